@@ -1,0 +1,477 @@
+#include "platform/net/CurlTransport.h"
+
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace net::detail {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string defaultDescription(std::int64_t code) {
+    switch (code) {
+        case ns::kURLErrorCancelled: return "cancelled";
+        case ns::kURLErrorBadURL: return "bad URL";
+        case ns::kURLErrorTimedOut: return "The request timed out.";
+        case ns::kURLErrorUnsupportedURL: return "unsupported URL";
+        case ns::kURLErrorCannotFindHost: return "A server with the specified hostname could not be found.";
+        case ns::kURLErrorCannotConnectToHost: return "Could not connect to the server.";
+        case ns::kURLErrorNetworkConnectionLost: return "The network connection was lost.";
+        case ns::kURLErrorHTTPTooManyRedirects: return "too many HTTP redirects";
+        case ns::kURLErrorNotConnectedToInternet: return "The Internet connection appears to be offline.";
+        case ns::kURLErrorBadServerResponse: return "The server returned a bad response.";
+        case ns::kURLErrorCannotDecodeContentData: return "The data could not be decoded.";
+        case ns::kURLErrorDataLengthExceedsMaximum: return "The resource exceeds the maximum size.";
+        case ns::kURLErrorSecureConnectionFailed: return "An SSL error has occurred and a secure connection to the server cannot be made.";
+        default: return "unknown error";
+    }
+}
+
+bool isLoopbackAddress(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto* in4 = reinterpret_cast<const sockaddr_in*>(address);
+        return (ntohl(in4->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+        if (IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr)) return true;
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) return in6->sin6_addr.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::int64_t urlErrorCodeForCurlCode(int curlCode) {
+    switch (static_cast<CURLcode>(curlCode)) {
+        case CURLE_OK: return 0;
+        case CURLE_UNSUPPORTED_PROTOCOL: return ns::kURLErrorUnsupportedURL;
+        case CURLE_URL_MALFORMAT: return ns::kURLErrorBadURL;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST: return ns::kURLErrorCannotFindHost;
+        case CURLE_COULDNT_CONNECT: return ns::kURLErrorCannotConnectToHost;
+        case CURLE_OPERATION_TIMEDOUT: return ns::kURLErrorTimedOut;
+        case CURLE_TOO_MANY_REDIRECTS: return ns::kURLErrorHTTPTooManyRedirects;
+        case CURLE_FILESIZE_EXCEEDED: return ns::kURLErrorDataLengthExceedsMaximum;
+        case CURLE_BAD_CONTENT_ENCODING: return ns::kURLErrorCannotDecodeContentData;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+        case CURLE_HTTP3: return ns::kURLErrorBadServerResponse;
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR: return ns::kURLErrorNetworkConnectionLost;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_USE_SSL_FAILED: return ns::kURLErrorSecureConnectionFailed;
+        default: return ns::kURLErrorUnknown;
+    }
+}
+
+ns::Error makeURLError(std::int64_t code, const std::string& url, std::string description) {
+    if (description.empty()) description = defaultDescription(code);
+    ns::Value::Dictionary userInfo{{ns::kLocalizedDescriptionKey, ns::Value(std::move(description))}};
+    if (!url.empty()) userInfo.emplace(ns::kURLErrorFailingURLStringErrorKey, ns::Value(url));
+    return ns::Error(ns::kURLErrorDomain, code, std::move(userInfo));
+}
+
+namespace {
+
+struct Transfer {
+    CurlTransport::TransferID id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    curl_slist* connectToList = nullptr;
+    CurlTransferRequest request;
+    std::shared_ptr<CurlTransferObserver> observer;
+
+    // Guards `cancelled` and every observer call, so that `cancel` waits out a call in progress.
+    std::mutex mutex;
+    bool cancelled = false;
+
+    // Touched on the transport thread only.
+    int statusCode = 0;
+    HTTPHeaders headers;
+    std::string lastHeaderName;
+    bool headersDelivered = false;
+    std::int64_t received = 0;
+    curl_off_t lastDownloaded = 0, lastUploaded = 0;
+    SteadyClock::time_point lastActivity;
+    std::optional<ns::Error> failure;  // set by a callback that aborts the transfer
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+        if (connectToList) curl_slist_free_all(connectToList);
+    }
+
+    // Calls the observer unless the transfer was cancelled.
+    template <class F>
+    bool notify(F&& call) {
+        std::lock_guard lock(mutex);
+        if (cancelled) return false;
+        call(*observer);
+        return true;
+    }
+    bool isCancelled() {
+        std::lock_guard lock(mutex);
+        return cancelled;
+    }
+
+    void fail(std::int64_t code, std::string description = {}) {
+        if (!failure) failure = makeURLError(code, request.url, std::move(description));
+    }
+
+    void deliverHeaders() {
+        headersDelivered = true;
+        notify([&](CurlTransferObserver& o) { o.transferDidReceiveHeaders(statusCode, headers); });
+    }
+
+    static size_t onHeader(char* buffer, size_t size, size_t count, void* context) {
+        auto* self = static_cast<Transfer*>(context);
+        const size_t length = size * count;
+        std::string_view line(buffer, length);
+        self->lastActivity = SteadyClock::now();
+        if (line.starts_with("HTTP/")) {
+            // A new header block (after a 1xx answer, or the first one).
+            self->headers = HTTPHeaders();
+            self->lastHeaderName.clear();
+            self->statusCode = 0;
+            auto space = line.find(' ');
+            if (space != std::string_view::npos) {
+                std::string_view rest = line.substr(space + 1);
+                int code = 0;
+                size_t digits = 0;
+                while (digits < rest.size() && digits < 3 && rest[digits] >= '0' && rest[digits] <= '9') {
+                    code = code * 10 + (rest[digits] - '0');
+                    ++digits;
+                }
+                if (digits == 3) self->statusCode = code;
+            }
+            return length;
+        }
+        std::string_view content = trim(line);
+        if (content.empty()) {
+            // End of a block: interim answers (1xx) are skipped.
+            if (self->statusCode >= 100 && self->statusCode < 200) return length;
+            if (auto announced = self->headers.value("Content-Length")) {
+                long long value = 0;
+                try { value = std::stoll(*announced); } catch (...) { value = 0; }
+                if (value > self->request.maximumBodyLength) {
+                    self->fail(ns::kURLErrorDataLengthExceedsMaximum);
+                    return 0;
+                }
+            }
+            if (!self->headersDelivered) self->deliverHeaders();
+            return length;
+        }
+        if ((line.front() == ' ' || line.front() == '\t') && !self->lastHeaderName.empty()) {
+            auto previous = self->headers.value(self->lastHeaderName).value_or("");
+            self->headers.set(self->lastHeaderName, previous + " " + std::string(content));
+            return length;
+        }
+        auto colon = content.find(':');
+        if (colon == std::string_view::npos) return length;
+        std::string name(trim(content.substr(0, colon)));
+        self->headers.add(name, trim(content.substr(colon + 1)));
+        self->lastHeaderName = std::move(name);
+        return length;
+    }
+
+    static size_t onData(char* buffer, size_t size, size_t count, void* context) {
+        auto* self = static_cast<Transfer*>(context);
+        const size_t length = size * count;
+        self->lastActivity = SteadyClock::now();
+        if (!self->headersDelivered) self->deliverHeaders();
+        self->received += static_cast<std::int64_t>(length);
+        if (self->received > self->request.maximumBodyLength) {
+            self->fail(ns::kURLErrorDataLengthExceedsMaximum);
+            return 0;
+        }
+        ns::Data chunk(reinterpret_cast<const std::uint8_t*>(buffer), reinterpret_cast<const std::uint8_t*>(buffer) + length);
+        if (!self->notify([&](CurlTransferObserver& o) { o.transferDidReceiveData(std::move(chunk)); })) return 0;
+        return length;
+    }
+
+    static int onProgress(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+        auto* self = static_cast<Transfer*>(context);
+        if (downloaded != self->lastDownloaded || uploaded != self->lastUploaded) {
+            self->lastDownloaded = downloaded;
+            self->lastUploaded = uploaded;
+            self->lastActivity = SteadyClock::now();
+        }
+        return self->isCancelled() ? 1 : 0;
+    }
+
+    static curl_socket_t onOpenSocket(void* context, curlsocktype, curl_sockaddr* address) {
+        auto* self = static_cast<Transfer*>(context);
+        if (self->request.loopbackOnly && !isLoopbackAddress(&address->addr)) {
+            self->fail(ns::kURLErrorNotConnectedToInternet, "Only loopback addresses may be reached.");
+            return CURL_SOCKET_BAD;
+        }
+        return ::socket(address->family, address->socktype, address->protocol);
+    }
+};
+
+void configure(Transfer& t) {
+    CURL* easy = t.easy;
+    const CurlTransferRequest& r = t.request;
+    curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Transfer::onOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &t);
+
+    const bool hasBody = !r.body.empty();
+    if (r.method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (r.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        if (r.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+        if (r.method == "POST" || hasBody) {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, hasBody ? reinterpret_cast<const char*>(r.body.data()) : "");
+        }
+    }
+
+    // curl would ask for "100-continue" before a body; the platform sends the body at once.
+    t.headerList = curl_slist_append(t.headerList, "Expect:");
+    for (const auto& [name, value] : r.headers.fields()) {
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        t.headerList = curl_slist_append(t.headerList, line.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList);
+
+    for (const auto& entry : r.connectTo) t.connectToList = curl_slist_append(t.connectToList, entry.c_str());
+    if (t.connectToList) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectToList);
+}
+
+}  // namespace
+
+struct CurlTransport::State {
+    CURLM* multi = nullptr;
+    std::thread thread;
+
+    mutable std::mutex mutex;
+    bool stopping = false;
+    std::uint64_t nextID = 1;
+    std::vector<std::shared_ptr<Transfer>> toAdd;
+    std::vector<TransferID> toCancel;
+    // Every transfer not completed or cancelled, added to the multi handle or waiting to be.
+    std::map<TransferID, std::shared_ptr<Transfer>> transfers;
+
+    void run();
+    void complete(const std::shared_ptr<Transfer>& transfer, std::optional<ns::Error> error);
+    void remove(const std::shared_ptr<Transfer>& transfer);
+};
+
+CurlTransport& CurlTransport::shared() {
+    static CurlTransport transport;
+    return transport;
+}
+
+CurlTransport::CurlTransport() : state_(std::make_unique<State>()) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    state_->multi = curl_multi_init();
+    if (!state_->multi) throw std::runtime_error("libcurl: cannot create a multi handle");
+    state_->thread = std::thread([state = state_.get()] { state->run(); });
+}
+
+CurlTransport::~CurlTransport() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    curl_multi_wakeup(state_->multi);
+    state_->thread.join();
+    for (auto& [id, transfer] : state_->transfers) {
+        if (transfer->easy) curl_multi_remove_handle(state_->multi, transfer->easy);
+    }
+    state_->transfers.clear();
+    state_->toAdd.clear();
+    curl_multi_cleanup(state_->multi);
+}
+
+CurlTransport::TransferID CurlTransport::start(CurlTransferRequest request, std::shared_ptr<CurlTransferObserver> observer) {
+    auto transfer = std::make_shared<Transfer>();
+    transfer->request = std::move(request);
+    transfer->observer = std::move(observer);
+    {
+        std::lock_guard lock(state_->mutex);
+        transfer->id = state_->nextID++;
+        state_->toAdd.push_back(transfer);
+        state_->transfers.emplace(transfer->id, transfer);
+    }
+    curl_multi_wakeup(state_->multi);
+    return transfer->id;
+}
+
+void CurlTransport::cancel(TransferID id) {
+    std::shared_ptr<Transfer> transfer;
+    {
+        std::lock_guard lock(state_->mutex);
+        auto found = state_->transfers.find(id);
+        if (found == state_->transfers.end()) return;
+        transfer = found->second;
+        state_->toCancel.push_back(id);
+    }
+    {
+        // Waits for an observer call in progress, and stops later ones.
+        std::lock_guard lock(transfer->mutex);
+        transfer->cancelled = true;
+    }
+    curl_multi_wakeup(state_->multi);
+}
+
+std::size_t CurlTransport::activeTransferCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->transfers.size();
+}
+
+void CurlTransport::State::remove(const std::shared_ptr<Transfer>& transfer) {
+    if (transfer->easy) curl_multi_remove_handle(multi, transfer->easy);
+    std::lock_guard lock(mutex);
+    transfers.erase(transfer->id);
+}
+
+void CurlTransport::State::complete(const std::shared_ptr<Transfer>& transfer, std::optional<ns::Error> error) {
+    // Removed first, so that an observer that counts active transfers sees this one gone.
+    remove(transfer);
+    transfer->notify([&](CurlTransferObserver& o) { o.transferDidComplete(std::move(error)); });
+}
+
+void CurlTransport::State::run() {
+    std::map<CURL*, std::shared_ptr<Transfer>> running;
+    for (;;) {
+        std::vector<std::shared_ptr<Transfer>> adding;
+        std::vector<TransferID> cancelling;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) break;
+            adding.swap(toAdd);
+            cancelling.swap(toCancel);
+        }
+        for (TransferID id : cancelling) {
+            for (auto it = running.begin(); it != running.end(); ++it) {
+                if (it->second->id == id) {
+                    remove(it->second);
+                    running.erase(it);
+                    break;
+                }
+            }
+            std::erase_if(adding, [&](const auto& t) {
+                if (t->id != id) return false;
+                remove(t);
+                return true;
+            });
+        }
+        for (auto& transfer : adding) {
+            transfer->easy = curl_easy_init();
+            transfer->lastActivity = SteadyClock::now();
+            if (!transfer->easy) {
+                complete(transfer, makeURLError(ns::kURLErrorUnknown, transfer->request.url, "libcurl: cannot create a transfer"));
+                continue;
+            }
+            configure(*transfer);
+            if (curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+                complete(transfer, makeURLError(ns::kURLErrorUnknown, transfer->request.url, "libcurl: cannot add a transfer"));
+                continue;
+            }
+            running.emplace(transfer->easy, transfer);
+        }
+
+        int stillRunning = 0;
+        curl_multi_perform(multi, &stillRunning);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            auto found = running.find(message->easy_handle);
+            if (found == running.end()) continue;
+            auto transfer = found->second;
+            running.erase(found);
+            const CURLcode result = message->data.result;
+            std::optional<ns::Error> error;
+            if (transfer->failure) {
+                error = transfer->failure;
+            } else if (result != CURLE_OK) {
+                error = makeURLError(urlErrorCodeForCurlCode(result), transfer->request.url, curl_easy_strerror(result));
+                if (error->code() != ns::kURLErrorUnknown) error = makeURLError(error->code(), transfer->request.url);
+            } else if (!transfer->headersDelivered) {
+                long code = 0;
+                curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
+                if (code <= 0) {
+                    error = makeURLError(ns::kURLErrorBadServerResponse, transfer->request.url);
+                } else {
+                    transfer->statusCode = static_cast<int>(code);
+                    transfer->deliverHeaders();
+                }
+            }
+            complete(transfer, std::move(error));
+        }
+
+        // Idle time-outs: no progress for the request's interval.
+        const auto now = SteadyClock::now();
+        auto wait = std::chrono::milliseconds(1000);
+        for (auto it = running.begin(); it != running.end();) {
+            auto transfer = it->second;
+            const double interval = transfer->request.timeoutInterval;
+            if (interval > 0) {
+                auto deadline = transfer->lastActivity + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(interval));
+                if (now >= deadline) {
+                    it = running.erase(it);
+                    complete(transfer, makeURLError(ns::kURLErrorTimedOut, transfer->request.url));
+                    continue;
+                }
+                wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1));
+            }
+            ++it;
+        }
+        long curlTimeout = -1;
+        curl_multi_timeout(multi, &curlTimeout);
+        if (curlTimeout >= 0) wait = std::min(wait, std::chrono::milliseconds(curlTimeout));
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    }
+    for (auto& [easy, transfer] : running) curl_multi_remove_handle(multi, easy);
+}
+
+}  // namespace net::detail
