@@ -10,9 +10,10 @@
 // Differs: failures are ns::Result errors instead of nil plus an out-parameter; no editing of the
 // tree. Left out: DTD validation, XInclude, pretty printing options.
 //
-// Safety: the network is never used (no external DTD or entity is fetched), entities are never
-// substituted into the tree, and entity references are expanded in string values only up to a fixed
-// budget, so an entity bomb parses quickly into a bounded result. Malformed input gives an error.
+// Safety: the network is never used and no external DTD or entity is loaded. The parser does not
+// substitute entities; after parsing, references to the document's own entities are replaced by
+// their content within a fixed budget, and a document that needs more (an entity bomb) is an error.
+// So string values and queries never expand anything. Malformed input gives an error.
 //
 // Threads: a document may be parsed and read on any thread; one document (and its nodes) must not be
 // used from two threads at once.
@@ -31,6 +32,7 @@ namespace xml {
 class Node;
 namespace detail {
 struct DocumentStorage;
+struct NodeAccess;
 }
 
 // Error domain of parse and query failures of the document layer.
@@ -42,6 +44,7 @@ enum XMLDocumentErrorCode : std::int64_t {
     kXMLDocumentErrorUnknownEncoding = 4,  // the encoding name is not supported
     kXMLDocumentErrorInvalidXPath = 5,     // the expression does not compile or does not evaluate
     kXMLDocumentErrorNotANodeSet = 6,      // the expression evaluates to a number, string or boolean
+    kXMLDocumentErrorEntityExpansion = 7,  // its entities expand beyond the budget
 };
 
 // Prefix -> namespace URI, registered for one query (e.g. {"media", "http://search.yahoo.com/mrss/"}).
@@ -81,6 +84,7 @@ public:
 
 private:
     friend class Node;
+    friend struct detail::NodeAccess;
     explicit Document(std::shared_ptr<detail::DocumentStorage> storage) : storage_(std::move(storage)) {}
     std::shared_ptr<detail::DocumentStorage> storage_;
 };

@@ -25,7 +25,7 @@ struct NodeAccess;
 
 class Node {
 public:
-    enum class Kind { Element, Attribute, Text, CDATA, Comment, ProcessingInstruction, EntityReference, Document, Other };
+    enum class Kind { Element, Attribute, Text, CDATA, Comment, ProcessingInstruction, Document, Other };
 
     Kind kind() const;
     bool isElement() const { return kind() == Kind::Element; }
@@ -37,8 +37,8 @@ public:
     std::optional<std::string> prefix() const;
     std::optional<std::string> URI() const;
 
-    // Text content: an element's text and CDATA at any depth, in order (entity references expanded
-    // within a fixed budget); an attribute's value; a text node's text.
+    // Text content: an element's text and CDATA at any depth, in order; an attribute's value; a text
+    // node's text; the root element's text for the document node.
     std::string stringValue() const;
 
     // Every child node (text, comments and elements alike), and their count.
