@@ -1,0 +1,159 @@
+#include "platform/foundation/DateFormatter.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+
+#include "platform/foundation/ICUStringsInternal.h"
+#include "platform/foundation/TimeZoneInternal.h"
+
+namespace ns {
+namespace {
+
+icu::DateFormat::EStyle icuStyle(DateFormatter::Style style) {
+    switch (style) {
+        case DateFormatter::Style::None: return icu::DateFormat::kNone;
+        case DateFormatter::Style::Short: return icu::DateFormat::kShort;
+        case DateFormatter::Style::Medium: return icu::DateFormat::kMedium;
+        case DateFormatter::Style::Long: return icu::DateFormat::kLong;
+        case DateFormatter::Style::Full: return icu::DateFormat::kFull;
+    }
+    return icu::DateFormat::kNone;
+}
+
+// The locale's pattern for a pair of styles, with ordinary spaces where newer locale data puts
+// narrow or plain no-break spaces.
+icu::UnicodeString patternForStyles(DateFormatter::Style date, DateFormatter::Style time, const Locale& locale) {
+    icu::UnicodeString pattern;
+    if (date == DateFormatter::Style::None && time == DateFormatter::Style::None) return pattern;
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icuStyle(date), icuStyle(time), icu::Locale(locale.localeIdentifier().c_str())));
+    auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
+    if (!simple) return pattern;
+    simple->toPattern(pattern);
+    pattern.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(u' '));
+    pattern.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x00A0)), icu::UnicodeString(u' '));
+    return pattern;
+}
+
+}  // namespace
+
+struct DateFormatter::Engine {
+    std::unique_ptr<icu::SimpleDateFormat> format;  // null when there is no pattern
+};
+
+DateFormatter::DateFormatter() : locale_(Locale::currentLocale()), timeZone_(TimeZone::defaultTimeZone()) {}
+
+DateFormatter::~DateFormatter() = default;
+
+void DateFormatter::invalidate() { engine_.reset(); }
+
+void DateFormatter::setDateFormat(std::string pattern) {
+    std::lock_guard lock(mutex_);
+    pattern_ = std::move(pattern);
+    dateStyle_ = timeStyle_ = Style::None;
+    invalidate();
+}
+
+std::string DateFormatter::dateFormat() const {
+    std::lock_guard lock(mutex_);
+    if (dateStyle_ == Style::None && timeStyle_ == Style::None) return pattern_;
+    return internal::fromUnicode(patternForStyles(dateStyle_, timeStyle_, locale_));
+}
+
+void DateFormatter::setDateStyle(Style style) {
+    std::lock_guard lock(mutex_);
+    dateStyle_ = style;
+    pattern_.clear();
+    invalidate();
+}
+
+void DateFormatter::setTimeStyle(Style style) {
+    std::lock_guard lock(mutex_);
+    timeStyle_ = style;
+    pattern_.clear();
+    invalidate();
+}
+
+DateFormatter::Style DateFormatter::dateStyle() const {
+    std::lock_guard lock(mutex_);
+    return dateStyle_;
+}
+
+DateFormatter::Style DateFormatter::timeStyle() const {
+    std::lock_guard lock(mutex_);
+    return timeStyle_;
+}
+
+void DateFormatter::setLocale(Locale locale) {
+    std::lock_guard lock(mutex_);
+    locale_ = std::move(locale);
+    invalidate();
+}
+
+Locale DateFormatter::locale() const {
+    std::lock_guard lock(mutex_);
+    return locale_;
+}
+
+void DateFormatter::setTimeZone(TimeZone zone) {
+    std::lock_guard lock(mutex_);
+    timeZone_ = std::move(zone);
+    invalidate();
+}
+
+TimeZone DateFormatter::timeZone() const {
+    std::lock_guard lock(mutex_);
+    return timeZone_;
+}
+
+DateFormatter::Engine* DateFormatter::engine() const {
+    if (engine_) return engine_.get();
+    auto engine = std::make_unique<Engine>();
+    const icu::UnicodeString pattern = (dateStyle_ == Style::None && timeStyle_ == Style::None)
+                                           ? internal::toUnicode(pattern_)
+                                           : patternForStyles(dateStyle_, timeStyle_, locale_);
+    if (!pattern.isEmpty()) {
+        const icu::Locale locale(locale_.localeIdentifier().c_str());
+        UErrorCode status = U_ZERO_ERROR;
+        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_SUCCESS(status)) {
+            auto calendar = std::make_unique<icu::GregorianCalendar>(timeZone_.impl().clone(), locale, status);
+            if (U_SUCCESS(status)) format->adoptCalendar(calendar.release());
+            format->setTimeZone(*timeZone_.impl().zone);
+            // Strict parsing: no skipped blanks or digits read across fields, literals matched whole,
+            // no fallback patterns, and fields must be in range.
+            format->setLenient(false);
+            UErrorCode attributeStatus = U_ZERO_ERROR;
+            format->setBooleanAttribute(UDAT_PARSE_ALLOW_WHITESPACE, false, attributeStatus);
+            format->setBooleanAttribute(UDAT_PARSE_ALLOW_NUMERIC, false, attributeStatus);
+            format->setBooleanAttribute(UDAT_PARSE_PARTIAL_LITERAL_MATCH, false, attributeStatus);
+            format->setBooleanAttribute(UDAT_PARSE_MULTIPLE_PATTERNS_FOR_MATCH, false, attributeStatus);
+            if (U_SUCCESS(status)) engine->format = std::move(format);
+        }
+    }
+    engine_ = std::move(engine);
+    return engine_.get();
+}
+
+std::string DateFormatter::stringFromDate(Date date) const {
+    std::lock_guard lock(mutex_);
+    auto* format = engine()->format.get();
+    if (!format) return {};
+    icu::UnicodeString text;
+    format->format(date.timeIntervalSince1970() * 1000.0, text);
+    return internal::fromUnicode(text);
+}
+
+std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    auto* format = engine()->format.get();
+    if (!format || text.empty()) return std::nullopt;
+    const icu::UnicodeString input = internal::toUnicode(text);
+    icu::ParsePosition position(0);
+    const UDate millis = format->parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+    return Date::withTimeIntervalSince1970(millis / 1000.0);
+}
+
+}  // namespace ns

@@ -1,0 +1,296 @@
+#include "platform/foundation/StringUtilities.h"
+
+#include <algorithm>
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include "platform/foundation/ICUStringsInternal.h"
+
+namespace ns {
+namespace {
+
+using internal::fromUnicode;
+using internal::toUnicode;
+
+icu::UnicodeString unicodeOf(std::u16string_view units) {
+    return icu::UnicodeString(units.data(), static_cast<int32_t>(units.size()));
+}
+
+std::u16string unitsOf(const icu::UnicodeString& text) {
+    return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+}
+
+bool isBlank(UChar32 c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
+
+bool isBlankOrNewline(UChar32 c) {
+    return isBlank(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+template <class Predicate>
+std::string trimming(std::string_view text, Predicate shouldTrim) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(s, next, length, c);
+        if (c < 0 || !shouldTrim(c)) break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s, begin, previous, c);
+        if (c < 0 || !shouldTrim(c)) break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+}
+
+// Code points of a small character set given as UTF-8 text.
+std::vector<UChar32> codePointsOf(std::string_view set) {
+    std::vector<UChar32> out;
+    const auto* s = reinterpret_cast<const uint8_t*>(set.data());
+    const int32_t length = static_cast<int32_t>(set.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c >= 0) out.push_back(c);
+    }
+    return out;
+}
+
+bool isURLLegal(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    static constexpr std::string_view kMarks = "!#$&'()*+,-./:;=?@_~";
+    return kMarks.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void appendEscape(std::string& out, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+}
+
+}  // namespace
+
+bool isValidUTF8(std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::u16string toUTF16(std::string_view text) { return unitsOf(toUnicode(text)); }
+
+std::string fromUTF16(std::u16string_view units) { return fromUnicode(unicodeOf(units)); }
+
+std::size_t utf16Length(std::string_view text) { return static_cast<std::size_t>(toUnicode(text).length()); }
+
+std::string lowercase(std::string_view text) { return fromUnicode(toUnicode(text).toLower(icu::Locale::getRoot())); }
+
+std::string uppercase(std::string_view text) { return fromUnicode(toUnicode(text).toUpper(icu::Locale::getRoot())); }
+
+std::u16string lowercase(std::u16string_view units) {
+    return unitsOf(unicodeOf(units).toLower(icu::Locale::getRoot()));
+}
+
+std::u16string uppercase(std::u16string_view units) {
+    return unitsOf(unicodeOf(units).toUpper(icu::Locale::getRoot()));
+}
+
+std::string foldForSearch(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(text);
+
+    // Width: full-width and half-width forms become their ordinary letters.
+    const icu::UnicodeString source = toUnicode(text);
+    icu::UnicodeString narrowed;
+    for (int32_t i = 0; i < source.length();) {
+        const UChar32 c = source.char32At(i);
+        i += U16_LENGTH(c);
+        const auto kind = u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE);
+        icu::UnicodeString decomposition;
+        if ((kind == U_DT_WIDE || kind == U_DT_NARROW) && nfkd->getDecomposition(c, decomposition)) {
+            narrowed.append(decomposition);
+        } else {
+            narrowed.append(c);
+        }
+    }
+    // Case before diacritics: folding can itself produce combining marks ("İ" gives "i" and a dot).
+    narrowed.foldCase(U_FOLD_CASE_DEFAULT);
+    const icu::UnicodeString decomposed = nfd->normalize(narrowed, status);
+    if (U_FAILURE(status)) return std::string(text);
+    icu::UnicodeString bare;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        i += U16_LENGTH(c);
+        if (u_charType(c) != U_NON_SPACING_MARK) bare.append(c);
+    }
+    const icu::UnicodeString composed = nfc->normalize(bare, status);
+    if (U_FAILURE(status)) return std::string(text);
+    return fromUnicode(composed);
+}
+
+ComparisonResult caseInsensitiveCompare(std::string_view a, std::string_view b) {
+    const int8_t order = toUnicode(a).caseCompare(toUnicode(b), U_FOLD_CASE_DEFAULT);
+    if (order < 0) return ComparisonResult::Ascending;
+    if (order > 0) return ComparisonResult::Descending;
+    return ComparisonResult::Same;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return caseInsensitiveCompare(a, b) == ComparisonResult::Same;
+}
+
+std::string addingPercentEscapes(std::string_view text, std::string_view charactersToEscape,
+                                 std::string_view charactersToLeaveUnescaped) {
+    const std::vector<UChar32> toEscape = codePointsOf(charactersToEscape);
+    const std::vector<UChar32> toLeave = codePointsOf(charactersToLeaveUnescaped);
+    auto in = [](const std::vector<UChar32>& set, UChar32 c) { return std::find(set.begin(), set.end(), c) != set.end(); };
+
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        bool keep = false;
+        if (c >= 0 && !in(toEscape, c)) keep = in(toLeave, c) || (c < 0x80 && c != '%' && isURLLegal(static_cast<unsigned char>(c)));
+        for (int32_t k = start; k < i; ++k) {
+            if (keep) out += static_cast<char>(s[k]);
+            else appendEscape(out, s[k]);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> removingPercentEscapes(std::string_view text, std::string_view charactersToLeaveEscaped) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        const char byte = static_cast<char>(high * 16 + low);
+        if (static_cast<unsigned char>(byte) < 0x80 && charactersToLeaveEscaped.find(byte) != std::string_view::npos) {
+            out.append(text.substr(i, 3));
+        } else {
+            out += byte;
+        }
+        i += 2;
+    }
+    if (!isValidUTF8(out)) return std::nullopt;
+    return out;
+}
+
+std::string trimmingWhitespace(std::string_view text) { return trimming(text, isBlank); }
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text) { return trimming(text, isBlankOrNewline); }
+
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string> pieces;
+    if (separator.empty()) {
+        pieces.emplace_back(text);
+        return pieces;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t found = text.find(separator, start);
+        if (found == std::string_view::npos) break;
+        pieces.emplace_back(text.substr(start, found - start));
+        start = found + separator.size();
+    }
+    pieces.emplace_back(text.substr(start));
+    return pieces;
+}
+
+std::string join(std::span<const std::string> pieces, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i) out += separator;
+        out += pieces[i];
+    }
+    return out;
+}
+
+bool hasPrefix(std::string_view text, std::string_view prefix) { return !prefix.empty() && text.starts_with(prefix); }
+
+bool hasSuffix(std::string_view text, std::string_view suffix) { return !suffix.empty() && text.ends_with(suffix); }
+
+bool contains(std::string_view text, std::string_view part) {
+    return !part.empty() && text.find(part) != std::string_view::npos;
+}
+
+std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement) {
+    if (target.empty()) return std::string(text);
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t found = text.find(target, start);
+        if (found == std::string_view::npos) break;
+        out.append(text.substr(start, found - start));
+        out.append(replacement);
+        start = found + target.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+std::optional<std::string> formatObjects(std::string_view format, std::span<const std::string> arguments) {
+    std::string out;
+    std::size_t next = 0;  // the argument of the next "%@"
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        const std::string_view rest = format.substr(i + 1);
+        if (rest.starts_with('%')) {
+            out += '%';
+            i += 1;
+        } else if (rest.starts_with('@')) {
+            if (next >= arguments.size()) return std::nullopt;
+            out += arguments[next++];
+            i += 1;
+        } else if (rest.size() >= 3 && rest[0] >= '1' && rest[0] <= '9' && rest[1] == '$' && rest[2] == '@') {
+            const std::size_t index = static_cast<std::size_t>(rest[0] - '1');
+            if (index >= arguments.size()) return std::nullopt;
+            out += arguments[index];
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace ns
