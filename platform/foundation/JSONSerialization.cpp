@@ -27,6 +27,16 @@ Error writeError(std::string detail) {
     return Error(kCocoaErrorDomain, kJSONWriteInvalidError, std::move(info));
 }
 
+bool fitsSixtyFourBits(std::string_view literal) {
+    const char* end = literal.data() + literal.size();
+    if (literal.starts_with('-')) {
+        std::int64_t value = 0;
+        return std::from_chars(literal.data(), end, value).ec != std::errc::result_out_of_range;
+    }
+    std::uint64_t value = 0;
+    return std::from_chars(literal.data(), end, value).ec != std::errc::result_out_of_range;
+}
+
 // Integer literals beyond 64 bits are read as reals: the parser refuses them as integers, so each
 // such literal outside strings gets a ".0".
 std::string widenHugeIntegers(std::string_view text) {
@@ -51,16 +61,15 @@ std::string widenHugeIntegers(std::string_view text) {
         if (c == '-' || (c >= '0' && c <= '9')) {
             std::size_t end = i;
             bool integral = true;
-            std::size_t digits = 0;
             while (end < text.size()) {
                 const char d = text[end];
-                if (d >= '0' && d <= '9') ++digits;
-                else if (d == '.' || d == 'e' || d == 'E' || d == '+') integral = false;
-                else if (!(d == '-')) break;
+                if (d == '.' || d == 'e' || d == 'E' || d == '+') integral = false;
+                else if (!(d == '-' || (d >= '0' && d <= '9'))) break;
                 ++end;
             }
-            out.append(text.substr(i, end - i));
-            if (integral && digits >= 19) out += ".0";
+            const std::string_view literal = text.substr(i, end - i);
+            out.append(literal);
+            if (integral && !fitsSixtyFourBits(literal)) out += ".0";
             i = end;
             continue;
         }
@@ -75,12 +84,14 @@ Value valueOf(simdjson::dom::element element) {
     switch (element.type()) {
         case element_type::ARRAY: {
             Value::Array array;
-            for (simdjson::dom::element child : element.get_array().value_unsafe()) array.push_back(valueOf(child));
+            const simdjson::dom::array children = element.get_array().value_unsafe();
+            for (simdjson::dom::element child : children) array.push_back(valueOf(child));
             return Value(std::move(array));
         }
         case element_type::OBJECT: {
             Value::Dictionary dictionary;
-            for (auto field : element.get_object().value_unsafe()) {
+            const simdjson::dom::object fields = element.get_object().value_unsafe();
+            for (auto field : fields) {
                 dictionary.insert_or_assign(std::string(field.key), valueOf(field.value));
             }
             return Value(std::move(dictionary));
