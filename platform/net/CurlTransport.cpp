@@ -1,5 +1,7 @@
 #include "platform/net/CurlTransport.h"
 
+#include "platform/net/URLError.h"
+
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -19,25 +21,6 @@ namespace net::detail {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-std::string defaultDescription(std::int64_t code) {
-    switch (code) {
-        case ns::kURLErrorCancelled: return "cancelled";
-        case ns::kURLErrorBadURL: return "bad URL";
-        case ns::kURLErrorTimedOut: return "The request timed out.";
-        case ns::kURLErrorUnsupportedURL: return "unsupported URL";
-        case ns::kURLErrorCannotFindHost: return "A server with the specified hostname could not be found.";
-        case ns::kURLErrorCannotConnectToHost: return "Could not connect to the server.";
-        case ns::kURLErrorNetworkConnectionLost: return "The network connection was lost.";
-        case ns::kURLErrorHTTPTooManyRedirects: return "too many HTTP redirects";
-        case ns::kURLErrorNotConnectedToInternet: return "The Internet connection appears to be offline.";
-        case ns::kURLErrorBadServerResponse: return "The server returned a bad response.";
-        case ns::kURLErrorCannotDecodeContentData: return "The data could not be decoded.";
-        case ns::kURLErrorDataLengthExceedsMaximum: return "The resource exceeds the maximum size.";
-        case ns::kURLErrorSecureConnectionFailed: return "An SSL error has occurred and a secure connection to the server cannot be made.";
-        default: return "unknown error";
-    }
-}
 
 bool isLoopbackAddress(const sockaddr* address) {
     if (address->sa_family == AF_INET) {
@@ -96,13 +79,6 @@ std::int64_t urlErrorCodeForCurlCode(int curlCode) {
         case CURLE_USE_SSL_FAILED: return ns::kURLErrorSecureConnectionFailed;
         default: return ns::kURLErrorUnknown;
     }
-}
-
-ns::Error makeURLError(std::int64_t code, const std::string& url, std::string description) {
-    if (description.empty()) description = defaultDescription(code);
-    ns::Value::Dictionary userInfo{{ns::kLocalizedDescriptionKey, ns::Value(std::move(description))}};
-    if (!url.empty()) userInfo.emplace(ns::kURLErrorFailingURLStringErrorKey, ns::Value(url));
-    return ns::Error(ns::kURLErrorDomain, code, std::move(userInfo));
 }
 
 namespace {

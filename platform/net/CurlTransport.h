@@ -68,7 +68,5 @@ private:
 
 // The NSURLErrorDomain code for a libcurl result code (CURLcode).
 std::int64_t urlErrorCodeForCurlCode(int curlCode);
-// An NSURLErrorDomain error with a readable description and the failing URL.
-ns::Error makeURLError(std::int64_t code, const std::string& url, std::string description = {});
 
 }  // namespace net::detail

@@ -1,0 +1,287 @@
+#include "platform/net/HTTPURLProtocol.h"
+
+#include <charconv>
+#include <mutex>
+
+#include "platform/foundation/Fatal.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/net/CurlTransport.h"
+#include "platform/net/URLError.h"
+
+namespace net {
+
+namespace {
+
+struct Configuration {
+    std::mutex mutex;
+    std::vector<HTTPURLProtocol::HostMapping> mappings;
+    std::int64_t maximumBodyLength = HTTPURLProtocol::kDefaultMaximumBodyLength;
+    bool loopbackOnly = false;
+};
+
+Configuration& configuration() {
+    static Configuration instance;
+    return instance;
+}
+
+bool isLoopbackHost(std::string_view host) {
+    if (ns::equalsIgnoringCase(host, "localhost") || host == "::1") return true;
+    // Any dotted IPv4 address of 127.0.0.0/8.
+    if (!host.starts_with("127.")) return false;
+    int parts = 0;
+    for (std::string_view rest = host; !rest.empty();) {
+        auto dot = rest.find('.');
+        std::string_view part = rest.substr(0, dot);
+        int value = -1;
+        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (error != std::errc() || end != part.data() + part.size() || value < 0 || value > 255) return false;
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        rest = rest.substr(dot + 1);
+    }
+    return parts == 4;
+}
+
+int defaultPort(const ns::URL& url) {
+    if (url.port()) return *url.port();
+    return ns::equalsIgnoringCase(url.scheme().value_or(""), "https") ? 443 : 80;
+}
+
+std::string hostForConnectTo(const std::string& host) {
+    // IPv6 literals are written in brackets in connect-to entries.
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+}  // namespace
+
+// Receives the transport thread's events and hands them to the handler on the main run loop.
+class detail::HTTPTransferObserver final : public CurlTransferObserver {
+public:
+    explicit HTTPTransferObserver(std::weak_ptr<HTTPURLProtocol> protocol) : protocol_(std::move(protocol)) {}
+
+    void transferDidReceiveHeaders(int statusCode, HTTPHeaders headers) override {
+        ns::RunLoop::main().perform([p = protocol_, statusCode, headers = std::move(headers)]() mutable {
+            if (auto protocol = p.lock()) protocol->handleHeaders(statusCode, std::move(headers));
+        });
+    }
+    void transferDidReceiveData(ns::Data chunk) override {
+        ns::RunLoop::main().perform([p = protocol_, chunk = std::move(chunk)]() mutable {
+            if (auto protocol = p.lock()) protocol->handleData(std::move(chunk));
+        });
+    }
+    void transferDidComplete(std::optional<ns::Error> error) override {
+        ns::RunLoop::main().perform([p = protocol_, error = std::move(error)]() mutable {
+            if (auto protocol = p.lock()) protocol->handleCompletion(std::move(error));
+        });
+    }
+
+private:
+    std::weak_ptr<HTTPURLProtocol> protocol_;
+};
+
+bool HTTPURLProtocol::canInitWithRequest(const URLRequest& request) {
+    const auto& scheme = request.url().scheme();
+    if (!scheme) return false;
+    return ns::equalsIgnoringCase(*scheme, "http") || ns::equalsIgnoringCase(*scheme, "https");
+}
+
+HTTPURLProtocol::HTTPURLProtocol(URLRequest request, std::weak_ptr<URLProtocolClient> client)
+    : URLProtocol(std::move(request), std::move(client)) {}
+
+HTTPURLProtocol::~HTTPURLProtocol() {
+    if (started_ && !stopped_) detail::CurlTransport::shared().cancel(transfer_);
+}
+
+void HTTPURLProtocol::startLoading() {
+    if (!ns::RunLoop::isMainThread()) ns::fatal("net::HTTPURLProtocol", "startLoading off the main thread");
+    if (started_) return;
+    started_ = true;
+    const ns::URL& url = request().url();
+
+    detail::CurlTransferRequest transfer;
+    transfer.url = url.absoluteString();
+    transfer.method = request().httpMethod();
+    transfer.headers = request().allHTTPHeaderFields();
+    transfer.body = request().httpBody();
+    transfer.timeoutInterval = request().timeoutInterval();
+
+    const std::string host = url.host().value_or("");
+    const int port = defaultPort(url);
+    bool reachesLoopback = isLoopbackHost(host);
+    {
+        Configuration& c = configuration();
+        std::lock_guard lock(c.mutex);
+        transfer.maximumBodyLength = c.maximumBodyLength;
+        transfer.loopbackOnly = c.loopbackOnly;
+        for (const auto& m : c.mappings) {
+            const bool hostMatches = m.host.empty() || ns::equalsIgnoringCase(m.host, host);
+            const bool portMatches = m.port == 0 || m.port == port;
+            if (!hostMatches || !portMatches) continue;
+            // libcurl takes the first entry that matches; so does the loopback check.
+            if (transfer.connectTo.empty()) reachesLoopback = isLoopbackHost(m.address);
+            transfer.connectTo.push_back(hostForConnectTo(m.host) + ":" + (m.port ? std::to_string(m.port) : "") + ":" +
+                                         hostForConnectTo(m.address) + ":" +
+                                         (m.addressPort ? std::to_string(m.addressPort) : ""));
+        }
+    }
+    activity_ = ns::BackgroundActivity::begin();
+    if (transfer.loopbackOnly && !reachesLoopback) {
+        // Refused before any name lookup, so a test never sends a query off the machine.
+        auto self = sharedAs<HTTPURLProtocol>();
+        ns::RunLoop::main().perform([weak = std::weak_ptr<HTTPURLProtocol>(self), url = transfer.url] {
+            if (auto protocol = weak.lock()) {
+                protocol->handleCompletion(makeURLError(ns::kURLErrorNotConnectedToInternet, url,
+                                                                "Only loopback addresses may be reached."));
+            }
+        });
+        return;
+    }
+    auto observer = std::make_shared<detail::HTTPTransferObserver>(sharedAs<HTTPURLProtocol>());
+    transfer_ = detail::CurlTransport::shared().start(std::move(transfer), std::move(observer));
+}
+
+void HTTPURLProtocol::stopLoading() {
+    if (stopped_) return;
+    stopped_ = true;
+    if (started_ && transfer_) detail::CurlTransport::shared().cancel(transfer_);
+    activity_.end();
+}
+
+std::optional<URLRequest> HTTPURLProtocol::redirectRequest(int statusCode, const HTTPHeaders& headers) const {
+    if (statusCode != 301 && statusCode != 302 && statusCode != 303 && statusCode != 307 && statusCode != 308) {
+        return std::nullopt;
+    }
+    auto location = headers.value("Location");
+    if (!location || location->empty()) return std::nullopt;
+    auto target = ns::URL::withStringRelativeTo(*location, request().url());
+    if (!target) return std::nullopt;
+    URLRequest next = request();
+    next.setURL(*target);
+    const bool post = request().httpMethod() == "POST";
+    if (statusCode == 303 || ((statusCode == 301 || statusCode == 302) && post)) {
+        if (request().httpMethod() != "HEAD") next.setHTTPMethod("GET");
+        next.setHTTPBody({});
+        next.setValueForHTTPHeaderField("Content-Type", std::nullopt);
+        next.setValueForHTTPHeaderField("Content-Length", std::nullopt);
+    }
+    return next;
+}
+
+void HTTPURLProtocol::handleHeaders(int statusCode, HTTPHeaders headers) {
+    if (stopped_) return;
+    redirect_ = redirectRequest(statusCode, headers);
+    response_ = std::make_shared<HTTPURLResponse>(request().url(), statusCode, std::move(headers));
+    if (redirect_) return;  // reported at the end, with the body kept in case the client refuses it
+    if (auto c = client()) c->URLProtocolDidReceiveResponse(*this, response_, URLCacheStoragePolicy::Allowed);
+}
+
+void HTTPURLProtocol::handleData(ns::Data chunk) {
+    if (stopped_) return;
+    if (redirect_) {
+        redirectBody_.insert(redirectBody_.end(), chunk.begin(), chunk.end());
+        return;
+    }
+    if (auto c = client()) c->URLProtocolDidLoadData(*this, chunk);
+}
+
+void HTTPURLProtocol::fail(const ns::Error& error) {
+    stopped_ = true;
+    activity_.end();
+    if (auto c = client()) c->URLProtocolDidFailWithError(*this, error);
+}
+
+void HTTPURLProtocol::handleCompletion(std::optional<ns::Error> error) {
+    if (stopped_) return;
+    // The client may drop its last reference to this handler while we report.
+    auto self = sharedAs<HTTPURLProtocol>();
+    if (error) {
+        fail(*error);
+        return;
+    }
+    auto c = client();
+    if (redirect_ && c) {
+        c->URLProtocolWasRedirectedToRequest(*this, *redirect_, response_);
+        if (stopped_) return;  // the client follows the redirect
+        c->URLProtocolDidReceiveResponse(*this, response_, URLCacheStoragePolicy::Allowed);
+        if (stopped_) return;
+        if (!redirectBody_.empty()) c->URLProtocolDidLoadData(*this, redirectBody_);
+        if (stopped_) return;
+    }
+    stopped_ = true;
+    activity_.end();
+    if (c) c->URLProtocolDidFinishLoading(*this);
+}
+
+std::optional<HTTPURLProtocol::HostMapping> HTTPURLProtocol::parseHostMapping(std::string_view text) {
+    // The address part may be a bracketed IPv6 literal, so split from both ends.
+    auto parsePort = [](std::string_view s, bool allowEmpty) -> std::optional<int> {
+        if (s.empty()) return allowEmpty ? std::optional<int>(0) : std::nullopt;
+        int value = 0;
+        auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+        if (error != std::errc() || end != s.data() + s.size() || value <= 0 || value > 65535) return std::nullopt;
+        return value;
+    };
+    auto unbracket = [](std::string_view s) {
+        return (s.size() >= 2 && s.front() == '[' && s.back() == ']') ? s.substr(1, s.size() - 2) : s;
+    };
+    auto first = text.find(':');
+    if (first == std::string_view::npos) return std::nullopt;
+    auto second = text.find(':', first + 1);
+    auto last = text.rfind(':');
+    if (second == std::string_view::npos || last <= second) return std::nullopt;
+    HostMapping mapping;
+    mapping.host = std::string(text.substr(0, first));
+    auto port = parsePort(text.substr(first + 1, second - first - 1), true);
+    auto address = unbracket(text.substr(second + 1, last - second - 1));
+    auto addressPort = parsePort(text.substr(last + 1), true);
+    if (!port || !addressPort || address.empty()) return std::nullopt;
+    mapping.port = *port;
+    mapping.address = std::string(address);
+    mapping.addressPort = *addressPort;
+    return mapping;
+}
+
+void HTTPURLProtocol::setHostMappings(std::vector<HostMapping> mappings) {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    c.mappings = std::move(mappings);
+}
+
+void HTTPURLProtocol::addHostMapping(HostMapping mapping) {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    c.mappings.push_back(std::move(mapping));
+}
+
+std::vector<HTTPURLProtocol::HostMapping> HTTPURLProtocol::hostMappings() {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    return c.mappings;
+}
+
+void HTTPURLProtocol::setMaximumBodyLength(std::int64_t bytes) {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    c.maximumBodyLength = bytes;
+}
+
+std::int64_t HTTPURLProtocol::maximumBodyLength() {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    return c.maximumBodyLength;
+}
+
+void HTTPURLProtocol::setLoopbackOnly(bool loopbackOnly) {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    c.loopbackOnly = loopbackOnly;
+}
+
+bool HTTPURLProtocol::isLoopbackOnly() {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    return c.loopbackOnly;
+}
+
+}  // namespace net

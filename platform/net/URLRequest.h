@@ -1,0 +1,62 @@
+#pragma once
+// net::URLRequest: what a load asks for: URL, method, header fields, body, time-out and cache
+// policy. A value type: copies are independent, so a caller can copy a request and add headers.
+//
+// Kept from the original: "GET" and a 60 s time-out by default; header names without regard to
+// case; `addValueForHTTPHeaderField` joins values with ", ". Differs: a request always has a URL;
+// there is no URL cache, so the cache policy is carried for handlers to read but changes nothing
+// in the built-in http/https handler. Left out: body streams, cookies, network service types.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/URL.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/HTTPHeaders.h"
+
+namespace net {
+
+enum class URLRequestCachePolicy {
+    UseProtocolCachePolicy = 0,
+    ReloadIgnoringLocalCacheData = 1,
+    ReturnCacheDataElseLoad = 2,
+    ReturnCacheDataDontLoad = 3,
+};
+
+class URLRequest {
+public:
+    static constexpr double kDefaultTimeoutInterval = 60;
+
+    explicit URLRequest(ns::URL url, URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy,
+                        double timeoutInterval = kDefaultTimeoutInterval);
+
+    const ns::URL& url() const { return url_; }
+    void setURL(ns::URL url) { url_ = std::move(url); }
+    const std::string& httpMethod() const { return method_; }
+    void setHTTPMethod(std::string method);
+    const HTTPHeaders& allHTTPHeaderFields() const { return headers_; }
+    void setAllHTTPHeaderFields(HTTPHeaders headers) { headers_ = std::move(headers); }
+    std::optional<std::string> valueForHTTPHeaderField(std::string_view name) const { return headers_.value(name); }
+    // Sets (replaces) a field; nullopt removes it.
+    void setValueForHTTPHeaderField(std::string_view name, std::optional<std::string_view> value);
+    void addValueForHTTPHeaderField(std::string_view name, std::string_view value) { headers_.add(name, value); }
+    const ns::Data& httpBody() const { return body_; }
+    void setHTTPBody(ns::Data body) { body_ = std::move(body); }
+    // Seconds without progress before the load fails with the timed-out error (-1001).
+    double timeoutInterval() const { return timeoutInterval_; }
+    void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
+    URLRequestCachePolicy cachePolicy() const { return cachePolicy_; }
+    void setCachePolicy(URLRequestCachePolicy policy) { cachePolicy_ = policy; }
+
+    bool operator==(const URLRequest& other) const = default;
+
+private:
+    ns::URL url_;
+    std::string method_ = "GET";
+    HTTPHeaders headers_;
+    ns::Data body_;
+    double timeoutInterval_;
+    URLRequestCachePolicy cachePolicy_;
+};
+
+}  // namespace net
