@@ -36,6 +36,33 @@ icu::UnicodeString patternForStyles(DateFormatter::Style date, DateFormatter::St
     return pattern;
 }
 
+// A wall-clock time that the zone skips (the hour the clocks go forward) fails the strict parse,
+// although the text is a well-formed time: it is read shifted by the gap, as a lenient calendar
+// does, instead of being lost. Texts that also fail in a zone without gaps stay nil.
+std::optional<Date> wallTimeSkippedByZone(const icu::SimpleDateFormat& format, const icu::UnicodeString& input) {
+    std::unique_ptr<icu::SimpleDateFormat> inUTC(format.clone());
+    if (!inUTC) return std::nullopt;
+    inUTC->setTimeZone(*icu::TimeZone::getGMT());
+    icu::ParsePosition position(0);
+    const UDate wallClock = inUTC->parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar fields(*icu::TimeZone::getGMT(), status);
+    icu::GregorianCalendar zoned(format.getTimeZone(), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    fields.setTime(wallClock, status);
+    zoned.clear();
+    zoned.setLenient(true);
+    for (UCalendarDateFields field : {UCAL_ERA, UCAL_YEAR, UCAL_MONTH, UCAL_DATE, UCAL_HOUR_OF_DAY, UCAL_MINUTE,
+                                      UCAL_SECOND, UCAL_MILLISECOND}) {
+        zoned.set(field, fields.get(field, status));
+    }
+    const UDate millis = zoned.getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return Date::withTimeIntervalSince1970(millis / 1000.0);
+}
+
 }  // namespace
 
 struct DateFormatter::Engine {
@@ -152,8 +179,10 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
     const icu::UnicodeString input = internal::toUnicode(text);
     icu::ParsePosition position(0);
     const UDate millis = format->parse(input, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
-    return Date::withTimeIntervalSince1970(millis / 1000.0);
+    if (position.getErrorIndex() < 0 && position.getIndex() == input.length()) {
+        return Date::withTimeIntervalSince1970(millis / 1000.0);
+    }
+    return wallTimeSkippedByZone(*format, input);
 }
 
 }  // namespace ns

@@ -7,8 +7,10 @@
 // setting a style replaces the pattern and setting a pattern replaces the styles; parsing is not
 // lenient: the whole text must match the pattern (ICU still lets a blank of the pattern match any
 // run of blanks, and skips blanks before a number) and every field must be in range, else nil
-// (never a default date). Differs: the narrow no-break space that newer locale data puts before "AM"/"PM"
-// in the styles' patterns is an ordinary space, as the device's data had it.
+// (never a default date).
+// Differs: a wall-clock time in the hour that the zone skips is read after the gap instead of
+// giving nil; the narrow no-break space that newer locale data puts before "AM"/"PM" in the
+// styles' patterns is an ordinary space, as the device's data had it.
 // Left out: relative formatting, default dates, two-digit-year start, calendars other than Gregorian.
 #include <mutex>
 #include <optional>

@@ -64,7 +64,7 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text);
 // an empty separator gives the whole text as the one piece.
 std::vector<std::string> split(std::string_view text, std::string_view separator);
 std::string join(std::span<const std::string> pieces, std::string_view separator);
-// An empty prefix or suffix never matches.
+// An empty prefix, suffix or part never matches.
 bool hasPrefix(std::string_view text, std::string_view prefix);
 bool hasSuffix(std::string_view text, std::string_view suffix);
 bool contains(std::string_view text, std::string_view part);

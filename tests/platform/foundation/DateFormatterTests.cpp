@@ -36,6 +36,8 @@ TEST_F(DateFormatterTest, ParsesTheFeedsFormatsAndRefusesEverythingElse) {
         {offsetPattern, nullptr, "2013-05-10T253000+0200", std::nullopt},      // no such hour
         {romePattern, "Europe/Rome", "2013-05-10 18:30:00", utc(2013, 5, 10, 16, 30)},
         {romePattern, "Europe/Rome", "2013-01-10 18:30:00", utc(2013, 1, 10, 17, 30)},
+        {romePattern, "Europe/Rome", "2013-03-31 02:30:00", utc(2013, 3, 31, 1, 30)},  // skipped hour: after the gap
+        {romePattern, "Europe/Rome", "2013-02-29 12:00:00", std::nullopt},
         {romePattern, "Europe/Rome", "2013-05-10 18:30", std::nullopt},
         {romePattern, "Europe/Rome", "2013-05-10", std::nullopt},
         {atomPattern, "UTC", "2013-05-10T18:30:00.250Z", utc(2013, 5, 10, 18, 30, 0.25)},
