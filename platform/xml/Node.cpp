@@ -80,16 +80,25 @@ std::string serialize(const DocumentStorage& storage, xmlNodePtr node, bool asHT
     if (isDocumentNode(node)) {
         xmlChar* bytes = nullptr;
         int size = 0;
-        if (asHTML) htmlDocDumpMemory(storage.doc, &bytes, &size);
+        if (asHTML) htmlDocDumpMemoryFormat(storage.doc, &bytes, &size, 0);
         else xmlDocDumpMemoryEnc(storage.doc, &bytes, &size, "UTF-8");
         std::string text = bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)) : "";
         xmlFree(bytes);
         return text;
     }
+    if (asHTML) {
+        // Unformatted, so the text is exactly the tree's (no line ends added after block elements).
+        std::unique_ptr<xmlOutputBuffer, decltype(&xmlOutputBufferClose)> out(xmlAllocOutputBuffer(nullptr),
+                                                                              &xmlOutputBufferClose);
+        if (!out) return {};
+        htmlNodeDumpFormatOutput(out.get(), storage.doc, node, "UTF-8", 0);
+        xmlOutputBufferFlush(out.get());
+        return std::string(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out.get())),
+                           xmlOutputBufferGetSize(out.get()));
+    }
     std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
     if (!buffer) return {};
-    if (asHTML) htmlNodeDump(buffer.get(), storage.doc, node);
-    else xmlNodeDump(buffer.get(), storage.doc, node, 0, 0);
+    xmlNodeDump(buffer.get(), storage.doc, node, 0, 0);
     return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
                        static_cast<std::size_t>(xmlBufferLength(buffer.get())));
 }

@@ -271,6 +271,11 @@ bool XMLParser::parse() {
 
     state_ = std::make_unique<State>();
     state_->owner = this;
+    if (data_.empty()) {
+        error_ = ns::Error::withDescription(kXMLParserErrorDomain, kXMLParserEmptyDocumentError, "The document is empty.");
+        if (delegate_) delegate_->parserParseErrorOccurred(*this, *error_);
+        return false;
+    }
     const char* bytes = reinterpret_cast<const char*>(data_.data());
     std::size_t size = data_.size();
     // The first bytes let libxml2 detect the encoding.
