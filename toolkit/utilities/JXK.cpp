@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringUtilities.h"
 
@@ -210,6 +211,35 @@ bool JXK::dateIsInTheSameDayOfDate(std::optional<ns::Date> date, std::optional<n
     return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
+// --- Folders ------------------------------------------------------------------------------------
+
+namespace {
+
+// The folder as a file URL, or nil when it is not there (the file manager could not make it).
+std::optional<ns::URL> directoryURL(const std::string& path) {
+    bool isDirectory = false;
+    if (path.empty() || !ns::FileManager::defaultManager()->fileExistsAtPath(path, isDirectory) || !isDirectory) {
+        return std::nullopt;
+    }
+    return ns::URL::fileURLWithPath(path, true);
+}
+
+}  // namespace
+
+std::optional<ns::URL> JXK::URLForDocumentsDirectory() {
+    return directoryURL(ns::FileManager::defaultManager()->documentsDirectory());
+}
+
+std::optional<ns::URL> JXK::URLForCachesDirectory() {
+    return directoryURL(ns::FileManager::defaultManager()->cachesDirectory());
+}
+
+std::optional<ns::URL> JXK::URLForTemporaryDirectory() {
+    const std::string path = ns::FileManager::defaultManager()->temporaryDirectory();
+    if (path.empty()) return std::nullopt;
+    return ns::URL::fileURLWithPath(path, true);
+}
+
 // --- Data ---------------------------------------------------------------------------------------
 
 ns::Data JXK::data(const ns::Data& data, JXKDataTransform transform) {
@@ -295,4 +325,11 @@ cg::Rect JXK::rect(cg::Rect rect, JXKGeometricTransform transform, cg::Rect cont
         return cg::Rect(cx + cw - w, cy + ch - h, w, h);
     }
     return rect;
+}
+
+// --- Colours ------------------------------------------------------------------------------------
+
+cg::Color JXK::colorWith8BitRGBAComponents(std::uint32_t red, std::uint32_t green, std::uint32_t blue, double alpha) {
+    return cg::Color::rgba(static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f,
+                           static_cast<float>(blue) / 255.0f, static_cast<float>(alpha));
 }

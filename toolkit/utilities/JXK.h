@@ -23,7 +23,9 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateComponents.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "toolkit/utilities/JXKEnumerations.h"
 
@@ -108,6 +110,15 @@ public:
     static bool dateIsInTheSameDayOfDate(std::optional<ns::Date> date, std::optional<ns::Date> other,
                                          const std::optional<ns::Calendar>& calendar);
 
+    // --- Folders --------------------------------------------------------------------------------
+
+    // File URLs of the user's Documents and Caches folders (ns::FileManager's home folders), made
+    // when missing; nil when the folder cannot be made.
+    static std::optional<ns::URL> URLForDocumentsDirectory();
+    static std::optional<ns::URL> URLForCachesDirectory();
+    // The file URL of the process's temporary folder; nil when there is none.
+    static std::optional<ns::URL> URLForTemporaryDirectory();
+
     // --- Arrays ---------------------------------------------------------------------------------
 
     // The element at `index`; nil for a negative index or one at or past the count.
@@ -171,4 +182,11 @@ public:
     // A rectangle of `rect`'s size placed in `container` as `transform` says; a transform outside
     // JXKGeometricTransform gives `rect` unchanged, origin included.
     static cg::Rect rect(cg::Rect rect, JXKGeometricTransform transform, cg::Rect container);
+
+    // --- Colours --------------------------------------------------------------------------------
+
+    // The colour of red, green and blue in 0..255 (each divided by 255) and alpha in 0..1;
+    // (255, 128, 0, 1.0) is an opaque orange. Components beyond their range are clamped.
+    static cg::Color colorWith8BitRGBAComponents(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
+                                                 double alpha);
 };

@@ -86,4 +86,15 @@ TEST(JXKGeometry, AspectPlacementOfAnEmptySizeGivesNoNaN) {
     }
 }
 
+TEST(JXKColor, EightBitComponentsAreDividedBy255) {
+    const cg::Color orange = JXK::colorWith8BitRGBAComponents(255, 128, 0, 1.0);
+    EXPECT_EQ(orange.red, 1.0f);
+    EXPECT_NEAR(orange.green, 0.502f, 0.001f);
+    EXPECT_EQ(orange.blue, 0.0f);
+    EXPECT_EQ(orange.alpha, 1.0f);
+    EXPECT_EQ(JXK::colorWith8BitRGBAComponents(17, 0, 0, 0.5).red, 17.0f / 255.0f);
+    EXPECT_EQ(JXK::colorWith8BitRGBAComponents(0, 0, 0, 0.5).alpha, 0.5f);
+    EXPECT_EQ(JXK::colorWith8BitRGBAComponents(300, 0, 0, 2.0), cg::Color(1, 0, 0, 1));  // clamped
+}
+
 }  // namespace
