@@ -1,5 +1,6 @@
 #include "platform/foundation/Calendar.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -30,6 +31,7 @@ const std::string& Calendar::calendarIdentifier() const {
 
 DateComponents Calendar::components(std::uint32_t units, Date date) const {
     DateComponents out;
+    if (!std::isfinite(date.timeIntervalSinceReferenceDate())) return out;
     auto calendar = makeICUCalendar(timeZone_, locale_);
     if (!calendar) return out;
     UErrorCode status = U_ZERO_ERROR;

@@ -30,7 +30,7 @@ public:
     void setLocale(Locale locale) { locale_ = std::move(locale); }
 
     // The parts named by `units` (an OR of ns::CalendarUnit) of the date in this calendar's zone;
-    // the other parts stay nil.
+    // the other parts stay nil, and all of them for a date that is not a finite number.
     DateComponents components(std::uint32_t units, Date date) const;
     // The date of the components, or nil when they cannot be composed (values beyond the calendar).
     std::optional<Date> dateFromComponents(const DateComponents& components) const;

@@ -1,5 +1,7 @@
 #include "platform/foundation/DateFormatter.h"
 
+#include <cmath>
+
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
@@ -166,7 +168,7 @@ DateFormatter::Engine* DateFormatter::engine() const {
 std::string DateFormatter::stringFromDate(Date date) const {
     std::lock_guard lock(mutex_);
     auto* format = engine()->format.get();
-    if (!format) return {};
+    if (!format || !std::isfinite(date.timeIntervalSinceReferenceDate())) return {};
     icu::UnicodeString text;
     format->format(date.timeIntervalSince1970() * 1000.0, text);
     return internal::fromUnicode(text);

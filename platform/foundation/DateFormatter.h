@@ -46,7 +46,7 @@ public:
     void setTimeZone(TimeZone zone);
     TimeZone timeZone() const;
 
-    // The date as text; empty when the formatter has neither pattern nor style.
+    // The date as text; empty when the formatter has neither pattern nor style, or the date is not finite.
     std::string stringFromDate(Date date) const;
     // The date the whole text denotes, or nil when it does not match.
     std::optional<Date> dateFromString(std::string_view text) const;

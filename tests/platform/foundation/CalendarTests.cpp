@@ -1,4 +1,5 @@
 #include <climits>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,9 @@ TEST(Calendar, ExtremeComponentsDoNotCrash) {
         parts.second = extreme;
         (void)inUTC.dateFromComponents(parts);
     }
+    const DateComponents none = inUTC.components(ns::kCalendarUnitYear | ns::kCalendarUnitDay, ns::Date(std::nan("")));
+    EXPECT_FALSE(none.year);
+    EXPECT_FALSE(none.day);
     DateComponents minMonth;
     minMonth.month = INT_MIN;
     EXPECT_FALSE(inUTC.dateFromComponents(minMonth));

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ TEST_F(DateFormatterTest, GarbageNeverParsesToADefaultDate) {
         EXPECT_FALSE(f->dateFromString(text));
     }
     EXPECT_FALSE(std::make_shared<DateFormatter>()->dateFromString("2013-05-10"));  // no pattern at all
+    EXPECT_EQ(f->stringFromDate(ns::Date(std::nan(""))), "");
 }
 
 TEST_F(DateFormatterTest, FormatsPatternsInTheGivenLocaleAndZone) {
