@@ -51,7 +51,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // and "!#$&'()*+,-./:;=?@_~"; "%" is always escaped unless left unescaped explicitly.
 std::string addingPercentEscapes(std::string_view text, std::string_view charactersToEscape = {},
                                  std::string_view charactersToLeaveUnescaped = {});
-// Every "%XX" escape replaced by its byte, except escapes of characters in `charactersToLeaveEscaped`;
+// Every "%XX" escape replaced by its byte, except escapes of the ASCII characters in `charactersToLeaveEscaped`;
 // nil when an escape is malformed ("%zz", a "%" without two hex digits) or the bytes are not UTF-8.
 std::optional<std::string> removingPercentEscapes(std::string_view text, std::string_view charactersToLeaveEscaped = {});
 
