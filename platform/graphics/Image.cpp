@@ -1,0 +1,115 @@
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/graphics/ImageInternal.h"
+
+namespace cg {
+namespace detail {
+
+ns::Error imageError(std::int64_t code, std::string description) {
+    return ns::Error::withDescription(kImageErrorDomain, code, std::move(description));
+}
+
+ns::Result<void> checkPixelCount(std::uint64_t width, std::uint64_t height) {
+    if (width == 0 || height == 0) return imageError(kImageErrorCorrupt, "The image has no pixels.");
+    if (width > Image::kMaxPixelCount || height > Image::kMaxPixelCount / width) {
+        return imageError(kImageErrorTooLarge, "The image has " + std::to_string(width) + " x " +
+                                                   std::to_string(height) + " pixels, more than allowed.");
+    }
+    return ns::Result<void>::success();
+}
+
+bool looksLikePNG(const ns::Data& d) {
+    static const std::uint8_t sig[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return d.size() >= sizeof sig && std::equal(std::begin(sig), std::end(sig), d.begin());
+}
+
+bool looksLikeJPEG(const ns::Data& d) { return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+
+bool looksLikeGIF(const ns::Data& d) {
+    return d.size() >= 6 && d[0] == 'G' && d[1] == 'I' && d[2] == 'F' && d[3] == '8' && (d[4] == '7' || d[4] == '9') &&
+           d[5] == 'a';
+}
+
+}  // namespace detail
+
+namespace {
+
+std::shared_ptr<Image> makeImage(detail::Bitmap bitmap, float scale, Image::Format format) {
+    auto image = std::make_shared<Image>(bitmap.width, bitmap.height, std::move(bitmap.rgba), scale);
+    ImageAccess::setFormat(*image, format);
+    return image;
+}
+
+float sanitizedScale(float scale) { return scale > 0 && std::isfinite(scale) ? scale : 1.0f; }
+
+}  // namespace
+
+Image::Image(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, float scale)
+    : width_(pixelWidth), height_(pixelHeight), scale_(sanitizedScale(scale)), pixels_(std::move(rgba)) {}
+
+ns::Result<std::shared_ptr<Image>> Image::decode(const ns::Data& data, float scale) {
+    if (detail::looksLikePNG(data)) {
+        auto bitmap = detail::decodePNG(data);
+        if (!bitmap) return bitmap.error();
+        return makeImage(std::move(bitmap.value()), scale, Format::PNG);
+    }
+    if (detail::looksLikeJPEG(data)) {
+        auto bitmap = detail::decodeJPEG(data);
+        if (!bitmap) return bitmap.error();
+        return makeImage(std::move(bitmap.value()), scale, Format::JPEG);
+    }
+    if (detail::looksLikeGIF(data)) {
+        auto bitmap = detail::decodeGIF(data);
+        if (!bitmap) return bitmap.error();
+        return makeImage(std::move(bitmap.value()), scale, Format::GIF);
+    }
+    return detail::imageError(kImageErrorUnknownFormat, data.empty() ? "No image data." : "The data is not a PNG, JPEG or GIF image.");
+}
+
+std::shared_ptr<Image> Image::imageWithData(const ns::Data& data, float scale) {
+    auto image = decode(data, scale);
+    return image ? image.value() : nullptr;
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    ns::Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return nullptr;
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
+    bool retina = name.size() >= 3 && name.compare(name.size() - 3, 3, "@2x") == 0;
+    return imageWithData(data, retina ? 2.0f : 1.0f);
+}
+
+ns::Result<std::vector<ImageFrame>> Image::framesWithGIFData(const ns::Data& data) {
+    if (!detail::looksLikeGIF(data)) return detail::imageError(kImageErrorUnknownFormat, "The data is not a GIF image.");
+    auto frames = detail::decodeGIFFrames(data, false);
+    if (!frames) return frames.error();
+    std::vector<ImageFrame> result;
+    result.reserve(frames->size());
+    for (auto& f : *frames) result.push_back({makeImage(std::move(f.bitmap), 1, Format::GIF), f.delay});
+    return result;
+}
+
+std::shared_ptr<Image> Image::withPixels(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, float scale) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    if (!detail::checkPixelCount(static_cast<std::uint64_t>(pixelWidth), static_cast<std::uint64_t>(pixelHeight))) return nullptr;
+    if (rgba.size() != static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight) * 4) return nullptr;
+    return std::make_shared<Image>(pixelWidth, pixelHeight, std::move(rgba), scale);
+}
+
+Color Image::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
+    return Color::fromBytes(pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]);
+}
+
+ns::Result<ns::Data> Image::PNGRepresentation() const { return detail::encodePNG(width_, height_, pixels_); }
+
+}  // namespace cg

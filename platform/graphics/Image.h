@@ -1,0 +1,95 @@
+#pragma once
+// cg::Image: an immutable bitmap with a size in points and a scale (pixels per point), decoded from
+// PNG (libpng), JPEG (libjpeg) or GIF (giflib) bytes, or made from RGBA pixels; encodes to PNG.
+//
+// Keeps of the original: decoding from data and from a file (a file name ending in "@2x" gives
+// scale 2), size in points, scale, the PNG representation, nil for data that is not an image.
+// Differs: pixels are always 8-bit RGBA, not premultiplied, rows top to bottom; decoding failures
+// can also be had as an ns::Error (decode). A GIF gives its first frame; all frames with their
+// delays come from framesWithGIFData. Left out: orientation, resizable caps, template rendering,
+// other formats.
+//
+// Safety: the pixel count is checked against kMaxPixelCount before any pixel memory is allocated;
+// truncated or corrupt data (including a JPEG cut short) is an error, never a crash.
+// Threads: decoding and reading may happen on any thread; an Image never changes after creation.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Result.h"
+#include "platform/foundation/Value.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
+
+namespace cg {
+
+inline constexpr const char* kImageErrorDomain = "KPLImageErrorDomain";
+enum ImageErrorCode : std::int64_t {
+    kImageErrorUnknownFormat = 1,  // no PNG, JPEG or GIF signature (an HTML page, zero bytes)
+    kImageErrorCorrupt = 2,        // the signature is right but the data is broken or cut short
+    kImageErrorTooLarge = 3,       // more than kMaxPixelCount pixels
+    kImageErrorEncoding = 4,       // the PNG encoder failed
+    kImageErrorFile = 5,           // the file could not be read
+};
+
+class Image;
+
+// One frame of an animated GIF: the frame drawn alone at its place on a clear canvas of the
+// animation's logical screen size, and its delay in seconds (the file's hundredths / 100; 0 when
+// the frame has none).
+struct ImageFrame {
+    std::shared_ptr<Image> image;
+    double delay = 0;
+};
+
+class Image : public ns::Object {
+public:
+    NS_CLASS_NAME(UIImage)
+
+    static constexpr std::uint64_t kMaxPixelCount = 40'000'000;
+
+    enum class Format { PNG, JPEG, GIF };
+
+    // Decoded image or nil.
+    static std::shared_ptr<Image> imageWithData(const ns::Data& data, float scale = 1);
+    // Decoded image or the reason it is none.
+    static ns::Result<std::shared_ptr<Image>> decode(const ns::Data& data, float scale = 1);
+    // The file's image; scale 2 when the name without extension ends in "@2x". Nil when the file is
+    // missing or not an image.
+    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+    // Every frame of a GIF (first to last), each as described at ImageFrame. Frames after a read
+    // error are left out; an error when not even the first frame can be read.
+    static ns::Result<std::vector<ImageFrame>> framesWithGIFData(const ns::Data& data);
+    // From RGBA pixels (4 bytes per pixel, rows top to bottom); nil when the buffer does not match
+    // the dimensions or they exceed kMaxPixelCount.
+    static std::shared_ptr<Image> withPixels(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, float scale = 1);
+
+    Image(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, float scale);
+
+    // Size in points (pixels / scale).
+    Size size() const { return Size{static_cast<Float>(width_) / scale_, static_cast<Float>(height_) / scale_}; }
+    float scale() const { return scale_; }
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // The pixel's colour; clear outside the bitmap.
+    Color pixelAt(int x, int y) const;
+
+    // The format the image was decoded from (PNG for images made from pixels).
+    Format sourceFormat() const { return format_; }
+
+    // The image as PNG bytes (8-bit RGBA).
+    ns::Result<ns::Data> PNGRepresentation() const;
+
+private:
+    friend struct ImageAccess;
+    int width_ = 0;
+    int height_ = 0;
+    float scale_ = 1;
+    Format format_ = Format::PNG;
+    std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace cg

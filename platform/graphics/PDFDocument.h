@@ -1,0 +1,45 @@
+#pragma once
+// cg::PDFDocument: an opened PDF file, on poppler, as the platform's PDF document is used here: to
+// prove that a downloaded file is a whole PDF and to count its pages.
+//
+// Keeps: opening from a file or from bytes, nil (here an error) for anything that is not a PDF,
+// the page count. Differs: a file cut short (no end-of-file marker near its end) is refused even
+// when the reader could rebuild parts of it, so a partial download never counts as an issue.
+// Left out: rendering, text, outlines, passwords (a locked document opens; isLocked tells).
+// Threads: open and read on any thread; one document is used by one thread at a time.
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Result.h"
+#include "platform/foundation/Value.h"
+
+namespace cg {
+
+inline constexpr const char* kPDFErrorDomain = "KPLPDFErrorDomain";
+enum PDFErrorCode : std::int64_t {
+    kPDFErrorFile = 1,       // the file is missing or cannot be read
+    kPDFErrorNotAPDF = 2,    // no PDF header
+    kPDFErrorTruncated = 3,  // no end-of-file marker at the end
+    kPDFErrorDamaged = 4,    // the reader cannot open it
+};
+
+class PDFDocument : public ns::Object {
+public:
+    NS_CLASS_NAME(CGPDFDocument)
+    ~PDFDocument() override;
+
+    static ns::Result<std::shared_ptr<PDFDocument>> openFile(const std::string& path);
+    static ns::Result<std::shared_ptr<PDFDocument>> openData(ns::Data data);
+
+    int pageCount() const;
+    bool isLocked() const;
+
+    struct Impl;
+    explicit PDFDocument(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cg
