@@ -94,6 +94,14 @@ void LoopbackFeedServer::State::handle(const httplib::Request& request, httplib:
     }
 }
 
+LoopbackFeedServer::Answer LoopbackFeedServer::Answer::text(std::string body, int status, std::string contentType) {
+    Answer answer;
+    answer.status = status;
+    answer.contentType = std::move(contentType);
+    answer.body = std::move(body);
+    return answer;
+}
+
 LoopbackFeedServer::LoopbackFeedServer() : state_(std::make_shared<State>()) {
     // One request per connection, so that stopping never waits for an idle keep-alive connection.
     state_->server.set_keep_alive_max_count(1);

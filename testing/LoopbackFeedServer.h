@@ -28,6 +28,8 @@ public:
         net::HTTPHeaders headers;
         // false: sent with a transfer-encoding of "chunked", so the answer has no content length.
         bool announceLength = true;
+
+        static Answer text(std::string body, int status = 200, std::string contentType = "text/plain");
     };
     struct RecordedRequest {
         std::string method;

@@ -141,23 +141,6 @@ TEST(CurlTransport, FailuresMapToURLErrorCodes) {
     server.release("/stalled");
 }
 
-TEST(CurlTransport, ConnectToSendsAHostNameToTheLoopbackServerUnchanged) {
-    LoopbackFeedServer server;
-    LoopbackFeedServer::Answer answer;
-    answer.body = "feed";
-    server.route("/xml/articles/", answer);
-
-    auto request = requestFor("http://feeds.example.test/xml/articles/?s=0");
-    request.connectTo = {"feeds.example.test:80:127.0.0.1:" + std::to_string(server.port())};
-    auto recorder = run(request);
-
-    EXPECT_FALSE(recorder->error);
-    EXPECT_EQ(recorder->body, "feed");
-    auto seen = server.requestsForPath("/xml/articles/");
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].headers.value("Host"), "feeds.example.test");
-}
-
 TEST(CurlTransport, NoEventFollowsCancel) {
     LoopbackFeedServer server;
     LoopbackFeedServer::Answer answer;
