@@ -1,0 +1,349 @@
+#include "platform/foundation/FileManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/foundation/SharedInstance.h"
+
+namespace fs = std::filesystem;
+
+namespace ns {
+namespace {
+
+SharedInstance<FileManager> gDefaultManager;
+
+std::mutex gHomeMutex;
+std::string gHome;  // empty: the default
+
+std::string defaultHome() {
+    if (const char* kplHome = std::getenv("KPL_HOME"); kplHome && *kplHome) return kplHome;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kpl";
+    std::error_code ec;
+    const fs::path temporary = fs::temp_directory_path(ec);
+    return ((ec ? fs::path("/tmp") : temporary) / "kpl-home").string();
+}
+
+Error fileError(std::int64_t code, const std::string& path, int posixError, std::string_view what) {
+    Value::Dictionary info;
+    std::string text = std::string(what) + " \"" + path + "\"";
+    if (posixError != 0) text += ": " + std::string(std::strerror(posixError));
+    info[kLocalizedDescriptionKey] = Value(std::move(text));
+    info[kFilePathErrorKey] = Value(path);
+    if (posixError != 0) info["NSPOSIXErrorCode"] = Value(posixError);
+    return Error(kCocoaErrorDomain, code, std::move(info));
+}
+
+std::int64_t readCode(int posixError) {
+    switch (posixError) {
+        case ENOENT:
+        case ENOTDIR: return kFileNoSuchFileError;
+        case EACCES:
+        case EPERM: return kFileReadNoPermissionError;
+        default: return kFileReadUnknownError;
+    }
+}
+
+std::int64_t writeCode(int posixError) {
+    switch (posixError) {
+        case ENOENT:
+        case ENOTDIR: return kFileNoSuchFileError;
+        case EEXIST: return kFileWriteFileExistsError;
+        case ENOSPC:
+        case EDQUOT: return kFileWriteOutOfSpaceError;
+        case EACCES:
+        case EPERM:
+        case EROFS: return kFileWriteNoPermissionError;
+        default: return kFileWriteUnknownError;
+    }
+}
+
+timespec timespecFromDate(Date date) {
+    const double unixSeconds = date.timeIntervalSince1970();
+    timespec ts{};
+    const double whole = std::floor(unixSeconds);
+    ts.tv_sec = static_cast<time_t>(whole);
+    ts.tv_nsec = static_cast<long>(std::lround((unixSeconds - whole) * 1e9));
+    if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= 1000000000L;
+    }
+    return ts;
+}
+
+Date dateFromTimespec(const timespec& ts) {
+    return Date::withTimeIntervalSince1970(static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9);
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Writes every byte, retrying short writes and interruptions; false with errno set on failure.
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void syncDirectory(const std::string& directory) {
+    // Makes the rename durable; a failure here does not undo a write that already replaced the file.
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<FileManager> FileManager::defaultManager() { return gDefaultManager.get(); }
+
+std::string FileManager::homeDirectory() const {
+    std::string home;
+    {
+        std::lock_guard lock(gHomeMutex);
+        home = gHome;
+    }
+    return home.empty() ? defaultHome() : home;
+}
+
+void FileManager::setHomeDirectory(std::string path) {
+    std::lock_guard lock(gHomeMutex);
+    gHome = std::move(path);
+}
+
+std::string FileManager::homeSubdirectory(std::string_view relative) const {
+    const std::string path = (fs::path(homeDirectory()) / fs::path(relative)).string();
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return path;
+}
+
+std::string FileManager::libraryDirectory() const { return homeSubdirectory("Library"); }
+std::string FileManager::cachesDirectory() const { return homeSubdirectory("Library/Caches"); }
+std::string FileManager::preferencesDirectory() const { return homeSubdirectory("Library/Preferences"); }
+std::string FileManager::documentsDirectory() const { return homeSubdirectory("Documents"); }
+std::string FileManager::temporaryDirectory() const { return homeSubdirectory("tmp"); }
+
+bool FileManager::fileExistsAtPath(std::string_view path) const {
+    bool isDirectory = false;
+    return fileExistsAtPath(path, isDirectory);
+}
+
+bool FileManager::fileExistsAtPath(std::string_view path, bool& isDirectory) const {
+    struct stat st {};
+    if (path.empty() || ::stat(std::string(path).c_str(), &st) != 0) return false;
+    isDirectory = S_ISDIR(st.st_mode);
+    return true;
+}
+
+Result<void> FileManager::createDirectoryAtPath(std::string_view pathView, bool withIntermediateDirectories) const {
+    const std::string path(pathView);
+    if (path.empty()) return fileError(kFileNoSuchFileError, path, ENOENT, "Cannot create the folder");
+    if (auto fault = writeFaultFor(path)) return *fault;
+    bool isDirectory = false;
+    if (fileExistsAtPath(path, isDirectory)) {
+        if (isDirectory) return Result<void>::success();
+        return fileError(kFileWriteFileExistsError, path, EEXIST, "Cannot create the folder");
+    }
+    std::error_code ec;
+    if (withIntermediateDirectories) {
+        fs::create_directories(path, ec);
+    } else {
+        fs::create_directory(path, ec);
+    }
+    if (ec) return fileError(writeCode(ec.value()), path, ec.value(), "Cannot create the folder");
+    return Result<void>::success();
+}
+
+Result<void> FileManager::removeItemAtPath(std::string_view pathView) const {
+    const std::string path(pathView);
+    if (path.empty() || !exists(path)) return fileError(kFileNoSuchFileError, path, ENOENT, "Cannot remove");
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) return fileError(writeCode(ec.value()), path, ec.value(), "Cannot remove");
+    return Result<void>::success();
+}
+
+Result<void> FileManager::moveItemAtPath(std::string_view sourceView, std::string_view destinationView) const {
+    const std::string source(sourceView);
+    const std::string destination(destinationView);
+    if (!exists(source)) return fileError(kFileNoSuchFileError, source, ENOENT, "Cannot move");
+    if (exists(destination)) return fileError(kFileWriteFileExistsError, destination, EEXIST, "Cannot move to");
+    if (::rename(source.c_str(), destination.c_str()) == 0) return Result<void>::success();
+    const int error = errno;
+    if (error != EXDEV) return fileError(writeCode(error), destination, error, "Cannot move to");
+    // Another file system: copy, then remove the source only once the copy is complete.
+    auto copied = copyItemAtPath(source, destination);
+    if (!copied) return copied;
+    return removeItemAtPath(source);
+}
+
+Result<void> FileManager::copyItemAtPath(std::string_view sourceView, std::string_view destinationView) const {
+    const std::string source(sourceView);
+    const std::string destination(destinationView);
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0) return fileError(readCode(errno), source, errno, "Cannot copy");
+    if (exists(destination)) return fileError(kFileWriteFileExistsError, destination, EEXIST, "Cannot copy to");
+    if (auto fault = writeFaultFor(destination)) return *fault;
+    std::error_code ec;
+    fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(destination, ignored);
+        return fileError(writeCode(ec.value()), destination, ec.value(), "Cannot copy to");
+    }
+    if (S_ISREG(st.st_mode)) {
+        const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        ::utimensat(AT_FDCWD, destination.c_str(), times, 0);
+    }
+    return Result<void>::success();
+}
+
+Result<std::vector<std::string>> FileManager::contentsOfDirectoryAtPath(std::string_view pathView) const {
+    const std::string path(pathView);
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) return fileError(readCode(ec.value()), path, ec.value(), "Cannot list the folder");
+    std::vector<std::string> names;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!name.empty() && name.front() != '.') names.push_back(std::move(name));
+    }
+    if (ec) return fileError(readCode(ec.value()), path, ec.value(), "Cannot list the folder");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Result<FileAttributes> FileManager::attributesOfItemAtPath(std::string_view pathView) const {
+    const std::string path(pathView);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fileError(readCode(errno), path, errno, "Cannot read the attributes of");
+    FileAttributes attributes;
+    attributes.size = static_cast<std::uint64_t>(st.st_size);
+    attributes.modificationDate = dateFromTimespec(st.st_mtim);
+    attributes.isDirectory = S_ISDIR(st.st_mode);
+    return attributes;
+}
+
+Result<void> FileManager::setModificationDate(Date date, std::string_view pathView) const {
+    const std::string path(pathView);
+    const timespec times[2] = {{0, UTIME_OMIT}, timespecFromDate(date)};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+        return fileError(writeCode(errno), path, errno, "Cannot set the modification date of");
+    }
+    return Result<void>::success();
+}
+
+std::optional<Data> FileManager::contentsAtPath(std::string_view pathView) const {
+    const std::string path(pathView);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Data data;
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return data;
+}
+
+Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data) const {
+    const std::string path(pathView);
+    const fs::path target(path);
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        return fileError(kFileWriteUnknownError, path, EINVAL, "Cannot write");
+    }
+    std::string directory = target.parent_path().string();
+    if (directory.empty()) directory = ".";
+
+    std::string temporary = (fs::path(directory) / ("." + name + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot write");
+
+    auto fail = [&](Error error) -> Result<void> {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return error;
+    };
+
+    if (auto fault = writeFaultFor(path)) {
+        // Stop halfway, as a disk that fills up would, so the clean-up path is the one exercised.
+        (void)writeAll(fd, data.data(), data.size() / 2);
+        return fail(*fault);
+    }
+    if (!writeAll(fd, data.data(), data.size())) return fail(fileError(writeCode(errno), path, errno, "Cannot write"));
+    ::fchmod(fd, 0644);
+    const timespec times[2] = {{0, UTIME_OMIT}, timespecFromDate(Date::now())};
+    ::futimens(fd, times);
+    if (::fsync(fd) != 0) return fail(fileError(writeCode(errno), path, errno, "Cannot write"));
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return fileError(writeCode(error), path, error, "Cannot write");
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return fileError(writeCode(error), path, error, "Cannot write");
+    }
+    syncDirectory(directory);
+    return Result<void>::success();
+}
+
+void FileManager::setWriteFault(WriteFault fault) {
+    std::lock_guard lock(mutex_);
+    writeFault_ = std::move(fault);
+}
+
+void FileManager::setSimulatesFullDisk(bool on) {
+    if (!on) {
+        setWriteFault(nullptr);
+        return;
+    }
+    setWriteFault([](const std::string& path) -> std::optional<Error> {
+        return fileError(kFileWriteOutOfSpaceError, path, ENOSPC, "Cannot write");
+    });
+}
+
+std::optional<Error> FileManager::writeFaultFor(const std::string& path) const {
+    WriteFault fault;
+    {
+        std::lock_guard lock(mutex_);
+        fault = writeFault_;
+    }
+    return fault ? fault(path) : std::nullopt;
+}
+
+}  // namespace ns

@@ -1,0 +1,93 @@
+#pragma once
+// ns::FileManager: the application's home folders and the file operations the application uses,
+// with atomic writes. Paths are plain UTF-8 strings.
+// Keeps of the original: Caches (home/Library/Caches), Documents, tmp under one home folder; errors
+// of the Cocoa error domain (4 no such file, 516 file exists, 640 out of space, 512/256 others)
+// with the path under "NSFilePath"; removal of a missing item fails with code 4.
+// Differs: the home folder is chosen by the program (`--home`) or a test (`setHomeDirectory`);
+// every file written through `writeAtomically` gets the clock's time (ns::Clock) as its modification
+// date, so ages compared with ns::Date::now() hold under a manual clock; listings leave out hidden
+// files and are sorted by name. Left out: file handles, URLs, resource values, extended attributes,
+// permissions, symbolic-link creation.
+// Thread-safe: every operation may run on any thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Result.h"
+#include "platform/foundation/Value.h"
+
+namespace ns {
+
+inline constexpr std::int64_t kFileReadNoPermissionError = 257;
+inline constexpr std::int64_t kFileWriteNoPermissionError = 513;
+inline constexpr std::int64_t kFileWriteFileExistsError = 516;
+
+struct FileAttributes {
+    std::uint64_t size = 0;
+    Date modificationDate;
+    bool isDirectory = false;
+};
+
+class FileManager {
+public:
+    // The shared file manager; a reset of the shared instances (tests) drops its write fault.
+    static std::shared_ptr<FileManager> defaultManager();
+
+    // The home folder. Process-wide (it survives a reset of the shared instances); set it before
+    // work starts. Empty puts the default back: $KPL_HOME, else $HOME/.local/share/kpl.
+    std::string homeDirectory() const;
+    void setHomeDirectory(std::string path);
+
+    // Folders of the home, created (with their parents) when missing.
+    std::string libraryDirectory() const;      // home/Library
+    std::string cachesDirectory() const;       // home/Library/Caches
+    std::string preferencesDirectory() const;  // home/Library/Preferences
+    std::string documentsDirectory() const;    // home/Documents
+    std::string temporaryDirectory() const;    // home/tmp
+
+    bool fileExistsAtPath(std::string_view path) const;
+    bool fileExistsAtPath(std::string_view path, bool& isDirectory) const;
+
+    // An existing directory is success; without intermediates a missing parent is error 4.
+    Result<void> createDirectoryAtPath(std::string_view path, bool withIntermediateDirectories) const;
+    // Removes a file or a whole folder (a symbolic link itself, not its target).
+    Result<void> removeItemAtPath(std::string_view path) const;
+    // Fails with 516 when the destination exists; the source is left as it was on failure.
+    Result<void> moveItemAtPath(std::string_view source, std::string_view destination) const;
+    Result<void> copyItemAtPath(std::string_view source, std::string_view destination) const;
+    // Names (not paths) of the folder's entries without hidden ones (leading "."), sorted.
+    Result<std::vector<std::string>> contentsOfDirectoryAtPath(std::string_view path) const;
+    Result<FileAttributes> attributesOfItemAtPath(std::string_view path) const;
+    Result<void> setModificationDate(Date date, std::string_view path) const;
+
+    // The file's bytes; nil when it is missing, a folder or unreadable.
+    std::optional<Data> contentsAtPath(std::string_view path) const;
+    // Writes a temporary file beside the target, flushes it to the disk and renames it over the
+    // target, so readers see the old or the new bytes, never a part. The folder must exist. On
+    // failure the target is untouched and the temporary file removed.
+    Result<void> writeAtomically(std::string_view path, const Data& data) const;
+
+    // Test seam: a fault consulted before every write (atomic writes, folder creation, copies).
+    // When it returns an error for a path the write fails with it, after an atomic write has
+    // already put part of the bytes into its temporary file, as a full disk would.
+    using WriteFault = std::function<std::optional<Error>(const std::string& path)>;
+    void setWriteFault(WriteFault fault);
+    // Shorthand: every write fails with the out-of-space error (640) while on.
+    void setSimulatesFullDisk(bool on);
+
+private:
+    std::optional<Error> writeFaultFor(const std::string& path) const;
+    std::string homeSubdirectory(std::string_view relative) const;
+
+    mutable std::mutex mutex_;
+    WriteFault writeFault_;
+};
+
+}  // namespace ns

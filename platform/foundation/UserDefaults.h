@@ -1,0 +1,73 @@
+#pragma once
+// ns::UserDefaults: small persistent settings by key, kept as a property list in the home folder
+// (Library/Preferences/UserDefaults.plist, binary).
+// Keeps of the original: typed getters with the platform's conversions (a number or a string like
+// "YES" reads as a bool, a number's text reads as a string); registered defaults answer a key that
+// holds no value and are never saved; setting nil removes; only property-list values are accepted.
+// Differs: every change is written at once, atomically; `synchronize` writes again a change whose
+// write failed and reports whether the file is now current. A missing or unreadable file, or one
+// that holds no dictionary, starts empty (and is replaced at the next change).
+// Left out: domains and suites, other processes' changes, change notifications, key-value observing.
+// Thread-safe. The shared instance reads the home folder in force when it is first used.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+
+namespace ns {
+
+class UserDefaults {
+public:
+    // Reads the file at `path` (missing or corrupt: empty).
+    explicit UserDefaults(std::string path);
+    static std::shared_ptr<UserDefaults> standardUserDefaults();
+
+    // The stored value, else the registered default, else null.
+    Value objectForKey(std::string_view key) const;
+    // A string, or a number's text; nil otherwise.
+    std::optional<std::string> stringForKey(std::string_view key) const;
+    bool boolForKey(std::string_view key) const;
+    std::int64_t integerForKey(std::string_view key) const;
+    double doubleForKey(std::string_view key) const;
+    std::optional<Value::Array> arrayForKey(std::string_view key) const;
+    std::optional<Value::Dictionary> dictionaryForKey(std::string_view key) const;
+    std::optional<Data> dataForKey(std::string_view key) const;
+    std::optional<Date> dateForKey(std::string_view key) const;
+
+    // Stores the value (null removes the key). A value no property list can hold is refused:
+    // nothing changes and the result is false. True once stored, even if writing the file failed
+    // (`synchronize` retries and reports that).
+    bool setObject(const Value& value, std::string_view key);
+    void setBool(bool value, std::string_view key) { (void)setObject(Value(value), key); }
+    void setInteger(std::int64_t value, std::string_view key) {
+        (void)setObject(Value(static_cast<long long>(value)), key);
+    }
+    void setDouble(double value, std::string_view key) { (void)setObject(Value(value), key); }
+    void removeObjectForKey(std::string_view key);
+
+    // Merges into the registered defaults (kept in memory only).
+    void registerDefaults(const Value::Dictionary& defaults);
+    // The stored values merged over the registered defaults.
+    Value::Dictionary dictionaryRepresentation() const;
+
+    // Writes the values if a previous write failed; true when the file holds the current values.
+    bool synchronize();
+
+    const std::string& path() const { return path_; }
+
+private:
+    Value lookup(std::string_view key) const;  // with mutex_ held
+    bool persist();                           // with mutex_ held
+
+    const std::string path_;
+    mutable std::mutex mutex_;
+    Value::Dictionary values_;
+    Value::Dictionary registered_;
+    bool dirty_ = false;
+};
+
+}  // namespace ns
