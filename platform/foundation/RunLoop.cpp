@@ -267,6 +267,26 @@ void RunLoop::reset() {
     // `queue`, `scheduled` and `timers` are destroyed here, outside the lock.
 }
 
+bool RunLoop::resetWhenBackgroundWorkEnds() {
+    State& s = *state_;
+    const auto deadline = SteadyClock::now() + realSeconds(backgroundWaitLimit());
+    for (;;) {
+        reset();
+        std::unique_lock lock(s.mutex);
+        const auto somethingChanged = [&] { return !s.queue.empty() || !s.scheduled.empty() || s.activities == 0; };
+        if (s.activities == 0) {
+            if (s.queue.empty() && s.scheduled.empty()) return true;
+            continue;  // queued by the last activity as it ended: drop it too
+        }
+        if (!s.wake.wait_until(lock, deadline, somethingChanged)) {
+            lock.unlock();
+            reportTimeout("resetWhenBackgroundWorkEnds");
+            reset();
+            return false;
+        }
+    }
+}
+
 void RunLoop::setBackgroundWaitLimit(double seconds) {
     std::lock_guard lock(state_->mutex);
     state_->waitLimit = seconds > 0 ? seconds : 0;

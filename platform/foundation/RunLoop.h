@@ -65,6 +65,10 @@ public:
     // pending stop, so one test leaves nothing behind for the next. Blocks are destroyed outside
     // the loop's lock, so their destructors may use the loop.
     void reset();
+    // Teardown: resets the loop, then waits (bounded, real time) for background activities to end,
+    // dropping whatever they queue or schedule meanwhile (a worker's synchronous hop to the main
+    // queue returns without running). Returns false, after reporting to stderr, when it gave up.
+    bool resetWhenBackgroundWorkEnds();
 
     // The longest real-time wait without progress for background activities (default 10 s).
     void setBackgroundWaitLimit(double seconds);
