@@ -1,0 +1,55 @@
+#include "platform/graphics/BitmapContext.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<cg::Image> filled(int w, int h, cg::Color c) {
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < w * h; ++i) {
+        for (float v : {c.red, c.green, c.blue, c.alpha}) px.push_back(static_cast<std::uint8_t>(v * 255 + 0.5f));
+    }
+    return cg::Image::withPixels(w, h, std::move(px));
+}
+
+TEST(BitmapContext, DrawsImagesOverEachOther) {
+    cg::BitmapContext context(cg::Size{4, 4});
+    context.drawImage(*filled(4, 4, cg::Color(1, 0, 0)));
+    context.drawImage(*filled(2, 2, cg::Color(0, 0, 1, 0.5f)), cg::Point{2, 2});
+    context.drawImage(*filled(2, 2, cg::Color::clear()), cg::Point{0, 0});
+    context.drawImage(*filled(3, 3, cg::Color(0, 1, 0)), cg::Point{-2, -2});  // clipped to one pixel
+    auto image = context.makeImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelAt(0, 0), cg::Color(0, 1, 0));
+    EXPECT_EQ(image->pixelAt(1, 0), cg::Color(1, 0, 0));
+    EXPECT_EQ(image->pixelAt(1, 1), cg::Color(1, 0, 0));
+    EXPECT_TRUE(image->pixelAt(3, 3).isApproximatelyEqual(cg::Color(0.5f, 0, 0.5f), 0.01f));
+}
+
+TEST(BitmapContext, BlendsOverTransparency) {
+    cg::BitmapContext context(cg::Size{1, 1});
+    context.drawImage(*filled(1, 1, cg::Color(0, 0, 1, 0.5f)));
+    context.drawImage(*filled(1, 1, cg::Color(1, 0, 0, 0.5f)));
+    auto px = context.makeImage()->pixelAt(0, 0);
+    EXPECT_TRUE(px.isApproximatelyEqual(cg::Color(2.0f / 3, 0, 1.0f / 3, 0.75f), 0.01f)) << px.red << " " << px.blue << " " << px.alpha;
+}
+
+TEST(BitmapContext, HasTheScaleItWasMadeWith) {
+    cg::BitmapContext context(cg::Size{3, 2}, 2);
+    EXPECT_EQ(context.pixelWidth(), 6);
+    auto image = context.makeImage();
+    EXPECT_EQ(image->size(), (cg::Size{3, 2}));
+    EXPECT_EQ(image->scale(), 2.0f);
+    EXPECT_FALSE(cg::BitmapContext(cg::Size{0, 5}).makeImage());
+    EXPECT_FALSE(cg::BitmapContext(cg::Size{100000, 100000}).makeImage());
+}
+
+TEST(Color, ClampsAndComparesWithTolerance) {
+    EXPECT_EQ(cg::Color::rgba(1.5f, -1, 0.5f, 2), cg::Color(1, 0, 0.5f, 1));
+    EXPECT_EQ(cg::Color::white(0.45f), cg::Color(0.45f, 0.45f, 0.45f, 1));
+    EXPECT_TRUE(cg::Color::fromBytes(128, 0, 0).isApproximatelyEqual(cg::Color(0.5f, 0, 0)));
+    EXPECT_FALSE(cg::Color(0.5f, 0, 0).isApproximatelyEqual(cg::Color(0.52f, 0, 0)));
+    EXPECT_NE(cg::Color::clear(), cg::Color::black());
+}
+
+}  // namespace

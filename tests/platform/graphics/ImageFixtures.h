@@ -1,0 +1,111 @@
+#pragma once
+// Small images made in code for the graphics tests: JPEG written with libjpeg, GIF with giflib.
+#include <cstdio>
+#include <cstddef>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <gif_lib.h>
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+namespace fixtures {
+
+// A JPEG of `width` x `height` whose pixels come from `color(x, y)` as RGB (or grey when `grey`).
+inline ns::Data jpeg(int width, int height, std::function<std::uint32_t(int, int)> color, bool grey = false) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * (grey ? 1 : 3));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t c = color(x, y);
+            if (grey) {
+                row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(c & 0xFF);
+            } else {
+                row[static_cast<std::size_t>(x) * 3] = static_cast<unsigned char>(c >> 16);
+                row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>(c >> 8);
+                row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<unsigned char>(c);
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    ns::Data data(out, out + size);
+    std::free(out);
+    return data;
+}
+
+struct GIFFrameSpec {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> indexes;  // width x height colour indexes
+    int delay = -1;                     // hundredths; -1: no graphic control extension
+    int transparent = -1;
+    bool interlaced = false;
+};
+
+// A GIF with a global palette of `palette` (RGB triples), a logical screen of `width` x `height` and
+// the given frames; "GIF87a" when `version87`.
+inline ns::Data gif(int width, int height, const std::vector<std::uint32_t>& palette, const std::vector<GIFFrameSpec>& frames,
+                    bool version87 = false) {
+    ns::Data out;
+    int error = 0;
+    GifFileType* file = EGifOpen(&out, [](GifFileType* g, const GifByteType* bytes, int n) {
+        auto* sink = static_cast<ns::Data*>(g->UserData);
+        sink->insert(sink->end(), bytes, bytes + n);
+        return n;
+    }, &error);
+    std::vector<GifColorType> colors;
+    for (std::uint32_t c : palette) {
+        colors.push_back({static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8), static_cast<GifByteType>(c)});
+    }
+    while (colors.size() < 2 || (colors.size() & (colors.size() - 1)) != 0) colors.push_back({0, 0, 0});  // giflib wants 2^n
+    ColorMapObject* map = GifMakeMapObject(static_cast<int>(colors.size()), colors.data());
+    EGifSetGifVersion(file, !version87);
+    EGifPutScreenDesc(file, width, height, 8, 0, map);
+    for (const auto& f : frames) {
+        if (f.delay >= 0) {
+            GraphicsControlBlock gcb{};
+            gcb.DelayTime = f.delay;
+            gcb.TransparentColor = f.transparent;
+            gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+            GifByteType ext[4];
+            EGifGCBToExtension(&gcb, ext);
+            EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        }
+        EGifPutImageDesc(file, f.left, f.top, f.width, f.height, f.interlaced, nullptr);
+        std::vector<GifPixelType> line(static_cast<std::size_t>(f.width));
+        auto putRow = [&](int y) {
+            for (int x = 0; x < f.width; ++x) line[static_cast<std::size_t>(x)] = f.indexes[static_cast<std::size_t>(y * f.width + x)];
+            EGifPutLine(file, line.data(), f.width);
+        };
+        if (f.interlaced) {
+            const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = start[pass]; y < f.height; y += step[pass]) putRow(y);
+        } else {
+            for (int y = 0; y < f.height; ++y) putRow(y);
+        }
+    }
+    EGifCloseFile(file, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+}  // namespace fixtures

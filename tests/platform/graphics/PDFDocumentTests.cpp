@@ -1,0 +1,76 @@
+#include "platform/graphics/PDFDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+ns::Data bytes(std::string_view s) { return ns::Data(s.begin(), s.end()); }
+
+// A well-formed PDF of `pages` empty pages, with a correct cross-reference table.
+std::string makePDF(int pages) {
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    for (int i = 0; i < pages; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t off : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+TEST(PDFDocument, OpensAWholeDocumentAndCountsItsPages) {
+    auto doc = cg::PDFDocument::openData(bytes(makePDF(3)));
+    ASSERT_TRUE(doc.ok()) << doc.error().localizedDescription();
+    EXPECT_EQ(doc.value()->pageCount(), 3);
+    EXPECT_FALSE(doc.value()->isLocked());
+
+    std::string path = testing::TempDir() + "kpl_issue.pdf";
+    std::ofstream(path, std::ios::binary) << makePDF(2);
+    auto file = cg::PDFDocument::openFile(path);
+    ASSERT_TRUE(file.ok()) << file.error().localizedDescription();
+    EXPECT_EQ(file.value()->pageCount(), 2);
+}
+
+TEST(PDFDocument, RefusesWhatIsNotAWholePDF) {
+    std::string whole = makePDF(2);
+    struct Case {
+        const char* name;
+        std::string data;
+        std::int64_t code;
+    };
+    const Case cases[] = {
+        {"empty body", "", cg::kPDFErrorNotAPDF},
+        {"an HTML error page", "<html><body>404 Not Found</body></html>", cg::kPDFErrorNotAPDF},
+        {"cut in half", whole.substr(0, whole.size() / 2), cg::kPDFErrorTruncated},
+        {"cut before its end marker", whole.substr(0, whole.size() - 7), cg::kPDFErrorTruncated},
+        {"a header and an end marker around junk", "%PDF-1.4\nnot really a pdf at all\n%%EOF\n", cg::kPDFErrorDamaged},
+    };
+    for (const auto& c : cases) {
+        auto doc = cg::PDFDocument::openData(bytes(c.data));
+        ASSERT_FALSE(doc.ok()) << c.name;
+        EXPECT_EQ(doc.error().domain(), cg::kPDFErrorDomain) << c.name;
+        EXPECT_EQ(doc.error().code(), c.code) << c.name;
+    }
+    auto missing = cg::PDFDocument::openFile(testing::TempDir() + "kpl_no_such_issue.pdf");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code(), cg::kPDFErrorFile);
+}
+
+}  // namespace
