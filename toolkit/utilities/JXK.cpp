@@ -3,13 +3,17 @@
 #include <openssl/evp.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 
@@ -325,6 +329,69 @@ cg::Rect JXK::rect(cg::Rect rect, JXKGeometricTransform transform, cg::Rect cont
         return cg::Rect(cx + cw - w, cy + ch - h, w, h);
     }
     return rect;
+}
+
+// --- Images -------------------------------------------------------------------------------------
+
+std::optional<ns::URL> JXK::URLForImageFileWithName(std::string_view name, std::optional<std::string_view> extension,
+                                                    const std::shared_ptr<ns::Bundle>& bundle, bool highResolution) {
+    const std::shared_ptr<ns::Bundle> in = bundle ? bundle : ns::Bundle::mainBundle();
+    std::string base(name);
+    std::string type;
+    if (extension) {
+        type = *extension;
+    } else {
+        const std::string fromName = std::filesystem::path(base).extension().string();  // ".jpg" or ""
+        if (fromName.size() > 1) {
+            type = fromName.substr(1);
+            base.resize(base.size() - fromName.size());
+        } else {
+            type = "png";
+        }
+    }
+    if (base.empty()) return std::nullopt;
+    if (highResolution) {
+        if (std::optional<ns::URL> url = in->URLForResource(base + "@2x", type)) return url;
+    }
+    return in->URLForResource(base, type);
+}
+
+std::optional<ns::URL> JXK::URLForImageFileNamed(std::string_view name, const std::shared_ptr<ns::Bundle>& bundle) {
+    return URLForImageFileWithName(name, std::nullopt, bundle, ui::Screen::mainScreen().scale() > 1.1);
+}
+
+// --- Nibs ---------------------------------------------------------------------------------------
+
+std::shared_ptr<ns::Object> JXK::objectOfClass(std::nullptr_t, const std::optional<std::string>& nibName,
+                                               const std::shared_ptr<ns::Bundle>& bundle,
+                                               const std::shared_ptr<ns::Object>& owner, const ns::Value& options,
+                                               const NibObjectTest& test) {
+    if (!nibName) return nullptr;
+    return objectOfType(nullptr, *nibName, bundle, owner, options, test);
+}
+
+std::shared_ptr<ns::Object> JXK::objectOfType(const std::type_info* type, const std::string& nibName,
+                                              const std::shared_ptr<ns::Bundle>& bundle,
+                                              const std::shared_ptr<ns::Object>& owner, const ns::Value& options,
+                                              const NibObjectTest& test) {
+    // Nibs are registered under the main bundle ("") or a resource bundle's folder name.
+    std::string bundleName;
+    if (bundle && bundle->bundlePath() != ns::Bundle::mainBundle()->bundlePath()) {
+        std::string folder = bundle->bundlePath();
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        bundleName = std::filesystem::path(folder).stem().string();
+    }
+    const std::shared_ptr<ui::Nib> nib = ui::Nib::nibWithName(nibName, bundleName);
+    if (!nib) return nullptr;
+    const std::vector<std::shared_ptr<ns::Object>> objects = nib->instantiateWithOwner(owner, options);
+    for (std::size_t index = 0; index < objects.size(); ++index) {
+        const std::shared_ptr<ns::Object>& object = objects[index];
+        if (!object) continue;
+        if (type && typeid(*object) != *type) continue;
+        if (test && !test(object, index)) continue;
+        return object;
+    }
+    return nullptr;
 }
 
 // --- Colours ------------------------------------------------------------------------------------

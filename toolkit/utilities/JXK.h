@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,10 @@
 #include "platform/graphics/Geometry.h"
 #include "toolkit/utilities/JXKEnumerations.h"
 
-namespace ns { class RunLoop; }
+namespace ns {
+class Bundle;
+class RunLoop;
+}  // namespace ns
 
 // The kind an array lookup answers: a pointer or a dynamic value is its own nil; anything else is
 // wrapped in std::optional.
@@ -119,6 +123,19 @@ public:
     // The file URL of the process's temporary folder; nil when there is none.
     static std::optional<ns::URL> URLForTemporaryDirectory();
 
+    // --- Images ---------------------------------------------------------------------------------
+
+    // The URL of an image file of the bundle (the main bundle when nil). A nil extension is taken
+    // from the name (and removed from it), "png" when the name has none. With `highResolution`
+    // the file "<name>@2x" is looked up first and the plain name only when that one is missing.
+    // Nil when no file exists.
+    static std::optional<ns::URL> URLForImageFileWithName(std::string_view name,
+                                                          std::optional<std::string_view> extension,
+                                                          const std::shared_ptr<ns::Bundle>& bundle, bool highResolution);
+    // The same with the extension from the name, high resolution when the main screen's scale is
+    // above 1.1. Main thread only.
+    static std::optional<ns::URL> URLForImageFileNamed(std::string_view name, const std::shared_ptr<ns::Bundle>& bundle);
+
     // --- Arrays ---------------------------------------------------------------------------------
 
     // The element at `index`; nil for a negative index or one at or past the count.
@@ -183,10 +200,45 @@ public:
     // JXKGeometricTransform gives `rect` unchanged, origin included.
     static cg::Rect rect(cg::Rect rect, JXKGeometricTransform transform, cg::Rect container);
 
+    // --- Nibs -----------------------------------------------------------------------------------
+
+    // Instantiates the nib `nibName` (nil: T's class name) of the bundle (nil: the main bundle)
+    // with the owner and options, and answers the first top-level object that is exactly a T (not
+    // a subclass) and passes `test(object, index among the top-level objects)` (an empty test
+    // passes every object). Nil when the nib does not exist or nothing matches. T declares its
+    // class name (NS_CLASS_NAME). Main thread only.
+    template <class T>
+    static std::shared_ptr<T> objectOfClass(const std::optional<std::string>& nibName,
+                                            const std::shared_ptr<ns::Bundle>& bundle,
+                                            const std::shared_ptr<ns::Object>& owner, const ns::Value& options,
+                                            const std::function<bool(const std::shared_ptr<T>&, std::size_t)>& test = {}) {
+        NibObjectTest untypedTest;
+        if (test) {
+            untypedTest = [&test](const std::shared_ptr<ns::Object>& object, std::size_t index) {
+                return test(std::static_pointer_cast<T>(object), index);
+            };
+        }
+        return std::static_pointer_cast<T>(objectOfType(&typeid(T), nibName ? *nibName : std::string(T::staticClassName()),
+                                                        bundle, owner, options, untypedTest));
+    }
+    // The same without a class: any top-level object passes the class test; a nil nib name gives nil.
+    using NibObjectTest = std::function<bool(const std::shared_ptr<ns::Object>& object, std::size_t index)>;
+    static std::shared_ptr<ns::Object> objectOfClass(std::nullptr_t, const std::optional<std::string>& nibName,
+                                                     const std::shared_ptr<ns::Bundle>& bundle,
+                                                     const std::shared_ptr<ns::Object>& owner, const ns::Value& options,
+                                                     const NibObjectTest& test = {});
+
     // --- Colours --------------------------------------------------------------------------------
 
     // The colour of red, green and blue in 0..255 (each divided by 255) and alpha in 0..1;
     // (255, 128, 0, 1.0) is an opaque orange. Components beyond their range are clamped.
     static cg::Color colorWith8BitRGBAComponents(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
                                                  double alpha);
+
+private:
+    // `type` nil accepts any class.
+    static std::shared_ptr<ns::Object> objectOfType(const std::type_info* type, const std::string& nibName,
+                                                    const std::shared_ptr<ns::Bundle>& bundle,
+                                                    const std::shared_ptr<ns::Object>& owner, const ns::Value& options,
+                                                    const NibObjectTest& test);
 };
