@@ -1,0 +1,91 @@
+#include "platform/ui/NavigationBar.h"
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScreenPrinter.h"
+
+namespace ui {
+
+NavigationBar::NavigationBar(cg::Rect frame) : View(frame) {
+    setAutoresizingMask(kAutoresizingFlexibleWidth);
+}
+
+void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool) { items_ = std::move(items); }
+
+void NavigationBar::pushNavigationItem(std::shared_ptr<NavigationItem> item, bool) {
+    if (item) items_.push_back(std::move(item));
+}
+
+std::shared_ptr<NavigationItem> NavigationBar::popNavigationItemAnimated(bool) {
+    if (items_.empty()) return nullptr;
+    auto top = items_.back();
+    items_.pop_back();
+    return top;
+}
+
+bool NavigationBar::showsBackButton() const {
+    auto top = topItem();
+    if (!top || !backItem() || top->hidesBackButton()) return false;
+    return top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton();
+}
+
+std::string NavigationBar::backButtonTitle() const {
+    auto back = backItem();
+    if (!back) return "";
+    if (back->backBarButtonItem() && !back->backBarButtonItem()->title().empty()) return back->backBarButtonItem()->title();
+    if (!back->title().empty()) return back->title();
+    return "Back";
+}
+
+bool NavigationBar::simulateBackTap() {
+    if (!showsBackButton() || !backHandler_) return false;
+    auto keep = weak_from_this().lock();
+    auto handler = backHandler_;
+    handler();
+    return true;
+}
+
+std::string describeBarItems(const std::vector<std::shared_ptr<BarButtonItem>>& items, const ScreenDescription& out) {
+    std::string s;
+    for (const auto& item : items) {
+        std::string text = item->displayText();
+        if (item->customView()) {
+            auto texts = out.textsIn(*item->customView());
+            if (!texts.empty()) {
+                text.clear();
+                for (const auto& t : texts) text += (text.empty() ? "" : " ") + t;
+            }
+        }
+        if (text.empty()) continue;
+        if (!item->isEnabled()) text += " (disabled)";
+        s += (s.empty() ? "" : " ") + ("[" + text + "]");
+    }
+    return s;
+}
+
+void NavigationBar::describe(ScreenDescription& out) const {
+    std::string line = "navigation bar:";
+    auto top = topItem();
+    if (showsBackButton()) line += " < " + ScreenDescription::quote(backButtonTitle());
+    if (top) {
+        std::string left = describeBarItems(top->leftBarButtonItems(), out);
+        if (!left.empty()) line += " " + left;
+        if (const auto& titleView = top->titleView()) {
+            std::string title;
+            if (auto* image = dynamic_cast<const ImageView*>(titleView.get())) {
+                std::string name = nameOfImage(image->image().get());
+                title = name.empty() ? "[image]" : "[image " + name + "]";
+            } else {
+                for (const auto& t : out.textsIn(*titleView)) title += (title.empty() ? "" : " ") + t;
+            }
+            if (!title.empty()) line += " title " + title;
+        } else if (!top->title().empty()) {
+            line += " title " + ScreenDescription::quote(top->title());
+        }
+        std::string right = describeBarItems(top->rightBarButtonItems(), out);
+        if (!right.empty()) line += " right " + right;
+    }
+    out.line(line);
+}
+
+}  // namespace ui

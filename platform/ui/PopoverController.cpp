@@ -1,0 +1,155 @@
+#include "platform/ui/PopoverController.h"
+
+#include <algorithm>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/ScreenPrinter.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+namespace {
+
+std::vector<PopoverController*>& shown() {
+    static std::vector<PopoverController*> popovers;
+    return popovers;
+}
+
+// The bubble: prints the popover's anchor, then its content.
+class PopoverView_ : public View {
+public:
+    NS_CLASS_NAME(UIPopoverView)
+    PopoverView_(cg::Rect frame, const PopoverController* owner) : View(frame), owner_(owner) { setClipsToBounds(true); }
+    void describe(ScreenDescription& out) const override {
+        std::string anchor = owner_ ? owner_->anchorDescription() : "";
+        out.line(anchor.empty() ? "popover" : "popover from " + anchor);
+        ScreenDescription::Indent indent(out);
+        out.describeSubviews(*this);
+    }
+    const PopoverController* owner_;
+};
+
+}  // namespace
+
+std::shared_ptr<PopoverController> PopoverController::initWithContentViewController(std::shared_ptr<ViewController> content) {
+    return std::make_shared<PopoverController>(std::move(content));
+}
+
+PopoverController::PopoverController(std::shared_ptr<ViewController> content) : content_(std::move(content)) {}
+
+PopoverController::~PopoverController() {
+    if (visible_) {
+        auto& s = shown();
+        s.erase(std::remove(s.begin(), s.end(), this), s.end());
+        if (content_) {
+            content_->beginAppearanceTransition(false, false);
+            content_->endAppearanceTransition();
+        }
+        removeBubble();
+    }
+}
+
+cg::Size PopoverController::popoverContentSize() const {
+    if (hasContentSize_) return contentSize_;
+    return content_ ? content_->contentSizeForViewInPopover() : cg::Size{320, 1100};
+}
+
+void PopoverController::setContentViewController(std::shared_ptr<ViewController> content, bool) {
+    if (content == content_) return;
+    auto old = content_;
+    content_ = std::move(content);
+    if (!visible_) return;
+    if (old) old->beginAppearanceTransition(false, false);
+    if (old && old->viewIfLoaded()) old->viewIfLoaded()->removeFromSuperview();
+    if (content_ && bubble_) {
+        auto& v = content_->view();
+        v->setFrame(bubble_->bounds());
+        bubble_->addSubview(v);
+        content_->beginAppearanceTransition(true, false);
+    }
+    if (old) old->endAppearanceTransition();
+    if (content_) content_->endAppearanceTransition();
+}
+
+void PopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<BarButtonItem>& item,
+                                                        PopoverArrowDirection arrows, bool) {
+    anchorItem_ = item;
+    anchor_ = item ? "[" + item->displayText() + "]" : "";
+    Window* window = Application::sharedApplication()->keyWindow();
+    cg::Rect frame = window ? window->applicationFrame() : cg::Rect(0, 20, 768, 1004);
+    present(cg::Rect(frame.midX(), frame.minY(), 1, 44), arrows);
+}
+
+void PopoverController::presentPopoverFromRect(cg::Rect rect, View* view, PopoverArrowDirection arrows, bool) {
+    anchorItem_.reset();
+    anchor_ = "rect";
+    present(view ? view->convertRectToView(rect, nullptr) : rect, arrows);
+}
+
+void PopoverController::present(cg::Rect anchor, PopoverArrowDirection arrows) {
+    auto self = sharedAs<PopoverController>();
+    Window* window = Application::sharedApplication()->keyWindow();
+    arrowDirection_ = arrows & kPopoverArrowDirectionUp ? kPopoverArrowDirectionUp : (arrows & kPopoverArrowDirectionAny);
+    cg::Size size = popoverContentSize();
+    cg::Rect area = window ? window->bounds() : cg::Rect(0, 0, 768, 1024);
+    size.width = std::min(size.width, area.width());
+    size.height = std::min(size.height, std::max(0.f, area.maxY() - anchor.maxY() - 10));
+    cg::Float x = std::clamp(anchor.midX() - size.width / 2, area.minX(), std::max(area.minX(), area.maxX() - size.width));
+    cg::Rect frame(x, anchor.maxY(), size.width, size.height);
+    bool wasVisible = visible_;
+    if (!bubble_) bubble_ = std::make_shared<PopoverView_>(frame, this);
+    bubble_->setFrame(frame);
+    if (window) window->addSubview(bubble_);
+    if (!wasVisible) {
+        visible_ = true;
+        shown().push_back(this);
+        if (content_) {
+            auto& v = content_->view();
+            v->setFrame(bubble_->bounds());
+            v->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
+            bubble_->addSubview(v);
+            content_->beginAppearanceTransition(true, false);
+            content_->endAppearanceTransition();
+        }
+    }
+}
+
+void PopoverController::removeBubble() {
+    if (bubble_) {
+        if (content_ && content_->viewIfLoaded() && content_->viewIfLoaded()->superview() == bubble_.get()) {
+            content_->viewIfLoaded()->removeFromSuperview();
+        }
+        bubble_->removeFromSuperview();
+    }
+}
+
+void PopoverController::dismissPopoverAnimated(bool) {
+    if (!visible_) return;
+    auto self = sharedAs<PopoverController>();
+    visible_ = false;
+    auto& s = shown();
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    if (content_) content_->beginAppearanceTransition(false, false);
+    removeBubble();
+    if (content_) content_->endAppearanceTransition();
+}
+
+bool PopoverController::simulateTapOutside() {
+    if (!visible_) return false;
+    auto self = sharedAs<PopoverController>();
+    if (auto d = delegate(); d && !d->popoverControllerShouldDismissPopover(*this)) return false;
+    dismissPopoverAnimated(true);
+    if (auto d = delegate()) d->popoverControllerDidDismissPopover(*this);
+    return true;
+}
+
+std::vector<std::shared_ptr<PopoverController>> PopoverController::visiblePopovers() {
+    std::vector<std::shared_ptr<PopoverController>> out;
+    for (auto* p : shown()) {
+        if (auto s = std::static_pointer_cast<PopoverController>(p->weak_from_this().lock())) out.push_back(std::move(s));
+    }
+    return out;
+}
+
+}  // namespace ui

@@ -1,0 +1,99 @@
+#include "platform/ui/ScreenPrinter.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+namespace {
+
+cg::Rect intersection(cg::Rect a, cg::Rect b) {
+    cg::Float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    cg::Float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0) return cg::Rect(x0, y0, 0, 0);
+    return cg::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+}  // namespace
+
+ScreenDescription::ScreenDescription(cg::Rect visibleRect) { clips_.push_back(visibleRect); }
+
+void ScreenDescription::line(const std::string& text) {
+    lines_.push_back(std::string(static_cast<std::size_t>(depth_) * 2, ' ') + text);
+}
+
+bool ScreenDescription::isVisible(const View& view) const {
+    if (view.isHidden() || view.alpha() < 0.01f) return false;
+    cg::Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
+    if (inWindow.isEmpty()) return !view.subviews().empty() && !view.clipsToBounds();
+    return inWindow.intersects(clips_.back());
+}
+
+void ScreenDescription::describeView(const View& view) {
+    if (!isVisible(view)) return;
+    bool clip = view.clipsToBounds();
+    if (clip) clips_.push_back(intersection(clips_.back(), view.convertRectToView(view.bounds(), nullptr)));
+    view.describe(*this);
+    if (clip) clips_.pop_back();
+}
+
+void ScreenDescription::describeSubviews(const View& view) {
+    auto children = view.subviews();
+    for (const auto& child : children) describeView(*child);
+}
+
+std::vector<std::string> ScreenDescription::textsIn(const View& view) const {
+    std::vector<std::tuple<cg::Float, cg::Float, std::string>> found;
+    std::vector<const View*> stack{&view};
+    while (!stack.empty()) {
+        const View* v = stack.back();
+        stack.pop_back();
+        if (v != &view && !isVisible(*v)) continue;
+        if (auto* label = dynamic_cast<const Label*>(v); label && !label->text().empty()) {
+            cg::Point p = label->convertPointToView(label->bounds().origin, nullptr);
+            found.emplace_back(p.y, p.x, quote(label->text()));
+        }
+        for (const auto& child : v->subviews()) stack.push_back(child.get());
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    std::vector<std::string> out;
+    for (auto& f : found) out.push_back(std::move(std::get<2>(f)));
+    return out;
+}
+
+std::string ScreenDescription::text() const {
+    std::string s;
+    for (const auto& l : lines_) s += l + "\n";
+    return s;
+}
+
+std::string ScreenDescription::quote(const std::string& text) {
+    std::string s = "\"";
+    for (char c : text) s += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+    return s + "\"";
+}
+
+std::string ScreenPrinter::print() {
+    Window* window = Application::sharedApplication()->keyWindow();
+    if (!window) return "no window\n";
+    return print(*window);
+}
+
+std::string ScreenPrinter::print(const Window& window) {
+    const_cast<Window&>(window).layoutIfNeeded();
+    ScreenDescription d(window.bounds());
+    cg::Rect b = window.bounds();
+    std::string device = isPad() ? "tablet" : "phone";
+    d.line("screen " + device + " " + nameOf(window.orientation()) + " " + std::to_string(static_cast<int>(b.width())) + "x" +
+           std::to_string(static_cast<int>(b.height())));
+    window.describe(d);
+    return d.text();
+}
+
+}  // namespace ui

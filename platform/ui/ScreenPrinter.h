@@ -1,0 +1,67 @@
+#pragma once
+// ui::ScreenPrinter: a plain-text description of what a person sees on the screen, for tests and
+// for the program: bars with their titles, items and badges, the visible rows of tables with their
+// headers, the labels, buttons and controls shown, and what lies on top (modal screens, popovers,
+// action sheets, alerts). The text is stable: the same screen always prints the same lines.
+//
+// Each view class says what it shows (`View::describe`); the printer walks the window's visible
+// views in order (front-most last), skipping hidden, transparent and clipped-out views.
+// Main thread only.
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+
+namespace ui {
+
+class View;
+class Window;
+
+class ScreenDescription {
+public:
+    explicit ScreenDescription(cg::Rect visibleRect);
+
+    // One line at the current indentation.
+    void line(const std::string& text);
+    // Describes `view` when it is visible, indenting nothing.
+    void describeView(const View& view);
+    // Describes the visible subviews of `view` in order.
+    void describeSubviews(const View& view);
+    // Not hidden, not transparent, and (in window coordinates) within the clip of its ancestors.
+    bool isVisible(const View& view) const;
+
+    class Indent {
+    public:
+        explicit Indent(ScreenDescription& d) : d_(d) { ++d_.depth_; }
+        ~Indent() { --d_.depth_; }
+        Indent(const Indent&) = delete;
+        Indent& operator=(const Indent&) = delete;
+
+    private:
+        ScreenDescription& d_;
+    };
+
+    // Texts of the visible labels (and button titles) inside `view`, top to bottom, then left to
+    // right; used for rows and headers.
+    std::vector<std::string> textsIn(const View& view) const;
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    std::string text() const;
+
+    // "a \"b\"" style quoting for texts in lines, with new lines shown as spaces.
+    static std::string quote(const std::string& text);
+
+private:
+    std::vector<std::string> lines_;
+    std::vector<cg::Rect> clips_;
+    int depth_ = 0;
+};
+
+class ScreenPrinter {
+public:
+    // The key window (with what lies on top of it); "no window" when there is none.
+    static std::string print();
+    static std::string print(const Window& window);
+};
+
+}  // namespace ui

@@ -1,0 +1,144 @@
+#include "platform/ui/SplitViewController.h"
+
+#include <algorithm>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/ContainerView.h"
+#include "platform/ui/Screen.h"
+
+namespace ui {
+
+SplitViewController::SplitViewController() = default;
+SplitViewController::~SplitViewController() = default;
+
+void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+    for (auto& c : controllers_) {
+        if (std::find(controllers.begin(), controllers.end(), c) == controllers.end() && c->parentViewController() == this) {
+            c->willMoveToParentViewController(nullptr);
+            if (c->viewIfLoaded()) c->viewIfLoaded()->removeFromSuperview();
+            c->removeFromParentViewController();
+        }
+    }
+    controllers_ = std::move(controllers);
+    for (auto& c : controllers_) {
+        if (c && c->parentViewController() != this) {
+            addChildViewController(c);
+            c->didMoveToParentViewController(this);
+        }
+    }
+    if (auto& v = viewIfLoaded()) {
+        for (std::size_t i = 0; i < controllers_.size() && i < 2; ++i) {
+            if (i == 0 && masterHidden_) continue;
+            v->addSubview(controllers_[i]->view());
+        }
+        layoutChildViews();
+    }
+}
+
+const std::shared_ptr<BarButtonItem>& SplitViewController::masterBarButtonItem() {
+    if (!masterItem_) {
+        std::weak_ptr<ns::Object> weak = weak_from_this();
+        masterItem_ = BarButtonItem::initWithTitle("Master", BarButtonItemStyle::Bordered, [weak](BarButtonItem&) {
+            if (auto self = std::static_pointer_cast<SplitViewController>(weak.lock())) self->showMasterInPopover();
+        });
+    }
+    return masterItem_;
+}
+
+const std::shared_ptr<PopoverController>& SplitViewController::masterPopoverController() {
+    if (!masterPopover_) masterPopover_ = std::make_shared<PopoverController>(nullptr);
+    return masterPopover_;
+}
+
+void SplitViewController::showMasterInPopover() {
+    if (!masterHidden_ || controllers_.empty()) return;
+    auto& popover = masterPopoverController();
+    if (popover->isPopoverVisible()) return;
+    popover->setContentViewController(controllers_[0]);
+    if (auto d = delegate()) d->splitViewControllerPopoverWillPresentViewController(*this, *popover, *controllers_[0]);
+    popover->presentPopoverFromBarButtonItem(masterBarButtonItem(), kPopoverArrowDirectionAny, true);
+}
+
+void SplitViewController::loadView() {
+    auto container = std::make_shared<ContainerView>(Screen::mainScreen().bounds());
+    std::weak_ptr<ns::Object> weak = weak_from_this();
+    container->setLayoutHandler([weak] {
+        if (auto self = std::static_pointer_cast<SplitViewController>(weak.lock())) self->layoutChildViews();
+    });
+    container->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
+    container->setBackgroundColor(cg::Color::black());
+    setView(container);
+    for (std::size_t i = 0; i < controllers_.size() && i < 2; ++i) container->addSubview(controllers_[i]->view());
+}
+
+void SplitViewController::viewWillAppear(bool) {
+    if (!decided_) updateMasterVisibility(interfaceOrientation());
+}
+
+void SplitViewController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double) {
+    updateMasterVisibility(orientation);
+}
+
+void SplitViewController::updateMasterVisibility(InterfaceOrientation orientation) {
+    if (controllers_.empty()) return;
+    auto self = std::static_pointer_cast<SplitViewController>(weak_from_this().lock());
+    auto master = controllers_[0];
+    bool hide = isPortrait(orientation);
+    if (auto d = delegate()) {
+        if (auto answer = d->splitViewControllerShouldHideViewController(*this, *master, orientation)) hide = *answer;
+    }
+    if (decided_ && hide == masterHidden_) return;
+    decided_ = true;
+    bool shown = appearState() == AppearState::Appeared || appearState() == AppearState::Appearing;
+    if (hide) {
+        if (shown && !masterHidden_) master->beginAppearanceTransition(false, false);
+        masterHidden_ = true;
+        if (master->viewIfLoaded() && master->viewIfLoaded()->superview() == viewIfLoaded().get()) {
+            master->viewIfLoaded()->removeFromSuperview();
+        }
+        if (shown) master->endAppearanceTransition();
+        masterBarButtonItem()->setTitle(master->title().empty() ? "Master" : master->title());
+        if (auto d = delegate()) d->splitViewControllerWillHideViewController(*this, *master, *masterBarButtonItem(), *masterPopoverController());
+    } else {
+        if (masterPopover_ && masterPopover_->isPopoverVisible()) masterPopover_->dismissPopoverAnimated(false);
+        if (masterPopover_) masterPopover_->setContentViewController(nullptr);
+        bool wasHidden = masterHidden_;
+        masterHidden_ = false;
+        if (auto& v = viewIfLoaded()) v->addSubview(master->view());
+        if (shown && wasHidden) {
+            master->beginAppearanceTransition(true, false);
+            master->endAppearanceTransition();
+        }
+        if (wasHidden) {
+            if (auto d = delegate()) d->splitViewControllerWillShowViewController(*this, *master, *masterBarButtonItem());
+        }
+    }
+    layoutChildViews();
+}
+
+std::vector<ViewController*> SplitViewController::appearanceChildren() const {
+    std::vector<ViewController*> out;
+    for (std::size_t i = 0; i < controllers_.size() && i < 2; ++i) {
+        if (i == 0 && masterHidden_) continue;
+        out.push_back(controllers_[i].get());
+    }
+    return out;
+}
+
+void SplitViewController::layoutChildViews() {
+    auto& v = viewIfLoaded();
+    if (!v) return;
+    cg::Rect b = v->bounds();
+    ViewController* master = masterViewController();
+    ViewController* detail = detailViewController();
+    cg::Float detailX = 0;
+    if (master && !masterHidden_ && master->viewIfLoaded()) {
+        master->viewIfLoaded()->setFrame(cg::Rect(0, 0, 320, b.height()));
+        detailX = 321;
+    }
+    if (detail && detail->viewIfLoaded()) {
+        detail->viewIfLoaded()->setFrame(cg::Rect(detailX, 0, std::max(0.f, b.width() - detailX), b.height()));
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,216 @@
+#include "platform/ui/WebView.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/net/URLConnection.h"
+#include "platform/net/URLError.h"
+#include "platform/net/URLProtocol.h"
+#include "platform/ui/ScreenPrinter.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Node.h"
+
+namespace ui {
+
+WebView::WebView(cg::Rect frame) : View(frame) {
+    scrollView_ = std::make_shared<ScrollView>(bounds());
+    scrollView_->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
+    addSubview(scrollView_);
+    setBackgroundColor(cg::Color::white());
+}
+
+WebView::~WebView() {
+    ++generation_;
+    if (pageConnection_) pageConnection_->cancel();
+    for (auto& c : imageConnections_) c->cancel();
+}
+
+const std::shared_ptr<ScrollView>& WebView::scrollView() {
+    if (!scrollView_->delegate()) {
+        if (auto self = std::dynamic_pointer_cast<ScrollViewDelegate>(weak_from_this().lock())) scrollView_->setDelegate(self);
+    }
+    return scrollView_;
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::optional<ns::URL>& baseURL) {
+    navigate(Entry{std::nullopt, html, baseURL}, WebViewNavigationType::Other, true);
+}
+
+void WebView::loadRequest(const net::URLRequest& request) {
+    navigate(Entry{request, std::nullopt, std::nullopt}, WebViewNavigationType::Other, true);
+}
+
+void WebView::reload() {
+    if (historyIndex_ < 0) return;
+    navigate(history_[static_cast<std::size_t>(historyIndex_)], WebViewNavigationType::Reload, false);
+}
+
+void WebView::goBack() {
+    if (!canGoBack()) return;
+    if (navigate(history_[static_cast<std::size_t>(historyIndex_ - 1)], WebViewNavigationType::BackForward, false)) {
+        --historyIndex_;
+    }
+}
+
+void WebView::goForward() {
+    if (!canGoForward()) return;
+    if (navigate(history_[static_cast<std::size_t>(historyIndex_ + 1)], WebViewNavigationType::BackForward, false)) {
+        ++historyIndex_;
+    }
+}
+
+void WebView::stopLoading() { cancelLoad(true); }
+
+bool WebView::simulateLinkTap(const std::string& url) {
+    std::optional<ns::URL> target;
+    if (request_) target = ns::URL::withStringRelativeTo(url, request_->url());
+    if (!target) target = ns::URL::withString(url);
+    if (!target) return false;
+    return navigate(Entry{net::URLRequest(*target), std::nullopt, std::nullopt}, WebViewNavigationType::LinkClicked, true);
+}
+
+bool WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory) {
+    auto self = std::static_pointer_cast<WebView>(weak_from_this().lock());
+    scrollView();
+    std::optional<net::URLRequest> request = entry.request;
+    if (!request) {
+        auto url = entry.baseURL ? entry.baseURL : ns::URL::withString("about:blank");
+        if (url) request = net::URLRequest(*url);
+    }
+    if (!request) return false;
+    if (auto d = delegate(); d && !d->webViewShouldStartLoadWithRequest(*this, *request, type)) return false;
+    cancelLoad(true);
+    if (addToHistory) {
+        history_.resize(static_cast<std::size_t>(historyIndex_ + 1));
+        history_.push_back(entry);
+        ++historyIndex_;
+    }
+    request_ = request;
+    loading_ = true;
+    unsigned generation = ++generation_;
+    std::weak_ptr<ns::Object> weak = weak_from_this();
+    ns::RunLoop::main().perform([weak, generation, entry, request = *request] {
+        auto view = std::static_pointer_cast<WebView>(weak.lock());
+        if (!view || view->generation_ != generation) return;
+        if (auto d = view->delegate()) d->webViewDidStartLoad(*view);
+        if (view->generation_ != generation) return;
+        if (entry.html) {
+            view->showPage(*entry.html, entry.baseURL, generation);
+            return;
+        }
+        view->pageConnection_ = net::URLConnection::sendAsynchronousRequest(
+            request, [weak, generation, request](std::shared_ptr<const net::URLResponse> response, std::optional<ns::Data> data,
+                                                 std::optional<ns::Error> error) {
+                auto v = std::static_pointer_cast<WebView>(weak.lock());
+                if (!v || v->generation_ != generation) return;
+                v->pageConnection_.reset();
+                if (error || !data) {
+                    v->loading_ = false;
+                    ns::Error e = error ? *error : net::makeURLError(ns::kURLErrorUnknown, request.url().absoluteString());
+                    if (auto d = v->delegate()) d->webViewDidFailLoadWithError(*v, e);
+                    return;
+                }
+                std::optional<ns::URL> base = response ? std::optional<ns::URL>(response->url()) : request.url();
+                v->showPage(std::string(data->begin(), data->end()), base, generation);
+            });
+    });
+    return true;
+}
+
+void WebView::cancelLoad(bool report) {
+    if (!loading_) return;
+    auto self = std::static_pointer_cast<WebView>(weak_from_this().lock());
+    ++generation_;
+    loading_ = false;
+    if (pageConnection_) pageConnection_->cancel();
+    pageConnection_.reset();
+    for (auto& c : imageConnections_) c->cancel();
+    imageConnections_.clear();
+    pendingImages_ = 0;
+    if (report) {
+        if (auto d = delegate()) {
+            d->webViewDidFailLoadWithError(*this, net::makeURLError(ns::kURLErrorCancelled,
+                                                                    request_ ? request_->url().absoluteString() : ""));
+        }
+    }
+}
+
+void WebView::showPage(const std::string& html, const std::optional<ns::URL>& base, unsigned generation) {
+    html_ = html;
+    title_.clear();
+    imageURLs_.clear();
+    loadedImages_.clear();
+    failedImages_.clear();
+    imageConnections_.clear();
+    pendingImages_ = 0;
+    if (!html.empty()) {
+        if (auto doc = xml::Document::htmlFromString(html); doc.ok()) {
+            if (auto title = doc->firstNodeForXPath("//title"); title.ok() && *title) {
+                title_ = ns::trimmingWhitespaceAndNewlines((*title)->stringValue());
+            }
+            if (auto images = doc->nodesForXPath("//img[@src]"); images.ok()) {
+                for (const auto& img : *images) {
+                    auto src = img.attributeForName("src");
+                    if (!src) continue;
+                    std::string text = ns::trimmingWhitespace(src->stringValue());
+                    std::optional<ns::URL> url = base ? ns::URL::withStringRelativeTo(text, *base) : ns::URL::withString(text);
+                    if (!url) continue;
+                    const std::string& absolute = url->absoluteString();
+                    if (std::find(imageURLs_.begin(), imageURLs_.end(), absolute) == imageURLs_.end()) {
+                        imageURLs_.push_back(absolute);
+                    }
+                }
+            }
+        }
+    }
+    std::weak_ptr<ns::Object> weak = weak_from_this();
+    for (const auto& address : imageURLs_) {
+        auto url = ns::URL::withString(address);
+        net::URLRequest request(*url);
+        if (!net::URLProtocol::classForRequest(request)) {
+            failedImages_.insert(address);
+            continue;
+        }
+        ++pendingImages_;
+        imageConnections_.push_back(net::URLConnection::sendAsynchronousRequest(
+            request, [weak, generation, address](std::shared_ptr<const net::URLResponse>, std::optional<ns::Data> data,
+                                                 std::optional<ns::Error> error) {
+                auto v = std::static_pointer_cast<WebView>(weak.lock());
+                if (!v || v->generation_ != generation) return;
+                if (error || !data) v->failedImages_.insert(address);
+                else v->loadedImages_.insert(address);
+                v->imageEnded(generation);
+            }));
+    }
+    finishIfDone(generation);
+}
+
+void WebView::imageEnded(unsigned generation) {
+    if (pendingImages_ > 0) --pendingImages_;
+    finishIfDone(generation);
+}
+
+void WebView::finishIfDone(unsigned generation) {
+    if (generation != generation_ || !loading_ || pendingImages_ > 0) return;
+    loading_ = false;
+    imageConnections_.clear();
+    auto self = std::static_pointer_cast<WebView>(weak_from_this().lock());
+    if (auto d = delegate()) d->webViewDidFinishLoad(*this);
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    std::string trimmed = ns::trimmingWhitespaceAndNewlines(script);
+    if (!trimmed.empty() && trimmed.back() == ';') trimmed = ns::trimmingWhitespace(trimmed.substr(0, trimmed.size() - 1));
+    if (trimmed == "document.title") return title_;
+    scripts_.push_back(script);
+    return "";
+}
+
+void WebView::describe(ScreenDescription& out) const {
+    std::string line = "web page";
+    if (!title_.empty()) line += " " + ScreenDescription::quote(title_);
+    if (request_) line += " <" + request_->url().absoluteString() + ">";
+    if (loading_) line += " (loading)";
+    out.line(line);
+}
+
+}  // namespace ui

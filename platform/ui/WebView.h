@@ -1,0 +1,132 @@
+#pragma once
+// ui::WebView: shows web pages. Nothing is rendered: the stand-in loads HTML strings and requests
+// through the URL loading system, keeps the page's HTML, title and image addresses, and fetches the
+// page's images (<img src>) through the URL loading system too, so registered schemes see them.
+//
+// Keeps of the original: the delegate (held weakly) is asked before every navigation with its
+// type (other, link clicked, back/forward, reload) and may refuse it; it then hears start, and
+// finish or failure; a new load or `stopLoading` ends a load in flight with the cancelled error
+// (-999); history with back and forward; `stringByEvaluatingJavaScriptFromString` answers
+// "document.title" from the page. The inner scroll view has the web view as its delegate.
+// Differs: scripts do not run: every other script is recorded (`evaluatedScripts`) and answers "";
+// a link tap is played with `simulateLinkTap(url)`; the finish comes once the page's images have
+// loaded or failed. Left out: forms, frames, scripts in pages, page zoom.
+// Main thread only.
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/URL.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/ScrollView.h"
+
+namespace net { class URLConnection; }
+
+namespace ui {
+
+class WebView;
+
+enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
+
+// Every method is optional; a navigation is allowed by default.
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool webViewShouldStartLoadWithRequest(WebView&, const net::URLRequest&, WebViewNavigationType) { return true; }
+    virtual void webViewDidStartLoad(WebView&) {}
+    virtual void webViewDidFinishLoad(WebView&) {}
+    virtual void webViewDidFailLoadWithError(WebView&, const ns::Error&) {}
+};
+
+using DataDetectorTypes = unsigned;
+
+class WebView : public View, public ScrollViewDelegate {
+public:
+    NS_CLASS_NAME(UIWebView)
+    WebView() : WebView(cg::Rect()) {}
+    explicit WebView(cg::Rect frame);
+    ~WebView() override;
+
+    void setDelegate(const std::shared_ptr<WebViewDelegate>& delegate) { delegate_ = delegate; }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+    // The inner scroll view (its delegate is this web view).
+    const std::shared_ptr<ScrollView>& scrollView();
+
+    void loadHTMLString(const std::string& html, const std::optional<ns::URL>& baseURL);
+    void loadRequest(const net::URLRequest& request);
+    void reload();
+    void stopLoading();
+    bool canGoBack() const { return historyIndex_ > 0; }
+    bool canGoForward() const { return historyIndex_ + 1 < static_cast<int>(history_.size()); }
+    void goBack();
+    void goForward();
+    bool isLoading() const { return loading_; }
+    // The request of the page shown or loading (about:blank for an HTML string without base).
+    const std::optional<net::URLRequest>& request() const { return request_; }
+
+    // Answers "document.title" (with or without a trailing ";") from the page; records every other
+    // script and answers "".
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+
+    // The page shown: its HTML, title, and the addresses of its images (resolved, in page order).
+    const std::string& html() const { return html_; }
+    const std::string& pageTitle() const { return title_; }
+    const std::vector<std::string>& imageURLs() const { return imageURLs_; }
+    // Images of the page that loaded, and that failed, so far.
+    const std::set<std::string>& loadedImageURLs() const { return loadedImages_; }
+    const std::set<std::string>& failedImageURLs() const { return failedImages_; }
+
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    DataDetectorTypes dataDetectorTypes() const { return dataDetectorTypes_; }
+    void setDataDetectorTypes(DataDetectorTypes types) { dataDetectorTypes_ = types; }
+    bool allowsInlineMediaPlayback() const { return allowsInlineMediaPlayback_; }
+    void setAllowsInlineMediaPlayback(bool allows) { allowsInlineMediaPlayback_ = allows; }
+    bool mediaPlaybackRequiresUserAction() const { return mediaPlaybackRequiresUserAction_; }
+    void setMediaPlaybackRequiresUserAction(bool required) { mediaPlaybackRequiresUserAction_ = required; }
+
+    // A tap on a link of the page to `url` (relative addresses resolve against the page).
+    // Returns whether the delegate let the navigation start.
+    bool simulateLinkTap(const std::string& url);
+
+    void describe(ScreenDescription& out) const override;
+
+private:
+    struct Entry {
+        std::optional<net::URLRequest> request;
+        std::optional<std::string> html;
+        std::optional<ns::URL> baseURL;
+    };
+    bool navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory);
+    void cancelLoad(bool report);
+    void showPage(const std::string& html, const std::optional<ns::URL>& base, unsigned generation);
+    void imageEnded(unsigned generation);
+    void finishIfDone(unsigned generation);
+
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::shared_ptr<ScrollView> scrollView_;
+    std::vector<Entry> history_;
+    int historyIndex_ = -1;
+    std::optional<net::URLRequest> request_;
+    bool loading_ = false;
+    unsigned generation_ = 0;
+    std::shared_ptr<net::URLConnection> pageConnection_;
+    std::vector<std::shared_ptr<net::URLConnection>> imageConnections_;
+    int pendingImages_ = 0;
+    std::string html_;
+    std::string title_;
+    std::vector<std::string> imageURLs_;
+    std::set<std::string> loadedImages_;
+    std::set<std::string> failedImages_;
+    std::vector<std::string> scripts_;
+    bool scalesPageToFit_ = false;
+    DataDetectorTypes dataDetectorTypes_ = 1;
+    bool allowsInlineMediaPlayback_ = false;
+    bool mediaPlaybackRequiresUserAction_ = true;
+};
+
+}  // namespace ui

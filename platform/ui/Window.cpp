@@ -1,0 +1,95 @@
+#include "platform/ui/Window.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScreenPrinter.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+Window::~Window() = default;
+
+cg::Rect Window::applicationFrame() const {
+    cg::Rect b = bounds();
+    if (Application::sharedApplication()->isStatusBarHidden()) return b;
+    return cg::Rect(b.x(), b.y() + 20, b.width(), b.height() - 20);
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == rootViewController_) return;
+    auto old = rootViewController_;
+    rootViewController_ = std::move(controller);
+    if (old && visible_) old->beginAppearanceTransition(false, false);
+    if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview() == this) old->viewIfLoaded()->removeFromSuperview();
+    if (rootViewController_) {
+        auto& v = rootViewController_->view();
+        v->setFrame(applicationFrame());
+        v->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
+        insertSubview(v, 0);
+        if (visible_) rootViewController_->beginAppearanceTransition(true, false);
+    }
+    if (old && visible_) old->endAppearanceTransition();
+    if (rootViewController_ && visible_) rootViewController_->endAppearanceTransition();
+}
+
+void Window::makeKeyAndVisible() {
+    auto self = sharedAs<Window>();
+    Application::sharedApplication()->setKeyWindow(self);
+    setHidden(false);
+    if (visible_) return;
+    visible_ = true;
+    if (rootViewController_) {
+        rootViewController_->beginAppearanceTransition(true, false);
+        rootViewController_->endAppearanceTransition();
+    }
+    layoutIfNeeded();
+}
+
+bool Window::isKeyWindow() const { return Application::sharedApplication()->keyWindow() == this; }
+
+void Window::scheduleLayoutPass() {
+    if (layoutScheduled_) return;
+    auto weak = weak_from_this();
+    if (weak.expired()) return;  // not owned yet: laid out when shown or by layoutIfNeeded
+    layoutScheduled_ = true;
+    ns::RunLoop::main().perform([weak] {
+        if (auto self = std::static_pointer_cast<Window>(weak.lock())) {
+            self->layoutScheduled_ = false;
+            self->layoutIfNeeded();
+        }
+    });
+}
+
+bool Window::rotateTo(InterfaceOrientation orientation, double duration) {
+    auto self = sharedAs<Window>();
+    auto app = Application::sharedApplication();
+    if (orientation == orientation_) return true;
+    auto root = rootViewController_;
+    if (root) {
+        ViewController* decider = root.get();
+        while (ViewController* p = decider->presentedViewController()) {
+            if (p == decider) break;
+            decider = p;
+        }
+        if (!decider->allowsRotationTo(orientation)) return false;
+    }
+    InterfaceOrientation from = orientation_;
+    if (root) root->performRotation(from, orientation, duration, 0);
+    orientation_ = orientation;
+    app->setStatusBarOrientation(orientation);
+    cg::Rect b = bounds();
+    cg::Float longSide = std::max(b.width(), b.height()), shortSide = std::min(b.width(), b.height());
+    cg::Size size = isPortrait(orientation) ? cg::Size{shortSide, longSide} : cg::Size{longSide, shortSide};
+    setFrame(cg::Rect(frame().origin, size));
+    if (root && root->viewIfLoaded() && root->viewIfLoaded()->superview() == this) root->viewIfLoaded()->setFrame(applicationFrame());
+    layoutIfNeeded();
+    if (root) {
+        root->performRotation(from, orientation, duration, 1);
+        root->performRotation(from, orientation, duration, 2);
+    }
+    return true;
+}
+
+void Window::describe(ScreenDescription& out) const { out.describeSubviews(*this); }
+
+}  // namespace ui
