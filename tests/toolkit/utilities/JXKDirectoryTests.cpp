@@ -1,32 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/foundation/FileManager.h"
+#include "testing/TestEnvironment.h"
 #include "toolkit/utilities/JXK.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class JXKDirectories : public ::testing::Test {
+class JXKDirectories : public testing::TestEnvironment {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "jxk-dirs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        previousHome_ = ns::FileManager::defaultManager()->homeDirectory();
-        ns::FileManager::defaultManager()->setHomeDirectory(root_.string());
-    }
-    void TearDown() override {
-        ns::FileManager::defaultManager()->setHomeDirectory(previousHome_);
-        fs::remove_all(root_);
-    }
-    fs::path root_;
-    std::string previousHome_;
+    const fs::path root_ = homeDirectory();
 };
 
 TEST_F(JXKDirectories, FoldersOfTheHomeAreMadeAndGivenAsFileURLs) {

@@ -5,26 +5,17 @@
 #include <thread>
 
 #include "platform/foundation/BackgroundActivity.h"
-#include "platform/foundation/ManualClock.h"
 #include "platform/foundation/RunLoop.h"
+#include "testing/TestEnvironment.h"
 #include "toolkit/utilities/JXK.h"
 
 namespace {
 
-class JXKRunLoopWait : public ::testing::Test {
+class JXKRunLoopWait : public testing::TestEnvironment {
 protected:
-    void SetUp() override {
-        ns::RunLoop::main().reset();
-        ns::Clock::install(clock_);
-    }
-    void TearDown() override {
-        ns::RunLoop::main().reset();
-        ns::Clock::install(nullptr);
-    }
-    double now() const { return clock_->now(); }
+    double now() { return clock().now(); }
 
-    static constexpr double kStart = 1000;
-    std::shared_ptr<ns::ManualClock> clock_ = std::make_shared<ns::ManualClock>(kStart);
+    static constexpr double kStart = kStartTime;
     std::atomic<bool> done_{false};
 };
 
@@ -50,7 +41,7 @@ TEST_F(JXKRunLoopWait, SucceedsWhenTheWorkFinishesInThePassThatReachesTheDeadlin
 TEST_F(JXKRunLoopWait, SucceedsWhenTheLastPassRunsPastTheDeadline) {
     // The work finishes in a pass that itself takes longer than the time left.
     ns::RunLoop::main().performAfter(4, [this] {
-        clock_->setNow(kStart + 6);
+        clock().setNow(kStart + 6);
         done_ = true;
     });
     EXPECT_TRUE(JXK::waitForCompletion(done_, 5));
