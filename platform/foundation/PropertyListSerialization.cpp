@@ -18,139 +18,6 @@
 
 namespace ns {
 namespace plist_internal {
-namespace {
-
-constexpr char kBinaryMagic[] = "bplist00";
-constexpr std::size_t kTrailerSize = 32;
-
-std::uint64_t readBigEndian(const std::uint8_t* bytes, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-// The structure of a binary list, checked the way libplist walks it, so that libplist only ever
-// sees input it reads without running off the stack: every offset and reference inside the file,
-// no reference cycle, no nesting deeper than kMaxDepth.
-class BinaryStructure {
-public:
-    explicit BinaryStructure(const Data& data) : bytes_(data.data()), size_(data.size()) {}
-
-    bool valid() {
-        if (size_ < sizeof kBinaryMagic - 1 + kTrailerSize + 1) return false;
-        const std::uint8_t* trailer = bytes_ + size_ - kTrailerSize;
-        offsetSize_ = trailer[6];
-        refSize_ = trailer[7];
-        count_ = readBigEndian(trailer + 8, 8);
-        const std::uint64_t top = readBigEndian(trailer + 16, 8);
-        tableOffset_ = readBigEndian(trailer + 24, 8);
-        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return false;
-        const std::uint64_t tableLimit = size_ - kTrailerSize;
-        if (count_ == 0 || top >= count_ || tableOffset_ < 8 || tableOffset_ > tableLimit) return false;
-        if (count_ > (tableLimit - tableOffset_) / offsetSize_) return false;
-        return depthWithinLimit(top);
-    }
-
-private:
-    std::optional<std::uint64_t> offsetOf(std::uint64_t index) const {
-        const std::uint64_t offset = readBigEndian(bytes_ + tableOffset_ + index * offsetSize_, offsetSize_);
-        if (offset < 8 || offset >= tableOffset_) return std::nullopt;
-        return offset;
-    }
-
-    // The references of a container object; nil when the object is malformed. Scalars have none.
-    std::optional<std::vector<std::uint64_t>> children(std::uint64_t index) const {
-        const auto offset = offsetOf(index);
-        if (!offset) return std::nullopt;
-        const std::uint8_t marker = bytes_[*offset];
-        const int type = marker >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD) return std::vector<std::uint64_t>{};
-        std::uint64_t position = *offset + 1;
-        std::uint64_t count = marker & 0x0F;
-        if (count == 0x0F) {
-            if (position >= tableOffset_) return std::nullopt;
-            const std::uint8_t intMarker = bytes_[position];
-            if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3) return std::nullopt;
-            const std::size_t width = std::size_t{1} << (intMarker & 0x0F);
-            if (position + 1 + width > tableOffset_) return std::nullopt;
-            count = readBigEndian(bytes_ + position + 1, width);
-            position += 1 + width;
-        }
-        const std::uint64_t perEntry = type == 0xD ? 2 : 1;
-        const std::uint64_t room = (tableOffset_ - position) / refSize_;
-        if (count > room / perEntry) return std::nullopt;
-        std::vector<std::uint64_t> refs;
-        refs.reserve(static_cast<std::size_t>(count * perEntry));
-        for (std::uint64_t i = 0; i < count * perEntry; ++i) {
-            const std::uint64_t ref = readBigEndian(bytes_ + position + i * refSize_, refSize_);
-            if (ref >= count_) return std::nullopt;
-            refs.push_back(ref);
-        }
-        return refs;
-    }
-
-    bool depthWithinLimit(std::uint64_t top) const {
-        enum : std::uint8_t { kUnseen, kOnPath, kDone };
-        std::vector<std::uint8_t> state(static_cast<std::size_t>(count_), kUnseen);
-        std::vector<int> depth(static_cast<std::size_t>(count_), 0);
-        struct Frame {
-            std::uint64_t index;
-            std::vector<std::uint64_t> refs;
-            std::size_t next = 0;
-            int deepest = 0;
-        };
-        std::vector<Frame> path;
-        auto enter = [&](std::uint64_t index) {
-            auto refs = children(index);
-            if (!refs) return false;
-            state[index] = kOnPath;
-            path.push_back(Frame{index, std::move(*refs)});
-            return static_cast<int>(path.size()) <= kMaxDepth;
-        };
-        if (!enter(top)) return false;
-        while (!path.empty()) {
-            Frame& frame = path.back();
-            if (frame.next == frame.refs.size()) {
-                depth[frame.index] = frame.deepest + 1;
-                state[frame.index] = kDone;
-                const int finished = depth[frame.index];
-                path.pop_back();
-                if (!path.empty()) path.back().deepest = std::max(path.back().deepest, finished);
-                continue;
-            }
-            const std::uint64_t child = frame.refs[frame.next++];
-            if (state[child] == kOnPath) return false;  // a cycle
-            if (state[child] == kDone) {
-                frame.deepest = std::max(frame.deepest, depth[child]);
-                if (static_cast<int>(path.size()) + depth[child] > kMaxDepth) return false;
-                continue;
-            }
-            if (!enter(child)) return false;
-        }
-        return true;
-    }
-
-    const std::uint8_t* bytes_;
-    std::size_t size_;
-    std::size_t offsetSize_ = 0;
-    std::size_t refSize_ = 0;
-    std::uint64_t count_ = 0;
-    std::uint64_t tableOffset_ = 0;
-};
-
-}  // namespace
-
-bool isBinary(const Data& data) {
-    return data.size() >= 8 && std::memcmp(data.data(), kBinaryMagic, 8) == 0;
-}
-
-NodePtr readBinary(const Data& data) {
-    if (!isBinary(data) || data.size() > std::numeric_limits<std::uint32_t>::max()) return nullptr;
-    if (!BinaryStructure(data).valid()) return nullptr;
-    plist_t node = nullptr;
-    plist_from_bin(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()), &node);
-    return NodePtr(node);
-}
 
 std::optional<Data> writeBinary(plist_t node) {
     char* bytes = nullptr;
@@ -204,23 +71,6 @@ plist_t newDate(double seconds) {
     return plist_new_date(static_cast<std::int32_t>(whole), static_cast<std::int32_t>(micro));
 }
 
-std::optional<double> dateSeconds(plist_t node) {
-    // The getter truncates to int32 (undefined beyond it), so the range is checked by comparison,
-    // which also catches a NaN (it compares as neither equal nor smaller).
-    if (plist_date_val_compare(node, INT32_MAX, 0) > 0) return std::nullopt;
-    if (plist_date_val_compare(node, INT32_MIN, 0) < 0) return std::nullopt;
-    std::int32_t sec = 0;
-    std::int32_t usec = 0;
-    plist_get_date_val(node, &sec, &usec);
-    // The getter returns the fraction as a positive, truncated count of microseconds: take the sign
-    // from the stored value, and the rounding back where the next microsecond is the exact value.
-    const bool negative = sec < 0 || (sec == 0 && plist_date_val_compare(node, 0, 0) < 0);
-    std::int32_t micro = negative ? -usec : usec;
-    const std::int32_t next = negative ? micro - 1 : micro + 1;
-    if (plist_date_val_compare(node, sec, next) == 0) micro = next;
-    return static_cast<double>(sec) + static_cast<double>(micro) / 1000000;
-}
-
 }  // namespace plist_internal
 
 namespace {
@@ -238,91 +88,6 @@ Error corrupt(std::string detail) {
 Error invalidForWriting(std::string detail) {
     return Error::withDescription(kCocoaErrorDomain, kPropertyListWriteInvalidError,
                                   "The property list is invalid for the format. (" + std::move(detail) + ")");
-}
-
-// ---- binary list to value
-
-Result<Value> valueFromNode(plist_t node, int depth) {
-    if (depth > kMaxDepth) return corrupt("nested too deeply");
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            std::uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return Value(b != 0);
-        }
-        case PLIST_UINT: {
-            std::uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            // libplist keeps negative integers as their 64-bit two's complement.
-            return Value(static_cast<long long>(static_cast<std::int64_t>(u)));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return Value(d);
-        }
-        case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            Value value(std::string(s ? s : ""));
-            std::free(s);
-            return value;
-        }
-        case PLIST_DATE: {
-            auto seconds = plist_internal::dateSeconds(node);
-            if (!seconds) return corrupt("date out of range");
-            return Value(Date(*seconds));
-        }
-        case PLIST_DATA: {
-            char* bytes = nullptr;
-            std::uint64_t length = 0;
-            plist_get_data_val(node, &bytes, &length);
-            Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
-            std::free(bytes);
-            return Value(std::move(data));
-        }
-        case PLIST_UID: {
-            std::uint64_t uid = 0;
-            plist_get_uid_val(node, &uid);
-            return Value(Value::Dictionary{{"CF$UID", Value(static_cast<long long>(uid))}});
-        }
-        case PLIST_ARRAY: {
-            Value::Array array;
-            const std::uint32_t size = plist_array_get_size(node);
-            array.reserve(size);
-            for (std::uint32_t i = 0; i < size; ++i) {
-                auto item = valueFromNode(plist_array_get_item(node, i), depth + 1);
-                if (!item) return item;
-                array.push_back(std::move(item).value());
-            }
-            return Value(std::move(array));
-        }
-        case PLIST_DICT: {
-            Value::Dictionary dictionary;
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            for (;;) {
-                char* key = nullptr;
-                plist_t item = nullptr;
-                plist_dict_next_item(node, it, &key, &item);
-                if (!item) {
-                    std::free(key);
-                    break;
-                }
-                std::string name(key ? key : "");
-                std::free(key);
-                auto value = valueFromNode(item, depth + 1);
-                if (!value) {
-                    std::free(it);
-                    return value;
-                }
-                dictionary.insert_or_assign(std::move(name), std::move(value).value());
-            }
-            std::free(it);
-            return Value(std::move(dictionary));
-        }
-        default: return corrupt("unknown element");
-    }
 }
 
 // ---- XML list to value (libxml2)
@@ -593,9 +358,7 @@ Result<NodePtr> nodeFromValue(const Value& value, bool forXML, int depth) {
 Result<Value> PropertyListSerialization::propertyListWithData(const Data& data, PropertyListFormat* format) {
     if (data.empty()) return corrupt("no data");
     if (plist_internal::isBinary(data)) {
-        NodePtr root = plist_internal::readBinary(data);
-        if (!root) return corrupt("damaged binary property list");
-        auto value = valueFromNode(root.get(), 1);
+        auto value = plist_internal::readBinary(data);
         if (value && format) *format = PropertyListFormat::Binary;
         return value;
     }

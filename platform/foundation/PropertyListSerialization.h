@@ -4,12 +4,12 @@
 // dates (seconds since 2001) and data; the format is detected when reading; unreadable input is an
 // error of the Cocoa error domain, code 3840; a value that no property list can hold (null, an
 // object) is error 3851 when writing.
-// Differs: binary lists are read and written by libplist, XML lists are written by libplist and
-// read strictly with libxml2 (a malformed date or number is an error, not a default value); dates
-// are limited to what libplist keeps: whole seconds in XML, microseconds in binary, and 2^31 seconds
-// around 2001, about 1933 to 2068 (a date outside is an error, read or written). Nesting deeper
-// than 512 levels is an error. A keyed-archive UID read from a binary list becomes the dictionary
-// {"CF$UID": n}.
+// Differs: lists are written by libplist; binary lists are read by our own strict reader (libplist's
+// aborts on some damaged input) and XML lists strictly with libxml2 (a malformed date or number is
+// an error, not a default value). Dates written are limited to what libplist keeps: whole seconds
+// in XML, microseconds in binary, and 2^31 seconds around 2001, about 1933 to 2068 (a date outside
+// is an error). Nesting deeper than 512 levels is an error. A keyed-archive UID read from a binary
+// list becomes the dictionary {"CF$UID": n}.
 // Left out: the old text format, JSON input, mutability options, streams.
 // Thread-safe.
 #include <cstdint>
