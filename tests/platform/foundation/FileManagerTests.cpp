@@ -1,0 +1,152 @@
+#include "platform/foundation/FileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/platform/foundation/TemporaryHomeFixture.h"
+
+namespace {
+
+using kpltest::bytes;
+
+class FileManagerTest : public kpltest::TemporaryHomeTest {
+protected:
+    void write(const std::string& relative, std::string_view contents) {
+        std::filesystem::create_directories(std::filesystem::path(path(relative)).parent_path());
+        std::ofstream(path(relative), std::ios::binary) << contents;
+    }
+
+    std::shared_ptr<ns::FileManager> files = ns::FileManager::defaultManager();
+};
+
+TEST_F(FileManagerTest, HomeFoldersAreMadeWhenFirstAskedFor) {
+    struct Case {
+        std::string (ns::FileManager::*folder)() const;
+        const char* relative;
+    };
+    const Case cases[] = {{&ns::FileManager::cachesDirectory, "Library/Caches"},
+                          {&ns::FileManager::documentsDirectory, "Documents"},
+                          {&ns::FileManager::temporaryDirectory, "tmp"},
+                          {&ns::FileManager::preferencesDirectory, "Library/Preferences"}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(std::filesystem::exists(path(c.relative)));
+        EXPECT_EQ(((*files).*c.folder)(), path(c.relative));
+        EXPECT_TRUE(std::filesystem::is_directory(path(c.relative))) << c.relative;
+    }
+}
+
+TEST_F(FileManagerTest, AtomicWriteReplacesTheFileAndStampsTheClockTime) {
+    const std::string file = files->cachesDirectory() + "/state";
+    ASSERT_TRUE(files->writeAtomically(file, bytes("first")).ok());
+    clock->setNow(kNow + 90);
+    ASSERT_TRUE(files->writeAtomically(file, bytes("second")).ok());
+
+    EXPECT_EQ(files->contentsAtPath(file), bytes("second"));
+    auto attributes = files->attributesOfItemAtPath(file);
+    ASSERT_TRUE(attributes.ok());
+    EXPECT_EQ(attributes->size, 6u);
+    EXPECT_FALSE(attributes->isDirectory);
+    // Ages are measured against ns::Date::now(), so the stamp is the installed clock's time.
+    EXPECT_EQ(attributes->modificationDate, ns::Date(kNow + 90));
+    EXPECT_EQ(allEntries(files->cachesDirectory()), std::vector<std::string>{"state"});
+}
+
+TEST_F(FileManagerTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string file = files->cachesDirectory() + "/state";
+    ASSERT_TRUE(files->writeAtomically(file, bytes("good old contents")).ok());
+
+    files->setSimulatesFullDisk(true);
+    auto result = files->writeAtomically(file, bytes("new contents that will not fit"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().is(ns::kCocoaErrorDomain, ns::kFileWriteOutOfSpaceError));
+    EXPECT_EQ(result.error().userInfo().at(ns::kFilePathErrorKey), ns::Value(file));
+    EXPECT_EQ(files->contentsAtPath(file), bytes("good old contents"));
+    EXPECT_EQ(allEntries(files->cachesDirectory()), std::vector<std::string>{"state"});
+
+    files->setSimulatesFullDisk(false);
+    EXPECT_TRUE(files->writeAtomically(file, bytes("new")).ok());
+    EXPECT_EQ(files->contentsAtPath(file), bytes("new"));
+}
+
+TEST_F(FileManagerTest, AWriteFaultCanTargetOnePath) {
+    files->setWriteFault([](const std::string& target) -> std::optional<ns::Error> {
+        if (target.ends_with("/broken")) return ns::Error(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError);
+        return std::nullopt;
+    });
+    EXPECT_FALSE(files->writeAtomically(path("broken"), bytes("x")).ok());
+    EXPECT_TRUE(files->writeAtomically(path("fine"), bytes("x")).ok());
+    EXPECT_FALSE(files->createDirectoryAtPath(path("broken"), true).ok());
+}
+
+TEST_F(FileManagerTest, WritingIntoAMissingFolderIsErrorFour) {
+    auto result = files->writeAtomically(path("no/such/folder/file"), bytes("x"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().is(ns::kCocoaErrorDomain, ns::kFileNoSuchFileError));
+}
+
+TEST_F(FileManagerTest, ListingLeavesOutHiddenFilesAndSortsByName) {
+    write("list/b", "");
+    write("list/.hidden", "");
+    write("list/a", "");
+    write("list/c/inner", "");
+    auto names = files->contentsOfDirectoryAtPath(path("list"));
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(*names, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FALSE(files->contentsOfDirectoryAtPath(path("missing")).ok());
+}
+
+TEST_F(FileManagerTest, RemovingAMissingItemIsErrorFourAndFoldersGoWhole) {
+    auto missing = files->removeItemAtPath(path("missing"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().is(ns::kCocoaErrorDomain, ns::kFileNoSuchFileError));
+
+    write("folder/one/two", "x");
+    EXPECT_TRUE(files->removeItemAtPath(path("folder")).ok());
+    EXPECT_FALSE(files->fileExistsAtPath(path("folder")));
+}
+
+TEST_F(FileManagerTest, MoveAndCopyRefuseAnExistingDestinationAndKeepTheSource) {
+    write("source", "source");
+    write("taken", "taken");
+    for (auto operation : {&ns::FileManager::moveItemAtPath, &ns::FileManager::copyItemAtPath}) {
+        auto result = ((*files).*operation)(path("source"), path("taken"));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code(), ns::kFileWriteFileExistsError);
+        EXPECT_EQ(files->contentsAtPath(path("source")), bytes("source"));
+        EXPECT_EQ(files->contentsAtPath(path("taken")), bytes("taken"));
+    }
+    ASSERT_TRUE(files->copyItemAtPath(path("source"), path("copy")).ok());
+    ASSERT_TRUE(files->moveItemAtPath(path("source"), path("moved")).ok());
+    EXPECT_EQ(files->contentsAtPath(path("copy")), bytes("source"));
+    EXPECT_EQ(files->contentsAtPath(path("moved")), bytes("source"));
+    EXPECT_FALSE(files->fileExistsAtPath(path("source")));
+}
+
+TEST_F(FileManagerTest, ModificationDatesCanBeSetAndSurviveACopy) {
+    write("file", "x");
+    const ns::Date old(kNow - 2 * 86400 + 0.5);
+    ASSERT_TRUE(files->setModificationDate(old, path("file")).ok());
+    EXPECT_EQ(files->attributesOfItemAtPath(path("file"))->modificationDate, old);
+    ASSERT_TRUE(files->copyItemAtPath(path("file"), path("copy")).ok());
+    EXPECT_EQ(files->attributesOfItemAtPath(path("copy"))->modificationDate, old);
+    EXPECT_FALSE(files->setModificationDate(old, path("missing")).ok());
+}
+
+TEST_F(FileManagerTest, FoldersAreMadeWithOrWithoutTheirParents) {
+    auto withoutParents = files->createDirectoryAtPath(path("a/b/c"), false);
+    ASSERT_FALSE(withoutParents.ok());
+    EXPECT_EQ(withoutParents.error().code(), ns::kFileNoSuchFileError);
+    EXPECT_TRUE(files->createDirectoryAtPath(path("a/b/c"), true).ok());
+    EXPECT_TRUE(files->createDirectoryAtPath(path("a/b/c"), false).ok());  // already there
+    bool isDirectory = false;
+    EXPECT_TRUE(files->fileExistsAtPath(path("a/b/c"), isDirectory));
+    EXPECT_TRUE(isDirectory);
+
+    write("plain", "x");
+    EXPECT_EQ(files->createDirectoryAtPath(path("plain"), true).error().code(), ns::kFileWriteFileExistsError);
+    EXPECT_EQ(files->contentsAtPath(path("a")), std::nullopt);  // a folder has no contents
+}
+
+}  // namespace
