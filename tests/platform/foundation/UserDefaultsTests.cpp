@@ -1,0 +1,157 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "platform/foundation/PropertyListSerialization.h"
+#include "tests/platform/foundation/TemporaryHomeFixture.h"
+
+namespace {
+
+using ns::Date;
+using ns::UserDefaults;
+using ns::Value;
+using kpltest::bytes;
+
+class UserDefaultsTest : public kpltest::TemporaryHomeTest {
+protected:
+    std::string file() const { return path("Library/Preferences/UserDefaults.plist"); }
+    // What a new process would read.
+    UserDefaults reread() const { return UserDefaults(file()); }
+    void writeFile(std::string_view contents) const {
+        std::filesystem::create_directories(path("Library/Preferences"));
+        std::ofstream(file(), std::ios::binary) << contents;
+    }
+};
+
+TEST_F(UserDefaultsTest, TypedValuesPersistAcrossInstances) {
+    auto defaults = UserDefaults::standardUserDefaults();
+    EXPECT_EQ(defaults->path(), file());
+    defaults->setBool(true, "flag");
+    defaults->setInteger(-12, "count");
+    defaults->setDouble(2.5, "ratio");
+    ASSERT_TRUE(defaults->setObject(Value("Serie A"), "name"));
+    ASSERT_TRUE(defaults->setObject(Value(Date(kNow)), "checked"));
+    ASSERT_TRUE(defaults->setObject(Value(Value::Array{Value("a"), Value(1)}), "list"));
+    ASSERT_TRUE(defaults->setObject(Value(Value::Dictionary{{"k", Value(true)}}), "map"));
+    ASSERT_TRUE(defaults->setObject(Value(bytes("raw")), "blob"));
+
+    UserDefaults again = reread();
+    EXPECT_TRUE(again.boolForKey("flag"));
+    EXPECT_EQ(again.integerForKey("count"), -12);
+    EXPECT_EQ(again.doubleForKey("ratio"), 2.5);
+    EXPECT_EQ(again.stringForKey("name"), "Serie A");
+    EXPECT_EQ(again.dateForKey("checked"), Date(kNow));
+    EXPECT_EQ(again.arrayForKey("list"), (Value::Array{Value("a"), Value(1)}));
+    EXPECT_EQ(again.dictionaryForKey("map"), (Value::Dictionary{{"k", Value(true)}}));
+    EXPECT_EQ(again.dataForKey("blob"), bytes("raw"));
+}
+
+TEST_F(UserDefaultsTest, TypedGettersConvertLikeThePlatform) {
+    struct Case {
+        Value stored;
+        bool asBool;
+        std::int64_t asInteger;
+        std::optional<std::string> asString;
+    };
+    const Case cases[] = {
+        {Value("YES"), true, 0, "YES"},
+        {Value("12abc"), true, 12, "12abc"},
+        {Value("no"), false, 0, "no"},
+        {Value(3), true, 3, "3"},
+        {Value(0.0), false, 0, "0"},
+        {Value(Value::Array{}), false, 0, std::nullopt},
+        {Value(), false, 0, std::nullopt},
+    };
+    auto defaults = UserDefaults::standardUserDefaults();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.debugDescription());
+        ASSERT_TRUE(defaults->setObject(c.stored, "key"));
+        EXPECT_EQ(defaults->boolForKey("key"), c.asBool);
+        EXPECT_EQ(defaults->integerForKey("key"), c.asInteger);
+        EXPECT_EQ(defaults->stringForKey("key"), c.asString);
+        EXPECT_EQ(defaults->arrayForKey("key").has_value(), c.stored.isArray());
+        EXPECT_EQ(defaults->dateForKey("key"), std::nullopt);
+    }
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerOnlyAbsentKeysAndAreNeverSaved) {
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->registerDefaults({{"restore", Value(true)}, {"interval", Value(60)}});
+    defaults->setBool(false, "restore");
+    EXPECT_FALSE(defaults->boolForKey("restore"));
+    EXPECT_EQ(defaults->integerForKey("interval"), 60);
+
+    defaults->removeObjectForKey("restore");
+    EXPECT_TRUE(defaults->boolForKey("restore"));
+    EXPECT_TRUE(defaults->objectForKey("interval").isInteger());
+    EXPECT_TRUE(reread().objectForKey("interval").isNull());
+    EXPECT_TRUE(reread().objectForKey("restore").isNull());
+}
+
+TEST_F(UserDefaultsTest, SettingNullRemovesAndValuesNoPropertyListHoldsAreRefused) {
+    auto defaults = UserDefaults::standardUserDefaults();
+    ASSERT_TRUE(defaults->setObject(Value("kept"), "key"));
+    EXPECT_FALSE(defaults->setObject(Value(std::make_shared<ns::Object>()), "key"));
+    EXPECT_FALSE(defaults->setObject(Value(Value::Array{Value()}), "key"));
+    EXPECT_EQ(defaults->stringForKey("key"), "kept");
+    EXPECT_TRUE(defaults->setObject(Value(), "key"));
+    EXPECT_TRUE(reread().objectForKey("key").isNull());
+}
+
+TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReplacedAtTheNextChange) {
+    const std::pair<const char*, std::string> files[] = {
+        {"garbage", "this is no property list"},
+        {"truncated binary", "bplist00\xd1\x01\x02"},
+        {"array root", "<plist><array><string>a</string></array></plist>"},
+    };
+    for (const auto& [name, contents] : files) {
+        SCOPED_TRACE(name);
+        writeFile(contents);
+        UserDefaults defaults(file());
+        EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
+        defaults.setInteger(7, "fresh");
+        EXPECT_EQ(reread().integerForKey("fresh"), 7);
+    }
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileAndSynchronizeRetries) {
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setInteger(1, "version");
+    auto files = ns::FileManager::defaultManager();
+    files->setSimulatesFullDisk(true);
+    defaults->setInteger(2, "version");
+    EXPECT_EQ(defaults->integerForKey("version"), 2);  // the value is kept in memory
+    EXPECT_EQ(reread().integerForKey("version"), 1);   // the file still holds the last good write
+    EXPECT_FALSE(defaults->synchronize());
+
+    files->setSimulatesFullDisk(false);
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(reread().integerForKey("version"), 2);
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersLoseNoKey) {
+    auto defaults = UserDefaults::standardUserDefaults();
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([defaults, t] {
+            for (int i = 0; i < 10; ++i) {
+                const std::string key = "k" + std::to_string(t) + "_" + std::to_string(i);
+                defaults->setInteger(i, key);
+                EXPECT_EQ(defaults->integerForKey(key), i);
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(reread().dictionaryRepresentation().size(), 40u);
+}
+
+TEST_F(UserDefaultsTest, TheSharedInstanceFollowsTheHomeAfterAReset) {
+    UserDefaults::standardUserDefaults()->setBool(true, "seen");
+    ns::resetSharedInstances();
+    EXPECT_TRUE(UserDefaults::standardUserDefaults()->boolForKey("seen"));
+}
+
+}  // namespace
