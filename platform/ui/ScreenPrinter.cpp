@@ -42,6 +42,15 @@ void ScreenDescription::describeView(const View& view) {
 }
 
 void ScreenDescription::describeSubviews(const View& view) {
+    // Reading order: top to bottom, then left to right; views at the same place keep their order.
+    auto children = view.subviews();
+    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+        return std::make_pair(a->frame().origin.y, a->frame().origin.x) < std::make_pair(b->frame().origin.y, b->frame().origin.x);
+    });
+    for (const auto& child : children) describeView(*child);
+}
+
+void ScreenDescription::describeSubviewsInOrder(const View& view) {
     auto children = view.subviews();
     for (const auto& child : children) describeView(*child);
 }

@@ -25,8 +25,10 @@ public:
     void line(const std::string& text);
     // Describes `view` when it is visible, indenting nothing.
     void describeView(const View& view);
-    // Describes the visible subviews of `view` in order.
+    // Describes the visible subviews of `view` in reading order (top to bottom, left to right).
     void describeSubviews(const View& view);
+    // Describes the visible subviews of `view` back to front (what lies on top comes last).
+    void describeSubviewsInOrder(const View& view);
     // Not hidden, not transparent, and (in window coordinates) within the clip of its ancestors.
     bool isVisible(const View& view) const;
 

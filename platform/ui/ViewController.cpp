@@ -27,6 +27,7 @@ std::vector<ViewController*>& live() {
 ViewController::ViewController(std::string nibName, std::string nibBundleName)
     : nibName_(std::move(nibName)), nibBundleName_(std::move(nibBundleName)) {
     live().push_back(this);
+    registerOutlet<View>("view", [this](std::shared_ptr<View> v) { setView(std::move(v)); }, [this] { return view_; });
 }
 
 ViewController::~ViewController() {

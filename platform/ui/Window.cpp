@@ -90,6 +90,6 @@ bool Window::rotateTo(InterfaceOrientation orientation, double duration) {
     return true;
 }
 
-void Window::describe(ScreenDescription& out) const { out.describeSubviews(*this); }
+void Window::describe(ScreenDescription& out) const { out.describeSubviewsInOrder(*this); }
 
 }  // namespace ui

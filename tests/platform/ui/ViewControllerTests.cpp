@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+#include "testing/TestEnvironment.h"
+
+using namespace ui;
+
+namespace {
+
+// A screen that writes its callbacks into a shared log.
+class Screen_ : public ViewController {
+public:
+    Screen_(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+    void viewDidLoad() override { log_->push_back(name_ + " load"); }
+    void viewWillAppear(bool) override { log_->push_back(name_ + " will appear"); }
+    void viewDidAppear(bool) override { log_->push_back(name_ + " did appear"); }
+    void viewWillDisappear(bool) override { log_->push_back(name_ + " will disappear"); }
+    void viewDidDisappear(bool) override { log_->push_back(name_ + " did disappear"); }
+    void didRotateFromInterfaceOrientation(InterfaceOrientation) override { log_->push_back(name_ + " rotated"); }
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+class ViewControllerTests : public testing::TestEnvironment {
+protected:
+    std::vector<std::string> log;
+    std::shared_ptr<Window> window = std::make_shared<Window>(cg::Rect(0, 0, 320, 480));
+    std::shared_ptr<Screen_> make(const std::string& name) { return std::make_shared<Screen_>(name, &log); }
+    void show(const std::shared_ptr<ViewController>& root) {
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+};
+
+TEST_F(ViewControllerTests, NavigationPushAndPopRunTheAppearanceCallbacksOnTheClock) {
+    auto a = make("A"), b = make("B");
+    auto nav = NavigationController::initWithRootViewController(a);
+    show(nav);
+    EXPECT_EQ(log, (std::vector<std::string>{"A load", "A will appear", "A did appear"}));
+    log.clear();
+    nav->pushViewController(b, true);
+    EXPECT_EQ(log, (std::vector<std::string>{"A will disappear", "B load", "B will appear"}));
+    EXPECT_EQ(nav->topViewController(), b.get());
+    EXPECT_EQ(b->navigationController(), nav.get());
+    advance(kNavigationTransitionDuration);
+    EXPECT_EQ(log.back(), "B did appear");
+    EXPECT_EQ(nav->navigationBar()->backButtonTitle(), "A");
+    log.clear();
+    EXPECT_TRUE(nav->navigationBar()->simulateBackTap());  // pops, animated
+    advance(kNavigationTransitionDuration);
+    EXPECT_EQ(log, (std::vector<std::string>{"B will disappear", "A will appear", "B did disappear", "A did appear"}));
+    EXPECT_EQ(b->parentViewController(), nullptr);
+    EXPECT_FALSE(nav->navigationBar()->simulateBackTap());  // nothing left to pop
+    // A push while a transition runs ends that transition first.
+    log.clear();
+    auto c = make("C");
+    nav->pushViewController(b, true);
+    nav->pushViewController(c, true);
+    advance(1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "B did appear"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "B did disappear"), 1);
+    EXPECT_EQ(nav->popToRootViewControllerAnimated(false).size(), 2u);
+    EXPECT_EQ(nav->visibleViewController(), a.get());
+}
+
+TEST_F(ViewControllerTests, TabsSwitchAppearanceAndOverflowIntoMore) {
+    std::vector<std::shared_ptr<ViewController>> tabs;
+    for (const char* n : {"T1", "T2", "T3", "T4", "T5", "T6"}) tabs.push_back(make(n));
+    auto tabBar = std::make_shared<TabBarController>();
+    tabBar->setViewControllers(tabs);
+    show(tabBar);
+    EXPECT_EQ(tabBar->selectedIndex(), 0u);
+    // Four tabs and More on the phone.
+    ASSERT_EQ(tabBar->tabBar()->items().size(), 5u);
+    EXPECT_EQ(tabBar->tabBar()->items()[4]->title(), "More");
+    log.clear();
+    EXPECT_TRUE(tabBar->simulateTapOnTab(1));
+    EXPECT_EQ(log, (std::vector<std::string>{"T1 will disappear", "T2 load", "T2 will appear", "T1 did disappear",
+                                             "T2 did appear"}));
+    EXPECT_TRUE(tabBar->simulateTapOnTab(4));
+    EXPECT_EQ(tabBar->selectedViewController(), tabBar->moreNavigationController().get());
+    EXPECT_EQ(tabBar->selectedIndex(), TabBarController::kNotFound);
+    tabBar->setSelectedIndex(5);
+    EXPECT_EQ(tabBar->selectedViewController(), tabs[5].get());
+    EXPECT_EQ(tabBar->tabBar()->selectedItem(), tabBar->moreNavigationController()->tabBarItem());
+    EXPECT_EQ(tabBar->indexOfViewControllerContaining(tabs[3].get()), 3u);
+    // A delegate can refuse a tab.
+    struct Refuser : TabBarControllerDelegate {
+        bool tabBarControllerShouldSelectViewController(TabBarController&, ViewController&) override { return false; }
+    };
+    auto refuser = std::make_shared<Refuser>();
+    tabBar->setDelegate(refuser);
+    EXPECT_FALSE(tabBar->simulateTapOnTab(0));
+    EXPECT_EQ(tabBar->selectedViewController(), tabs[5].get());
+}
+
+TEST_F(ViewControllerTests, ModalPresentationCoversThePresenterUntilDismissed) {
+    auto a = make("A"), m = make("M");
+    auto nav = NavigationController::initWithRootViewController(a);
+    show(nav);
+    log.clear();
+    bool presented = false;
+    a->presentViewController(m, true, [&] { presented = true; });
+    EXPECT_EQ(a->presentedViewController(), m.get());
+    EXPECT_EQ(m->presentingViewController(), a.get());
+    EXPECT_EQ(nav->visibleViewController(), m.get());
+    EXPECT_FALSE(presented);
+    advance(kModalTransitionDuration);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(log, (std::vector<std::string>{"M load", "A will disappear", "M will appear", "A did disappear", "M did appear"}));
+    EXPECT_EQ(nav->view()->window(), nullptr);  // covered: out of the window
+    log.clear();
+    m->dismissViewControllerAnimated(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"M will disappear", "A will appear", "M did disappear", "A did appear"}));
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_EQ(nav->view()->window(), window.get());
+}
+
+TEST_F(ViewControllerTests, RotationFollowsTheSystemVersionsRules) {
+    struct Policy : ViewController {
+        InterfaceOrientationMask mask = kInterfaceOrientationMaskPortrait;
+        bool legacy = false;
+        InterfaceOrientationMask supportedInterfaceOrientations() const override { return mask; }
+        bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const override {
+            return legacy || o == InterfaceOrientation::Portrait;
+        }
+    };
+    auto screen = std::make_shared<Policy>();
+    show(screen);
+    EXPECT_FALSE(Application::sharedApplication()->rotateTo(InterfaceOrientation::LandscapeLeft));
+    screen->mask = kInterfaceOrientationMaskAll;
+    EXPECT_TRUE(Application::sharedApplication()->rotateTo(InterfaceOrientation::LandscapeLeft));
+    EXPECT_EQ(window->bounds().size, (cg::Size{480, 320}));
+    EXPECT_EQ(screen->interfaceOrientation(), InterfaceOrientation::LandscapeLeft);
+    // System 5 asks the per-orientation question instead of the mask.
+    Device::currentDevice()->setSystemVersion("5.1");
+    EXPECT_FALSE(Application::sharedApplication()->rotateTo(InterfaceOrientation::LandscapeRight));
+    screen->legacy = true;
+    EXPECT_TRUE(Application::sharedApplication()->rotateTo(InterfaceOrientation::LandscapeRight));
+}
+
+TEST_F(ViewControllerTests, SplitViewHidesTheMasterInPortraitAndShowsItInItsPopover) {
+    Device::currentDevice()->setUserInterfaceIdiom(UserInterfaceIdiom::Pad);
+    struct Delegate : SplitViewControllerDelegate {
+        std::vector<std::string> calls;
+        std::shared_ptr<BarButtonItem> item;
+        void splitViewControllerWillHideViewController(SplitViewController&, ViewController& master, BarButtonItem& i,
+                                                       PopoverController&) override {
+            calls.push_back("hide " + master.title());
+            item = std::static_pointer_cast<BarButtonItem>(i.shared_from_this());
+        }
+        void splitViewControllerWillShowViewController(SplitViewController&, ViewController& master, BarButtonItem&) override {
+            calls.push_back("show " + master.title());
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    auto split = std::make_shared<SplitViewController>();
+    auto master = make("Master"), detail = make("Detail");
+    split->setDelegate(delegate);
+    split->setViewControllers({master, detail});
+    window->setFrame(cg::Rect(0, 0, 768, 1024));
+    show(split);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"hide Master"}));
+    EXPECT_TRUE(split->isMasterHidden());
+    ASSERT_TRUE(delegate->item);
+    delegate->item->press();
+    EXPECT_TRUE(split->masterPopoverController()->isPopoverVisible());
+    EXPECT_TRUE(split->masterPopoverController()->simulateTapOutside());
+    EXPECT_TRUE(Application::sharedApplication()->rotateTo(InterfaceOrientation::LandscapeLeft));
+    EXPECT_EQ(delegate->calls.back(), "show Master");
+    EXPECT_FALSE(split->isMasterHidden());
+    EXPECT_EQ(detail->view()->frame().x(), 321);
+}
+
+TEST_F(ViewControllerTests, PopoverDismissedByATapOutsideAsksAndTellsItsDelegate) {
+    struct Delegate : PopoverControllerDelegate {
+        bool allow = false;
+        int dismissed = 0;
+        bool popoverControllerShouldDismissPopover(PopoverController&) override { return allow; }
+        void popoverControllerDidDismissPopover(PopoverController&) override { ++dismissed; }
+    };
+    show(make("Root"));
+    auto content = make("Content");
+    auto popover = PopoverController::initWithContentViewController(content);
+    auto delegate = std::make_shared<Delegate>();
+    popover->setDelegate(delegate);
+    popover->presentPopoverFromBarButtonItem(BarButtonItem::initWithTitle("Results", BarButtonItemStyle::Bordered), 
+                                             kPopoverArrowDirectionAny, true);
+    EXPECT_TRUE(content->isAppeared());
+    EXPECT_FALSE(popover->simulateTapOutside());
+    delegate->allow = true;
+    EXPECT_TRUE(popover->simulateTapOutside());
+    EXPECT_EQ(delegate->dismissed, 1);
+    EXPECT_FALSE(content->isAppeared());
+    popover->presentPopoverFromRect(cg::Rect(10, 10, 1, 1), window.get(), kPopoverArrowDirectionUp, false);
+    popover->dismissPopoverAnimated(false);  // in code: the delegate hears nothing
+    EXPECT_EQ(delegate->dismissed, 1);
+}
+
+TEST_F(ViewControllerTests, ViewsComeFromTheNibNamedAfterTheClass) {
+    Nib::registerBuilder("KP&L", "NibbedScreen", [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
+        auto root = std::make_shared<View>(cg::Rect(0, 0, 320, 460));
+        std::static_pointer_cast<Responder>(owner)->setValueForKey(root, "view");
+        return std::vector<std::shared_ptr<ns::Object>>{root};
+    });
+    struct Nibbed : ViewController {
+        NS_CLASS_NAME(NibbedScreen)
+        Nibbed() : ViewController("", "KP&L") {}
+    };
+    auto screen = std::make_shared<Nibbed>();
+    EXPECT_EQ(screen->view()->frame().height(), 460);
+    auto plain = std::make_shared<ViewController>();
+    EXPECT_TRUE(plain->view());
+    Nib::unregisterAll();
+}
+
+}  // namespace
