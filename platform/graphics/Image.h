@@ -60,7 +60,8 @@ public:
     // missing or not an image.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     // Every frame of a GIF (first to last), each as described at ImageFrame. Frames after a read
-    // error are left out; an error when not even the first frame can be read.
+    // error are left out; an error when not even the first frame can be read, or when all frames
+    // together hold more than kMaxPixelCount pixels.
     static ns::Result<std::vector<ImageFrame>> framesWithGIFData(const ns::Data& data);
     // From RGBA pixels (4 bytes per pixel, rows top to bottom); nil when the buffer does not match
     // the dimensions or they exceed kMaxPixelCount.

@@ -241,11 +241,7 @@ bool XMLParser::parse() {
     parsed_ = true;
     detail::ensureLibXML();
     // Keep this object alive for the whole parse even if a callback drops the last other reference.
-    std::shared_ptr<ns::Object> keepAlive;
-    try {
-        keepAlive = shared_from_this();
-    } catch (const std::bad_weak_ptr&) {
-    }
+    std::shared_ptr<ns::Object> keepAlive = weak_from_this().lock();
 
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof(handler));

@@ -261,17 +261,27 @@ std::string billionLaughs() {
     return s;
 }
 
+// One 50 kB entity used 50,000 times: 2.5 GB once expanded.
+std::string quadraticBlowup() {
+    std::string s = "<!DOCTYPE r [<!ENTITY a \"" + std::string(50000, 'x') + "\">]><r>";
+    for (int i = 0; i < 50000; ++i) s += "&a;";
+    return s + "</r>";
+}
+
 TEST(XMLDocument, AnEntityBombEndsQuicklyAndBounded) {
-    std::string bomb = billionLaughs();
     auto start = std::chrono::steady_clock::now();
-    auto doc = xml::Document::fromData(bytes(bomb));
-    if (doc.ok()) {
-        EXPECT_LT(doc->rootElement().stringValue().size(), 10u * 1024 * 1024);
-        (void)doc->nodesForXPath("//*[contains(., 'x')]");
-    }
-    auto strict = xml::Document::fromString(bomb);
-    if (strict.ok()) {
-        EXPECT_LT(strict->rootElement().stringValue().size(), 10u * 1024 * 1024);
+    for (const std::string& bomb : {billionLaughs(), quadraticBlowup()}) {
+        auto doc = xml::Document::fromData(bytes(bomb));
+        if (doc.ok()) {
+            EXPECT_LT(doc->rootElement().stringValue().size(), 10u * 1024 * 1024);
+            (void)doc->nodesForXPath("//*[contains(., 'y')]");
+        } else {
+            EXPECT_EQ(doc.error().domain(), xml::kXMLDocumentErrorDomain);
+        }
+        auto strict = xml::Document::fromString(bomb);
+        if (strict.ok()) {
+            EXPECT_LT(strict->rootElement().stringValue().size(), 10u * 1024 * 1024);
+        }
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
