@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Date.h"
+#include "platform/services/LocationManager.h"
+#include "testing/TestEnvironment.h"
+
+using namespace svc;
+
+namespace {
+
+struct Recorder : LocationManagerDelegate {
+    std::vector<std::string> log;
+    void locationManagerDidUpdateToLocation(LocationManager&, const std::shared_ptr<Location>& l,
+                                            const std::shared_ptr<Location>& old) override {
+        log.push_back("fix " + std::to_string(static_cast<int>(l->coordinate().latitude)) + (old ? " after" : ""));
+    }
+    void locationManagerDidFailWithError(LocationManager&, const ns::Error& e) override {
+        log.push_back("error " + std::to_string(e.code()));
+    }
+};
+
+class LocationManagerTests : public testing::TestEnvironment {};
+
+std::shared_ptr<Location> fixAt(double latitude, double longitude = 12) {
+    return std::make_shared<Location>(Coordinate2D{latitude, longitude}, 100, ns::Date::now());
+}
+
+TEST_F(LocationManagerTests, FixesReachUpdatingManagersBeyondTheDistanceFilter) {
+    auto recorder = std::make_shared<Recorder>();
+    auto manager = std::make_shared<LocationManager>();
+    manager->setDelegate(recorder);
+    manager->setDistanceFilter(500);
+    LocationManager::sendLocation(fixAt(41));  // not updating yet
+    manager->startUpdatingLocation();
+    EXPECT_EQ(LocationManager::updatingManagerCount(), 1u);
+    LocationManager::sendLocation(fixAt(41));
+    LocationManager::sendLocation(std::make_shared<Location>(Coordinate2D{41.001, 12}, 100, ns::Date::now()));  // ~111 m
+    LocationManager::sendLocation(fixAt(45));
+    LocationManager::sendError(ns::Error(kLocationErrorDomain, kLocationErrorLocationUnknown));
+    manager->stopUpdatingLocation();
+    LocationManager::sendLocation(fixAt(50));
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"fix 41", "fix 45 after", "error 0"}));
+    EXPECT_EQ(manager->location()->coordinate().latitude, 45);
+}
+
+TEST_F(LocationManagerTests, ServicesSwitchedOffGiveTheDeniedErrorAtStart) {
+    auto recorder = std::make_shared<Recorder>();
+    auto manager = std::make_shared<LocationManager>();
+    manager->setDelegate(recorder);
+    LocationManager::setLocationServicesEnabled(false);
+    manager->startUpdatingLocation();
+    EXPECT_FALSE(manager->isUpdatingLocation());
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"error 1"}));
+}
+
+}  // namespace
