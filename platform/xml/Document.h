@@ -47,7 +47,7 @@ enum XMLDocumentErrorCode : std::int64_t {
     kXMLDocumentErrorEntityExpansion = 7,  // its entities expand beyond the budget
 };
 
-// Prefix -> namespace URI, registered for one query (e.g. {"media", "http://search.yahoo.com/mrss/"}).
+// Prefix -> namespace URI, registered for one query (e.g. {"media", "urn:example:media"}).
 using NamespaceMap = std::map<std::string, std::string, std::less<>>;
 
 class Document {

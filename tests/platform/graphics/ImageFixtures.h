@@ -52,7 +52,7 @@ inline ns::Data jpeg(int width, int height, std::function<std::uint32_t(int, int
     return data;
 }
 
-struct GIFFrameSpec {
+struct GIFFrameLayout {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<std::uint8_t> indexes;  // width x height colour indexes
     int delay = -1;                     // hundredths; -1: no graphic control extension
@@ -62,7 +62,7 @@ struct GIFFrameSpec {
 
 // A GIF with a global palette of `palette` (RGB triples), a logical screen of `width` x `height` and
 // the given frames; "GIF87a" when `version87`.
-inline ns::Data gif(int width, int height, const std::vector<std::uint32_t>& palette, const std::vector<GIFFrameSpec>& frames,
+inline ns::Data gif(int width, int height, const std::vector<std::uint32_t>& palette, const std::vector<GIFFrameLayout>& frames,
                     bool version87 = false) {
     ns::Data out;
     int error = 0;

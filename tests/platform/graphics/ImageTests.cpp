@@ -167,7 +167,7 @@ TEST(Image, GIFFramesCarryTheirDelays) {
     std::vector<std::uint8_t> full(6 * 4, 1);
     struct Case {
         const char* name;
-        std::vector<fixtures::GIFFrameSpec> frames;
+        std::vector<fixtures::GIFFrameLayout> frames;
         std::vector<double> delays;
     };
     const Case cases[] = {
@@ -206,7 +206,7 @@ TEST(Image, GIFReadsInterlacedAnd87aFiles) {
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 5; ++x) rows[static_cast<std::size_t>(y * 5 + x)] = static_cast<std::uint8_t>(y % 3);
     for (bool v87 : {false, true}) {
-        fixtures::GIFFrameSpec frame{0, 0, 5, 9, rows};
+        fixtures::GIFFrameLayout frame{0, 0, 5, 9, rows};
         frame.interlaced = true;
         auto data = fixtures::gif(5, 9, {kRed, kGreen, kBlue}, {frame}, v87);
         EXPECT_EQ(data[4], v87 ? '7' : '9');

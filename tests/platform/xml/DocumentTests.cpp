@@ -166,7 +166,7 @@ TEST(XMLDocument, HonoursDeclaredAndGivenEncodings) {
 }
 
 constexpr std::string_view kAtom = R"(<?xml version="1.0"?>
-<feed xmlns="http://www.w3.org/2005/Atom" xmlns:media="http://search.yahoo.com/mrss/">
+<feed xmlns="http://www.w3.org/2005/Atom" xmlns:media="urn:kpl-test:media">
   <entry>
     <title>One</title>
     <media:group><media:player url="https://v/1"/><media:thumbnail url="http://t/1a"/><media:thumbnail url="http://t/1b"/></media:group>
@@ -178,8 +178,8 @@ TEST(XMLDocument, QueriesWithANamespaceTable) {
     auto doc = xml::Document::fromData(bytes(kAtom));
     ASSERT_TRUE(doc.ok());
     const xml::NamespaceMap table{{"xmlns", "http://www.w3.org/2005/Atom"},
-                                  {"media", "http://search.yahoo.com/mrss/"},
-                                  {"gd", "http://schemas.google.com/g/2005"}};
+                                  {"media", "urn:kpl-test:media"},
+                                  {"gd", "urn:kpl-test:data"}};
     auto entries = doc->nodesForXPath("/xmlns:feed/xmlns:entry", table);
     ASSERT_TRUE(entries.ok()) << entries.error().localizedDescription();
     ASSERT_EQ(entries->size(), 2u);
@@ -204,7 +204,7 @@ TEST(XMLDocument, QueriesWithANamespaceTable) {
     ASSERT_EQ(group.size(), 1u);
     EXPECT_EQ(group[0].localName(), "group");
     EXPECT_EQ(group[0].prefix(), "media");
-    EXPECT_EQ(group[0].URI(), "http://search.yahoo.com/mrss/");
+    EXPECT_EQ(group[0].URI(), "urn:kpl-test:media");
     EXPECT_EQ(first.elementsForName("title")[0].URI(), "http://www.w3.org/2005/Atom");
     EXPECT_FALSE(first.elementsForName("title")[0].prefix());
 }
