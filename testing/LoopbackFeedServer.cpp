@@ -117,6 +117,12 @@ LoopbackFeedServer::LoopbackFeedServer() : state_(std::make_shared<State>()) {
     state_->port = state_->server.bind_to_any_port("127.0.0.1");
     if (state_->port <= 0) throw std::runtime_error("LoopbackFeedServer: cannot bind to 127.0.0.1");
     state_->thread = std::thread([state = state_.get()] { state->server.listen_after_bind(); });
+    // A stop() that comes before the accept loop runs would be missed and the destructor would hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!state_->server.is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("LoopbackFeedServer: did not start");
+        std::this_thread::yield();
+    }
 }
 
 LoopbackFeedServer::~LoopbackFeedServer() {
