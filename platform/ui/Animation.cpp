@@ -58,6 +58,8 @@ bool intersects(const std::set<const View*>& a, const std::set<const View*>& b) 
 
 void run(double duration, double delay, AnimationOptions, const std::function<void()>& animations,
          std::function<void(bool)> completion) {
+    // Animations made inside this one's block belong to the same change and are not interrupted by it.
+    auto earlier = state().flights;
     std::set<const View*> touched;
     state().building.push_back(&touched);
     try {
@@ -67,7 +69,6 @@ void run(double duration, double delay, AnimationOptions, const std::function<vo
         throw;
     }
     state().building.pop_back();
-    auto earlier = state().flights;
     for (auto& f : earlier) {
         if (intersects(f->views, touched)) finish(f, false);
     }
