@@ -15,7 +15,6 @@ void Operation::start() {
         if (phase_ != Phase::Pending) ns::fatal("ns::Operation", "start on an operation that is executing or finished");
         if (!ready) ns::fatal("ns::Operation", "start on an operation whose dependencies have not finished");
         phase_ = Phase::Executing;
-        activity_ = BackgroundActivity::begin();
         cancelled = cancelled_;
     }
     if (cancelled) {
@@ -34,7 +33,6 @@ void Operation::settle() {
     std::function<void()> completion;
     std::vector<std::weak_ptr<Operation>> dependents;
     std::shared_ptr<OperationQueueCore> core;
-    BackgroundActivity activity;
     {
         std::lock_guard lock(mutex_);
         if (phase_ != Phase::Executing) return;  // not started, or already finished
@@ -44,7 +42,6 @@ void Operation::settle() {
         dependents = std::move(dependents_);
         dependents_.clear();
         core = std::move(runningIn_);
-        activity = std::move(activity_);
     }
     if (completion) completion();
     completion = nullptr;
@@ -64,7 +61,6 @@ void Operation::settle() {
         if (queue) queue->rescan();
     }
     if (core) core->operationFinished(*this);
-    // `activity` ends last, once the queue has started what this operation made ready.
 }
 
 void Operation::cancel() {

@@ -18,15 +18,16 @@
 // - Dependencies are held strongly; cycles are the caller's fault and never become ready.
 // - An asynchronous operation stays executing after `main()` returns until it calls `finish()`
 //   (from any thread; later calls do nothing). A subclass that overrides `cancel()` calls the base.
-// - From `start()` until it is finished an operation holds a ns::BackgroundActivity, so
-//   RunLoop::runUntilIdle waits for it.
+// - RunLoop::runUntilIdle waits for an operation through what runs it: a queue's worker task holds
+//   a ns::BackgroundActivity while `start()` runs. An asynchronous operation that is still executing
+//   after `main()` returned counts only through what it waits for (a transfer holds its own token),
+//   so one that waits for the test (a pending fake request) does not stall runUntilIdle.
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "platform/foundation/BackgroundActivity.h"
 #include "platform/foundation/Object.h"
 
 namespace ns {
@@ -82,7 +83,6 @@ private:
     std::vector<std::shared_ptr<Operation>> dependencies_;
     std::vector<std::weak_ptr<Operation>> dependents_;
     std::function<void()> completionBlock_;
-    BackgroundActivity activity_;
     // The queue the operation was added to, and (while it runs) the queue's state kept alive.
     std::weak_ptr<OperationQueueCore> queue_;
     std::shared_ptr<OperationQueueCore> runningIn_;

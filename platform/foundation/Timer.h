@@ -13,6 +13,7 @@
 // Threads: a timer may be made and invalidated on any thread; its block runs on the main thread,
 // never under a lock, and may invalidate the timer or destroy its owner.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 

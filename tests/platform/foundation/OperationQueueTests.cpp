@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/BackgroundActivity.h"
 #include "platform/foundation/BlockOperation.h"
 #include "tests/platform/foundation/MainLoopFixture.h"
 
@@ -167,13 +168,14 @@ TEST_F(OperationQueueTest, AnAsynchronousOperationHoldsItsSlotUntilItFinishes) {
     EXPECT_EQ(async->mainCalls.load(), 1);
 }
 
-TEST_F(OperationQueueTest, RunUntilIdleWaitsForAnExecutingAsynchronousOperation) {
+TEST_F(OperationQueueTest, RunUntilIdleWaitsForWhatAnAsynchronousOperationWaitsFor) {
     ns::OperationQueue queue;
     auto async = std::make_shared<ManualFinishOperation>();
     std::string delivered;
     async->setCompletionBlock([&] { ns::RunLoop::main().perform([&] { delivered = "result"; }); });
     queue.addOperation(async);
-    std::thread finisher([&] {
+    // Work in flight (like a transfer) that ends the operation.
+    std::thread finisher([&, activity = ns::BackgroundActivity::begin()] {
         EXPECT_TRUE(async->started.wait());
         async->complete();
     });
@@ -205,12 +207,8 @@ TEST_F(OperationQueueTest, TheMainQueueRunsOperationsOnTheMainLoopOneAtATime) {
         order.push_back("block");
     });
     EXPECT_EQ(async->mainCalls.load(), 0);  // nothing until the main loop runs
-    loop.setBackgroundWaitLimit(0.05);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(loop.runUntilIdle());  // the executing asynchronous operation is in flight
-    testing::internal::GetCapturedStderr();
-    timeoutsBefore = loop.backgroundWaitTimeouts();
-    loop.setBackgroundWaitLimit(10);
+    // The asynchronous operation waits for the test, which holds no activity: the loop is idle.
+    EXPECT_TRUE(loop.runUntilIdle());
     EXPECT_EQ(async->mainCalls.load(), 1);
     EXPECT_TRUE(order.empty());
     async->complete();
