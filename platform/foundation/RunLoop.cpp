@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Fatal.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Timer.h"
 
@@ -29,6 +30,10 @@ constexpr double kLongestSlice = 3600;
 SteadyClock::duration realSeconds(double seconds) {
     seconds = std::clamp(seconds, 0.0, kLongestSlice);
     return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void requireMainThread(const char* call) {
+    if (!RunLoop::isMainThread()) ns::fatal("ns::RunLoop", call);
 }
 
 ManualClock* manualClock(const Clock& clock) {
@@ -156,6 +161,7 @@ bool RunLoop::runDueEntry(double now) {
 }
 
 bool RunLoop::runUntilIdle() {
+    requireMainThread("runUntilIdle called off the main thread");
     State& s = *state_;
     const double limit = backgroundWaitLimit();
     auto deadline = SteadyClock::now() + realSeconds(limit);
@@ -184,12 +190,14 @@ bool RunLoop::runUntilIdle() {
 }
 
 bool RunLoop::runOnce(Date limit) {
+    requireMainThread("runOnce called off the main thread");
     if (runPass()) return true;
     waitForWork(limit.timeIntervalSinceReferenceDate(), /*jumpManualClock=*/true, /*boundActivityWait=*/true);
     return runPass();
 }
 
 void RunLoop::run() {
+    requireMainThread("run called off the main thread");
     for (;;) {
         {
             std::lock_guard lock(state_->mutex);

@@ -173,6 +173,13 @@ TEST_F(RunLoopTest, RunReturnsWhenABlockStopsIt) {
     EXPECT_EQ(after, 1);
 }
 
+using RunLoopDeathTest = RunLoopTest;
+
+TEST_F(RunLoopDeathTest, RunningTheLoopOffTheMainThreadFailsLoudly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([&] { loop.runUntilIdle(); }).join(), "off the main thread");
+}
+
 // The program's loop: the real clock, blocks from other threads, stop from another thread.
 class RealClockRunLoopTest : public ::testing::Test {
 protected:
