@@ -58,7 +58,8 @@ public:
     // Runs until `stop()`. Under a ManualClock it never moves the clock: it runs what is queued or
     // due and otherwise waits for blocks from other threads.
     void run();
-    // Makes the current or next `run()` return after the block being run; thread-safe.
+    // Makes the current or next `run()` return once the blocks of the pass under way have run;
+    // thread-safe.
     void stop();
 
     // Drops every queued block, timer and delayed block (timers become invalid) and clears a
