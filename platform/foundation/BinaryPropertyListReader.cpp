@@ -60,7 +60,9 @@ public:
         tableOffset_ = bigEndian(trailer + 24, 8);
         const std::uint64_t tableLimit = size_ - kTrailerSize;
         if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return corrupt("bad trailer");
-        if (count_ == 0 || top >= count_ || tableOffset_ < 8 || tableOffset_ > tableLimit) return corrupt("bad trailer");
+        if (count_ == 0 || top >= count_ || tableOffset_ < 8 || tableOffset_ > tableLimit) {
+            return corrupt("bad trailer");
+        }
         if (count_ > (tableLimit - tableOffset_) / offsetSize_) return corrupt("bad offset table");
         onPath_.assign(static_cast<std::size_t>(count_), false);
         // Each value made costs at least one reference byte in the file unless containers are

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Coding.h"
 #include "platform/foundation/Result.h"
@@ -39,6 +40,14 @@ public:
     template <class T>
     void encodeObject(const std::optional<T>& value, std::string_view key) {
         if (value) encodeObject(Value(*value), key);
+    }
+    // An array of objects (a nil element is kept as null).
+    template <class T>
+    void encodeArrayOfObjects(const std::vector<std::shared_ptr<T>>& objects, std::string_view key) {
+        Value::Array array;
+        array.reserve(objects.size());
+        for (const auto& object : objects) array.emplace_back(object);
+        encodeObject(Value(std::move(array)), key);
     }
     void encodeBool(bool value, std::string_view key);
     void encodeInteger(std::int64_t value, std::string_view key);

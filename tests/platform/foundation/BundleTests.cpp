@@ -106,7 +106,8 @@ TEST_F(BundleTest, ImagePathsFollowTheDoubleScaleRule) {
         {"", 2.0, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(relative(main->pathForImageNamed(c.name, c.scale), kFixture), c.expected) << c.name << " @" << c.scale;
+        EXPECT_EQ(relative(main->pathForImageNamed(c.name, c.scale), kFixture), c.expected)
+            << c.name << " @" << c.scale;
     }
 }
 

@@ -76,11 +76,7 @@ public:
         coder.encodeBool(live, "live");
         coder.encodeDouble(ratio, "ratio");
         coder.encodeObject(blob, "blob");
-        if (players) {
-            Value::Array array;
-            for (const auto& player : *players) array.emplace_back(player);
-            coder.encodeObject(Value(std::move(array)), "players");
-        }
+        if (players) coder.encodeArrayOfObjects(*players, "players");
         coder.encodeObject(captain, "captain");
         if (!info.empty()) coder.encodeObject(Value(info), "info");
         coder.encodeObject(previous, "previous");
