@@ -7,6 +7,7 @@
 #include "platform/ui/AnimationInternal.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScreenPrinter.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -227,7 +228,10 @@ void View::setNeedsLayout() {
 void View::layoutIfNeeded() {
     if (needsLayout_) {
         needsLayout_ = false;
+        auto* controller = dynamic_cast<ViewController*>(viewDelegate_);
+        if (controller) controller->viewWillLayoutSubviews();
         layoutSubviews();
+        if (controller) controller->viewDidLayoutSubviews();
     }
     auto children = subviews_;
     for (auto& v : children) {

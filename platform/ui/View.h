@@ -98,6 +98,9 @@ public:
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode) { contentMode_ = mode; }
     void setNeedsDisplay() {}
+    // The part of the view (in unit coordinates) that stretches when it is resized.
+    cg::Rect contentStretch() const { return contentStretch_; }
+    void setContentStretch(cg::Rect stretch) { contentStretch_ = stretch; }
 
     // The tree.
     View* superview() const { return superview_; }
@@ -213,6 +216,7 @@ private:
     unsigned autoresizingMask_ = kAutoresizingNone;
     bool autoresizesSubviews_ = true;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
+    cg::Rect contentStretch_{0, 0, 1, 1};
     bool needsLayout_ = true;
     View* superview_ = nullptr;
     Responder* viewDelegate_ = nullptr;

@@ -1,0 +1,308 @@
+#include "Classes/views/KPLNibs.h"
+
+#include "Classes/additions/UIColor+KPLAdditions.h"
+#include "Classes/additions/UIImage+KPLAdditions.h"
+#include "Classes/views/JXLoadingView.h"
+#include "Classes/views/JXSpinningLabel.h"
+#include "Classes/views/KPLCalendarMatchCell.h"
+#include "Classes/views/KPLClassificationRowCell.h"
+#include "Classes/views/KPLClassificationRowDetailCell.h"
+#include "Classes/views/KPLFansMailHeaderView.h"
+#include "Classes/views/KPLIconCell.h"
+#include "Classes/views/KPLMagazineCell.h"
+#include "Classes/views/KPLMoreCell.h"
+#include "Classes/views/KPLNewsCell.h"
+#include "Classes/views/KPLPhotogalleryCell.h"
+#include "Classes/views/KPLYouTubeCell.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/TableView.h"
+
+namespace KPLNibs {
+namespace {
+
+void connect(const std::shared_ptr<ns::Object>& owner, std::string_view key, const std::shared_ptr<ns::Object>& value) {
+    if (auto responder = std::dynamic_pointer_cast<ui::Responder>(owner)) responder->setValueForKey(value, key);
+}
+
+std::shared_ptr<ui::Label> label(cg::Rect frame, ui::Font font, cg::Color color, int lines = 1) {
+    auto l = std::make_shared<ui::Label>(frame);
+    l->setFont(std::move(font));
+    l->setTextColor(color);
+    l->setBackgroundColor(cg::Color::clear());
+    l->setShadowColor(KPLAdditions::lightTitleShadowColor());
+    l->setShadowOffset({0, 1});
+    l->setNumberOfLines(lines);
+    l->setHighlightedTextColor(cg::Color::white());
+    return l;
+}
+
+std::shared_ptr<ui::ImageView> imageView(cg::Rect frame, ui::ContentMode mode = ui::ContentMode::ScaleAspectFill) {
+    auto v = std::make_shared<ui::ImageView>(frame);
+    v->setContentMode(mode);
+    v->setClipsToBounds(true);
+    return v;
+}
+
+// Puts the view in the cell's content view and connects it under `key`.
+template <class V>
+std::shared_ptr<V> add(ui::TableViewCell& cell, const char* key, std::shared_ptr<V> view) {
+    cell.contentView()->addSubview(view);
+    cell.setValueForKey(view, key);
+    return view;
+}
+
+Objects finish(const std::shared_ptr<ui::TableViewCell>& cell) {
+    cell->awakeFromNib();
+    return {cell};
+}
+
+// Title, date and time with a clock: the common part of the photo-gallery and video cells.
+void addTimeParts(KPLTimeCell& cell, float x) {
+    auto dark = KPLAdditions::darkTitleColor();
+    auto light = KPLAdditions::lightTitleColor();
+    add(cell, "titleLabel", label(cg::Rect(x, 6, 300 - x, 40), ui::Font::boldSystemFontOfSize(14), dark, 2));
+    add(cell, "clockImageView", imageView(cg::Rect(x, 56, 11, 11), ui::ContentMode::Center))
+        ->setImage(KPLAdditions::bundledImageNamed("KPLTimeCellClock.png"));
+    add(cell, "dateLabel", label(cg::Rect(x + 15, 52, 90, 18), ui::Font::systemFontOfSize(12), light));
+    add(cell, "timeLabel", label(cg::Rect(x + 105, 52, 50, 18), ui::Font::systemFontOfSize(12), light));
+}
+
+Objects newsCell(bool disclosure) {
+    auto cell = std::make_shared<KPLNewsCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 88));
+    if (disclosure) cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    cell->layoutIfNeeded();
+    float width = cell->contentView()->bounds().width();
+    add(*cell, "thumbnailImageView", imageView(cg::Rect(8, 10, 68, 68)));
+    add(*cell, "timeLabel", label(cg::Rect(84, 4, 80, 16), ui::Font::systemFontOfSize(11), KPLAdditions::lightTitleColor()));
+    add(*cell, "titleLabel", label(cg::Rect(84, 18, width - 90, 36), ui::Font::boldSystemFontOfSize(14), KPLAdditions::darkTitleColor(), 2));
+    add(*cell, "excerptLabel", label(cg::Rect(84, 54, width - 90, 30), ui::Font::systemFontOfSize(12), KPLAdditions::lightTitleColor(), 2));
+    return finish(cell);
+}
+
+Objects photogalleryCell() {
+    auto cell = std::make_shared<KPLPhotogalleryCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 80));
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    add(*cell, "thumbnailImageView", imageView(cg::Rect(6, 6, 68, 68)));
+    addTimeParts(*cell, 82);
+    auto live = add(*cell, "nowLiveLabel", label(cg::Rect(6, 62, 68, 12), ui::Font::boldSystemFontOfSize(9), cg::Color::white()));
+    live->setTextAlignment(ui::TextAlignment::Center);
+    live->setBackgroundColor(KPLPhotogalleryCell::nowLiveColor_());
+    live->setHidden(true);
+    return finish(cell);
+}
+
+Objects youTubeCell() {
+    auto cell = std::make_shared<KPLYouTubeCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 80));
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    add(*cell, "thumbnailImageView", imageView(cg::Rect(6, 8, 85, 64)));
+    addTimeParts(*cell, 99);
+    return finish(cell);
+}
+
+Objects magazineCell() {
+    auto cell = std::make_shared<KPLMagazineCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 110));
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    add(*cell, "thumbnailImageView", imageView(cg::Rect(8, 8, 70, 94)));
+    add(*cell, "titleLabel", label(cg::Rect(88, 8, 200, 40), ui::Font::boldSystemFontOfSize(15), KPLAdditions::darkTitleColor(), 2));
+    add(*cell, "dateLabel", label(cg::Rect(88, 50, 200, 18), ui::Font::systemFontOfSize(13), KPLAdditions::lightTitleColor()));
+    add(*cell, "fileSizeLabel", label(cg::Rect(88, 70, 120, 16), ui::Font::systemFontOfSize(12), KPLAdditions::lightTitleColor()));
+    auto badge = add(*cell, "downloadedView", std::make_shared<ui::View>(cg::Rect(8, 86, 70, 16)));
+    badge->setBackgroundColor(KPLMagazineCell::downloadedColor_());
+    badge->setOpaque(false);
+    badge->setHidden(true);
+    auto downloaded = label(cg::Rect(0, 0, 70, 16), ui::Font::boldSystemFontOfSize(9), cg::Color::white());
+    downloaded->setTextAlignment(ui::TextAlignment::Center);
+    badge->addSubview(downloaded);
+    cell->setValueForKey(downloaded, "downloadedLabel");
+    auto progress = add(*cell, "progressView", std::make_shared<ui::ProgressView>(cg::Rect(88, 92, 190, 9)));
+    progress->setHidden(true);
+    return finish(cell);
+}
+
+Objects classificationRowCell() {
+    auto cell = std::make_shared<KPLClassificationRowCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 44));
+    auto dark = KPLAdditions::darkTitleColor();
+    auto position = add(*cell, "positionLabel", label(cg::Rect(4, 0, 26, 44), ui::Font::boldSystemFontOfSize(15), dark));
+    position->setTextAlignment(ui::TextAlignment::Right);
+    add(*cell, "iconImageView", imageView(cg::Rect(36, 6, 32, 32), ui::ContentMode::ScaleAspectFit));
+    auto name = add(*cell, "nameLabel", label(cg::Rect(74, 0, 186, 44), ui::Font::boldSystemFontOfSize(15), dark));
+    cell->setValueForKey(name, "titleLabel");
+    auto points = add(*cell, "pointsLabel", label(cg::Rect(262, 0, 50, 44), ui::Font::boldSystemFontOfSize(15), dark));
+    points->setTextAlignment(ui::TextAlignment::Right);
+    return finish(cell);
+}
+
+Objects classificationRowDetailCell() {
+    auto cell = std::make_shared<KPLClassificationRowDetailCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 56));
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    const char* stripes[] = {"verticalDarkRow1", "verticalLightRow1", "verticalDarkRow2", "verticalLightRow2"};
+    for (int i = 0; i < 4; ++i) {
+        auto stripe = std::make_shared<ui::View>(cg::Rect(static_cast<float>(i) * 80, 0, 80, 56));
+        stripe->setBackgroundColor(i % 2 == 0 ? KPLAdditions::darkBackgroundColor() : KPLAdditions::lightBackgroundColor());
+        add(*cell, stripes[i], stripe);
+    }
+    const char* titles[] = {"titleLabel1", "titleLabel2", "titleLabel3"};
+    const char* captions[] = {"captionLabel1", "captionLabel2", "captionLabel3"};
+    for (int i = 0; i < 3; ++i) {
+        float x = 4 + static_cast<float>(i) * 106;
+        auto title = add(*cell, titles[i], label(cg::Rect(x, 4, 100, 18), ui::Font::systemFontOfSize(11), KPLAdditions::lightTitleColor()));
+        title->setTextAlignment(ui::TextAlignment::Center);
+        auto caption = add(*cell, captions[i], label(cg::Rect(x, 24, 100, 26), ui::Font::boldSystemFontOfSize(17), KPLAdditions::darkTitleColor()));
+        caption->setTextAlignment(ui::TextAlignment::Center);
+    }
+    return finish(cell);
+}
+
+Objects calendarMatchCell() {
+    auto cell = std::make_shared<KPLCalendarMatchCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 44));
+    auto dark = KPLAdditions::darkTitleColor();
+    add(*cell, "homeImageView", imageView(cg::Rect(4, 8, 28, 28), ui::ContentMode::ScaleAspectFit));
+    auto home = add(*cell, "homeLabel", label(cg::Rect(34, 0, 104, 44), ui::Font::boldSystemFontOfSize(13), dark));
+    home->setTextAlignment(ui::TextAlignment::Right);
+    auto score = add(*cell, "scoreLabel", label(cg::Rect(138, 0, 44, 44), ui::Font::boldSystemFontOfSize(15), dark));
+    score->setTextAlignment(ui::TextAlignment::Center);
+    add(*cell, "awayLabel", label(cg::Rect(182, 0, 104, 44), ui::Font::boldSystemFontOfSize(13), dark));
+    add(*cell, "awayImageView", imageView(cg::Rect(288, 8, 28, 28), ui::ContentMode::ScaleAspectFit));
+    return finish(cell);
+}
+
+Objects teamPickerCell() {
+    auto cell = std::make_shared<KPLIconCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 44));
+    add(*cell, "iconImageView", imageView(cg::Rect(8, 6, 32, 32), ui::ContentMode::ScaleAspectFit));
+    add(*cell, "titleLabel", label(cg::Rect(48, 0, 250, 44), ui::Font::boldSystemFontOfSize(16), KPLAdditions::darkTitleColor()));
+    return finish(cell);
+}
+
+Objects loadingView() {
+    auto view = std::make_shared<JXLoadingView>(cg::Rect(0, 0, 200, 100));
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    spinner->setFrame(cg::Rect(81, 10, 37, 37));
+    auto symbol = label(cg::Rect(0, 10, 200, 37), ui::Font::boldSystemFontOfSize(30), cg::Color::white());
+    symbol->setTextAlignment(ui::TextAlignment::Center);
+    auto caption = label(cg::Rect(0, 60, 200, 30), ui::Font::boldSystemFontOfSize(15), cg::Color::white());
+    caption->setTextAlignment(ui::TextAlignment::Center);
+    view->addSubview(spinner);
+    view->addSubview(symbol);
+    view->addSubview(caption);
+    view->setValueForKey(spinner, "spinner");
+    view->setValueForKey(symbol, "statusSymbolLabel");
+    view->setValueForKey(caption, "captionLabel");
+    view->awakeFromNib();
+    return {view};
+}
+
+Objects fansMailHeaderView() {
+    auto view = std::make_shared<KPLFansMailHeaderView>(cg::Rect(0, 0, 320, 54));
+    view->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame(cg::Rect(10, 8, 300, 38));
+    button->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
+    view->addSubview(button);
+    view->setValueForKey(button, "composeButton");
+    view->awakeFromNib();
+    return {view};
+}
+
+void registerCell(const char* name, std::function<Objects()> make) {
+    ui::Nib::registerBuilder(kBundleName, name, [make](const std::shared_ptr<ns::Object>&, const ns::Value&) { return make(); });
+}
+
+}  // namespace
+
+void registerAll() {
+    registerCell("KPLNewsCell", [] { return newsCell(true); });
+    registerCell("KPLNewsCell_NoDisclosure", [] { return newsCell(false); });
+    registerCell("KPLPhotogalleryCell", photogalleryCell);
+    registerCell("KPLYouTubeCell", youTubeCell);
+    registerCell("KPLMagazineCell", magazineCell);
+    registerCell("KPLClassificationRowCell", classificationRowCell);
+    registerCell("KPLClassificationRowDetailCell", classificationRowDetailCell);
+    registerCell("KPLCalendarMatchCell", calendarMatchCell);
+    registerCell(KPLIconCellNibName, teamPickerCell);
+    registerCell("JXLoadingView", loadingView);
+    registerCell("KPLFansMailHeaderView", fansMailHeaderView);
+}
+
+void registerIfNeeded() {
+    if (!ui::Nib::nibWithName("KPLNewsCell", kBundleName)) registerAll();
+}
+
+Objects advertisedScreen(const std::shared_ptr<ns::Object>& owner) {
+    auto root = std::make_shared<ui::View>(cg::Rect(0, 0, 320, 460));
+    root->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+    auto content = std::make_shared<ui::View>(cg::Rect(0, 0, 320, 460));
+    content->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+    auto advertising = std::make_shared<ui::View>(cg::Rect(0, 460, 320, 50));
+    advertising->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleTopMargin);
+    root->addSubview(content);
+    root->addSubview(advertising);
+    connect(owner, "view", root);
+    connect(owner, "contentView", content);
+    connect(owner, "advertisingView", advertising);
+    return {root};
+}
+
+Objects loadingScreen(const std::shared_ptr<ns::Object>& owner) {
+    auto objects = advertisedScreen(owner);
+    auto root = std::static_pointer_cast<ui::View>(objects.front());
+    auto& content = root->subviews().front();
+    auto loading = std::make_shared<JXSpinningLabel>(cg::Rect(0, 200, 320, 40));
+    loading->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleTopMargin |
+                                 ui::kAutoresizingFlexibleBottomMargin);
+    loading->setHidden(true);
+    auto error = std::make_shared<ui::Label>(cg::Rect(20, 190, 280, 60));
+    error->setNumberOfLines(0);
+    error->setTextAlignment(ui::TextAlignment::Center);
+    error->setBackgroundColor(cg::Color::clear());
+    error->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleTopMargin |
+                               ui::kAutoresizingFlexibleBottomMargin);
+    error->setHidden(true);
+    content->addSubview(loading);
+    content->addSubview(error);
+    connect(owner, "loadingLabel", loading);
+    connect(owner, "errorLabel", error);
+    return objects;
+}
+
+Objects loadingTableScreen(const std::shared_ptr<ns::Object>& owner, bool withMoreCell) {
+    auto objects = loadingScreen(owner);
+    auto root = std::static_pointer_cast<ui::View>(objects.front());
+    auto& content = root->subviews().front();
+    auto table = std::make_shared<ui::TableView>(content->bounds());
+    table->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+    content->insertSubview(table, 0);
+    if (auto source = std::dynamic_pointer_cast<ui::TableViewDataSource>(owner)) table->setDataSource(source);
+    if (auto delegate = std::dynamic_pointer_cast<ui::TableViewDelegate>(owner)) table->setDelegate(delegate);
+    connect(owner, "tableView", table);
+    if (withMoreCell) {
+        auto more = makeMoreCell();
+        connect(owner, "moreCell", more);
+        objects.push_back(more);
+    }
+    return objects;
+}
+
+std::shared_ptr<KPLMoreCell> makeMoreCell() {
+    auto cell = std::make_shared<KPLMoreCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 44));
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+    spinner->setFrame(cg::Rect(14, 12, 20, 20));
+    auto caption = label(cg::Rect(44, 0, 250, 44), ui::Font::boldSystemFontOfSize(16), KPLAdditions::darkTitleColor());
+    cell->contentView()->addSubview(spinner);
+    cell->contentView()->addSubview(caption);
+    cell->setValueForKey(spinner, "spinner");
+    cell->setValueForKey(caption, "moreLabel");
+    cell->awakeFromNib();
+    return cell;
+}
+
+}  // namespace KPLNibs
