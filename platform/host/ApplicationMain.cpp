@@ -1,0 +1,131 @@
+#include "platform/host/ApplicationMain.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedInstance.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/host/DemoServer.h"
+#include "platform/host/Options.h"
+#include "platform/host/RequestLog.h"
+#include "platform/host/Session.h"
+#include "platform/net/HTTPURLProtocol.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
+
+namespace host {
+namespace {
+
+void playDevice(const Options& options) {
+    bool tablet = options.device == Options::Device::Tablet;
+    ui::Device::currentDevice()->setUserInterfaceIdiom(tablet ? ui::UserInterfaceIdiom::Pad : ui::UserInterfaceIdiom::Phone);
+    ui::Screen::mainScreen().setBounds(tablet ? cg::Rect(0, 0, 768, 1024) : cg::Rect(0, 0, 320, 480));
+    ui::Screen::mainScreen().setScale(2.0);
+}
+
+// Runs the script's commands; returns whether every one succeeded.
+bool runScript(Session& session, std::istream& in, bool quiet) {
+    bool ok = true;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        auto parsed = Command::parse(line);
+        if (!parsed) {
+            std::cerr << "kpl: line " << number << ": " << parsed.error().localizedDescription() << "\n";
+            ok = false;
+            continue;
+        }
+        if (!*parsed) continue;
+        const Command& command = **parsed;
+        auto result = session.run(command);
+        if (!result) {
+            std::cerr << "kpl: line " << number << ": " << result.error().localizedDescription() << "\n";
+            ok = false;
+        }
+        if (!quiet || command.kind == Command::Kind::Print) {
+            std::cout << "> " << ns::trimmingWhitespaceAndNewlines(line) << "\n" << session.screen() << std::flush;
+        }
+        if (command.kind == Command::Kind::Quit) break;
+    }
+    return ok;
+}
+
+}  // namespace
+
+int ApplicationMain(int argc, char** argv, const std::optional<std::string>& principalClassName,
+                    const std::optional<std::string>& delegateClassName) {
+    auto options = Options::parse(argc, argv);
+    if (!options) {
+        std::cerr << "kpl: " << options.error().localizedDescription() << "\n" << Options::usage();
+        return 2;
+    }
+    if (principalClassName && *principalClassName != "UIApplication") {
+        std::cerr << "kpl: the principal class " << *principalClassName << " is not supported\n";
+        return 1;
+    }
+    std::ifstream scriptFile;
+    if (options->script && *options->script != "-") {
+        scriptFile.open(*options->script);
+        if (!scriptFile) {
+            std::cerr << "kpl: cannot read the script " << *options->script << "\n";
+            return 2;
+        }
+    }
+
+    ns::RunLoop::setMainThread();
+    if (options->home) ns::FileManager::defaultManager()->setHomeDirectory(*options->home);
+    auto clock = std::make_shared<ns::ManualClock>(ns::SystemClock().now());
+    ns::Clock::install(clock);
+    playDevice(*options);
+
+    std::unique_ptr<DemoServer> demo;
+    if (options->demo) {
+        auto started = DemoServer::start(DemoServer::defaultFeedsFolder());
+        if (!started) {
+            std::cerr << "kpl: " << started.error().localizedDescription() << "\n";
+            return 1;
+        }
+        demo = std::move(*started);
+    } else {
+        for (const auto& mapping : options->connectTo) {
+            net::HTTPURLProtocol::addHostMapping(*net::HTTPURLProtocol::parseHostMapping(mapping));
+        }
+    }
+    if (options->verbose) RequestLog::install(std::cerr);
+
+    int status = 0;
+    {
+        Session session(*clock);
+        auto delegate = Session::makeDelegate(delegateClassName);
+        auto launched = delegate ? session.launch(*delegate) : ns::Result<void>(delegate.error());
+        if (!launched) {
+            std::cerr << "kpl: " << launched.error().localizedDescription() << "\n";
+            status = 1;
+        } else {
+            if (options->orientation == Options::Orientation::Landscape) {
+                (void)session.run(Command{Command::Kind::Rotate, "landscape"});
+            }
+            if (!options->script) {
+                std::cout << session.screen() << std::flush;
+            } else {
+                if (!options->quiet) std::cout << session.screen() << std::flush;
+                std::istream& in = *options->script == "-" ? std::cin : scriptFile;
+                if (!runScript(session, in, options->quiet)) status = 1;
+            }
+        }
+        session.terminate();
+    }
+    // Nothing of the application may outlive the server it loads from, nor the clock.
+    ns::RunLoop::main().resetWhenBackgroundWorkEnds();
+    ns::resetSharedInstances();
+    if (options->verbose) RequestLog::uninstall();
+    demo.reset();
+    ns::Clock::install(nullptr);
+    return status;
+}
+
+}  // namespace host

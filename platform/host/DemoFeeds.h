@@ -1,0 +1,56 @@
+#pragma once
+// host::DemoFeeds: the answers of the program's demo server, read from a folder of feed files and
+// the folder's "routes.json", which says which file answers which request:
+//
+//   {"routes": [
+//     {"path": "/xml/articles/", "query": {"s": "7", "start": "0"}, "file": "articles/7-0.xml"},
+//     {"path": "/xml/articles/", "query": {"q": "*"}, "file": "articles/search.xml"},
+//     {"path": "/thumbs/", "prefix": true, "directory": "thumbs"}
+//   ]}
+//
+// A route answers a request whose path is its "path" (or, with "prefix", starts with it) and whose
+// query holds every parameter of its "query" with that value ("*": any value). A "file" route
+// answers that file; a "directory" route answers the file of that folder named by the rest of the
+// path (one plain file name: no "/", no ".." — anything else is not found). "contentType" is
+// optional (guessed from the file's extension) and "status" defaults to 200. When several routes
+// answer a request, an exact path beats a prefix, then more query parameters beat fewer, then the
+// earlier route wins. A request no route answers gets 404.
+//
+// The folder is read once by `load`, which checks every route (a missing file or a malformed
+// route is an error naming it); afterwards the object is immutable and thread-safe.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Result.h"
+#include "platform/host/LoopbackHTTPServer.h"
+
+namespace host {
+
+inline constexpr const char* kHostErrorDomain = "HostErrorDomain";
+
+class DemoFeeds {
+public:
+    static ns::Result<std::shared_ptr<const DemoFeeds>> load(const std::string& folder);
+
+    LoopbackHTTPServer::Answer answer(const LoopbackHTTPServer::Request& request) const;
+    std::size_t routeCount() const { return routes_.size(); }
+
+    struct Route {
+        std::string path;
+        bool prefix = false;
+        std::vector<std::pair<std::string, std::string>> query;
+        int status = 200;
+        std::string contentType;  // empty: guessed from the file name
+        std::string body;         // a "file" route's contents
+        std::string directory;    // a "directory" route's folder (absolute)
+    };
+
+private:
+    std::vector<Route> routes_;
+};
+
+// "text/xml; charset=utf-8", "application/json", "image/png", ... after a file name's extension.
+std::string contentTypeForFileName(const std::string& name);
+
+}  // namespace host

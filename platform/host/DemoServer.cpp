@@ -1,0 +1,48 @@
+#include "platform/host/DemoServer.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/net/HTTPURLProtocol.h"
+
+namespace host {
+
+std::string DemoServer::defaultFeedsFolder() {
+    std::string main = ns::Bundle::mainBundlePath();
+    while (main.size() > 1 && main.back() == '/') main.pop_back();
+    auto slash = main.rfind('/');
+    std::string parent = slash == std::string::npos ? "." : main.substr(0, slash);
+    return parent + "/demo-feeds";
+}
+
+ns::Result<std::unique_ptr<DemoServer>> DemoServer::start(const std::string& feedsFolder) {
+    auto feeds = DemoFeeds::load(feedsFolder);
+    if (!feeds) return feeds.error();
+    return std::make_unique<DemoServer>(std::move(*feeds));
+}
+
+DemoServer::DemoServer(std::shared_ptr<const DemoFeeds> feeds) : feeds_(std::move(feeds)) {
+    server_ = std::make_unique<LoopbackHTTPServer>([this](const LoopbackHTTPServer::Request& request) {
+        auto answer = feeds_->answer(request);
+        std::lock_guard lock(mutex_);
+        served_.push_back({request, answer.status});
+        return answer;
+    });
+    previousLoopbackOnly_ = net::HTTPURLProtocol::isLoopbackOnly();
+    // Any host and any port: every feed, image and page address of the application lands here.
+    net::HTTPURLProtocol::addHostMapping({"", 0, "127.0.0.1", server_->port()});
+    net::HTTPURLProtocol::setLoopbackOnly(true);
+}
+
+DemoServer::~DemoServer() {
+    auto mappings = net::HTTPURLProtocol::hostMappings();
+    std::erase(mappings, net::HTTPURLProtocol::HostMapping{"", 0, "127.0.0.1", server_->port()});
+    net::HTTPURLProtocol::setHostMappings(std::move(mappings));
+    net::HTTPURLProtocol::setLoopbackOnly(previousLoopbackOnly_);
+    server_.reset();
+}
+
+std::vector<DemoServer::Served> DemoServer::served() const {
+    std::lock_guard lock(mutex_);
+    return served_;
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+#pragma once
+// host::DemoServer: the demo feeds on a loopback server, with every host name sent to it. While it
+// lives, each http and https load of the process goes to 127.0.0.1 and the server's port (the URL
+// and its "Host" header unchanged) and nothing else may be reached, so the application runs on its
+// own feed addresses without the network.
+//
+// Threads: made and destroyed on the main thread, before loads start and after they ended; the
+// record of requests may be read from any thread.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Result.h"
+#include "platform/host/DemoFeeds.h"
+#include "platform/host/LoopbackHTTPServer.h"
+
+namespace host {
+
+class DemoServer {
+public:
+    // The folder of the demo feeds: "demo-feeds" beside the main bundle's folder.
+    static std::string defaultFeedsFolder();
+    // Reads the feeds (see DemoFeeds) and starts serving them; an error when they cannot be read.
+    static ns::Result<std::unique_ptr<DemoServer>> start(const std::string& feedsFolder);
+
+    explicit DemoServer(std::shared_ptr<const DemoFeeds> feeds);
+    // Stops serving and puts back the host mappings and the loopback-only mode it found.
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    int port() const { return server_->port(); }
+    // Every request answered so far, in order, with the status it got.
+    struct Served {
+        LoopbackHTTPServer::Request request;
+        int status = 0;
+    };
+    std::vector<Served> served() const;
+
+private:
+    std::shared_ptr<const DemoFeeds> feeds_;
+    mutable std::mutex mutex_;
+    std::vector<Served> served_;
+    std::unique_ptr<LoopbackHTTPServer> server_;
+    bool previousLoopbackOnly_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,108 @@
+#include "platform/host/LoopbackHTTPServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/foundation/StringUtilities.h"
+
+namespace host {
+
+std::optional<std::string> LoopbackHTTPServer::Request::queryValue(std::string_view name) const {
+    for (const auto& pair : ns::split(query, "&")) {
+        auto equals = pair.find('=');
+        std::string key = pair.substr(0, equals);
+        std::string value = equals == std::string::npos ? std::string() : pair.substr(equals + 1);
+        auto decode = [](std::string text) {
+            for (auto& c : text) {
+                if (c == '+') c = ' ';
+            }
+            // A malformed escape is kept as it came rather than losing the parameter.
+            return ns::removingPercentEscapes(text).value_or(text);
+        };
+        if (decode(key) == name) return decode(value);
+    }
+    return std::nullopt;
+}
+
+LoopbackHTTPServer::Answer LoopbackHTTPServer::Answer::text(std::string body, int status, std::string contentType) {
+    Answer answer;
+    answer.status = status;
+    answer.contentType = std::move(contentType);
+    answer.body = std::move(body);
+    return answer;
+}
+
+struct LoopbackHTTPServer::State {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    Handler handler;
+
+    void handle(const httplib::Request& request, httplib::Response& response) const;
+};
+
+void LoopbackHTTPServer::State::handle(const httplib::Request& request, httplib::Response& response) const {
+    Request seen;
+    seen.method = request.method;
+    seen.path = request.path;
+    if (auto mark = request.target.find('?'); mark != std::string::npos) seen.query = request.target.substr(mark + 1);
+    for (const auto& [name, value] : request.headers) seen.headers.add(name, value);
+    seen.body = request.body;
+
+    Answer answer = handler(seen);
+    response.status = answer.status;
+    for (const auto& [name, value] : answer.headers.fields()) response.set_header(name, value);
+    if (answer.announceLength) {
+        response.set_content(answer.body, answer.contentType);
+    } else {
+        auto body = std::make_shared<std::string>(std::move(answer.body));
+        response.set_chunked_content_provider(answer.contentType, [body](size_t offset, httplib::DataSink& sink) {
+            if (offset < body->size()) sink.write(body->data() + offset, body->size() - offset);
+            sink.done();
+            return true;
+        });
+    }
+}
+
+LoopbackHTTPServer::LoopbackHTTPServer(Handler handler) : state_(std::make_unique<State>()) {
+    state_->handler = std::move(handler);
+    state_->server.set_keep_alive_max_count(1);
+    auto route = [state = state_.get()](const httplib::Request& request, httplib::Response& response) {
+        state->handle(request, response);
+    };
+    state_->server.Get(".*", route);
+    state_->server.Post(".*", route);
+    state_->server.Put(".*", route);
+    state_->server.Delete(".*", route);
+    state_->server.Patch(".*", route);
+    state_->server.Options(".*", route);
+    state_->port = state_->server.bind_to_any_port("127.0.0.1");
+    if (state_->port <= 0) throw std::runtime_error("loopback server: cannot bind to 127.0.0.1");
+    state_->thread = std::thread([state = state_.get()] { state->server.listen_after_bind(); });
+    // A stop() that comes before the accept loop runs would be missed and the destructor would hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!state_->server.is_running()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            state_->server.stop();
+            state_->thread.join();
+            throw std::runtime_error("loopback server: did not start");
+        }
+        std::this_thread::yield();
+    }
+}
+
+LoopbackHTTPServer::~LoopbackHTTPServer() {
+    state_->server.stop();
+    if (state_->thread.joinable()) state_->thread.join();
+}
+
+int LoopbackHTTPServer::port() const { return state_->port; }
+
+std::string LoopbackHTTPServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(state_->port) + path;
+}
+
+}  // namespace host

@@ -1,0 +1,62 @@
+#pragma once
+// host::LoopbackHTTPServer: an HTTP server on 127.0.0.1 and a port the system picks (cpp-httplib),
+// answering every request through one handler. The program's demo feeds and the test support's
+// feed server stand on it; what a request is answered with is theirs.
+//
+// Requests are answered one per connection (no keep-alive), so stopping never waits for an idle
+// connection. An answer may be sent without a length (chunked), as some servers do.
+//
+// Threads: the handler runs on the server's own threads, possibly several at once; it must be
+// thread-safe. The server listens from construction to destruction; the destructor stops it and
+// waits for its threads (a handler still running is waited for, so it must not block forever).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/HTTPHeaders.h"
+
+namespace host {
+
+class LoopbackHTTPServer {
+public:
+    struct Request {
+        std::string method;
+        std::string path;
+        std::string query;  // the raw query, without "?"
+        net::HTTPHeaders headers;
+        std::string body;
+
+        // The value of a query parameter, percent escapes and "+" decoded; nullopt when absent.
+        // A parameter given twice answers its first value.
+        std::optional<std::string> queryValue(std::string_view name) const;
+    };
+    struct Answer {
+        int status = 200;
+        std::string contentType = "text/plain";
+        std::string body;
+        net::HTTPHeaders headers;
+        // false: sent with a transfer-encoding of "chunked", so the answer has no content length.
+        bool announceLength = true;
+
+        static Answer text(std::string body, int status = 200, std::string contentType = "text/plain");
+    };
+    using Handler = std::function<Answer(const Request&)>;
+
+    // Binds and starts listening; throws std::runtime_error when no loopback port can be bound.
+    explicit LoopbackHTTPServer(Handler handler);
+    ~LoopbackHTTPServer();
+    LoopbackHTTPServer(const LoopbackHTTPServer&) = delete;
+    LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;
+
+    int port() const;
+    // "http://127.0.0.1:PORT" followed by the path (which starts with "/").
+    std::string url(const std::string& path = "/") const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+// host::Options: the program's command line.
+//
+//   kpl [--device phone|tablet] [--orientation portrait|landscape] [--home DIR]
+//       [--demo | --connect-to HOST:PORT:ADDR:PORT ...] [--script FILE|-] [-v] [--quiet]
+//
+// --demo is the default when no --connect-to is given; the two exclude each other. --connect-to
+// may be repeated. --script - reads the commands from standard input.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Result.h"
+
+namespace host {
+
+struct Options {
+    enum class Device { Phone, Tablet };
+    enum class Orientation { Portrait, Landscape };
+
+    Device device = Device::Phone;
+    Orientation orientation = Orientation::Portrait;
+    std::optional<std::string> home;
+    bool demo = true;
+    std::vector<std::string> connectTo;
+    // A file of commands, or "-" for standard input; nullopt: launch, settle, print and exit.
+    std::optional<std::string> script;
+    bool verbose = false;
+    bool quiet = false;
+
+    // A bad option is an error whose description says what is wrong.
+    static ns::Result<Options> parse(const std::vector<std::string>& arguments);
+    static ns::Result<Options> parse(int argc, char** argv);
+    static const char* usage();
+};
+
+}  // namespace host

@@ -1,0 +1,46 @@
+#pragma once
+// host::ScreenDriver: a finger on the key window. It finds what a person would tap by what the
+// screen shows (a title, a text, a row) among the views that are visible now, the front-most first,
+// and plays the tap through the views' own `simulate…` calls, so the application reacts as to a
+// real touch. It knows nothing of the application: only views, bars, tables and controls.
+//
+// A text matches a target that shows exactly that text; when none does, the first target whose
+// text contains it. Every call answers an error that says what was not found; it changes nothing
+// then. Main thread only; the key window must exist.
+#include <functional>
+#include <string>
+
+#include "platform/foundation/Result.h"
+#include "platform/ui/Orientation.h"
+
+namespace ui { class Window; }
+
+namespace host {
+
+class ScreenDriver {
+public:
+    // `settle` lets the application finish what a tap started (animations, loads) before a
+    // follow-up tap of the same gesture (the More tab's list, the search field that opens).
+    explicit ScreenDriver(std::function<void()> settle);
+
+    // The tab of that title in the tab bar in front; one in the More list is reached through it.
+    ns::Result<void> tapTab(const std::string& title);
+    // An alert's or sheet's button, a bar button (the back button included), a tab, a segment, a
+    // button or a visible table row, in that order of preference at equal depth.
+    ns::Result<void> tap(const std::string& text);
+    // The row of the table in front, scrolled into view first.
+    ns::Result<void> tapRow(int section, int row);
+    // The last row of the table in front (where a paged list keeps its "more" row).
+    ns::Result<void> tapLastRow();
+    ns::Result<void> tapBack();
+    ns::Result<void> tapLink(const std::string& url);
+    // Types into the search field in front and taps its search button; with no field showing, a
+    // search bar button is tapped first to bring one.
+    ns::Result<void> search(const std::string& text);
+    void rotate(ui::InterfaceOrientation orientation);
+
+private:
+    std::function<void()> settle_;
+};
+
+}  // namespace host

@@ -1,0 +1,57 @@
+#pragma once
+// host::Session: the application under the host's hands: it makes the application delegate (from
+// a class name, or from the main interface file that the main bundle's "Info.plist" names under
+// "NSMainNibFile", "NSMainNibFile~ipad" on the tablet), launches it, runs commands (host::Command)
+// through a host::ScreenDriver and the application object, lets the application settle after each
+// and prints the screen.
+//
+// Time is a ns::ManualClock: it moves only when a command lets time pass (`wait`, `background`)
+// and while settling, which runs the main loop until nothing is queued or in flight and then lets
+// the clock reach the timers due within kSettleHorizon (animations, short delayed blocks), so the
+// same commands always print the same screens. Main thread only; one session at a time.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/Result.h"
+#include "platform/host/Command.h"
+#include "platform/host/ScreenDriver.h"
+
+namespace ui { class ApplicationDelegate; }
+
+namespace host {
+
+class Session {
+public:
+    // Timers due within this many seconds of the end of a command run before the screen is printed.
+    static constexpr double kSettleHorizon = 1.0;
+
+    // `clock` must be the installed clock and outlive the session.
+    explicit Session(ns::ManualClock& clock);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The delegate the program would use: the named class of ns::ClassRegistry when a name is
+    // given, else the first application delegate among the main interface file's objects.
+    static ns::Result<std::shared_ptr<ui::ApplicationDelegate>> makeDelegate(const std::optional<std::string>& className);
+
+    // Gives the application its delegate, launches it and settles. Failing launches are errors.
+    ns::Result<void> launch(std::shared_ptr<ui::ApplicationDelegate> delegate);
+    // Runs one command and settles. `quit` only answers; the caller ends the session.
+    ns::Result<void> run(const Command& command);
+    // Tells the application it terminates (when launched) and settles; then drops the delegate.
+    void terminate();
+
+    void settle();
+    // The screen as ui::ScreenPrinter prints it.
+    std::string screen() const;
+
+private:
+    ns::ManualClock& clock_;
+    ScreenDriver driver_;
+    bool launched_ = false;
+};
+
+}  // namespace host
