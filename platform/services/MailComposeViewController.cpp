@@ -1,0 +1,177 @@
+#include "platform/services/MailComposeViewController.h"
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/SharedInstance.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/Label.h"
+
+namespace svc {
+namespace {
+
+struct MailSettings {
+    bool canSendMail = true;
+};
+ns::SharedInstance<MailSettings> gSettings;
+
+// A header value on one line, so a subject or an address cannot add headers of its own.
+std::string headerValue(std::string_view text) {
+    std::string value(text);
+    for (char& c : value) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return value;
+}
+
+std::string joined(const std::vector<std::string>& values) {
+    std::vector<std::string> cleaned;
+    for (const std::string& value : values) cleaned.push_back(headerValue(value));
+    return ns::join(cleaned, ", ");
+}
+
+std::string formatted(ns::Date date, const char* pattern) {
+    const double seconds = std::floor(date.timeIntervalSince1970());
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (!std::isfinite(seconds) || !gmtime_r(&time, &parts)) return "";
+    char text[64];
+    std::strftime(text, sizeof text, pattern, &parts);
+    return text;
+}
+
+// The screen inside the sheet: the message's fields as labels.
+class MailComposeContentViewController_ : public ui::ViewController {
+public:
+    explicit MailComposeContentViewController_(MailComposeViewController* sheet) : sheet_(sheet) {}
+
+    void viewDidLoad() override {
+        const cg::Rect bounds = view()->bounds();
+        float y = 8;
+        for (auto* label : {&to_, &cc_, &subject_, &body_}) {
+            *label = std::make_shared<ui::Label>(cg::Rect(8, y, bounds.width() - 16, 30));
+            view()->addSubview(*label);
+            y += 34;
+        }
+        body_->setNumberOfLines(0);
+        body_->setFrame(cg::Rect(8, 8 + 3 * 34, bounds.width() - 16, std::max(30.f, bounds.height() - 120)));
+        refresh();
+    }
+
+    void refresh() {
+        setTitle(sheet_->subject().empty() ? "New Message" : sheet_->subject());
+        if (!isViewLoaded()) return;
+        to_->setText("To: " + joined(sheet_->toRecipients()));
+        cc_->setText(sheet_->ccRecipients().empty() ? "" : "Cc: " + joined(sheet_->ccRecipients()));
+        cc_->setHidden(sheet_->ccRecipients().empty());
+        subject_->setText("Subject: " + sheet_->subject());
+        body_->setText(sheet_->messageBody());
+    }
+
+private:
+    MailComposeViewController* sheet_;  // the sheet owns this screen
+    std::shared_ptr<ui::Label> to_, cc_, subject_, body_;
+};
+
+}  // namespace
+
+bool MailComposeViewController::canSendMail() { return gSettings.get()->canSendMail; }
+
+void MailComposeViewController::setCanSendMail(bool canSend) { gSettings.get()->canSendMail = canSend; }
+
+std::shared_ptr<MailComposeViewController> MailComposeViewController::make() {
+    if (!canSendMail()) return nullptr;
+    auto sheet = std::make_shared<MailComposeViewController>();
+    std::weak_ptr<MailComposeViewController> weak = sheet;
+    auto content = std::make_shared<MailComposeContentViewController_>(sheet.get());
+    content->navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::initWithBarButtonSystemItem(
+        ui::BarButtonSystemItem::Cancel, [weak](ui::BarButtonItem&) {
+            if (auto self = weak.lock()) self->cancel();
+        }));
+    content->navigationItem()->setRightBarButtonItem(
+        ui::BarButtonItem::initWithTitle("Send", ui::BarButtonItemStyle::Done, [weak](ui::BarButtonItem&) {
+            if (auto self = weak.lock()) self->send();
+        }));
+    sheet->content_ = content;
+    sheet->setRootViewController(content);
+    sheet->refresh();
+    return sheet;
+}
+
+MailComposeViewController::MailComposeViewController() = default;
+
+void MailComposeViewController::setToRecipients(std::vector<std::string> recipients) {
+    to_ = std::move(recipients);
+    refresh();
+}
+
+void MailComposeViewController::setCcRecipients(std::vector<std::string> recipients) {
+    cc_ = std::move(recipients);
+    refresh();
+}
+
+void MailComposeViewController::setSubject(std::string subject) {
+    subject_ = std::move(subject);
+    refresh();
+}
+
+void MailComposeViewController::setMessageBody(std::string body, bool isHTML) {
+    body_ = std::move(body);
+    bodyIsHTML_ = isHTML;
+    refresh();
+}
+
+void MailComposeViewController::refresh() {
+    if (auto content = std::dynamic_pointer_cast<MailComposeContentViewController_>(content_)) content->refresh();
+}
+
+std::string MailComposeViewController::messageText() const {
+    std::string text = "To: " + joined(to_) + "\n";
+    if (!cc_.empty()) text += "Cc: " + joined(cc_) + "\n";
+    text += "Subject: " + headerValue(subject_) + "\n";
+    text += "Date: " + formatted(ns::Date::now(), "%a, %d %b %Y %H:%M:%S +0000") + "\n";
+    text += "MIME-Version: 1.0\n";
+    text += std::string("Content-Type: ") + (bodyIsHTML_ ? "text/html" : "text/plain") + "; charset=utf-8\n\n";
+    text += body_;
+    if (!body_.empty() && body_.back() != '\n') text += "\n";
+    return text;
+}
+
+void MailComposeViewController::send() {
+    if (!mailComposeDelegate()) return;
+    const auto manager = ns::FileManager::defaultManager();
+    const std::filesystem::path folder = std::filesystem::path(manager->homeDirectory()) / kSentFolderRelativePath;
+    if (auto made = manager->createDirectoryAtPath(folder.string(), true); !made) {
+        finish(MailComposeResult::Failed, made.error());
+        return;
+    }
+    const std::string stem = formatted(ns::Date::now(), "%Y%m%d-%H%M%S");
+    std::string path;
+    for (int n = 1;; ++n) {
+        path = (folder / (stem + "-" + std::to_string(n) + ".eml")).string();
+        if (!manager->fileExistsAtPath(path)) break;
+    }
+    const std::string text = messageText();
+    if (auto written = manager->writeAtomically(path, ns::Data(text.begin(), text.end())); !written) {
+        finish(MailComposeResult::Failed, written.error());
+        return;
+    }
+    sentPath_ = path;
+    finish(MailComposeResult::Sent, std::nullopt);
+}
+
+void MailComposeViewController::cancel() {
+    if (!mailComposeDelegate()) return;
+    finish(MailComposeResult::Cancelled, std::nullopt);
+}
+
+void MailComposeViewController::finish(MailComposeResult result, const std::optional<ns::Error>& error) {
+    auto self = sharedAs<MailComposeViewController>();  // the delegate usually dismisses (and drops) the sheet
+    if (auto delegate = mailComposeDelegate()) delegate->mailComposeControllerDidFinishWithResult(*this, result, error);
+}
+
+}  // namespace svc
