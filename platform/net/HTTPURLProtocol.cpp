@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Fatal.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/URLError.h"
@@ -18,6 +19,15 @@ struct Configuration {
     std::vector<HTTPURLProtocol::HostMapping> mappings;
     std::int64_t maximumBodyLength = HTTPURLProtocol::kDefaultMaximumBodyLength;
     bool loopbackOnly = false;
+
+    Configuration() {
+        // Host mappings and the body cap are per test; the loopback-only switch stays as set.
+        ns::registerSharedInstanceReset([this] {
+            std::lock_guard lock(mutex);
+            mappings.clear();
+            maximumBodyLength = HTTPURLProtocol::kDefaultMaximumBodyLength;
+        });
+    }
 };
 
 Configuration& configuration() {

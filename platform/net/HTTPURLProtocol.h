@@ -16,7 +16,8 @@
 //
 // Threads: start and stop on the main thread; events on the main thread. Every transfer in flight
 // holds a ns::BackgroundActivity until its last event is delivered or the load is stopped. The
-// configuration calls are thread-safe and apply to loads started afterwards.
+// configuration calls are thread-safe and apply to loads started afterwards;
+// ns::resetSharedInstances() clears the host mappings and the body cap (not the loopback switch).
 #include <cstdint>
 #include <optional>
 #include <string>

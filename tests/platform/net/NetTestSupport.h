@@ -1,36 +1,18 @@
 #pragma once
-// A fixture for the net tests: this thread is the main thread, a manual clock is installed,
-// nothing leaves the machine, and every shared instance is dropped at the end.
+// The net tests' fixture: the shared test environment, and nothing leaves the machine.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <string>
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/ManualClock.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/SharedInstance.h"
+#include "platform/foundation/URL.h"
 #include "platform/net/HTTPURLProtocol.h"
+#include "testing/TestEnvironment.h"
 
 namespace nettest {
 
-class NetTest : public ::testing::Test {
+class NetTest : public testing::TestEnvironment {
 protected:
-    void SetUp() override {
-        ns::RunLoop::setMainThread();
-        clock_ = std::make_shared<ns::ManualClock>(400000000.0);
-        ns::Clock::install(clock_);
-        net::HTTPURLProtocol::setLoopbackOnly(true);
-    }
-    void TearDown() override {
-        ns::resetSharedInstances();
-        ns::RunLoop::main().reset();
-        net::HTTPURLProtocol::setHostMappings({});
-        net::HTTPURLProtocol::setMaximumBodyLength(net::HTTPURLProtocol::kDefaultMaximumBodyLength);
-        ns::Clock::install(nullptr);
-    }
-    bool runUntilIdle() { return ns::RunLoop::main().runUntilIdle(); }
-
-    std::shared_ptr<ns::ManualClock> clock_;
+    NetTest() { net::HTTPURLProtocol::setLoopbackOnly(true); }
 };
 
 inline ns::URL url(const std::string& text) {
