@@ -4,26 +4,13 @@
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
+#include "Classes/services/KPLAnalytics.h"
 #include "Classes/views/KPLNibs.h"
-#include "platform/foundation/SharedInstance.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
-
-namespace {
-
-struct AnalyticsSink {
-    KPLViewController::AnalyticsEventLogger logger;
-};
-ns::SharedInstance<AnalyticsSink> gAnalyticsSink;
-
-}  // namespace
-
-void KPLViewController::setAnalyticsEventLogger(AnalyticsEventLogger logger) {
-    gAnalyticsSink.get()->logger = std::move(logger);
-}
 
 KPLViewController::KPLViewController(std::string nibName, std::string bundleName)
     : ui::ViewController(std::move(nibName), std::move(bundleName)),
@@ -65,10 +52,7 @@ void KPLViewController::applicationWillEnterForeground(const ns::Notification&) 
 void KPLViewController::logViewWillAppearAnalyticsEventIfNeeded() {
     if (KPLViewControllerViewWillAppearAnalytics_) return;
     KPLViewControllerViewWillAppearAnalytics_ = true;
-    auto name = viewWillAppearAnalyticsEventName();
-    if (!name) return;
-    auto sink = gAnalyticsSink.get();
-    if (sink->logger) sink->logger(*name);
+    if (auto name = viewWillAppearAnalyticsEventName()) KPLAnalytics::sharedInstance()->logEvent(*name);
 }
 
 std::shared_ptr<ui::ImageView> KPLViewController::newApplicationLogoImageViewWithWidth(float width) {

@@ -8,7 +8,6 @@
 // made with std::make_shared (`initWithNibName:bundle:` is the constructor).
 // Main thread only; the application notifications are observed from viewDidLoad (when the device
 // multitasks) until the screen goes away.
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,10 +21,6 @@
 class KPLViewController : public ui::ViewController {
 public:
     NS_CLASS_NAME(KPLViewController)
-    // The analytics events of screens go here; the launch installs the analytics wrapper's
-    // logEvent (no attributes). Until then events are dropped.
-    using AnalyticsEventLogger = std::function<void(const std::string& event)>;
-    static void setAnalyticsEventLogger(AnalyticsEventLogger logger);
 
     // `nibName` empty: the nib named after the class; `bundleName` as ui::Nib names bundles.
     explicit KPLViewController(std::string nibName = "", std::string bundleName = "");

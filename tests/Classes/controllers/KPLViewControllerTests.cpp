@@ -3,6 +3,7 @@
 #include "Classes/controllers/KPLNavigationController.h"
 #include "Classes/controllers/KPLTabBarController.h"
 #include "Classes/controllers/KPLViewController.h"
+#include "platform/services/AnalyticsClient.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -19,9 +20,13 @@ public:
 
 class KPLViewControllerTests : public testing::TestEnvironment {
 protected:
-    std::vector<std::string> events;
-    void SetUp() override {
-        KPLViewController::setAnalyticsEventLogger([this](const std::string& e) { events.push_back(e); });
+    // The events the analytics client received.
+    static std::vector<std::string> events() {
+        std::vector<std::string> names;
+        for (const auto& call : svc::AnalyticsClient::sharedClient()->calls()) {
+            if (call.kind == svc::AnalyticsClient::Call::Kind::LogEvent) names.push_back(call.name);
+        }
+        return names;
     }
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(cg::Rect(0, 0, 320, 480));
 };
@@ -59,16 +64,16 @@ TEST_F(KPLViewControllerTests, TheAnalyticsEventIsLoggedOncePerForegroundPeriod)
     window->makeKeyAndVisible();
     navigation->pushViewController(other, false);
     navigation->popViewControllerAnimated(false);
-    EXPECT_EQ(events, (std::vector<std::string>{"News"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"News"}));
     app->enterBackground();
     app->enterForeground();  // displayed: logged at once
-    EXPECT_EQ(events, (std::vector<std::string>{"News", "News"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"News", "News"}));
     navigation->pushViewController(other, false);
     app->enterBackground();
     app->enterForeground();  // hidden: at its next appearance
-    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(events().size(), 2u);
     navigation->popViewControllerAnimated(false);
-    EXPECT_EQ(events.size(), 3u);
+    EXPECT_EQ(events().size(), 3u);
     EXPECT_EQ(svc::CrashReporter::sharedReporter()->customValue("last_screen_name"), ns::Value("NamedScreen"));
     EXPECT_TRUE(screen->applicationBackgroundStartDate());
 }
