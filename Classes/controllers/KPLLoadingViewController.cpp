@@ -2,6 +2,7 @@
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/views/KPLLocalizedString.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Device.h"
 
 KPLLoadingViewController::KPLLoadingViewController(std::string nibName, std::string bundleName)
@@ -149,7 +150,7 @@ void KPLLoadingViewController::startObservingNetworkStatus() {
     if (KPLLoadingViewController_isObservingNetworkStatus_) return;
     KPLLoadingViewController_isObservingNetworkStatus_ = true;
     reachabilityToken_ = ns::NotificationCenter::defaultCenter()->addObserver(
-        KPLNetworkReachabilityChangedNotification, nullptr,
+        net::kReachabilityChangedNotification, nullptr,
         [this](const ns::Notification& n) { KPLLoadingViewController_reachabilityNotification(n); });
 }
 
@@ -204,12 +205,8 @@ void KPLLoadingViewController::applicationWillEnterForeground(const ns::Notifica
 }
 
 void KPLLoadingViewController::KPLLoadingViewController_reachabilityNotification(const ns::Notification& notification) {
-    networkStatusChangedToReachable(reachabilityStatusOfSender(notification) != 0);
-}
-
-int KPLLoadingViewController::reachabilityStatusOfSender(const ns::Notification& notification) {
-    if (auto* sender = dynamic_cast<const KPLReachabilityStatusSource*>(notification.object.get())) {
-        return sender->currentReachabilityStatus();
-    }
-    return 0;
+    // Any status other than not-reachable counts as reachable; a sender that is no watcher tells nothing.
+    auto* watcher = dynamic_cast<const net::Reachability*>(notification.object.get());
+    if (!watcher) return;
+    networkStatusChangedToReachable(watcher->currentReachabilityStatus() != net::NetworkStatus::NotReachable);
 }

@@ -38,8 +38,6 @@ inline constexpr const char* KPLLoadingViewControllerDidFailLoadingContentsNotif
     "KPLLoadingViewControllerDidFailLoadingContentsNotification";
 inline constexpr const char* KPLLoadingViewControllerLoadingContentsReasonKey = "KPLLoadingViewControllerLoadingContentsReasonKey";
 inline constexpr const char* KPLLoadingViewControllerLoadingContentsErrorKey = "KPLLoadingViewControllerLoadingContentsErrorKey";
-// The notification a reachability watcher posts when the network status changes.
-inline constexpr const char* KPLNetworkReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
 
 // An error as the did-fail notification's user info holds it (an object value).
 class KPLLoadingContentsErrorObject : public ns::Object {
@@ -50,13 +48,6 @@ public:
 
 private:
     ns::Error error_;
-};
-
-// What the sender of the reachability notification answers: its current status (0: not reachable).
-class KPLReachabilityStatusSource {
-public:
-    virtual ~KPLReachabilityStatusSource() = default;
-    virtual int currentReachabilityStatus() const = 0;
 };
 
 // The loads that wait for the next viewWillAppear.
@@ -113,8 +104,6 @@ public:
     void stopObservingNetworkStatus();
     void networkStatusChangedToReachable(bool reachable);
     void KPLLoadingViewController_reachabilityNotification(const ns::Notification& notification);
-    // The sender's current status; 0 when the sender cannot tell.
-    virtual int reachabilityStatusOfSender(const ns::Notification& notification);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

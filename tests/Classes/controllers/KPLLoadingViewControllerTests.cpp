@@ -6,6 +6,7 @@
 #include "Classes/controllers/KPLTabBarController.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/views/KPLNibs.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Nib.h"
@@ -26,15 +27,22 @@ public:
     }
 };
 
-// A reachability watcher as the loading base sees it.
-class Watcher : public ns::Object, public KPLReachabilityStatusSource {
+// A running watcher of the feed host, driven through the simulated network status.
+class Watcher {
 public:
-    int status = 0;
-    int currentReachabilityStatus() const override { return status; }
-    void post(int newStatus) {
-        status = newStatus;
-        ns::NotificationCenter::defaultCenter()->post(KPLNetworkReachabilityChangedNotification, shared_from_this());
+    Watcher() { watcher_->startNotifier(); }
+    void post(int status) {
+        // A change is posted only when the status differs: go through another status first.
+        auto target = static_cast<net::NetworkStatus>(status);
+        net::Reachability::setSimulatedStatus(target == net::NetworkStatus::NotReachable ? net::NetworkStatus::ReachableViaWiFi
+                                                                                         : net::NetworkStatus::NotReachable);
+        ns::RunLoop::main().runUntilIdle();  // the watcher posts on the main run loop
+        net::Reachability::setSimulatedStatus(target);
+        ns::RunLoop::main().runUntilIdle();
     }
+
+private:
+    std::shared_ptr<net::Reachability> watcher_ = net::Reachability::reachabilityWithHostName("feeds.example");
 };
 
 class KPLLoadingViewControllerTests : public testing::TestEnvironment {
