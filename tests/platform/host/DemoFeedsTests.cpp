@@ -1,0 +1,156 @@
+#include "platform/host/DemoFeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/StringUtilities.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+
+using host::DemoFeeds;
+using host::LoopbackHTTPServer;
+
+class DemoFeedsTests : public testing::TestEnvironment {
+protected:
+    std::string folder() const { return homeDirectory() + "/feeds"; }
+
+    void write(const std::string& relative, const std::string& contents) {
+        std::filesystem::path path = folder() + "/" + relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << contents;
+    }
+
+    std::shared_ptr<const DemoFeeds> load(const std::string& routes) {
+        write("routes.json", routes);
+        auto feeds = DemoFeeds::load(folder());
+        EXPECT_TRUE(feeds) << (feeds ? "" : feeds.error().localizedDescription());
+        return feeds ? *feeds : nullptr;
+    }
+
+    static LoopbackHTTPServer::Request request(const std::string& target) {
+        LoopbackHTTPServer::Request r;
+        r.method = "GET";
+        auto mark = target.find('?');
+        r.path = target.substr(0, mark);
+        if (mark != std::string::npos) r.query = target.substr(mark + 1);
+        return r;
+    }
+};
+
+TEST_F(DemoFeedsTests, TheMostSpecificRouteAnswers) {
+    write("first.xml", "first page");
+    write("second.xml", "second page");
+    write("section.xml", "any page of section 7");
+    write("search.xml", "search");
+    write("update.xml", "update");
+    write("thumbs/a.png", "PNG");
+    auto feeds = load(R"({"routes": [
+        {"path": "/xml/articles/", "query": {"s": "7"}, "file": "section.xml"},
+        {"path": "/xml/articles/", "query": {"s": "7", "start": "0"}, "file": "first.xml"},
+        {"path": "/xml/articles/", "query": {"s": "7", "start": "20"}, "file": "second.xml"},
+        {"path": "/xml/articles/", "query": {"q": "*"}, "file": "search.xml"},
+        {"path": "/xml/update/", "file": "update.xml", "status": 202},
+        {"path": "/xml/", "prefix": true, "file": "update.xml", "status": 500},
+        {"path": "/thumbs/", "prefix": true, "directory": "thumbs"}
+    ]})");
+    ASSERT_TRUE(feeds);
+    struct Case {
+        std::string target;
+        int status;
+        std::string body;
+        std::string contentType;
+    };
+    const std::vector<Case> cases = {
+        {"/xml/articles/?step=20&start=0&s=7&c=kpl", 200, "first page", "text/xml; charset=utf-8"},
+        {"/xml/articles/?s=7&start=20", 200, "second page", "text/xml; charset=utf-8"},
+        {"/xml/articles/?s=7&start=40", 200, "any page of section 7", "text/xml; charset=utf-8"},
+        // Escapes and "+" are decoded before comparing; any text matches "*".
+        {"/xml/articles/?q=Ferri+%26+Co&s=0&start=0", 200, "search", "text/xml; charset=utf-8"},
+        {"/xml/articles/?q=&s=0", 200, "search", "text/xml; charset=utf-8"},
+        {"/xml/articles/?s=8&start=0", 500, "update", "text/xml; charset=utf-8"},
+        {"/xml/update/?t=3&date=1382000000", 202, "update", "text/xml; charset=utf-8"},
+        {"/thumbs/a.png", 200, "PNG", "image/png"},
+        {"/thumbs/missing.png", 404, "not found", "text/plain"},
+        {"/thumbs/../routes.json", 404, "not found", "text/plain"},
+        {"/thumbs/", 404, "not found", "text/plain"},
+        {"/elsewhere", 404, "not found", "text/plain"},
+    };
+    for (const auto& c : cases) {
+        auto answer = feeds->answer(request(c.target));
+        EXPECT_EQ(answer.status, c.status) << c.target;
+        EXPECT_EQ(answer.body, c.body) << c.target;
+        EXPECT_EQ(answer.contentType, c.contentType) << c.target;
+    }
+}
+
+TEST_F(DemoFeedsTests, EqualRoutesKeepTheirOrder) {
+    write("a.json", "a");
+    write("b.json", "b");
+    auto feeds = load(R"({"routes": [
+        {"path": "/live/", "query": {"type": "lista"}, "file": "a.json"},
+        {"path": "/live/", "query": {"output": "json"}, "file": "b.json"}
+    ]})");
+    ASSERT_TRUE(feeds);
+    auto answer = feeds->answer(request("/live/?output=json&type=lista"));
+    EXPECT_EQ(answer.body, "a");
+    EXPECT_EQ(answer.contentType, "application/json");
+}
+
+TEST_F(DemoFeedsTests, ABadFolderIsAnErrorNamingTheRoute) {
+    write("a.xml", "a");
+    struct Case {
+        std::string routes;
+        std::string mentions;
+    };
+    const std::vector<Case> cases = {
+        {"not json", "not JSON"},
+        {R"({"pages": []})", "no \"routes\""},
+        {R"({"routes": [3]})", "route 0"},
+        {R"({"routes": [{"path": "xml", "file": "a.xml"}]})", "route 0"},
+        {R"({"routes": [{"path": "/a", "file": "a.xml"}, {"path": "/b", "file": "missing.xml"}]})", "route 1"},
+        {R"({"routes": [{"path": "/a", "file": "../outside.xml"}]})", "inside"},
+        {R"({"routes": [{"path": "/a", "file": "/etc/hostname"}]})", "inside"},
+        {R"({"routes": [{"path": "/a"}]})", "either"},
+        {R"({"routes": [{"path": "/a", "file": "a.xml", "directory": "d", "prefix": true}]})", "either"},
+        {R"({"routes": [{"path": "/a", "directory": "d"}]})", "prefix"},
+        {R"({"routes": [{"path": "/a", "file": "a.xml", "status": 99}]})", "status"},
+        {R"({"routes": [{"path": "/a", "file": "a.xml", "query": {"s": [1]}}]})", "query"},
+    };
+    for (const auto& c : cases) {
+        write("routes.json", c.routes);
+        auto feeds = DemoFeeds::load(folder());
+        ASSERT_FALSE(feeds) << c.routes;
+        EXPECT_TRUE(ns::contains(feeds.error().localizedDescription(), c.mentions))
+            << c.routes << " gave: " << feeds.error().localizedDescription();
+    }
+    EXPECT_FALSE(DemoFeeds::load(homeDirectory() + "/nowhere"));
+}
+
+// The program's own demo feeds: every route's file exists and the lists the application asks for
+// at launch are answered.
+TEST_F(DemoFeedsTests, TheShippedDemoFeedsLoad) {
+    auto feeds = DemoFeeds::load(std::string(KPL_SOURCE_DIR) + "/resources/demo-feeds");
+    ASSERT_TRUE(feeds) << feeds.error().localizedDescription();
+    for (const std::string target : {"/xml/articles/?step=20&charset=utf-8&start=0&s=0&c=kpl&q=ferri",
+                                     "/xml/articles/?step=20&charset=utf-8&start=20&s=0&c=kpl&q=ferri",
+                                     "/xml/update/?t=3&date=1382260000", "/xml/live/v1/?type=lista&start=0&step=20",
+                                     "/thumbs/t0.png", "/images/p0.png"}) {
+        EXPECT_EQ((*feeds)->answer(request(target)).status, 200) << target;
+    }
+}
+
+TEST(LoopbackHTTPServerTests, QueryValuesAreDecoded) {
+    LoopbackHTTPServer::Request r;
+    r.query = "a=1&b=x+y%21&c&a=2&bad=%zz&%73=escaped";
+    EXPECT_EQ(r.queryValue("a"), "1");
+    EXPECT_EQ(r.queryValue("b"), "x y!");
+    EXPECT_EQ(r.queryValue("c"), "");
+    EXPECT_EQ(r.queryValue("bad"), "%zz");
+    EXPECT_EQ(r.queryValue("s"), "escaped");
+    EXPECT_EQ(r.queryValue("missing"), std::nullopt);
+}
+
+}  // namespace
