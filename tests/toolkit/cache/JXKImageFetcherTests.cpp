@@ -1,0 +1,221 @@
+#include "toolkit/cache/JXKImageFetcher.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/net/HTTPURLProtocol.h"
+#include "testing/FakeURLProtocol.h"
+#include "testing/LoopbackFeedServer.h"
+#include "testing/MainLoop.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+
+using testing::FakeURLProtocol;
+using testing::LoopbackFeedServer;
+
+std::string fixture(const std::string& name) {
+    std::ifstream file(std::string(KPL_FIXTURES_DIR) + "/toolkit/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::string fixturePath(const std::string& name) { return std::string(KPL_FIXTURES_DIR) + "/toolkit/" + name; }
+
+ns::URL urlOf(const std::string& text) { return *ns::URL::withString(text); }
+
+struct Result {
+    bool image = false;
+    cg::Size size;
+    JXKImageFetcherSearchDomain domain = 99;
+    bool operator==(const Result&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Result& r) {
+    return os << "(" << (r.image ? "image" : "nil") << ", " << r.domain << ")";
+}
+const Result kNil0{false, {}, 0};
+Result imageFrom(JXKImageFetcherSearchDomain domain) { return Result{true, {8, 6}, domain}; }
+Result nilFrom(JXKImageFetcherSearchDomain domain) { return Result{false, {}, domain}; }
+
+class JXKImageFetcherTest : public testing::TestEnvironment {
+protected:
+    JXKImageFetcherTest() { net::HTTPURLProtocol::setLoopbackOnly(true); }
+
+    JXKImageFetcher::CompletionHandler record() {
+        return [this](const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain domain) {
+            results.push_back(Result{image != nullptr, image ? image->size() : cg::Size{}, domain});
+        };
+    }
+    std::string cacheFileOf(const std::string& url) {
+        return fetcher_->cache()->fileCacheURLForKey(JXKObjectCacheKey(urlOf(url)))->path();
+    }
+
+    std::shared_ptr<JXKImageFetcher> fetcher_ = std::make_shared<JXKImageFetcher>();
+    std::vector<Result> results;
+};
+
+TEST_F(JXKImageFetcherTest, DownloadsWithTheCallersRefererAndFindsTheImageAgainInBothCaches) {
+    LoopbackFeedServer server;
+    LoopbackFeedServer::Answer jpeg;
+    jpeg.contentType = "image/jpeg";
+    jpeg.body = fixture("thumbnail.jpg");
+    server.route("/img/a.jpg", jpeg);
+    server.requireHeader("/img/a.jpg", "Referer", "iphone.example.it");
+    const std::string url = server.url("/img/a.jpg");
+
+    // Without the header the image server refuses: nothing is an image, nothing is cached.
+    fetcher_->loadImageForURL(urlOf(url), 11, 3, record());
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(results, (std::vector<Result>{nilFrom(8)}));
+    EXPECT_FALSE(ns::FileManager::defaultManager()->fileExistsAtPath(cacheFileOf(url)));
+
+    auto connection = JXKImageFetcher::standardConnectionForImageAtURL(urlOf(url));
+    auto request = *connection->request();
+    request.setValueForHTTPHeaderField("Referer", "iphone.example.it");
+    connection->setRequest(request);
+    results.clear();
+    fetcher_->loadImageForURL(urlOf(url), 11, 3, connection, record());
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(results, (std::vector<Result>{imageFrom(8)}));
+    EXPECT_EQ(server.hitCount("/img/a.jpg"), 2);
+
+    // The file holds PNG bytes although a JPEG was downloaded.
+    auto bytes = ns::FileManager::defaultManager()->contentsAtPath(cacheFileOf(url));
+    ASSERT_TRUE(bytes && bytes->size() > 8);
+    EXPECT_EQ(std::string(bytes->begin() + 1, bytes->begin() + 4), "PNG");
+
+    results.clear();
+    fetcher_->loadImageForURL(urlOf(url), 11, 3, record());
+    EXPECT_EQ(results, (std::vector<Result>{imageFrom(1)}));  // before the call returned
+    fetcher_->cache()->cleanMemoryCache();
+    fetcher_->loadImageForURL(urlOf(url), 11, 3, record());
+    ASSERT_TRUE(runUntilIdle());
+    fetcher_->loadImageForURL(urlOf(url), 1, 0, record());  // the file hit was put back in memory
+    EXPECT_EQ(results, (std::vector<Result>{imageFrom(1), imageFrom(2), imageFrom(1)}));
+    EXPECT_EQ(server.hitCount("/img/a.jpg"), 2);
+}
+
+TEST_F(JXKImageFetcherTest, IdenticalRequestsInFlightShareOneDownload) {
+    LoopbackFeedServer server;
+    LoopbackFeedServer::Answer png;
+    png.contentType = "image/png";
+    png.body = fixture("thumbnail.png");
+    server.route("/img/b.png", png);
+    const std::string url = server.url("/img/b.png");
+
+    fetcher_->loadImageForURL(urlOf(url), 8, 1, record());
+    fetcher_->loadImageForURL(urlOf(url), 8, 2, record());
+    EXPECT_EQ(fetcher_->downloadsInFlight(), 1u);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(results, (std::vector<Result>{imageFrom(8), imageFrom(8)}));
+    EXPECT_EQ(server.hitCount("/img/b.png"), 1);
+    // Stored into what both callers asked for.
+    EXPECT_EQ(fetcher_->cache()->memoryCacheCount(), 1u);
+    EXPECT_TRUE(ns::FileManager::defaultManager()->fileExistsAtPath(cacheFileOf(url)));
+}
+
+TEST_F(JXKImageFetcherTest, DownloadedBodiesAreDecodedOrGiveNilWithoutCaching) {
+    FakeURLProtocol::install();
+    struct Case {
+        const char* name;
+        std::string body;
+        bool image;
+    };
+    const Case cases[] = {
+        {"jpeg", fixture("thumbnail.jpg"), true},
+        {"png", fixture("thumbnail.png"), true},
+        {"gif", fixture("thumbnail.gif"), true},
+        {"an HTML error page", fixture("not_an_image.html"), false},
+        {"a truncated JPEG", fixture("truncated.jpg"), false},
+        {"nothing", "", false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        const std::string url = "http://images.example.test/" + std::to_string(++index);
+        FakeURLProtocol::respond(urlOf(url).absoluteString(), FakeURLProtocol::Answer::data(c.body, "image/jpeg"));
+        fetcher_->loadImageForURL(urlOf(url), 8, 3, record());
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(results, (std::vector<Result>{c.image ? imageFrom(8) : nilFrom(8)}));
+        EXPECT_EQ(ns::FileManager::defaultManager()->fileExistsAtPath(cacheFileOf(urlOf(url).absoluteString())), c.image);
+    }
+}
+
+TEST_F(JXKImageFetcherTest, SearchDomainsDecideWhereToLookAndWhatIsReported) {
+    FakeURLProtocol::install();
+    const std::string remote = "http://images.example.test/c.png";
+    const auto local = ns::URL::fileURLWithPath(fixturePath("thumbnail.png"));
+    const auto missingLocal = ns::URL::fileURLWithPath(fixturePath("missing.png"));
+
+    // Answers that need no file or network work come before the call returns.
+    fetcher_->loadImageForURL(std::nullopt, 15, 3, record());
+    fetcher_->loadImageForURL(urlOf(remote), 0, 3, record());
+    fetcher_->loadImageForURL(urlOf(remote), 4, 3, record());  // a remote URL is no local file
+    fetcher_->loadImageForURL(urlOf(remote), 1, 3, record());
+    EXPECT_EQ(results, (std::vector<Result>{kNil0, kNil0, nilFrom(4), nilFrom(1)}));
+
+    results.clear();
+    // One at a time: each local file is read on a queue of its own, so their order is free.
+    fetcher_->loadImageForURL(urlOf(remote), 2, 3, record());  // in no cache
+    ASSERT_TRUE(runUntilIdle());
+    fetcher_->loadImageForURL(local, 6, 3, record());  // the file cache is skipped for files
+    ASSERT_TRUE(runUntilIdle());
+    fetcher_->loadImageForURL(missingLocal, 4, 3, record());
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(results, (std::vector<Result>{nilFrom(2), imageFrom(4), nilFrom(4)}));
+    EXPECT_FALSE(ns::FileManager::defaultManager()->fileExistsAtPath(cacheFileOf(local.absoluteString())));
+    EXPECT_EQ(FakeURLProtocol::totalRequestCount(), 0);
+
+    // Domains 10 with the image in the file cache: no download; stored into memory for the next time.
+    auto image = cg::Image::imageWithData([] {
+        auto bytes = fixture("thumbnail.png");
+        return ns::Data(bytes.begin(), bytes.end());
+    }());
+    fetcher_->cache()->saveObject(image, JXKObjectCacheKey(urlOf(remote)), 2);
+    ASSERT_TRUE(runUntilIdle());
+    results.clear();
+    fetcher_->loadImageForURL(urlOf(remote), 10, 3, record());
+    ASSERT_TRUE(runUntilIdle());
+    fetcher_->loadImageForURL(urlOf(remote), 1, 3, record());
+    EXPECT_EQ(results, (std::vector<Result>{imageFrom(2), imageFrom(1)}));
+    EXPECT_EQ(FakeURLProtocol::totalRequestCount(), 0);
+}
+
+TEST_F(JXKImageFetcherTest, DownloadsRunOneAtATimeAndAVetoedOrFailedOneReportsNothing) {
+    FakeURLProtocol::install();
+    const std::string first = "http://images.example.test/1.png";
+    const std::string second = "http://images.example.test/2.png";
+    const std::string failing = "http://images.example.test/3.png";
+    FakeURLProtocol::respond(first, FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png"));
+    FakeURLProtocol::respond(second, FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png"));
+    FakeURLProtocol::respond(failing, FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost));
+
+    std::vector<std::string> asked;
+    fetcher_->setShouldStartConnectionHandler([&](const std::shared_ptr<JXKURLConnection>& connection) {
+        asked.push_back(connection->request()->url().lastPathComponent());
+        return connection->request()->url().absoluteString() != first;
+    });
+    // Nobody may replace the fetcher's queue handlers.
+    fetcher_->connectionQueue()->setConnectionWillStartHandler(nullptr);
+
+    for (const auto& url : {first, second, failing}) fetcher_->loadImageForURL(urlOf(url), 8, 0, record());
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(asked, (std::vector<std::string>{"1.png", "2.png", "3.png"}));
+    EXPECT_EQ(results, (std::vector<Result>{imageFrom(8)}));
+    EXPECT_EQ(FakeURLProtocol::requestCount(first), 0);
+    EXPECT_EQ(FakeURLProtocol::maximumLoadsInProgress(), 1);
+    EXPECT_EQ(fetcher_->downloadsInFlight(), 0u);
+
+    // Once vetoed, the same image can be asked again and loads.
+    fetcher_->setShouldStartConnectionHandler(nullptr);
+    fetcher_->loadImageForURL(urlOf(first), 8, 0, record());
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(results.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "toolkit/cache/JXKImageFetcher.h"
+
+#include "platform/dispatch/Queue.h"
+
+JXKImageFetcher::~JXKImageFetcher() {
+    if (auto queue = std::dynamic_pointer_cast<JXKImageFetcherURLConnectionQueue_>(connectionQueue_)) {
+        queue->setBlockHandlers(false);
+        queue->setConnectionWillStartHandler(nullptr);
+    }
+}
+
+std::shared_ptr<JXKURLConnection> JXKImageFetcher::standardConnectionForImageAtURL(const ns::URL& url) {
+    auto connection = JXKURLConnection::initWithRequest(net::URLRequest(url));
+    connection->setRunsInBackground(true);
+    connection->setUsesBuffer(true);
+    return connection;
+}
+
+const std::shared_ptr<JXKURLConnectionQueue>& JXKImageFetcher::connectionQueue() {
+    if (connectionQueue_) return connectionQueue_;
+    auto queue = std::make_shared<JXKImageFetcherURLConnectionQueue_>();
+    queue->setMaximumConcurrentConnections(1);
+    auto weak = weakAs<JXKImageFetcher>();
+    queue->setConnectionWillStartHandler([weak](const std::shared_ptr<JXKURLConnection>& connection) {
+        auto fetcher = weak.lock();
+        if (fetcher && !fetcher->shouldStartConnection_(connection)) {
+            fetcher->forgetDownload(connection);
+            connection->cancel();  // its operation then finishes without loading
+        }
+    });
+    queue->setConnectionDidFinishHandler([weak](const std::shared_ptr<JXKURLConnection>& connection, bool cancelled) {
+        if (!cancelled) return;
+        connection->setCompletionHandler(nullptr);  // a cancelled download reports nothing
+        if (auto fetcher = weak.lock()) fetcher->forgetDownload(connection);
+    });
+    queue->setBlockHandlers(true);
+    connectionQueue_ = queue;
+    return connectionQueue_;
+}
+
+const std::shared_ptr<JXKObjectCache>& JXKImageFetcher::cache() {
+    if (cache_) return cache_;
+    cache_ = std::make_shared<JXKObjectCache>();
+    cache_->setFileCachedObjectTransformer([](const JXKObjectCacheKey&, const JXKObjectCache::Object& object) -> std::optional<ns::Data> {
+        auto image = std::dynamic_pointer_cast<cg::Image>(object);
+        if (!image) return std::nullopt;
+        auto png = image->PNGRepresentation();
+        if (!png.ok()) return std::nullopt;
+        return png.value();
+    });
+    cache_->setFileCachedDataTransformer([](const JXKObjectCacheKey&, const std::optional<ns::Data>& data) -> JXKObjectCache::Object {
+        if (!data) return nullptr;
+        return cg::Image::imageWithData(*data);
+    });
+    return cache_;
+}
+
+bool JXKImageFetcher::shouldStartConnection_(const std::shared_ptr<JXKURLConnection>& connection) {
+    return shouldStartConnectionHandler_ ? shouldStartConnectionHandler_(connection) : true;
+}
+
+JXKObjectCacheLocation JXKImageFetcher::cacheLocationsForSearchDomains_(JXKImageFetcherSearchDomain domains,
+                                                                        const ns::URL& url) {
+    JXKObjectCacheLocation locations = 0;
+    if (domains & JXKImageFetcherSearchDomainMemoryCache) locations |= JXKObjectCacheLocationMemory;
+    // The file cache never stands in for a local file.
+    if ((domains & JXKImageFetcherSearchDomainFileCache) && !url.isFileURL()) locations |= JXKObjectCacheLocationFile;
+    return locations;
+}
+
+JXKImageFetcherSearchDomain JXKImageFetcher::searchDomainForCacheLocation_(JXKObjectCacheLocation location) {
+    if (location == JXKObjectCacheLocationMemory) return JXKImageFetcherSearchDomainMemoryCache;
+    if (location == JXKObjectCacheLocationFile) return JXKImageFetcherSearchDomainFileCache;
+    return 0;
+}
+
+void JXKImageFetcher::loadImageForURL(const std::optional<ns::URL>& url, JXKImageFetcherSearchDomain searchDomains,
+                                      JXKObjectCacheLocation cacheToLocations, CompletionHandler completionHandler) {
+    loadImageForURL(url, searchDomains, cacheToLocations, nullptr, std::move(completionHandler));
+}
+
+void JXKImageFetcher::loadImageForURL(const std::optional<ns::URL>& url, JXKImageFetcherSearchDomain searchDomains,
+                                      JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
+                                      CompletionHandler completionHandler) {
+    if (!completionHandler) return;
+    if (!url || searchDomains == 0) {
+        completionHandler(nullptr, 0);
+        return;
+    }
+    auto self = sharedAs<JXKImageFetcher>();
+    const auto locations = cacheLocationsForSearchDomains_(searchDomains, *url);
+    cache()->loadObjectForKey(
+        cacheKeyForImageURL_(*url), locations,
+        [self, url = *url, searchDomains, cacheToLocations, connection = std::move(connection),
+         completionHandler = std::move(completionHandler)](const JXKObjectCache::Object& object, JXKObjectCacheLocation location) mutable {
+            if (auto image = std::dynamic_pointer_cast<cg::Image>(object)) {
+                if (location == JXKObjectCacheLocationFile && (cacheToLocations & JXKObjectCacheLocationMemory)) {
+                    self->cache()->saveObject(image, self->cacheKeyForImageURL_(url), JXKObjectCacheLocationMemory);
+                }
+                completionHandler(image, searchDomainForCacheLocation_(location));
+                return;
+            }
+            self->searchAfterCacheMiss(url, searchDomains, cacheToLocations, std::move(connection), std::move(completionHandler));
+        });
+}
+
+void JXKImageFetcher::searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSearchDomain searchDomains,
+                                           JXKObjectCacheLocation cacheToLocations,
+                                           std::shared_ptr<JXKURLConnection> connection, CompletionHandler completionHandler) {
+    if ((searchDomains & JXKImageFetcherSearchDomainFile) && url.isFileURL()) {
+        auto self = sharedAs<JXKImageFetcher>();
+        auto queue = dispatch::Queue::makeSerial("it.dostra.jxkit.JXKImageFetcher.FileImageLoading");
+        queue->async([self, url, cacheToLocations, completionHandler = std::move(completionHandler)] {
+            auto image = cg::Image::imageWithContentsOfFile(url.path());
+            dispatch::Queue::main()->async([self, url, cacheToLocations, image, completionHandler] {
+                // A local file is never copied into the file cache.
+                if (image && (cacheToLocations & JXKObjectCacheLocationMemory)) {
+                    self->cache()->saveObject(image, self->cacheKeyForImageURL_(url), JXKObjectCacheLocationMemory);
+                }
+                completionHandler(image, JXKImageFetcherSearchDomainFile);
+            });
+        });
+        return;
+    }
+    if (searchDomains & JXKImageFetcherSearchDomainRemote) {
+        download(url, cacheToLocations, std::move(connection), std::move(completionHandler));
+        return;
+    }
+    completionHandler(nullptr, searchDomains);
+}
+
+void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheToLocations,
+                               std::shared_ptr<JXKURLConnection> connection, CompletionHandler completionHandler) {
+    const std::string key = url.absoluteString();
+    if (auto running = downloads_.find(key); running != downloads_.end()) {
+        running->second.cacheToLocations |= cacheToLocations;
+        running->second.completions.push_back(std::move(completionHandler));
+        return;
+    }
+    if (!connection) connection = standardConnectionForImageAtURL(url);
+    downloads_.emplace(key, Download{url, connection, cacheToLocations, {std::move(completionHandler)}});
+    auto weakFetcher = weakAs<JXKImageFetcher>();
+    auto weakConnection = std::weak_ptr<JXKURLConnection>(connection);
+    connection->setCompletionHandler([weakFetcher, weakConnection, key](bool success, const std::optional<ns::Error>&) {
+        auto fetcher = weakFetcher.lock();
+        auto finished = weakConnection.lock();
+        if (!finished) return;
+        if (fetcher) fetcher->downloadDidFinish(key, finished, success);
+        finished->setCompletionHandler(nullptr);
+    });
+    connectionQueue()->addConnection(connection);
+}
+
+void JXKImageFetcher::downloadDidFinish(const std::string& key, const std::shared_ptr<JXKURLConnection>& connection,
+                                        bool success) {
+    auto found = downloads_.find(key);
+    if (found == downloads_.end() || found->second.connection != connection) return;
+    Download finished = std::move(found->second);
+    downloads_.erase(found);
+    if (!success) return;  // a failed download is not reported
+    auto data = connection->bufferedData();
+    auto image = data ? cg::Image::imageWithData(*data) : nullptr;
+    if (image) cache()->saveObject(image, cacheKeyForImageURL_(finished.url), finished.cacheToLocations);
+    for (auto& completion : finished.completions) completion(image, JXKImageFetcherSearchDomainRemote);
+}
+
+void JXKImageFetcher::forgetDownload(const std::shared_ptr<JXKURLConnection>& connection) {
+    for (auto it = downloads_.begin(); it != downloads_.end(); ++it) {
+        if (it->second.connection == connection) {
+            downloads_.erase(it);
+            return;
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// JXKImageFetcher: gets the image of a URL from wherever it can be found, in this order: the
+// memory of its object cache, the cache's file location, a local file named by a file URL, the
+// network; and stores what it found into the cache locations the caller names. Downloads run one
+// at a time through its own connection queue; an owner may veto each just before it starts.
+//
+// Contract:
+// - Main thread. Completions run on the main thread: before the load call returns when no file or
+//   network work was needed (no URL or domain, a memory hit, a miss without file search), later
+//   otherwise (file cache, local file, download).
+// - A download that fails, is vetoed or is cancelled reports nothing and caches nothing; a body
+//   that is no image reports (nil, 8) and caches nothing.
+// - Identical downloads share one: a request for a URL already being downloaded by this fetcher
+//   waits for that download (its connection is not used) and is stored into its own locations too.
+// - The fetcher's cache (made on first use) stores PNG bytes in its files and decodes any image
+//   format the platform reads; the cache key of an image is its URL.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
+#include "platform/graphics/Image.h"
+#include "toolkit/cache/JXKImageFetcherURLConnectionQueue_.h"
+#include "toolkit/cache/JXKObjectCache.h"
+#include "toolkit/networking/JXKURLConnection.h"
+
+// Bit flags of where to look, and the one place a found image came from.
+using JXKImageFetcherSearchDomain = std::uint32_t;
+inline constexpr JXKImageFetcherSearchDomain JXKImageFetcherSearchDomainMemoryCache = 1;
+inline constexpr JXKImageFetcherSearchDomain JXKImageFetcherSearchDomainFileCache = 2;
+inline constexpr JXKImageFetcherSearchDomain JXKImageFetcherSearchDomainFile = 4;
+inline constexpr JXKImageFetcherSearchDomain JXKImageFetcherSearchDomainRemote = 8;
+
+class JXKImageFetcher : public ns::Object {
+public:
+    NS_CLASS_NAME(JXKImageFetcher)
+    using CompletionHandler = std::function<void(const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain domain)>;
+    using ShouldStartConnectionHandler = std::function<bool(const std::shared_ptr<JXKURLConnection>& connection)>;
+
+    JXKImageFetcher() = default;
+    ~JXKImageFetcher() override;
+
+    // `connection`, when given, is used for the download instead of the standard one (extra
+    // headers, user info).
+    void loadImageForURL(const std::optional<ns::URL>& url, JXKImageFetcherSearchDomain searchDomains,
+                         JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
+                         CompletionHandler completionHandler);
+    void loadImageForURL(const std::optional<ns::URL>& url, JXKImageFetcherSearchDomain searchDomains,
+                         JXKObjectCacheLocation cacheToLocations, CompletionHandler completionHandler);
+
+    // A plain GET of the URL (default cache policy and time-out), run in the background, buffered.
+    static std::shared_ptr<JXKURLConnection> standardConnectionForImageAtURL(const ns::URL& url);
+
+    const std::shared_ptr<JXKURLConnectionQueue>& connectionQueue();
+    const std::shared_ptr<JXKObjectCache>& cache();
+    void setCache(std::shared_ptr<JXKObjectCache> cache) { cache_ = std::move(cache); }
+    const ShouldStartConnectionHandler& shouldStartConnectionHandler() const { return shouldStartConnectionHandler_; }
+    void setShouldStartConnectionHandler(ShouldStartConnectionHandler handler) {
+        shouldStartConnectionHandler_ = std::move(handler);
+    }
+
+    // Overridable: the veto asked just before a download starts (the handler's answer, true without one).
+    virtual bool shouldStartConnection_(const std::shared_ptr<JXKURLConnection>& connection);
+    JXKObjectCacheKey cacheKeyForImageURL_(const ns::URL& url) const { return JXKObjectCacheKey(url); }
+    static JXKObjectCacheLocation cacheLocationsForSearchDomains_(JXKImageFetcherSearchDomain domains, const ns::URL& url);
+    static JXKImageFetcherSearchDomain searchDomainForCacheLocation_(JXKObjectCacheLocation location);
+
+    // Downloads queued or running (one per URL).
+    std::size_t downloadsInFlight() const { return downloads_.size(); }
+
+private:
+    struct Download {
+        ns::URL url;
+        std::shared_ptr<JXKURLConnection> connection;
+        JXKObjectCacheLocation cacheToLocations = 0;
+        std::vector<CompletionHandler> completions;
+    };
+
+    void searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSearchDomain searchDomains,
+                              JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
+                              CompletionHandler completionHandler);
+    void download(const ns::URL& url, JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
+                  CompletionHandler completionHandler);
+    void downloadDidFinish(const std::string& url, const std::shared_ptr<JXKURLConnection>& connection, bool success);
+    // Forgets the download of a connection that will not report.
+    void forgetDownload(const std::shared_ptr<JXKURLConnection>& connection);
+
+    std::shared_ptr<JXKURLConnectionQueue> connectionQueue_;
+    std::shared_ptr<JXKObjectCache> cache_;
+    ShouldStartConnectionHandler shouldStartConnectionHandler_;
+    std::map<std::string, Download> downloads_;
+};
