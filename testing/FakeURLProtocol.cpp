@@ -6,6 +6,7 @@
 #include "platform/foundation/Fatal.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
+#include "platform/net/HTTPURLProtocol.h"
 #include "platform/net/URLError.h"
 
 namespace testing {
@@ -98,6 +99,7 @@ void FakeURLProtocol::Pending::answer(Answer answer) {
 void FakeURLProtocol::install() {
     requireMainThread();
     state() = State();
+    net::HTTPURLProtocol::setLoopbackOnly(true);
     net::URLProtocol::registerClass<FakeURLProtocol>();
 }
 

@@ -59,7 +59,9 @@ public:
         explicit Pending(net::URLRequest request) : request_(std::move(request)) {}
     };
 
-    // Registers the class (last, so it is asked first) and clears earlier answers and records.
+    // Registers the class (last, so it is asked first) and clears earlier answers and records. Also
+    // switches the built-in http handler to loopback only, so that a request the fake does not get
+    // (after `uninstall`) cannot leave the machine either.
     static void install();
     static void uninstall();
 

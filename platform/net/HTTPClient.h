@@ -4,6 +4,10 @@
 // methods as a form-encoded body), wraps them in HTTPRequestOperations and runs those on its
 // operation queue (no concurrency limit by default).
 //
+// Kept from the component: base URL, default headers, query-string and form encodings of the
+// parameters, request operations on the client's operation queue with success and failure blocks on
+// the main queue. Left out: other parameter encodings (JSON, property lists), answer decoders,
+// multipart forms, authentication, batches, the client's own reachability watcher.
 // Subclasses add a shared instance each (`sharedClient`) through ns::SharedInstance.
 // Threads: build requests and enqueue from any thread; the operations' blocks run on the main queue.
 // Destroying the client lets its queued operations run (the queue keeps them).
