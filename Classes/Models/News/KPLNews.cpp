@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Classes/operations/KPLFeedDateReader.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/DateFormatter.h"
@@ -21,18 +22,40 @@ std::optional<std::string> lastChildText(const xml::Node& node, std::string_view
     return elements.back().stringValue();
 }
 
-// The day key of a date: seconds from the reference date to the start of its day in the device's
-// calendar, as a 32-bit integer. Days too far from 2001 to fit saturate rather than wrap.
-std::int32_t dayKey(const std::optional<ns::Date>& date) {
-    if (!date) return -1;
-    const ns::Calendar calendar = ns::Calendar::currentCalendar();
-    const auto components = calendar.components(ns::kCalendarUnitEra | ns::kCalendarUnitYear | ns::kCalendarUnitMonth |
-                                                    ns::kCalendarUnitDay | ns::kCalendarUnitCalendar |
-                                                    ns::kCalendarUnitTimeZone,
-                                                *date);
-    const auto day = calendar.dateFromComponents(components);
-    if (!day) return -1;
-    const double seconds = std::trunc(day->timeIntervalSinceReferenceDate());
+// Day keys of a run of dates: seconds from the reference date to the start of each date's day in the
+// device's calendar, as a 32-bit integer (days too far from 2001 to fit saturate rather than wrap).
+// News of a page come a few days at a time, so the calendar is asked once per day: dates are told
+// apart by their wall-clock day in the calendar's zone, which needs only the zone's offset.
+class DayKeys {
+public:
+    std::int32_t keyOf(const std::optional<ns::Date>& date) {
+        if (!date) return -1;
+        const double local = date->timeIntervalSinceReferenceDate() + zone_.secondsFromGMT(*date);
+        const double localDay = std::floor(local / 86400);
+        if (lastLocalDay_ && *lastLocalDay_ == localDay) return key_;
+        const auto units = ns::kCalendarUnitEra | ns::kCalendarUnitYear | ns::kCalendarUnitMonth | ns::kCalendarUnitDay |
+                           ns::kCalendarUnitCalendar | ns::kCalendarUnitTimeZone;
+        const auto day = calendar_.dateFromComponents(calendar_.components(units, *date));
+        if (!day) {
+            lastLocalDay_.reset();
+            return -1;
+        }
+        lastLocalDay_ = localDay;
+        key_ = truncated(*day);
+        return key_;
+    }
+
+private:
+    static std::int32_t truncated(ns::Date day);
+
+    const ns::Calendar calendar_ = ns::Calendar::currentCalendar();
+    const ns::TimeZone zone_ = calendar_.timeZone();
+    std::optional<double> lastLocalDay_;
+    std::int32_t key_ = -1;
+};
+
+std::int32_t DayKeys::truncated(ns::Date day) {
+    const double seconds = std::trunc(day.timeIntervalSinceReferenceDate());
     if (std::isnan(seconds)) return -1;
     if (seconds <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
         return std::numeric_limits<std::int32_t>::min();
@@ -78,15 +101,17 @@ std::shared_ptr<KPLNews> KPLNews::initWithAPINode(const std::optional<xml::Node>
 }
 
 std::optional<ns::Date> KPLNews::kplprivate_dateFromAPINodeContent_(std::string_view text) {
-    // One formatter per thread: making an ICU formatter costs far more than a parse, and a page has
-    // twenty dates. Its settings never change, so it reads exactly like a fresh one.
+    const std::string withoutColons = ns::replacingOccurrences(text, ":", "");
+    if (auto date = KPLFeedDateReader::dateWithOffset(withoutColons)) return date;
+    // One formatter per thread: making one costs far more than a parse. Its settings never change,
+    // so it reads exactly like a fresh one.
     thread_local const std::shared_ptr<ns::DateFormatter> formatter = [] {
         auto f = std::make_shared<ns::DateFormatter>();
         f->setLocale(ns::Locale("en_US_POSIX"));
         f->setDateFormat("yyyy-MM-dd'T'HHmmssZZ");
         return f;
     }();
-    return formatter->dateFromString(ns::replacingOccurrences(text, ":", ""));
+    return formatter->dateFromString(withoutColons);
 }
 
 bool KPLNews::hasSameCodeOfNews(const KPLNews* news) const {
@@ -113,9 +138,10 @@ std::string KPLNews::domainInCode() const {
 
 KPLNewsGroups KPLNews::groupByDate(const NewsArray& news) {
     KPLNewsGroups groups;
+    DayKeys dayKeys;
     for (const auto& item : news) {
         if (!item) continue;
-        const std::int32_t key = dayKey(item->date());
+        const std::int32_t key = dayKeys.keyOf(item->date());
         if (!groups.empty() && groups.back().key == key) {
             groups.back().content.push_back(item);
         } else {

@@ -62,6 +62,13 @@ TEST_F(KPLNewsTests, GroupsRunsOfConsecutiveNewsOfTheSameDay) {
                                                       {-1, {"e", "f"}}}));
 }
 
+TEST_F(KPLNewsTests, ADayOfTwentyThreeHoursIsOneDay) {
+    // 31 March 2013 in Rome runs from 23:00 UTC the day before to 22:00 UTC (clocks go forward).
+    const auto groups = KPLNews::groupByDate({news("a", ns::Date(386379000)), news("b", ns::Date(386458200)),
+                                              news("c", ns::Date(386460000))});
+    EXPECT_EQ(shape(groups), (std::vector<GroupShape>{{386377200, {"a", "b"}}, {386460000, {"c"}}}));
+}
+
 TEST_F(KPLNewsTests, DayKeysFollowTheDeviceTimeZone) {
     // 23:30 UTC on 12 May is already 13 May in Rome.
     const ns::Date lateEvening(390094200.0);

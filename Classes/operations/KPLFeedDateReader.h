@@ -1,0 +1,24 @@
+#pragma once
+// KPLFeedDateReader: quick readers of the two machine date formats of the outlet's feeds, for the
+// decoders, which read a date for every article and every commentary line. Each reads only text of
+// exactly its format with values in range (years 1900-2999) and answers nil for anything else; the
+// decoder then asks the platform date formatter, so a date is never read differently from what the
+// formatter would read. Thread-safe.
+#include <optional>
+#include <string_view>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/TimeZone.h"
+
+namespace KPLFeedDateReader {
+
+// "yyyy-MM-dd'T'HHmmssZZ" (the articles feed's dates once their ":" are removed):
+// "2013-05-10T183000+0200", with the offset written in the text.
+std::optional<ns::Date> dateWithOffset(std::string_view text);
+
+// "yyyy-MM-dd HH:mm:ss" as a time of `zone`: "2013-05-12 15:22:15". Nil as well for a time within
+// two days of a change of the zone's offset, where the formatter's rules for skipped and repeated
+// hours apply.
+std::optional<ns::Date> localDate(std::string_view text, const ns::TimeZone& zone);
+
+}  // namespace KPLFeedDateReader

@@ -1,0 +1,82 @@
+#include "Classes/operations/KPLFeedDateReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/StringUtilities.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+
+class KPLFeedDateReaderTests : public testing::TestEnvironment {
+protected:
+    std::shared_ptr<ns::DateFormatter> formatter(const char* pattern, std::optional<const char*> zone) {
+        auto f = std::make_shared<ns::DateFormatter>();
+        f->setLocale(ns::Locale("en_US_POSIX"));
+        f->setDateFormat(pattern);
+        if (zone) f->setTimeZone(*ns::TimeZone::withName(*zone));
+        return f;
+    }
+};
+
+// The quick readers must never read a text differently from the platform formatter: either they
+// leave it to the formatter (nil) or they answer what the formatter answers.
+TEST_F(KPLFeedDateReaderTests, ReadsExactlyAsTheFormatterOrLeavesTheTextToIt) {
+    auto offsetFormatter = formatter("yyyy-MM-dd'T'HHmmssZZ", std::nullopt);
+    auto localFormatter = formatter("yyyy-MM-dd HH:mm:ss", "Europe/Rome");
+    const auto rome = *ns::TimeZone::withName("Europe/Rome");
+
+    const char* offsetTexts[] = {"2013-05-10T183000+0200", "2013-05-10T183000-0930", "2012-02-29T000000+0000",
+                                 "2013-02-29T120000+0100", "2013-13-01T120000+0100", "2013-05-10T246000+0200",
+                                 "2013-05-10T183000+0200 ", "2013-05-10T183000.000+0200", "2013-05-10T183000Z",
+                                 "1899-12-31T235959+0000", "2013-5-10T183000+0200", "2013-05-10T18300a+0200"};
+    for (const char* text : offsetTexts) {
+        const auto quick = KPLFeedDateReader::dateWithOffset(text);
+        if (quick) {
+            EXPECT_EQ(quick, offsetFormatter->dateFromString(text)) << text;
+        }
+    }
+    const char* localTexts[] = {"2013-05-12 15:22:15", "2013-01-01 00:00:00", "2013-12-31 23:59:59",
+                                "2013-03-31 02:30:00", "2013-10-27 02:30:00", "2013-02-30 10:00:00",
+                                "2013-05-12T15:22:15", "2013-05-12 15:22", "2013-05-12 15:22:60"};
+    for (const char* text : localTexts) {
+        const auto quick = KPLFeedDateReader::localDate(text, rome);
+        if (quick) {
+            EXPECT_EQ(quick, localFormatter->dateFromString(text)) << text;
+        }
+    }
+
+    // The usual shapes are read quickly; the days around a change of offset are left to the formatter.
+    EXPECT_TRUE(KPLFeedDateReader::dateWithOffset("2013-05-10T183000+0200"));
+    EXPECT_EQ(KPLFeedDateReader::dateWithOffset("2013-05-10T183000+0200"), ns::Date(389896200));
+    EXPECT_TRUE(KPLFeedDateReader::localDate("2013-05-12 15:22:15", rome));
+    EXPECT_FALSE(KPLFeedDateReader::localDate("2013-03-31 02:30:00", rome));
+    EXPECT_FALSE(KPLFeedDateReader::localDate("2013-10-26 12:00:00", rome));
+
+    // Many times over many years, in both formats.
+    std::mt19937 random(2013);
+    char text[40];
+    for (int i = 0; i < 3000; ++i) {
+        const int year = std::uniform_int_distribution<int>(1950, 2060)(random);
+        const int month = std::uniform_int_distribution<int>(1, 12)(random);
+        const int day = std::uniform_int_distribution<int>(1, 31)(random);
+        const int hour = std::uniform_int_distribution<int>(0, 23)(random);
+        const int minute = std::uniform_int_distribution<int>(0, 59)(random);
+        const int second = std::uniform_int_distribution<int>(0, 59)(random);
+        const int offset = std::uniform_int_distribution<int>(-12, 14)(random);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d%02d%02d%c%02d%02d", year, month, day, hour, minute, second,
+                      offset < 0 ? '-' : '+', offset < 0 ? -offset : offset, (i % 4) * 15);
+        if (auto quick = KPLFeedDateReader::dateWithOffset(text)) {
+            EXPECT_EQ(quick, offsetFormatter->dateFromString(text)) << text;
+        }
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+        if (auto quick = KPLFeedDateReader::localDate(text, rome)) {
+            EXPECT_EQ(quick, localFormatter->dateFromString(text)) << text;
+        }
+    }
+}
+
+}  // namespace
