@@ -9,6 +9,7 @@
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
 #include "platform/services/SharingActionSheet.h"
 
 namespace svc {
@@ -223,6 +224,20 @@ ns::Result<void> Sharing::saveOfflineQueue() const {
         ns::PropertyListSerialization::dataWithPropertyList(ns::Value(*offlineQueue_), ns::PropertyListFormat::XML);
     if (!data) return data.error();
     return manager->writeAtomically(path, *data);
+}
+
+void Sharing::setReachability(std::shared_ptr<net::Reachability> watcher) {
+    if (!watcher) {
+        reachable_ = nullptr;
+        return;
+    }
+    reachable_ = [watcher = std::move(watcher)] { return watcher->isReachable(); };
+}
+
+bool Sharing::isNetworkReachable() const {
+    if (reachable_) return reachable_();
+    if (net::Reachability::usesSystemNetwork()) return true;
+    return net::Reachability::simulatedStatus() != net::NetworkStatus::NotReachable;
 }
 
 bool Sharing::handleOpenURL(const ns::URL& url) {

@@ -13,7 +13,9 @@
 // Differs: nothing is sent: a share that would go out is written as a JSON line to
 // `<home>/Library/Sharing/sent.jsonl`; the offline queue is the property list
 // `<home>/Library/Sharing/OfflineQueue.plist` (written atomically; an unreadable one starts empty).
-// Whether the network is up is asked of a reachability check (`setReachabilityCheck`; up by default).
+// Whether the network is up is asked of the host watcher handed to it (`setReachability`, the
+// launch's watcher) or of a check function; without either, of net::Reachability's simulated status
+// (the system backend watches hosts only: without a watcher the network counts as up there).
 // Left out: the services' own screens (sign-in, editing, mail sheet), the "more services" list,
 // URL shortening, image and file payloads, sessions other than the social login token.
 //
@@ -36,6 +38,7 @@
 #include "platform/services/SharingService.h"
 
 namespace ui { class ViewController; }
+namespace net { class Reachability; }
 
 namespace svc {
 
@@ -89,7 +92,9 @@ public:
     std::vector<ns::Value> sentShares() const;
 
     void setReachabilityCheck(ReachabilityCheck check) { reachable_ = std::move(check); }
-    bool isNetworkReachable() const { return !reachable_ || reachable_(); }
+    // The watcher whose status decides (held strongly); nil goes back to the default.
+    void setReachability(std::shared_ptr<net::Reachability> watcher);
+    bool isNetworkReachable() const;
 
     // The social network's login callback: true when the URL's scheme begins (ignoring case) with
     // "fb" followed by the configured, non-empty application id; its "access_token" (in the

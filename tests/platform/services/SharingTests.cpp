@@ -7,6 +7,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/SharedInstance.h"
+#include "platform/net/Reachability.h"
 #include "platform/services/Sharing.h"
 #include "platform/services/SharingActionSheet.h"
 #include "testing/TestEnvironment.h"
@@ -118,6 +119,19 @@ TEST_F(SharingTests, AShareGoesOutOnlineAndWaitsOfflineUntilFlushed) {
     EXPECT_EQ(shares[0]["service"], ns::Value("Twitter"));
     EXPECT_EQ(shares[0]["item"]["url"], ns::Value("http://www.example.org/a/1"));
     EXPECT_EQ(shares[2]["service"], ns::Value("Facebook"));
+}
+
+TEST_F(SharingTests, WithoutACheckTheNetworkStatusOrTheGivenWatcherDecides) {
+    sharing->setReachabilityCheck(nullptr);
+    net::Reachability::setSimulatedStatus(net::NetworkStatus::NotReachable);
+    EXPECT_EQ(sharing->share(*article, "Twitter").valueOr(svc::Sharing::Outcome::Sent), svc::Sharing::Outcome::Queued);
+    net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
+    EXPECT_EQ(sharing->flushOfflineQueue(), 1u);
+
+    auto watcher = net::Reachability::reachabilityWithHostName("feeds.example.org");
+    sharing->setReachability(watcher);
+    watcher->updateStatus(net::NetworkStatus::NotReachable);
+    EXPECT_FALSE(sharing->isNetworkReachable());
 }
 
 TEST_F(SharingTests, AnUnavailableServiceIsAnErrorAndChangesNothing) {
