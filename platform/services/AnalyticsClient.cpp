@@ -25,11 +25,6 @@ std::string timestamp(ns::Date date) {
 
 AnalyticsClient::AnalyticsClient() = default;
 
-AnalyticsClient::~AnalyticsClient() {
-    std::lock_guard lock(mutex_);
-    writePending();
-}
-
 std::shared_ptr<AnalyticsClient> AnalyticsClient::sharedClient() { return gClient.get(); }
 
 void AnalyticsClient::setEventBatchingEnabled(bool enabled) {

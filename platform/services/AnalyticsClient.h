@@ -4,12 +4,13 @@
 // restarted and ended with the life cycle, named events with string attributes, event batching and a
 // minimum session duration.
 //
-// Keeps of the original: a session start while a session runs continues that session; a restart
-// ends the running session (if any) and begins a new one; an end with no session does nothing; an
-// event without a name is ignored; events outside a session are kept too. A session shorter than
-// the minimum duration is not counted as a session (its lines stay: nothing the application sent is
-// lost). With batching on, lines wait in memory until the session ends, a batch of
-// kBatchSize lines is ready or `flush` is called; with batching off each line is written at once.
+// Keeps: sessions, events with attributes, batching and the minimum duration, with these rules: a
+// session start while a session runs continues that session; a restart ends the running session
+// (if any) and begins a new one; an end with no session does nothing; an event without a name is
+// ignored; events outside a session are kept too. A session shorter than the minimum duration is
+// not counted as a session (its lines stay: nothing the application sent is lost). With batching
+// on, lines wait in memory until the session ends, a batch of kBatchSize lines is ready or `flush`
+// is called; with batching off each line is written at once.
 // Differs: nothing is sent anywhere. Every call is recorded (`calls`, for tests) and what would have
 // been sent is written as JSON lines to `<home>/Library/Analytics/events.jsonl` for a person to read
 // (the secret is never written). Time comes from ns::Clock.
@@ -46,9 +47,9 @@ public:
         std::optional<Attributes> attributes;  // events; nil when none were given
     };
 
+    // Lines still waiting in the batch when the client is destroyed are lost: end the session or
+    // `flush` before the process ends.
     AnalyticsClient();
-    // Writes the lines still waiting in the batch.
-    ~AnalyticsClient();
     static std::shared_ptr<AnalyticsClient> sharedClient();
 
     void setEventBatchingEnabled(bool enabled);
