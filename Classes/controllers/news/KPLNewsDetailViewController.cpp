@@ -301,8 +301,11 @@ std::optional<std::string> KPLNewsDetailViewController::HTMLTemplate() {
 
 std::string KPLNewsDetailViewController::HTMLForOperationResult(const KPLNewsDetailOperationResult& result) {
     const std::optional<std::string> templateText = HTMLTemplate();
-    // A build without its template still shows the article's text.
-    return filledTemplate(templateText.value_or("%@%@%@%@%@%@%@%@%@"), result);
+    // A build without its template still shows the article, plainly.
+    static constexpr const char* kPlainTemplate =
+        "<html><body><img src=\"%@\"><h1>%@</h1><p>%@</p><p><a href=\"x-command://share\">%@</a> "
+        "<a href=\"x-command://refresh\">%@</a></p>%@<p>%@</p>%@%@</body></html>";
+    return filledTemplate(templateText.value_or(kPlainTemplate), result);
 }
 
 std::string KPLNewsDetailViewController::filledTemplate(std::string_view templateText,

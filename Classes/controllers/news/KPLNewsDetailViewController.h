@@ -118,7 +118,7 @@ public:
     virtual std::optional<std::string> pathOfHTMLTemplate();
     // The template read as UTF-8; nil when it cannot be read.
     virtual std::optional<std::string> HTMLTemplate();
-    // The page of a decoded article; a page with the article's body alone when there is no template.
+    // The page of a decoded article; a plain page of the same values when there is no template.
     virtual std::string HTMLForOperationResult(const KPLNewsDetailOperationResult& result);
     // The template filled with: thumbnail, title, date line, share and refresh labels, body, source
     // line, bottom box and "". Feed texts are escaped; the body goes in as it is.
