@@ -100,6 +100,7 @@ std::optional<net::URLRequest> KPLNewsViewController::downloadURLRequestFromNews
 
 void KPLNewsViewController::downloadNewsFromIndex(int start) {
     cancelDownloadAndDecoding();
+    ++newsRequestGeneration_;
     auto request = downloadURLRequestFromNewsAtIndex(start);
     if (!request) {
         didFailDownloadingNewsWithError(net::makeURLError(ns::kURLErrorBadURL, ""));
@@ -131,14 +132,16 @@ void KPLNewsViewController::beginDecodingNewsXMLData(const ns::Data& data) {
     operation->setXMLData(data);
     std::weak_ptr<KPLNewsListOperation> weakOperation = operation;
     std::weak_ptr<KPLNewsViewController> weakSelf = std::static_pointer_cast<KPLNewsViewController>(sharedController());
-    // Runs on the decoding thread; the list is touched on the main thread only, and only when
-    // neither it is gone nor the operation was cancelled by a newer request meanwhile.
-    operation->setCompletionBlock([weakOperation, weakSelf] {
+    const std::uint64_t generation = newsRequestGeneration_;
+    // Runs on the decoding thread; the list is touched on the main thread only, and only when it is
+    // still there and no newer request started meanwhile. Cancelling the operation is not enough:
+    // one that had already finished cannot be cancelled, yet its hand-over may still be queued.
+    operation->setCompletionBlock([weakOperation, weakSelf, generation] {
         auto finished = weakOperation.lock();
         if (!finished) return;
-        ns::RunLoop::main().perform([finished, weakSelf] {
+        ns::RunLoop::main().perform([finished, weakSelf, generation] {
             auto self = weakSelf.lock();
-            if (!self || finished->isCancelled()) return;
+            if (!self || finished->isCancelled() || generation != self->newsRequestGeneration_) return;
             self->didFinishDecodingGroupedNews(finished->groupedNews(), finished->ungroupedNews());
         });
     });

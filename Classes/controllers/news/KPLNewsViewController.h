@@ -10,10 +10,11 @@
 // refuse a load (`shouldStartLoadingNewsForReason`).
 //
 // Threads: main thread only, but for the decoding operation. A new request cancels the request under
-// way and every pending decoding; a decoded page whose operation was cancelled meanwhile is dropped,
-// and so is the cancellation of a replaced request. Destroying the list cancels both and stops its
+// way and every pending decoding; a page decoded for a request that was replaced meanwhile is
+// dropped, and so is the cancellation of a replaced request. Destroying the list cancels both and stops its
 // observers. On the tablet the list follows the article screen's news change notification from
 // creation to destruction.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +169,8 @@ private:
     std::shared_ptr<KPLNews> selectedNews_;
     std::shared_ptr<ns::OperationQueue> decodingQueue_;
     std::weak_ptr<net::HTTPRequestOperation> downloadOperation_;
+    // Counts the requests started, so that a page decoded for an older one is recognised.
+    std::uint64_t newsRequestGeneration_ = 0;
     std::shared_ptr<ns::DateFormatter> timeDateFormatter_;
     std::shared_ptr<ns::DateFormatter> fullDateFormatter_;
     bool showsDisclosureIndicators_ = true;
