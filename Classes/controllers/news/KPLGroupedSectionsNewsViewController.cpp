@@ -22,7 +22,8 @@ std::optional<std::string> KPLGroupedSectionsNewsViewController::sectionForGroup
 std::optional<std::string> KPLGroupedSectionsNewsViewController::categoryForGroup(const Group& group) {
     auto section = sectionOfGroup(group);
     if (section && section->category() && !section->category()->empty()) return section->category();
-    if (const auto* category = KPLParameters::parameterForKey("KPLAppNewsCategory").string()) return *category;
+    const ns::Value parameter = KPLParameters::parameterForKey("KPLAppNewsCategory");
+    if (const auto* category = parameter.string()) return *category;
     return std::nullopt;
 }
 

@@ -119,6 +119,7 @@ bool KPLSearchNewsViewController::shouldStartLoadingNewsForReason(KPLLoadingCont
 
 std::optional<std::string> KPLSearchNewsViewController::categoryForFetchingNews() {
     if (category_) return category_;
-    if (const auto* category = KPLParameters::parameterForKey("KPLAppNewsCategory").string()) return *category;
+    const ns::Value parameter = KPLParameters::parameterForKey("KPLAppNewsCategory");
+    if (const auto* category = parameter.string()) return *category;
     return std::nullopt;
 }
