@@ -33,19 +33,19 @@ std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
 
 void Button::setTitle(std::optional<std::string> title, ControlState state) {
     if (title) titles_[state] = *title; else titles_.erase(state);
-    updateSubviews();
+    stateValuesChanged();
 }
 std::optional<std::string> Button::titleForState(ControlState state) const { return lookup(titles_, state); }
 
 void Button::setTitleColor(std::optional<cg::Color> color, ControlState state) {
     if (color) titleColors_[state] = *color; else titleColors_.erase(state);
-    updateSubviews();
+    stateValuesChanged();
 }
 std::optional<cg::Color> Button::titleColorForState(ControlState state) const { return lookup(titleColors_, state); }
 
 void Button::setTitleShadowColor(std::optional<cg::Color> color, ControlState state) {
     if (color) titleShadowColors_[state] = *color; else titleShadowColors_.erase(state);
-    updateSubviews();
+    stateValuesChanged();
 }
 std::optional<cg::Color> Button::titleShadowColorForState(ControlState state) const {
     return lookup(titleShadowColors_, state);
@@ -53,13 +53,13 @@ std::optional<cg::Color> Button::titleShadowColorForState(ControlState state) co
 
 void Button::setImage(std::shared_ptr<cg::Image> image, ControlState state) {
     if (image) images_[state] = std::move(image); else images_.erase(state);
-    updateSubviews();
+    stateValuesChanged();
 }
 std::shared_ptr<cg::Image> Button::imageForState(ControlState state) const { return lookup(images_, state).value_or(nullptr); }
 
 void Button::setBackgroundImage(std::shared_ptr<cg::Image> image, ControlState state) {
     if (image) backgroundImages_[state] = std::move(image); else backgroundImages_.erase(state);
-    updateSubviews();
+    stateValuesChanged();
 }
 std::shared_ptr<cg::Image> Button::backgroundImageForState(ControlState state) const {
     return lookup(backgroundImages_, state).value_or(nullptr);
@@ -70,6 +70,10 @@ void Button::updateSubviews() {
     titleLabel_->setTextColor(currentTitleColor().value_or(cg::Color::white()));
     titleLabel_->setShadowColor(currentTitleShadowColor());
     imageView_->setImage(currentImage());
+}
+
+void Button::stateValuesChanged() {
+    updateSubviews();
     setNeedsLayout();
 }
 

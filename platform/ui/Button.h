@@ -74,6 +74,7 @@ private:
         return it->second;
     }
     void updateSubviews();
+    void stateValuesChanged();
 
     ButtonType type_ = ButtonType::Custom;
     std::map<ControlState, std::string> titles_;

@@ -12,15 +12,9 @@ Label::Label(cg::Rect frame) : View(frame), textColor_(cg::Color::black()) {
     setUserInteractionEnabled(false);
 }
 
-void Label::setText(std::string text) {
-    text_ = std::move(text);
-    setNeedsLayout();
-}
+void Label::setText(std::string text) { text_ = std::move(text); }
 
-void Label::setFont(Font font) {
-    font_ = std::move(font);
-    setNeedsLayout();
-}
+void Label::setFont(Font font) { font_ = std::move(font); }
 
 cg::Float Label::displayedFontSize() const {
     if (!adjustsFontSizeToFitWidth_ || numberOfLines_ != 1) return font_.pointSize;

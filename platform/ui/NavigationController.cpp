@@ -185,6 +185,10 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     }
     stack_ = std::move(controllers);
     for (auto& c : stack_) adopt(c);
+    // Without a title of its own the controller's tab shows its root's title.
+    if (title().empty() && !stack_.empty() && !stack_.front()->title().empty()) {
+        tabBarItem()->setTitle(stack_.front()->title());
+    }
     auto newTop = stack_.empty() ? nullptr : stack_.back();
     transition(oldTop, newTop, std::move(removed), animated);
 }

@@ -95,7 +95,7 @@ std::string ScreenPrinter::print() {
 }
 
 std::string ScreenPrinter::print(const Window& window) {
-    const_cast<Window&>(window).layoutIfNeeded();
+    const_cast<Window&>(window).runLayoutPass();
     ScreenDescription d(window.bounds());
     cg::Rect b = window.bounds();
     std::string device = isPad() ? "tablet" : "phone";

@@ -136,6 +136,13 @@ void ViewController::setTitle(const std::string& title) {
     title_ = title;
     if (navigationItem_) navigationItem_->setTitle(title);
     if (tabBarItem_) tabBarItem_->setTitle(title);
+    // A navigation controller without a title of its own shows its root's title on its tab.
+    if (auto* nav = dynamic_cast<NavigationController*>(parentViewController())) {
+        if (nav->title().empty() && !nav->viewControllers().empty() && nav->viewControllers().front().get() == this) {
+            nav->tabBarItem()->setTitle(title);
+            if (auto* tabs = nav->tabBarController()) tabs->tabBarItemsChanged();
+        }
+    }
 }
 
 const std::shared_ptr<NavigationItem>& ViewController::navigationItem() {

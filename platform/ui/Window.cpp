@@ -42,22 +42,41 @@ void Window::makeKeyAndVisible() {
         rootViewController_->beginAppearanceTransition(true, false);
         rootViewController_->endAppearanceTransition();
     }
-    layoutIfNeeded();
+    runLayoutPass();
 }
 
 bool Window::isKeyWindow() const { return Application::sharedApplication()->keyWindow() == this; }
 
 void Window::scheduleLayoutPass() {
-    if (layoutScheduled_) return;
+    // Views marked while the pass runs are laid out by that pass.
+    if (layoutScheduled_ || layingOut_) return;
     auto weak = weak_from_this();
     if (weak.expired()) return;  // not owned yet: laid out when shown or by layoutIfNeeded
     layoutScheduled_ = true;
     ns::RunLoop::main().perform([weak] {
         if (auto self = std::static_pointer_cast<Window>(weak.lock())) {
             self->layoutScheduled_ = false;
-            self->layoutIfNeeded();
+            self->runLayoutPass();
         }
     });
+}
+
+namespace {
+bool treeNeedsLayout(const View& view) {
+    if (view.needsLayout()) return true;
+    for (const auto& v : view.subviews()) {
+        if (treeNeedsLayout(*v)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void Window::runLayoutPass() {
+    // A layout that marks views again is run again, a bounded number of times: a view that marks
+    // itself at every layout must not keep the run loop busy for ever.
+    layingOut_ = true;
+    for (int i = 0; i < 8 && treeNeedsLayout(*this); ++i) layoutIfNeeded();
+    layingOut_ = false;
 }
 
 bool Window::rotateTo(InterfaceOrientation orientation, double duration) {
@@ -82,7 +101,7 @@ bool Window::rotateTo(InterfaceOrientation orientation, double duration) {
     cg::Size size = isPortrait(orientation) ? cg::Size{shortSide, longSide} : cg::Size{longSide, shortSide};
     setFrame(cg::Rect(frame().origin, size));
     if (root && root->viewIfLoaded() && root->viewIfLoaded()->superview() == this) root->viewIfLoaded()->setFrame(applicationFrame());
-    layoutIfNeeded();
+    runLayoutPass();
     if (root) {
         root->performRotation(from, orientation, duration, 1);
         root->performRotation(from, orientation, duration, 2);

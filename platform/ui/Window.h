@@ -34,6 +34,8 @@ public:
 
     // Lays the tree out at the next turn of the main run loop (views call it from setNeedsLayout).
     void scheduleLayoutPass();
+    // Lays out the marked views now, again while the layout marks more (a bounded number of times).
+    void runLayoutPass();
 
     // Rotates to the orientation when the root controller allows it: swaps the window's size for
     // the new orientation and runs the controllers' rotation callbacks (with `duration`).
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<ViewController> rootViewController_;
     bool visible_ = false;
     bool layoutScheduled_ = false;
+    bool layingOut_ = false;
     InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
 };
 

@@ -73,7 +73,7 @@ TEST_F(ScreenPrinterTests, PrintsBarsVisibleRowsLabelsAndSheets) {
         "  row 1.4 \"News 1.4\" \"12:30\" >\n"
         // The last row shows only its top: its second line is cut off.
         "  row 1.5 \"News 1.5\" >\n"
-        "tab bar: [\"\"] | \"Search\" (3)\n";
+        "tab bar: [\"News\"] | \"Search\" (3)\n";
     EXPECT_EQ(ScreenPrinter::print(), expected);
 
     list->table->setHidden(true);
@@ -84,7 +84,7 @@ TEST_F(ScreenPrinterTests, PrintsBarsVisibleRowsLabelsAndSheets) {
               "screen phone portrait 320x480\n"
               "navigation bar: title \"News\" right [Refresh]\n"
               "label \"Loading...\"\n"
-              "tab bar: [\"\"] | \"Search\" (3)\n"
+              "tab bar: [\"News\"] | \"Search\" (3)\n"
               "action sheet \"Share\": [Mail] [Cancel]\n");
 }
 
