@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -117,6 +118,27 @@ TEST_F(ViewTests, LayoutRunsOncePerTurnForViewsInAWindow) {
     v->setNeedsLayout();
     v->layoutIfNeeded();
     EXPECT_EQ(v->layouts, 3);
+}
+
+TEST_F(ViewTests, AViewThatMarksItselfAtEveryLayoutDoesNotKeepTheLoopBusy) {
+    struct Restless : View {
+        int layouts = 0;
+        void layoutSubviews() override {
+            ++layouts;
+            setNeedsLayout();
+        }
+    };
+    auto window = std::make_shared<Window>(cg::Rect(0, 0, 320, 480));
+    auto restless = std::make_shared<Restless>();
+    auto button = std::make_shared<Button>(cg::Rect(0, 0, 100, 30));
+    button->setTitle("Reload", kControlStateNormal);
+    window->addSubview(restless);
+    window->addSubview(button);
+    EXPECT_TRUE(runUntilIdle());
+    EXPECT_GE(restless->layouts, 1);
+    EXPECT_LE(restless->layouts, 8);
+    EXPECT_EQ(button->titleLabel()->text(), "Reload");
+    EXPECT_FALSE(button->needsLayout());
 }
 
 TEST_F(ViewTests, AnimationsEndOnTheClockAndReportInterruption) {
