@@ -109,6 +109,19 @@ bool Window::rotateTo(InterfaceOrientation orientation, double duration) {
     return true;
 }
 
-void Window::describe(ScreenDescription& out) const { out.describeSubviewsInOrder(*this); }
+void Window::describe(ScreenDescription& out) const {
+    // Back to front: the screens, then what was presented over them.
+    auto children = subviews();
+    for (const auto& child : children) {
+        auto* controller = dynamic_cast<ViewController*>(child->viewDelegate());
+        if (controller && controller->presentingViewController() && out.isVisible(*child)) {
+            out.line("modal");
+            ScreenDescription::Indent indent(out);
+            out.describeView(*child);
+        } else {
+            out.describeView(*child);
+        }
+    }
+}
 
 }  // namespace ui

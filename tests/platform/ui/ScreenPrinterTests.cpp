@@ -86,6 +86,17 @@ TEST_F(ScreenPrinterTests, PrintsBarsVisibleRowsLabelsAndSheets) {
               "label \"Loading...\"\n"
               "tab bar: [\"News\"] | \"Search\" (3)\n"
               "action sheet \"Share\": [Mail] [Cancel]\n");
+
+    // A presented screen covers the others and is marked as such.
+    sheet->simulateTapOnButton(1);
+    auto modal = std::make_shared<ViewController>();
+    modal->setTitle("Compose");
+    auto modalNavigation = NavigationController::initWithRootViewController(modal);
+    list->presentViewController(modalNavigation, false);
+    EXPECT_EQ(ScreenPrinter::print(),
+              "screen phone portrait 320x480\n"
+              "modal\n"
+              "  navigation bar: title \"Compose\"\n");
 }
 
 }  // namespace
