@@ -114,4 +114,5 @@ private:
     ui::BackgroundTaskIdentifier backgroundTaskIdentifier_ = ui::kBackgroundTaskInvalid;
     CompletionHandler operationCompletionHandler_;
     std::function<void()> operationCancelHandler_;
+    std::uint64_t operationHooksOwner_ = 0;  // the serial number of the operation that set the hooks
 };

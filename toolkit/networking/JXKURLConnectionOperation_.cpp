@@ -1,5 +1,7 @@
 #include "toolkit/networking/JXKURLConnectionOperation_.h"
 
+#include <atomic>
+
 #include "platform/foundation/RunLoop.h"
 
 std::shared_ptr<JXKURLConnectionOperation_> JXKURLConnectionOperation_::initWithConnection(
@@ -9,13 +11,30 @@ std::shared_ptr<JXKURLConnectionOperation_> JXKURLConnectionOperation_::initWith
     return operation;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> nextSerialNumber{1};
+
+}  // namespace
+
+void JXKURLConnectionOperation_::clearHooks(JXKURLConnection& connection, std::uint64_t owner) {
+    if (connection.operationHooksOwner_ != owner) return;
+    connection.operationCancelHandler_ = nullptr;
+    connection.operationCompletionHandler_ = nullptr;
+    connection.operationHooksOwner_ = 0;
+}
+
 JXKURLConnectionOperation_::JXKURLConnectionOperation_(std::shared_ptr<JXKURLConnection> connection)
-    : connection_(std::move(connection)) {}
+    : connection_(std::move(connection)), serialNumber_(nextSerialNumber++) {}
 
 JXKURLConnectionOperation_::~JXKURLConnectionOperation_() {
     if (connection_) {
-        connection_->operationCancelHandler_ = nullptr;
-        connection_->operationCompletionHandler_ = nullptr;
+        // The connection belongs to the main thread; the queue may drop its operation on a worker.
+        if (ns::RunLoop::isMainThread()) {
+            clearHooks(*connection_, serialNumber_);
+        } else {
+            ns::RunLoop::main().perform([connection = connection_, owner = serialNumber_] { clearHooks(*connection, owner); });
+        }
     }
     connectionWillStartHandler_ = nullptr;
     setCompletionBlock(nullptr);
@@ -24,6 +43,7 @@ JXKURLConnectionOperation_::~JXKURLConnectionOperation_() {
 void JXKURLConnectionOperation_::setupHandlers_() {
     if (!connection_) return;
     auto weak = weakAs<JXKURLConnectionOperation_>();
+    connection_->operationHooksOwner_ = serialNumber_;
     connection_->operationCancelHandler_ = [weak] {
         if (auto operation = weak.lock()) operation->cancel();
     };

@@ -8,6 +8,7 @@
 // weakly and are cleared when the operation is destroyed. `cancel` may be called from any thread;
 // the connection is only touched on the main thread. A connection that cannot start (no request,
 // already loading) finishes the operation at once, so the queue's next connection runs.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -40,10 +41,13 @@ protected:
     void main() override;
 
 private:
+    // Clears the connection's hooks unless a later operation has set its own meanwhile.
+    static void clearHooks(JXKURLConnection& connection, std::uint64_t owner);
     void startOnMain();
     void cancelOnMain();
 
     std::shared_ptr<JXKURLConnection> connection_;
+    const std::uint64_t serialNumber_;
     std::function<void()> connectionWillStartHandler_;
     ui::BackgroundTaskIdentifier backgroundTaskIdentifier_ = ui::kBackgroundTaskInvalid;
 };
