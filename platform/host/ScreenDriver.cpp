@@ -37,13 +37,17 @@ struct Target {
     std::function<bool()> tap;
 };
 
+// What one view offers to tap, in reading order (a table's rows, a bar's items).
+using TargetGroup = std::vector<Target>;
+
 // The views visible now, back to front (the front-most last), and what can be tapped in them.
 class Scan {
 public:
     explicit Scan(ui::Window& window) { visit(window, window.bounds()); }
 
     const std::vector<ui::View*>& views() const { return views_; }
-    const std::vector<Target>& targets() const { return targets_; }
+    // One group per view that offers targets, back to front.
+    const std::vector<TargetGroup>& targets() const { return targets_; }
 
     template <class T>
     T* frontMost() const {
@@ -112,47 +116,53 @@ private:
         for (const auto& child : view.subviews()) visitDetached(*child);
     }
 
-    void addItems(const std::vector<std::shared_ptr<ui::BarButtonItem>>& items) {
+    static void addItems(TargetGroup& group, const std::vector<std::shared_ptr<ui::BarButtonItem>>& items) {
         for (const auto& item : items) {
             if (item->customView()) continue;  // its own view is visited
             std::weak_ptr<ui::BarButtonItem> weak = item;
-            targets_.push_back({{item->displayText()}, [weak] {
-                                    auto strong = weak.lock();
-                                    return strong && strong->press();
-                                }});
+            group.push_back({{item->displayText()}, [weak] {
+                                 auto strong = weak.lock();
+                                 return strong && strong->press();
+                             }});
         }
     }
 
     void collect(ui::View& view) {
+        TargetGroup group;
+        collectInto(view, group);
+        if (!group.empty()) targets_.push_back(std::move(group));
+    }
+
+    static void collectInto(ui::View& view, TargetGroup& group) {
         if (auto* alert = dynamic_cast<ui::AlertView*>(&view)) {
             for (int i = 0; i < alert->numberOfButtons(); ++i) {
-                targets_.push_back({{alert->buttonTitleAtIndex(i)}, [alert, i] { return alert->simulateTapOnButton(i); }});
+                group.push_back({{alert->buttonTitleAtIndex(i)}, [alert, i] { return alert->simulateTapOnButton(i); }});
             }
         } else if (auto* sheet = dynamic_cast<ui::ActionSheet*>(&view)) {
             for (int i = 0; i < sheet->numberOfButtons(); ++i) {
-                targets_.push_back({{sheet->buttonTitleAtIndex(i)}, [sheet, i] { return sheet->simulateTapOnButton(i); }});
+                group.push_back({{sheet->buttonTitleAtIndex(i)}, [sheet, i] { return sheet->simulateTapOnButton(i); }});
             }
         } else if (auto* bar = dynamic_cast<ui::NavigationBar*>(&view)) {
             if (auto top = bar->topItem()) {
-                addItems(top->leftBarButtonItems());
-                addItems(top->rightBarButtonItems());
+                addItems(group, top->leftBarButtonItems());
+                addItems(group, top->rightBarButtonItems());
             }
             if (bar->showsBackButton()) {
-                targets_.push_back({{bar->backButtonTitle()}, [bar] { return bar->simulateBackTap(); }});
+                group.push_back({{bar->backButtonTitle()}, [bar] { return bar->simulateBackTap(); }});
             }
         } else if (auto* toolbar = dynamic_cast<ui::Toolbar*>(&view)) {
-            addItems(toolbar->items());
+            addItems(group, toolbar->items());
         } else if (auto* tabBar = dynamic_cast<ui::TabBar*>(&view)) {
             for (std::size_t i = 0; i < tabBar->items().size(); ++i) {
-                targets_.push_back({{tabBar->items()[i]->title()}, [tabBar, i] { return tabBar->simulateTapOnItem(i); }});
+                group.push_back({{tabBar->items()[i]->title()}, [tabBar, i] { return tabBar->simulateTapOnItem(i); }});
             }
         } else if (auto* segments = dynamic_cast<ui::SegmentedControl*>(&view)) {
             for (int i = 0; i < segments->numberOfSegments(); ++i) {
-                targets_.push_back(
+                group.push_back(
                     {{segments->titleForSegmentAtIndex(i)}, [segments, i] { return segments->simulateTapOnSegment(i); }});
             }
         } else if (auto* button = dynamic_cast<ui::Button*>(&view)) {
-            targets_.push_back({{button->currentTitle()}, [button] {
+            group.push_back({{button->currentTitle()}, [button] {
                                     if (!button->isEnabled()) return false;
                                     button->simulateTap();
                                     return true;
@@ -161,33 +171,33 @@ private:
             for (const auto& indexPath : table->indexPathsForVisibleRows()) {
                 auto cell = table->cellForRowAtIndexPath(indexPath);
                 if (!cell) continue;
-                targets_.push_back({labelTexts(*cell), [table, indexPath] { return table->simulateTapOnRow(indexPath); }});
+                group.push_back({labelTexts(*cell), [table, indexPath] { return table->simulateTapOnRow(indexPath); }});
             }
         }
     }
 
     std::vector<ui::View*> views_;
-    std::vector<Target> targets_;
+    std::vector<TargetGroup> targets_;
 };
 
 ui::Window* keyWindow() { return ui::Application::sharedApplication()->keyWindow(); }
 
-ns::Result<void> tapTarget(const std::vector<Target>& targets, const std::string& text, const std::string& what) {
-    // Front-most first: the scan lists them back to front.
-    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-        if (std::ranges::find(it->texts, text) != it->texts.end()) {
-            if (it->tap()) return {};
-            return notFound(what + " \"" + text + "\" does not respond");
+// The first target, front-most view first and in reading order within a view, that `matches`.
+const Target* findTarget(const std::vector<TargetGroup>& groups, const std::function<bool(const std::string&)>& matches) {
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        for (const auto& target : *group) {
+            if (std::ranges::any_of(target.texts, matches)) return &target;
         }
     }
-    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-        bool contains = std::ranges::any_of(it->texts, [&](const std::string& t) { return ns::contains(t, text); });
-        if (contains) {
-            if (it->tap()) return {};
-            return notFound(what + " \"" + text + "\" does not respond");
-        }
-    }
-    return notFound("no " + what + " \"" + text + "\" on the screen");
+    return nullptr;
+}
+
+ns::Result<void> tapTarget(const std::vector<TargetGroup>& groups, const std::string& text, const std::string& what) {
+    const Target* target = findTarget(groups, [&](const std::string& t) { return t == text; });
+    if (!target) target = findTarget(groups, [&](const std::string& t) { return ns::contains(t, text); });
+    if (!target) return notFound("no " + what + " \"" + text + "\" on the screen");
+    if (!target->tap()) return notFound(what + " \"" + text + "\" does not respond");
+    return {};
 }
 
 }  // namespace

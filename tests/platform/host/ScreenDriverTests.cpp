@@ -1,0 +1,194 @@
+#include "platform/host/ScreenDriver.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/StringUtilities.h"
+#include "platform/host/Session.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+
+using ui::IndexPath;
+
+// A list of `rows` rows titled "Row N" in one section, recording the taps it gets.
+class ListScreen : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    explicit ListScreen(int rows, std::vector<std::string>* taps) : rows_(rows), taps_(taps) {}
+
+    std::shared_ptr<ui::TableView> table;
+    std::shared_ptr<ui::SearchBar> searchBar;
+
+    void viewDidLoad() override {
+        table = std::make_shared<ui::TableView>(view()->bounds());
+        table->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+        auto self = sharedAs<ListScreen>();
+        table->setDataSource(self);
+        table->setDelegate(self);
+        view()->addSubview(table);
+    }
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return rows_; }
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, IndexPath ip) override {
+        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "");
+        cell->textLabel()->setText(title() + " row " + std::to_string(ip.row));
+        cell->detailTextLabel()->setText("detail");
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(ui::TableView&, IndexPath ip) override {
+        taps_->push_back(title() + " row " + std::to_string(ip.row));
+    }
+
+private:
+    int rows_;
+    std::vector<std::string>* taps_;
+};
+
+class Typist : public ui::SearchBarDelegate {
+public:
+    explicit Typist(std::vector<std::string>* taps) : taps_(taps) {}
+    void searchBarSearchButtonClicked(ui::SearchBar& bar) override { taps_->push_back("search " + bar.text()); }
+
+private:
+    std::vector<std::string>* taps_;
+};
+
+class ScreenDriverTests : public testing::TestEnvironment {
+protected:
+    void SetUp() override {
+        window = std::make_shared<ui::Window>(cg::Rect(0, 0, 320, 480));
+        tabs = std::make_shared<ui::TabBarController>();
+        std::vector<std::shared_ptr<ui::ViewController>> controllers;
+        for (const std::string name : {"News", "Search", "Results", "Radio", "Gallery", "Magazine"}) {
+            auto screen = std::make_shared<ListScreen>(name == "News" ? 12 : 2, &taps);
+            screen->setTitle(name);
+            controllers.push_back(ui::NavigationController::initWithRootViewController(screen));
+            screens.push_back(screen);
+        }
+        tabs->setViewControllers(controllers);
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        settle();
+    }
+
+    void settle() { session.settle(); }
+    std::string screen() { return session.screen(); }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::TabBarController> tabs;
+    std::vector<std::shared_ptr<ListScreen>> screens;
+    std::vector<std::string> taps;
+    host::Session session{clock()};
+    host::ScreenDriver driver{[this] { settle(); }};
+};
+
+TEST_F(ScreenDriverTests, TabsAreTappedByTitleAlsoThroughTheMoreList) {
+    ASSERT_TRUE(driver.tapTab("Results"));
+    settle();
+    EXPECT_EQ(tabs->selectedIndex(), 2u);
+    // Five tabs fit: the sixth screen is in the More list.
+    ASSERT_TRUE(driver.tapTab("Magazine"));
+    settle();
+    EXPECT_TRUE(ns::contains(screen(), "Magazine row 0")) << screen();
+    auto missing = driver.tapTab("Weather");
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "Weather"));
+}
+
+TEST_F(ScreenDriverTests, TapsFindTheFrontMostTargetByExactTextThenByPart) {
+    auto button = std::make_shared<ui::Button>(cg::Rect(0, 0, 100, 30));
+    button->setTitle("Reload", ui::kControlStateNormal);
+    button->addAction([this](ui::Control&) { taps.push_back("button"); }, ui::kControlEventTouchUpInside);
+    screens[0]->table->setTableHeaderView(button);
+    auto segments = std::make_shared<ui::SegmentedControl>(std::vector<ui::SegmentedControl::Item>{"Today", "Week"});
+    segments->addAction([this](ui::Control& c) {
+        taps.push_back("segment " + std::to_string(static_cast<ui::SegmentedControl&>(c).selectedSegmentIndex()));
+    }, ui::kControlEventValueChanged);
+    screens[0]->navigationItem()->setTitleView(segments);
+    screens[0]->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::initWithTitle(
+        "Edit", ui::BarButtonItemStyle::Bordered, [this](ui::BarButtonItem&) { taps.push_back("edit"); }));
+    settle();
+
+    for (const std::string text : {"Reload", "Week", "Edit", "News row 3", "row 1", "detail"}) {
+        auto tapped = driver.tap(text);
+        EXPECT_TRUE(tapped) << text << ": " << (tapped ? "" : tapped.error().localizedDescription());
+        settle();
+    }
+    // "row 1" has no exact match: the first row whose text holds it; "detail" is on every row: the first.
+    EXPECT_EQ(taps, (std::vector<std::string>{"button", "segment 1", "edit", "News row 3", "News row 1", "News row 0"}));
+    EXPECT_FALSE(driver.tap("Nothing like it"));
+
+    // An alert lies in front of everything: its buttons are found first.
+    taps.clear();
+    struct Answer : ui::AlertViewDelegate {
+        std::vector<std::string>* taps;
+        void alertViewClickedButtonAtIndex(ui::AlertView&, int index) override { taps->push_back("alert " + std::to_string(index)); }
+    };
+    auto answer = std::make_shared<Answer>();
+    answer->taps = &taps;
+    auto alert = std::make_shared<ui::AlertView>("Error", "News row 2", answer, "Cancel", std::vector<std::string>{"Reload"});
+    alert->show();
+    settle();
+    ASSERT_TRUE(driver.tap("Reload"));
+    settle();
+    EXPECT_EQ(taps, (std::vector<std::string>{"alert 1"}));
+}
+
+TEST_F(ScreenDriverTests, RowsAreScrolledIntoViewAndTheLastRowIsReached) {
+    ASSERT_TRUE(driver.tapRow(0, 10));
+    settle();
+    ASSERT_TRUE(driver.tapLastRow());
+    settle();
+    EXPECT_EQ(taps, (std::vector<std::string>{"News row 10", "News row 11"}));
+    EXPECT_FALSE(driver.tapRow(0, 12));
+    EXPECT_FALSE(driver.tapRow(1, 0));
+}
+
+TEST_F(ScreenDriverTests, BackPopsThePushedScreen) {
+    EXPECT_FALSE(driver.tapBack());
+    auto pushed = std::make_shared<ListScreen>(1, &taps);
+    pushed->setTitle("Article");
+    screens[0]->navigationController()->pushViewController(pushed, true);
+    settle();
+    EXPECT_TRUE(ns::contains(screen(), "Article row 0"));
+    ASSERT_TRUE(driver.tapBack());
+    settle();
+    EXPECT_TRUE(ns::contains(screen(), "News row 0")) << screen();
+}
+
+TEST_F(ScreenDriverTests, SearchTypesInTheFieldOrOpensOneFirst) {
+    auto typist = std::make_shared<Typist>(&taps);
+    // No field, no search button: nothing to type in.
+    EXPECT_FALSE(driver.search("Ferri"));
+
+    // A search button presents a screen whose navigation bar holds the field.
+    auto searchScreen = std::make_shared<ListScreen>(1, &taps);
+    searchScreen->setTitle("Found");
+    auto field = std::make_shared<ui::SearchBar>();
+    field->setDelegate(typist);
+    searchScreen->navigationItem()->setTitleView(field);
+    std::weak_ptr<ListScreen> presenter = screens[0];
+    screens[0]->navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::initWithBarButtonSystemItem(
+        ui::BarButtonSystemItem::Search, [presenter, searchScreen](ui::BarButtonItem&) {
+            if (auto p = presenter.lock()) {
+                p->presentViewController(ui::NavigationController::initWithRootViewController(searchScreen), true);
+            }
+        }));
+    settle();
+    ASSERT_TRUE(driver.search("Ferri"));
+    settle();
+    EXPECT_EQ(field->text(), "Ferri");
+    // The field now shows: a second search types there without the button.
+    ASSERT_TRUE(driver.search("Sanna"));
+    EXPECT_EQ(taps, (std::vector<std::string>{"search Ferri", "search Sanna"}));
+}
+
+}  // namespace

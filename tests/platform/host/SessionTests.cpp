@@ -1,0 +1,138 @@
+#include "platform/host/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+
+// Shows one label and writes the life-cycle calls it gets into `calls`.
+class RecordingDelegate : public ns::Object, public ui::ApplicationDelegate {
+public:
+    NS_CLASS_NAME(HostTestDelegate)
+    static std::vector<std::string>& calls() {
+        static std::vector<std::string> list;
+        return list;
+    }
+
+    bool applicationDidFinishLaunchingWithOptions(ui::Application&, const ns::Value&) override {
+        calls().push_back("launch");
+        window_ = std::make_shared<ui::Window>(cg::Rect(0, 0, 320, 480));
+        auto root = std::make_shared<ui::ViewController>();
+        label_ = std::make_shared<ui::Label>(cg::Rect(0, 100, 320, 20));
+        label_->setText("ticks 0");
+        root->view()->addSubview(label_);
+        window_->setRootViewController(root);
+        window_->makeKeyAndVisible();
+        // Half a second later: within the settling horizon. Three seconds later: not.
+        ns::RunLoop::main().performAfter(0.5, [this] { label_->setText("ticks 1"); });
+        ns::RunLoop::main().performAfter(3, [this] { label_->setText("ticks 2"); });
+        return true;
+    }
+    void applicationDidEnterBackground(ui::Application&) override { calls().push_back("background"); }
+    void applicationWillEnterForeground(ui::Application&) override { calls().push_back("foreground"); }
+    void applicationDidReceiveMemoryWarning(ui::Application&) override { calls().push_back("memory"); }
+    void applicationWillTerminate(ui::Application&) override { calls().push_back("terminate"); }
+    std::shared_ptr<ui::Window> window() const override { return window_; }
+
+private:
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::Label> label_;
+};
+
+class SessionTests : public testing::TestEnvironment {
+protected:
+    void SetUp() override {
+        RecordingDelegate::calls().clear();
+        bundle_ = homeDirectory() + "/Main";
+        std::filesystem::create_directories(bundle_);
+        ns::Bundle::setMainBundlePath(bundle_);
+    }
+    void TearDown() override {
+        ns::Bundle::setMainBundlePath("");
+        ui::Nib::unregisterAll();
+    }
+    // Bundles read their Info.plist once: each case gets a folder of its own.
+    void writeInfo(const std::string& folder, const std::string& entries) {
+        std::filesystem::create_directories(folder);
+        ns::Bundle::setMainBundlePath(folder);
+        std::ofstream(folder + "/Info.plist") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                               << entries << "</dict></plist>\n";
+    }
+    ns::Result<void> run(host::Session& session, const std::string& line) {
+        auto command = host::Command::parse(line);
+        EXPECT_TRUE(command && *command) << line;
+        return session.run(**command);
+    }
+
+    std::string bundle_;
+};
+
+TEST_F(SessionTests, TheDelegateComesFromTheMainInterfaceFile) {
+    ns::ClassRegistry::shared().registerClass<RecordingDelegate>();
+    ui::Nib::registerBuilder("", "TestWindow", [](const auto&, const auto&) {
+        return std::vector<std::shared_ptr<ns::Object>>{std::make_shared<ui::View>(), std::make_shared<RecordingDelegate>()};
+    });
+    ui::Nib::registerBuilder("", "EmptyWindow", [](const auto&, const auto&) {
+        return std::vector<std::shared_ptr<ns::Object>>{std::make_shared<ui::View>()};
+    });
+    struct Case {
+        std::string info;  // the entries of Info.plist
+        std::optional<std::string> className;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"<key>NSMainNibFile</key><string>TestWindow</string>", std::nullopt, true},
+        {"<key>NSMainNibFile</key><string>EmptyWindow</string>", std::nullopt, false},
+        {"<key>NSMainNibFile</key><string>MissingWindow</string>", std::nullopt, false},
+        {"", std::nullopt, false},
+        {"", std::string("HostTestDelegate"), true},
+        {"<key>NSMainNibFile</key><string>TestWindow</string>", std::string("NoSuchDelegate"), false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        writeInfo(bundle_ + "/case" + std::to_string(++number), c.info);
+        auto delegate = host::Session::makeDelegate(c.className);
+        EXPECT_EQ(static_cast<bool>(delegate), c.ok) << c.info << " " << c.className.value_or("");
+        if (delegate) {
+            EXPECT_TRUE(std::dynamic_pointer_cast<RecordingDelegate>(*delegate));
+        }
+    }
+}
+
+TEST_F(SessionTests, SettlingRunsWhatFallsDueSoonAndCommandsLetTimePass) {
+    host::Session session(clock());
+    ASSERT_TRUE(session.launch(std::make_shared<RecordingDelegate>()));
+    const double launched = clock().now();
+    EXPECT_TRUE(ns::contains(session.screen(), "\"ticks 1\"")) << session.screen();
+    EXPECT_LT(clock().now() - launched, host::Session::kSettleHorizon + 0.01);
+
+    ASSERT_TRUE(run(session, "wait 3"));
+    EXPECT_TRUE(ns::contains(session.screen(), "\"ticks 2\"")) << session.screen();
+
+    ASSERT_TRUE(run(session, "background 600"));
+    EXPECT_EQ(ui::Application::sharedApplication()->applicationState(), ui::ApplicationState::Background);
+    EXPECT_GE(clock().now() - launched, 603);
+    ASSERT_TRUE(run(session, "foreground"));
+    EXPECT_FALSE(run(session, "foreground"));  // not in the background any more
+    ASSERT_TRUE(run(session, "memory-warning"));
+    ASSERT_TRUE(run(session, "print"));
+    EXPECT_FALSE(run(session, "tap Nowhere"));
+    session.terminate();
+    EXPECT_EQ(RecordingDelegate::calls(),
+              (std::vector<std::string>{"launch", "background", "foreground", "memory", "terminate"}));
+}
+
+}  // namespace
