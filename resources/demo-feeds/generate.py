@@ -257,6 +257,10 @@ class Writer:
         self.write("pages/table.html", "<html><head><title>The table</title></head><body><h1>The table</h1>"
                    "<p>Vigor Lucca 21, Real Aquila 19, Borgo Calcio 17.</p></body></html>\n")
         self.route("/table.html", None, "pages/table.html")
+        # The build's custom web content (the "Club" tab).
+        self.write("pages/club.html", "<html><head><title>Club</title></head><body><h1>Vigor Lucca</h1>"
+                   "<p>History, squad and tickets of the club.</p></body></html>\n")
+        self.route("/club/", None, "pages/club.html")
         # One route a line, so a person can read the list and a change shows as a small diff.
         lines = ",\n".join("  " + json.dumps(route, sort_keys=True) for route in self.routes)
         self.write("routes.json", '{"routes": [\n' + lines + "\n]}\n")
