@@ -9,6 +9,7 @@
 #include "Classes/controllers/KPLLoadingViewController.h"
 #include "Classes/controllers/KPLNavigationController.h"
 #include "Classes/controllers/news/KPLNewsDetailHTML.h"
+#include "Classes/controllers/news/KPLNewsViewController.h"
 #include "Classes/networking/KPLAppFeedHTTPClient.h"
 #include "Classes/networking/KPLRefererURLProtocol.h"
 #include "Classes/operations/KPLNewsDetailOperation.h"
@@ -603,9 +604,8 @@ void KPLNewsDetailViewController::curlDown() {
 void KPLNewsDetailViewController::registerToNewsViewControllerNotifications() {
     ui::NavigationController* navigation = navigationController();
     if (!navigation || navigation->viewControllers().empty()) return;
-    // The news list at the bottom of the stack is a loading list that the screen can walk.
-    const std::shared_ptr<ui::ViewController>& first = navigation->viewControllers().front();
-    if (!std::dynamic_pointer_cast<KPLLoadingViewController>(first) || !std::dynamic_pointer_cast<KPLBrowsing>(first)) return;
+    auto first = std::dynamic_pointer_cast<KPLNewsViewController>(navigation->viewControllers().front());
+    if (!first) return;
     const std::weak_ptr<KPLNewsDetailViewController> weak = weakSelf();
     newsViewControllerToken_ = ns::NotificationCenter::defaultCenter()->addObserver(
         KPLLoadingViewControllerWillLoadContentsNotification, first, [weak](const ns::Notification& notification) {

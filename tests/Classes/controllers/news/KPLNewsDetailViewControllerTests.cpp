@@ -7,6 +7,7 @@
 #include "Classes/controllers/KPLLoadingViewController.h"
 #include "Classes/controllers/KPLNavigationController.h"
 #include "Classes/controllers/news/KPLNewsDetailViewController.h"
+#include "Classes/controllers/news/KPLNewsViewController.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -49,11 +50,13 @@ std::string articleWith(const std::string& children) {
     return "<kpl><articles><article>" + children + "</article></articles></kpl>";
 }
 
-// A news list at the bottom of the stack: a loading screen that the article walks.
-class FakeNewsList : public KPLLoadingViewController, public KPLBrowsing {
+// The news list at the bottom of the stack, walked over items the test gives; it loads nothing.
+class FakeNewsList : public KPLNewsViewController {
 public:
     NS_CLASS_NAME(FakeNewsList)
     KPLNews::NewsArray items;
+
+    bool shouldStartLoadingNewsForReason(KPLLoadingContentsReason) override { return false; }
 
     std::size_t indexOf(const std::shared_ptr<ns::Object>& item) const {
         auto news = std::dynamic_pointer_cast<KPLNews>(item);
@@ -111,7 +114,8 @@ protected:
     std::vector<std::string> analyticsEvents() const {
         std::vector<std::string> events;
         for (const auto& call : svc::AnalyticsClient::sharedClient()->calls()) {
-            if (call.kind != svc::AnalyticsClient::Call::Kind::LogEvent) continue;
+            // The list's own event is not the article's.
+            if (call.kind != svc::AnalyticsClient::Call::Kind::LogEvent || call.name == "News List") continue;
             std::string text = call.name;
             if (call.attributes) {
                 for (const auto& [key, value] : *call.attributes) text += " " + key + "=" + value;
