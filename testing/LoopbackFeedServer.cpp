@@ -1,7 +1,6 @@
 #include "testing/LoopbackFeedServer.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,15 +13,10 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace testing {
 
 struct LoopbackFeedServer::State {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     bool stopping = false;
@@ -33,17 +27,10 @@ struct LoopbackFeedServer::State {
     std::map<std::string, int> hits;
     std::vector<RecordedRequest> recorded;
 
-    void handle(const httplib::Request& request, httplib::Response& response);
+    Answer handle(const RecordedRequest& seen);
 };
 
-void LoopbackFeedServer::State::handle(const httplib::Request& request, httplib::Response& response) {
-    RecordedRequest seen;
-    seen.method = request.method;
-    seen.path = request.path;
-    if (auto mark = request.target.find('?'); mark != std::string::npos) seen.query = request.target.substr(mark + 1);
-    for (const auto& [name, value] : request.headers) seen.headers.add(name, value);
-    seen.body = request.body;
-
+LoopbackFeedServer::Answer LoopbackFeedServer::State::handle(const RecordedRequest& seen) {
     Handler handler;
     bool forbidden = false;
     {
@@ -57,10 +44,7 @@ void LoopbackFeedServer::State::handle(const httplib::Request& request, httplib:
             changed.wait(lock, [&] { return stopping || !holds.count(seen.path); });
             --waiting[seen.path];
         }
-        if (stopping) {
-            response.status = 503;
-            return;
-        }
+        if (stopping) return Answer::text("", 503);
         auto route = routes.find(seen.path);
         if (route != routes.end()) handler = route->second;
         if (auto required = requiredHeaders.find(seen.path); required != requiredHeaders.end()) {
@@ -69,60 +53,14 @@ void LoopbackFeedServer::State::handle(const httplib::Request& request, httplib:
             }
         }
     }
-    if (!handler) {
-        response.status = 404;
-        response.set_content("not found", "text/plain");
-        return;
-    }
-    if (forbidden) {
-        response.status = 403;
-        response.set_content("forbidden", "text/plain");
-        return;
-    }
-    Answer answer = handler(seen);
-    response.status = answer.status;
-    for (const auto& [name, value] : answer.headers.fields()) response.set_header(name, value);
-    if (answer.announceLength) {
-        response.set_content(answer.body, answer.contentType);
-    } else {
-        auto body = std::make_shared<std::string>(std::move(answer.body));
-        response.set_chunked_content_provider(answer.contentType, [body](size_t offset, httplib::DataSink& sink) {
-            if (offset < body->size()) sink.write(body->data() + offset, body->size() - offset);
-            sink.done();
-            return true;
-        });
-    }
-}
-
-LoopbackFeedServer::Answer LoopbackFeedServer::Answer::text(std::string body, int status, std::string contentType) {
-    Answer answer;
-    answer.status = status;
-    answer.contentType = std::move(contentType);
-    answer.body = std::move(body);
-    return answer;
+    if (!handler) return Answer::text("not found", 404);
+    if (forbidden) return Answer::text("forbidden", 403);
+    return handler(seen);
 }
 
 LoopbackFeedServer::LoopbackFeedServer() : state_(std::make_shared<State>()) {
-    // One request per connection, so that stopping never waits for an idle keep-alive connection.
-    state_->server.set_keep_alive_max_count(1);
-    auto handler = [state = state_.get()](const httplib::Request& request, httplib::Response& response) {
-        state->handle(request, response);
-    };
-    state_->server.Get(".*", handler);
-    state_->server.Post(".*", handler);
-    state_->server.Put(".*", handler);
-    state_->server.Delete(".*", handler);
-    state_->server.Patch(".*", handler);
-    state_->server.Options(".*", handler);
-    state_->port = state_->server.bind_to_any_port("127.0.0.1");
-    if (state_->port <= 0) throw std::runtime_error("LoopbackFeedServer: cannot bind to 127.0.0.1");
-    state_->thread = std::thread([state = state_.get()] { state->server.listen_after_bind(); });
-    // A stop() that comes before the accept loop runs would be missed and the destructor would hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!state_->server.is_running()) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("LoopbackFeedServer: did not start");
-        std::this_thread::yield();
-    }
+    server_ = std::make_unique<host::LoopbackHTTPServer>(
+        [state = state_](const RecordedRequest& request) { return state->handle(request); });
 }
 
 LoopbackFeedServer::~LoopbackFeedServer() {
@@ -131,15 +69,12 @@ LoopbackFeedServer::~LoopbackFeedServer() {
         state_->stopping = true;
         state_->changed.notify_all();
     }
-    state_->server.stop();
-    if (state_->thread.joinable()) state_->thread.join();
+    server_.reset();
 }
 
-int LoopbackFeedServer::port() const { return state_->port; }
+int LoopbackFeedServer::port() const { return server_->port(); }
 
-std::string LoopbackFeedServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(state_->port) + path;
-}
+std::string LoopbackFeedServer::url(const std::string& path) const { return server_->url(path); }
 
 void LoopbackFeedServer::route(const std::string& path, Answer answer) {
     routeHandler(path, [answer = std::move(answer)](const RecordedRequest&) { return answer; });

@@ -1,5 +1,5 @@
 #pragma once
-// testing::LoopbackFeedServer: an HTTP server on 127.0.0.1 and an ephemeral port (cpp-httplib) for
+// testing::LoopbackFeedServer: an HTTP server on 127.0.0.1 and an ephemeral port (host::LoopbackHTTPServer) for
 // tests of the transport and of everything that must really go over HTTP. Routes answer a path
 // (the query is ignored) with a canned answer or a fixture file; a route may require request
 // headers (a request without them is answered 403, as the outlet's image servers do); every request
@@ -15,29 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/HTTPHeaders.h"
+#include "platform/host/LoopbackHTTPServer.h"
 
 namespace testing {
 
 class LoopbackFeedServer {
 public:
-    struct Answer {
-        int status = 200;
-        std::string contentType = "text/plain";
-        std::string body;
-        net::HTTPHeaders headers;
-        // false: sent with a transfer-encoding of "chunked", so the answer has no content length.
-        bool announceLength = true;
-
-        static Answer text(std::string body, int status = 200, std::string contentType = "text/plain");
-    };
-    struct RecordedRequest {
-        std::string method;
-        std::string path;
-        std::string query;  // the raw query, without "?"
-        net::HTTPHeaders headers;
-        std::string body;
-    };
+    // The server's answer (status, content type, body, headers, whether the length is announced)
+    // and a request as it arrived (method, path, raw query, headers, body); see host::LoopbackHTTPServer.
+    using Answer = host::LoopbackHTTPServer::Answer;
+    using RecordedRequest = host::LoopbackHTTPServer::Request;
     using Handler = std::function<Answer(const RecordedRequest&)>;
 
     LoopbackFeedServer();
@@ -74,6 +61,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state_;
+    std::unique_ptr<host::LoopbackHTTPServer> server_;
 };
 
 }  // namespace testing
