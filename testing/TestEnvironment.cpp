@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/SharedInstance.h"
+#include "platform/net/HTTPURLProtocol.h"
 
 namespace testing {
 namespace {
@@ -46,6 +47,8 @@ TestEnvironment::TestEnvironment()
     }
     ns::Locale::setCurrentLocale(ns::Locale(kLocaleIdentifier));
     ns::FileManager::defaultManager()->setHomeDirectory(home_);
+    // No test reaches past this machine: the http handler refuses every address but loopback.
+    net::HTTPURLProtocol::setLoopbackOnly(true);
     // Shared instances made from now on (user defaults included) read the new home and clock.
     ns::resetSharedInstances();
 }
