@@ -28,7 +28,13 @@ std::string filledTemplate(std::string_view templateText, std::span<const std::s
     for (std::size_t i = 0; i < templateText.size(); ++i) {
         const char c = templateText[i];
         const char following = i + 1 < templateText.size() ? templateText[i + 1] : '\0';
-        if (c == '%' && following == '@') {
+        const char third = i + 2 < templateText.size() ? templateText[i + 2] : '\0';
+        const char fourth = i + 3 < templateText.size() ? templateText[i + 3] : '\0';
+        if (c == '%' && following >= '1' && following <= '9' && third == '$' && fourth == '@') {
+            const std::size_t index = static_cast<std::size_t>(following - '1');
+            if (index < values.size()) out += values[index];
+            i += 3;
+        } else if (c == '%' && following == '@') {
             if (next < values.size()) out += values[next];
             ++next;
             ++i;

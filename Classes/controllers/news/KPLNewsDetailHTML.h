@@ -15,9 +15,10 @@ namespace KPLNewsDetailHTML {
 // references; nothing else changes.
 std::string escapedText(std::string_view text);
 
-// The template with each "%@" replaced by the next value in order (missing values give "") and each
-// "%%" by "%"; any other "%" stays as it is. Values are inserted as they are and never read again,
-// so a value holding "%@" or "%%" reaches the page unchanged.
+// The template with each "%@" replaced by the next value in order, each "%1$@" ... "%9$@" by that
+// value (without moving the order on; a missing value gives "") and each "%%" by "%"; any other "%"
+// stays as it is. Values are inserted as they are and never read again, so a value holding "%@" or
+// "%%" reaches the page unchanged.
 std::string filledTemplate(std::string_view templateText, std::span<const std::string> values);
 
 // One row of the bottom box, a link to "x-bottombox://<kind>~<itemIndex>" carrying the classes

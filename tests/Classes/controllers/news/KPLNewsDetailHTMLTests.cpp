@@ -26,6 +26,8 @@ TEST(KPLNewsDetailHTMLTests, FillsTheTemplateBySubstitution) {
         {"width: 100%%; %@", "width: 100%; A"},
         {"a stray 50% sign and %d stay: %@", "a stray 50% sign and %d stay: A"},
         {"%@%@%@%@%@", "A%@ and %% stayC"},  // placeholders without a value give nothing
+        {"<title>%2$@</title>%@ %@", "<title>%@ and %% stay</title>A %@ and %% stay"},  // by position, order kept
+        {"%9$@|%3$|%0$@", "|%3$|%0$@"},
         {"ends with %", "ends with %"},
         {"", ""},
     };
