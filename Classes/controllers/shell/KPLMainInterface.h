@@ -1,0 +1,17 @@
+#pragma once
+// KPLMainInterface: the main interface files of the main bundle, the nibs that Info.plist names
+// ("MainWindow_iPhone" under "NSMainNibFile"). Instantiating the phone's makes the application
+// delegate KPLiPhoneAppDelegate; the tablet's ("MainWindow_iPad", "NSMainNibFile~ipad") comes with
+// the tablet's delegate and is not registered yet, so a tablet launch reports that its main
+// interface file is missing.
+// Registration is thread-safe; call it before the application main function.
+namespace KPLMainInterface {
+
+inline constexpr const char* kPhoneNibName = "MainWindow_iPhone";
+
+// Registers the builders (again: a registration replaces the previous one).
+void registerAll();
+// Registers them when they are not registered (the first time, or after ui::Nib::unregisterAll).
+void registerIfNeeded();
+
+}  // namespace KPLMainInterface
