@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBar.h"
@@ -160,6 +161,16 @@ private:
             for (int i = 0; i < segments->numberOfSegments(); ++i) {
                 group.push_back(
                     {{segments->titleForSegmentAtIndex(i)}, [segments, i] { return segments->simulateTapOnSegment(i); }});
+            }
+        } else if (auto* picker = dynamic_cast<ui::PickerView*>(&view)) {
+            // A row is reached by turning its wheel to it.
+            auto delegate = picker->delegate();
+            for (int component = 0; component < picker->numberOfComponents(); ++component) {
+                for (int row = 0; row < picker->numberOfRowsInComponent(component); ++row) {
+                    auto title = delegate ? delegate->pickerViewTitleForRow(*picker, row, component) : std::nullopt;
+                    if (!title) continue;
+                    group.push_back({{*title}, [picker, row, component] { return picker->simulateSelectRow(row, component); }});
+                }
             }
         } else if (auto* button = dynamic_cast<ui::Button*>(&view)) {
             group.push_back({{button->currentTitle()}, [button] {

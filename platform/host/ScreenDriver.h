@@ -25,8 +25,8 @@ public:
 
     // The tab of that title in the tab bar in front; one in the More list is reached through it.
     ns::Result<void> tapTab(const std::string& title);
-    // An alert's or sheet's button, a bar button (the back button included), a tab, a segment, a
-    // button or a visible table row, in that order of preference at equal depth.
+    // What shows the text: an alert's or sheet's button, a bar button (the back button included), a
+    // tab, a segment, a picker's row (its wheel is turned to it), a button or a visible table row.
     ns::Result<void> tap(const std::string& text);
     // The row of the table in front, scrolled into view first.
     ns::Result<void> tapRow(int section, int row);

@@ -5,6 +5,9 @@
 #include "Classes/Models/CustomMainContent/KPLCustomMainContent.h"
 #include "Classes/controllers/KPLNavigationController.h"
 #include "Classes/controllers/KPLTabBarController.h"
+#include "Classes/controllers/news/KPLFansMailsViewController.h"
+#include "Classes/controllers/news/KPLGroupedSectionsNewsViewController.h"
+#include "Classes/controllers/news/KPLSearchNewsViewController.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/views/KPLLocalizedString.h"
@@ -14,21 +17,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-// The screens of the tabs. A screen of another subsystem (or of a Part not built yet) is included
-// when its header is in the tree; until then its factory answers nil and its tab is not created.
-// When such a screen lands, its factory below is where its creation is checked against its API.
-#if __has_include("Classes/controllers/news/KPLGroupedSectionsNewsViewController.h")
-#include "Classes/controllers/news/KPLGroupedSectionsNewsViewController.h"
-#define KPL_HAS_GROUPED_SECTIONS_NEWS 1
-#endif
-#if __has_include("Classes/controllers/news/KPLSearchNewsViewController.h")
-#include "Classes/controllers/news/KPLSearchNewsViewController.h"
-#define KPL_HAS_SEARCH_NEWS 1
-#endif
-#if __has_include("Classes/controllers/news/KPLFansMailsViewController.h")
-#include "Classes/controllers/news/KPLFansMailsViewController.h"
-#define KPL_HAS_FANS_MAIL 1
-#endif
+// The screens of the other subsystems' tabs (results, galleries, magazine, radio), of the team
+// channels and of the custom contents. Each is included when its header is in the tree; until then
+// its factory answers nil and its tab is not created. When such a screen lands, its factory below
+// is where its creation is checked against its API.
 #if __has_include("Classes/controllers/news/KPLTeamChannelsNewsViewController.h")
 #include "Classes/controllers/news/KPLTeamChannelsNewsViewController.h"
 #define KPL_HAS_TEAM_CHANNELS 1
@@ -137,13 +129,9 @@ void KPLiPhoneAppDelegate::applicationWillEnterForeground(ui::Application& appli
 // --- Standard tabs ---
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newGroupOfSectionsNewsViewController() {
-#ifdef KPL_HAS_GROUPED_SECTIONS_NEWS
     auto screen = KPLGroupedSectionsNewsViewController::init();
     screen->setDisclaimer(applicationDisclaimer().value_or(""));
     return screen;
-#else
-    return nullptr;
-#endif
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newTeamChannelsNewsViewController() {
@@ -157,13 +145,9 @@ std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newTeamChannelsNewsVie
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newSearchViewController() {
-#ifdef KPL_HAS_SEARCH_NEWS
     auto screen = KPLSearchNewsViewController::init();
     screen->setDisclaimer(applicationDisclaimer().value_or(""));
     return screen;
-#else
-    return nullptr;
-#endif
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newResultsViewController() {
@@ -208,15 +192,11 @@ std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newRadioViewController
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newFansMailViewController() {
-#ifdef KPL_HAS_FANS_MAIL
     auto screen = KPLFansMailsViewController::initWithSectionCode(
         parameterString("KPLFansMailSectionCode"), parameterString("KPLAppNewsCategory"), std::nullopt,
         parameterString("KPLFansMailsRecipientAddress"));
     screen->setDisclaimer(applicationDisclaimer().value_or(""));
     return screen;
-#else
-    return nullptr;
-#endif
 }
 
 bool KPLiPhoneAppDelegate::shouldCreateTeamChannelsNewsViewController() {

@@ -9,6 +9,7 @@
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarController.h"
@@ -140,6 +141,31 @@ TEST_F(ScreenDriverTests, TapsFindTheFrontMostTargetByExactTextThenByPart) {
     ASSERT_TRUE(driver.tap("Reload"));
     settle();
     EXPECT_EQ(taps, (std::vector<std::string>{"alert 1"}));
+}
+
+// A wheel of three sections; turning it records the row.
+class Wheel : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
+public:
+    std::vector<std::string>* taps = nullptr;
+    int numberOfComponentsInPickerView(ui::PickerView&) override { return 1; }
+    int pickerViewNumberOfRowsInComponent(ui::PickerView&, int) override { return 3; }
+    std::optional<std::string> pickerViewTitleForRow(ui::PickerView&, int row, int) override {
+        return std::vector<std::string>{"League", "Market", "Europe"}[static_cast<std::size_t>(row)];
+    }
+    void pickerViewDidSelectRow(ui::PickerView&, int row, int) override { taps->push_back("wheel " + std::to_string(row)); }
+};
+
+TEST_F(ScreenDriverTests, APickersRowIsReachedByTurningItsWheel) {
+    auto wheel = std::make_shared<Wheel>();
+    wheel->taps = &taps;
+    auto picker = std::make_shared<ui::PickerView>(cg::Rect(0, 200, 320, 216));
+    picker->setDelegate(wheel);
+    picker->setDataSource(wheel);
+    screens[0]->view()->addSubview(picker);
+    settle();
+    ASSERT_TRUE(driver.tap("Europe"));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 2);
+    EXPECT_EQ(taps, (std::vector<std::string>{"wheel 2"}));
 }
 
 TEST_F(ScreenDriverTests, RowsAreScrolledIntoViewAndTheLastRowIsReached) {
