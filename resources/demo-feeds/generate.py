@@ -173,7 +173,10 @@ class Writer:
         return '<?xml version="1.0" encoding="utf-8"?>\n<kpl>\n  <articles>\n%s  </articles>\n</kpl>\n' % "".join(items)
 
     def article_xml(self, n):
-        picture = "%s/images/p%d.png" % (IMAGE_HOST, int(n["id"].split("-")[1]) % 4)
+        number = int(n["id"].split("-")[1])
+        picture = "%s/images/p%d.png" % (IMAGE_HOST, number % 4)
+        # The big picture of the page's head is another file than the body's picture.
+        big = "%s/images/big%d.png" % (IMAGE_HOST, number % 4)
         body = ("<div><p>%s</p><p><img src=\"%s\" /></p><p>%s</p></div>" %
                 (escape(n["abstract"]), picture, escape("More on this story in the coming hours.")))
         return ('<?xml version="1.0" encoding="utf-8"?>\n<kpl>\n  <articles>\n    <article>\n'
@@ -185,7 +188,7 @@ class Writer:
                 "      <links>\n        <link url=\"http://www.kpl-demo.example/table.html\">The table</link>\n"
                 "      </links>\n"
                 "    </article>\n  </articles>\n</kpl>\n" %
-                (n["id"], n["date"], escape(n["title"]), n["id"], picture, body))
+                (n["id"], n["date"], escape(n["title"]), n["id"], big, body))
 
     def route(self, path, query, file, **extra):
         entry = {"path": path}
@@ -251,6 +254,7 @@ class Writer:
             self.write("thumbs/t%d.png" % i, png(80, 60, colour))
         for i, colour in enumerate(colours[:4]):
             self.write("images/p%d.png" % i, png(300, 200, colour))
+            self.write("images/big%d.png" % i, png(320, 180, colours[4 + i]))
         self.routes.append({"path": "/thumbs/", "prefix": True, "directory": "thumbs"})
         self.routes.append({"path": "/images/", "prefix": True, "directory": "images"})
 
