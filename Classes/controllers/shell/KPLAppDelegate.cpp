@@ -70,8 +70,8 @@ bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, 
     // 4. The subclass gives the window its root view controller after this base launch.
     window_ = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
     window_->makeKeyAndVisible();
-    // 5. The navigation bars' tint (the colour of "KPLNavigationBarTintColor") is applied by the
-    // navigation controllers of the screens; the platform keeps no appearance proxy.
+    // 5. The navigation bars' appearance tint ("KPLNavigationBarTintColor") has nowhere to go: the
+    // platform's bars keep no appearance shared by every bar.
     // 6. The category's failure is not examined.
     (void)svc::AudioSession::sharedInstance()->setCategory(svc::kAudioSessionCategoryPlayback);
     // 7. The sharing framework's watcher of the outlet's host; the loading screens hear its changes.

@@ -252,6 +252,26 @@ TEST_F(KPLiPhoneAppDelegateTests, ASavedTabBeyondTheTabsOrAnotherVersionSelectsT
     }
 }
 
+TEST_F(KPLiPhoneAppDelegateTests, ACorruptSettingsFileOpensTheFirstTabAndIsWrittenAnew) {
+    useParameters({});
+    auto first = launch();
+    first->tabBarController()->setSelectedIndex(2);
+    ui::Application::sharedApplication()->enterBackground();
+    const std::string path = ns::UserDefaults::standardUserDefaults()->path();
+    std::string garbage = "<?xml version=\"1.0\"?><plist><dict><key>LastUsedTab</key><integ";
+    ASSERT_TRUE(ns::FileManager::defaultManager()->writeAtomically(path, ns::Data(garbage.begin(), garbage.end())));
+
+    ns::resetSharedInstances();
+    useParameters({});
+    auto second = launch();
+    EXPECT_EQ(second->tabBarController()->selectedIndex(), 0u);
+    second->tabBarController()->setSelectedIndex(1);
+    ui::Application::sharedApplication()->enterBackground();
+    // The file holds a readable choice again.
+    ns::UserDefaults reread(path);
+    EXPECT_EQ(reread.integerForKey("LastUsedTab"), 1);
+}
+
 TEST_F(KPLiPhoneAppDelegateTests, BadgesShowTheUnreadCountsOfTheBox) {
     useParameters({});
     KPLNotificationBox::setLastCheckDate(ns::Date::now());
