@@ -75,7 +75,8 @@ std::optional<ns::Date> localDate(std::string_view text, const ns::TimeZone& zon
     if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return std::nullopt;
     int year, month, day;
     if (!readDay(text, year, month, day)) return std::nullopt;
-    const auto local = wallClockSeconds(year, month, day, digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    const auto local =
+        wallClockSeconds(year, month, day, digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
     if (!local) return std::nullopt;
     // The offset in force a day either side of the time: when both agree no change of offset lies
     // between them, and the wall-clock time names exactly one instant.

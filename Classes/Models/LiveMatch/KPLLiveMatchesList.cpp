@@ -3,9 +3,8 @@
 #include "Classes/networking/KPLAppFeedHTTPClient.h"
 #include "Classes/services/KPLParameters.h"
 
-std::optional<net::URLRequest> KPLLiveMatchesList::downloadURLRequestForMatchesFromIndex(std::int64_t index,
-                                                                                         std::int64_t count,
-                                                                                         bool onlyWithCommentaryNowLive) {
+std::optional<net::URLRequest> KPLLiveMatchesList::downloadURLRequestForMatchesFromIndex(
+    std::int64_t index, std::int64_t count, bool onlyWithCommentaryNowLive) {
     ns::Value::Dictionary parameters{{"type", "lista"}, {"start", index}, {"step", count}, {"output", "json"}};
     if (onlyWithCommentaryNowLive) parameters["d"] = 1;
     const bool filtered =

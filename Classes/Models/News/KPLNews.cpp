@@ -33,8 +33,8 @@ public:
         const double local = date->timeIntervalSinceReferenceDate() + zone_.secondsFromGMT(*date);
         const double localDay = std::floor(local / 86400);
         if (lastLocalDay_ && *lastLocalDay_ == localDay) return key_;
-        const auto units = ns::kCalendarUnitEra | ns::kCalendarUnitYear | ns::kCalendarUnitMonth | ns::kCalendarUnitDay |
-                           ns::kCalendarUnitCalendar | ns::kCalendarUnitTimeZone;
+        const auto units = ns::kCalendarUnitEra | ns::kCalendarUnitYear | ns::kCalendarUnitMonth |
+                           ns::kCalendarUnitDay | ns::kCalendarUnitCalendar | ns::kCalendarUnitTimeZone;
         const auto day = calendar_.dateFromComponents(calendar_.components(units, *date));
         if (!day) {
             lastLocalDay_.reset();

@@ -29,10 +29,10 @@ TEST_F(KPLFeedDateReaderTests, ReadsExactlyAsTheFormatterOrLeavesTheTextToIt) {
     auto localFormatter = formatter("yyyy-MM-dd HH:mm:ss", "Europe/Rome");
     const auto rome = *ns::TimeZone::withName("Europe/Rome");
 
-    const char* offsetTexts[] = {"2013-05-10T183000+0200", "2013-05-10T183000-0930", "2012-02-29T000000+0000",
-                                 "2013-02-29T120000+0100", "2013-13-01T120000+0100", "2013-05-10T246000+0200",
+    const char* offsetTexts[] = {"2013-05-10T183000+0200",  "2013-05-10T183000-0930",     "2012-02-29T000000+0000",
+                                 "2013-02-29T120000+0100",  "2013-13-01T120000+0100",     "2013-05-10T246000+0200",
                                  "2013-05-10T183000+0200 ", "2013-05-10T183000.000+0200", "2013-05-10T183000Z",
-                                 "1899-12-31T235959+0000", "2013-5-10T183000+0200", "2013-05-10T18300a+0200"};
+                                 "1899-12-31T235959+0000",  "2013-5-10T183000+0200",      "2013-05-10T18300a+0200"};
     for (const char* text : offsetTexts) {
         const auto quick = KPLFeedDateReader::dateWithOffset(text);
         if (quick) {
@@ -41,7 +41,7 @@ TEST_F(KPLFeedDateReaderTests, ReadsExactlyAsTheFormatterOrLeavesTheTextToIt) {
     }
     const char* localTexts[] = {"2013-05-12 15:22:15", "2013-01-01 00:00:00", "2013-12-31 23:59:59",
                                 "2013-03-31 02:30:00", "2013-10-27 02:30:00", "2013-02-30 10:00:00",
-                                "2013-05-12T15:22:15", "2013-05-12 15:22", "2013-05-12 15:22:60"};
+                                "2013-05-12T15:22:15", "2013-05-12 15:22",    "2013-05-12 15:22:60"};
     for (const char* text : localTexts) {
         const auto quick = KPLFeedDateReader::localDate(text, rome);
         if (quick) {
@@ -67,8 +67,8 @@ TEST_F(KPLFeedDateReaderTests, ReadsExactlyAsTheFormatterOrLeavesTheTextToIt) {
         const int minute = std::uniform_int_distribution<int>(0, 59)(random);
         const int second = std::uniform_int_distribution<int>(0, 59)(random);
         const int offset = std::uniform_int_distribution<int>(-12, 14)(random);
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d%02d%02d%c%02d%02d", year, month, day, hour, minute, second,
-                      offset < 0 ? '-' : '+', offset < 0 ? -offset : offset, (i % 4) * 15);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d%02d%02d%c%02d%02d", year, month, day, hour, minute,
+                      second, offset < 0 ? '-' : '+', offset < 0 ? -offset : offset, (i % 4) * 15);
         if (auto quick = KPLFeedDateReader::dateWithOffset(text)) {
             EXPECT_EQ(quick, offsetFormatter->dateFromString(text)) << text;
         }

@@ -53,19 +53,17 @@ class KPLNewsTests : public testing::TestEnvironment {};
 
 TEST_F(KPLNewsTests, GroupsRunsOfConsecutiveNewsOfTheSameDay) {
     // Monday, Monday, Sunday, Monday: only the last group is compared, so Monday comes twice.
-    const auto groups = KPLNews::groupByDate(
-        {news("a", mayNoon(13)), news("b", mayNoon(13).addingTimeInterval(-3600)), news("c", mayNoon(12)),
-         news("d", mayNoon(13)), news("e"), news("f")});
-    EXPECT_EQ(shape(groups), (std::vector<GroupShape>{{mayKey(13), {"a", "b"}},
-                                                      {mayKey(12), {"c"}},
-                                                      {mayKey(13), {"d"}},
-                                                      {-1, {"e", "f"}}}));
+    const auto groups = KPLNews::groupByDate({news("a", mayNoon(13)), news("b", mayNoon(13).addingTimeInterval(-3600)),
+                                              news("c", mayNoon(12)), news("d", mayNoon(13)), news("e"), news("f")});
+    EXPECT_EQ(shape(groups),
+              (std::vector<GroupShape>{
+                  {mayKey(13), {"a", "b"}}, {mayKey(12), {"c"}}, {mayKey(13), {"d"}}, {-1, {"e", "f"}}}));
 }
 
 TEST_F(KPLNewsTests, ADayOfTwentyThreeHoursIsOneDay) {
     // 31 March 2013 in Rome runs from 23:00 UTC the day before to 22:00 UTC (clocks go forward).
-    const auto groups = KPLNews::groupByDate({news("a", ns::Date(386379000)), news("b", ns::Date(386458200)),
-                                              news("c", ns::Date(386460000))});
+    const auto groups = KPLNews::groupByDate(
+        {news("a", ns::Date(386379000)), news("b", ns::Date(386458200)), news("c", ns::Date(386460000))});
     EXPECT_EQ(shape(groups), (std::vector<GroupShape>{{386377200, {"a", "b"}}, {386460000, {"c"}}}));
 }
 
@@ -94,11 +92,11 @@ TEST_F(KPLNewsTests, MergesTheNewPageAtTheBoundaryDay) {
         std::optional<std::vector<GroupShape>> expected;
     };
     const std::vector<Case> cases = {
-        {"same boundary day joins, the repeated news once",
-         page({{mon, {"m1"}}, {sun, {"s1", "s2"}}}), page({{sun, {"s2", "s3"}}, {sat, {"t1"}}}),
+        {"same boundary day joins, the repeated news once", page({{mon, {"m1"}}, {sun, {"s1", "s2"}}}),
+         page({{sun, {"s2", "s3"}}, {sat, {"t1"}}}),
          std::vector<GroupShape>{{mon, {"m1"}}, {sun, {"s1", "s2", "s3"}}, {sat, {"t1"}}}},
-        {"different days are appended",
-         page({{mon, {"m1"}}}), page({{sun, {"s1"}}}), std::vector<GroupShape>{{mon, {"m1"}}, {sun, {"s1"}}}},
+        {"different days are appended", page({{mon, {"m1"}}}), page({{sun, {"s1"}}}),
+         std::vector<GroupShape>{{mon, {"m1"}}, {sun, {"s1"}}}},
         {"a repeat away from the boundary stays", page({{mon, {"m1"}}, {sun, {"s1"}}}),
          page({{sat, {"t1"}}, {sat - 86400, {"m1"}}}),
          std::vector<GroupShape>{{mon, {"m1"}}, {sun, {"s1"}}, {sat, {"t1"}}, {sat - 86400, {"m1"}}}},
@@ -117,12 +115,12 @@ TEST_F(KPLNewsTests, MergesTheNewPageAtTheBoundaryDay) {
 }
 
 TEST_F(KPLNewsTests, MergingTwoFeedPagesKeepsTheDaysWithoutDuplicates) {
-    const auto merged = KPLNews::mergeGroupedNewsByDate(pageGroups("articles_page_1.xml"), pageGroups("articles_page_2.xml"));
+    const auto merged =
+        KPLNews::mergeGroupedNewsByDate(pageGroups("articles_page_1.xml"), pageGroups("articles_page_2.xml"));
     ASSERT_TRUE(merged);
-    EXPECT_EQ(shape(*merged),
-              (std::vector<GroupShape>{{mayKey(13), {"news-40231", "news-40230", "news-40229"}},
-                                       {mayKey(12), {"news-40227", "news-40226", "news-40224"}},
-                                       {mayKey(11), {"news-40219"}}}));
+    EXPECT_EQ(shape(*merged), (std::vector<GroupShape>{{mayKey(13), {"news-40231", "news-40230", "news-40229"}},
+                                                       {mayKey(12), {"news-40227", "news-40226", "news-40224"}},
+                                                       {mayKey(11), {"news-40219"}}}));
 }
 
 TEST_F(KPLNewsTests, RemovesLaterItemsOfACodeAlreadySeen) {
@@ -162,14 +160,10 @@ TEST_F(KPLNewsTests, CodesSplitIntoDomainAndNumber) {
         int number;
         std::string domain;
     } cases[] = {
-        {"news-40231", 40231, "news"},
-        {"gallery-photo-77", 77, "gallery"},
-        {"40231", 40231, "40231"},
-        {"news-12abc", 12, "news"},
-        {"news-abc", 0, "news"},
-        {"-1", 1, ""},
-        {"news-", 0, "news"},
-        {std::nullopt, 0, ""},
+        {"news-40231", 40231, "news"}, {"gallery-photo-77", 77, "gallery"},
+        {"40231", 40231, "40231"},     {"news-12abc", 12, "news"},
+        {"news-abc", 0, "news"},       {"-1", 1, ""},
+        {"news-", 0, "news"},          {std::nullopt, 0, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(news(c.code)->numericalCode(), c.number) << c.code.value_or("nil");
