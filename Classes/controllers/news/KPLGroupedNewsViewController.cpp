@@ -323,15 +323,18 @@ void KPLGroupedNewsViewController::showHintAnimated(bool animated, double disapp
     setupHintView();
     auto hint = hintView_;
     ui::View::animate(animated ? kHintFadeDuration : 0, [hint] { hint->setAlpha(1); });
-    if (animatedDisappearance) {
-        ui::View::animate(kHintFadeDuration, disappearingAfterInterval, ui::kAnimationOptionAllowUserInteraction,
-                          [hint] { hint->setAlpha(0); }, {});
-    } else {
-        std::weak_ptr<KPLGroupedNewsViewController> weakSelf = sharedSelf();
-        ns::RunLoop::main().performAfter(disappearingAfterInterval, [weakSelf] {
-            if (auto self = weakSelf.lock()) self->hideHint();
-        });
-    }
+    // The fade-out starts once the interval has passed (a delayed animation would take its final
+    // value at once here, hiding the hint as soon as it appeared).
+    std::weak_ptr<KPLGroupedNewsViewController> weakSelf = sharedSelf();
+    ns::RunLoop::main().performAfter(disappearingAfterInterval, [weakSelf, animatedDisappearance] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        if (!animatedDisappearance) {
+            self->hideHint();
+            return;
+        }
+        if (auto shown = self->hintView_) ui::View::animate(kHintFadeDuration, [shown] { shown->setAlpha(0); });
+    });
 }
 
 // --- Navigation bar ---
