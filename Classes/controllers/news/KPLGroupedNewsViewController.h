@@ -53,6 +53,10 @@ public:
         list->setUpWithGroups(std::move(groups), selectedIndex);
         return list;
     }
+    // `init`: every group of the class, the last used one selected.
+    static std::shared_ptr<KPLGroupedNewsViewController> init() {
+        return initWithGroups<KPLGroupedNewsViewController>(std::nullopt, KPLGroupedNewsLastUsedGroupIndex);
+    }
     // Use `initWithGroups`; public for std::make_shared.
     explicit KPLGroupedNewsViewController(std::string nibName = kNibName, std::string bundleName = "KP&L");
     ~KPLGroupedNewsViewController() override;

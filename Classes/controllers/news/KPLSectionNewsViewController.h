@@ -15,6 +15,8 @@ public:
     static std::shared_ptr<KPLSectionNewsViewController> initWithSectionCode(std::optional<std::string> section,
                                                                              std::optional<std::string> category,
                                                                              std::optional<std::string> filter);
+    // `init`: no section, category or filter.
+    static std::shared_ptr<KPLSectionNewsViewController> init() { return initWithSectionCode(std::nullopt, std::nullopt, std::nullopt); }
     using KPLNewsViewController::KPLNewsViewController;
 
     const std::optional<std::string>& section() const { return section_; }
