@@ -1,13 +1,35 @@
 #include "platform/ui/NavigationBar.h"
 
+#include "platform/foundation/SharedInstance.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenPrinter.h"
 
 namespace ui {
 
+namespace {
+
+ns::SharedInstance<cg::Color>& appearanceTint() {
+    static ns::SharedInstance<cg::Color> instance;
+    return instance;
+}
+
+}  // namespace
+
 NavigationBar::NavigationBar(cg::Rect frame) : View(frame) {
     setAutoresizingMask(kAutoresizingFlexibleWidth);
+}
+
+std::optional<cg::Color> NavigationBar::tintColor() const { return tintColor_ ? tintColor_ : appearanceTintColor(); }
+
+std::optional<cg::Color> NavigationBar::appearanceTintColor() {
+    auto tint = appearanceTint().get([] { return std::shared_ptr<cg::Color>(); });
+    if (!tint) return std::nullopt;
+    return *tint;
+}
+
+void NavigationBar::setAppearanceTintColor(std::optional<cg::Color> color) {
+    appearanceTint().set(color ? std::make_shared<cg::Color>(*color) : nullptr);
 }
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items, bool) { items_ = std::move(items); }

@@ -1,7 +1,8 @@
 #pragma once
 // ui::NavigationBar: the bar at the top of a navigation stack: a stack of navigation items whose
 // top item gives the title and buttons and whose item below gives the back button. Keeps of the
-// original: items, top and back items, tint colour, bar style, translucency, the 44 pt height.
+// original: items, top and back items, tint colour, bar style, translucency, the 44 pt height;
+// of the appearance proxy, only the tint shared by every bar.
 // `simulateBackTap` plays a tap on the back button (the owner decides what it does).
 // Main thread only.
 #include <functional>
@@ -30,8 +31,13 @@ public:
     std::shared_ptr<NavigationItem> backItem() const {
         return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
     }
-    const std::optional<cg::Color>& tintColor() const { return tintColor_; }
+    // The bar's own tint, else the appearance tint shared by every bar; nil when neither is set.
+    std::optional<cg::Color> tintColor() const;
     void setTintColor(std::optional<cg::Color> color) { tintColor_ = std::move(color); }
+    // The appearance tint of the bars without a tint of their own, those made before it was set
+    // too (process-wide, dropped with the shared instances; nil by default).
+    static std::optional<cg::Color> appearanceTintColor();
+    static void setAppearanceTintColor(std::optional<cg::Color> color);
     BarStyle barStyle() const { return barStyle_; }
     void setBarStyle(BarStyle style) { barStyle_ = style; }
     bool isTranslucent() const { return translucent_; }

@@ -1,5 +1,6 @@
 #include "Classes/controllers/shell/KPLAppDelegate.h"
 
+#include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/services/KPLAnalytics.h"
 #include "Classes/services/KPLAppDelegate+SuppressCaches.h"
 #include "Classes/services/KPLNotificationBox.h"
@@ -17,6 +18,7 @@
 #include "platform/services/CrashReporter.h"
 #include "platform/services/RatingPrompt.h"
 #include "platform/services/Sharing.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -70,8 +72,8 @@ bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, 
     // 4. The subclass gives the window its root view controller after this base launch.
     window_ = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
     window_->makeKeyAndVisible();
-    // 5. The navigation bars' appearance tint ("KPLNavigationBarTintColor") has nowhere to go: the
-    // platform's bars keep no appearance shared by every bar.
+    // 5. Every navigation bar without a tint of its own.
+    ui::NavigationBar::setAppearanceTintColor(KPLAdditions::navigationBarTintColor());
     // 6. The category's failure is not examined.
     (void)svc::AudioSession::sharedInstance()->setCategory(svc::kAudioSessionCategoryPlayback);
     // 7. The sharing framework's watcher of the outlet's host; the loading screens hear its changes.

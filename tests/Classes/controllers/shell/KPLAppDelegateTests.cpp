@@ -16,6 +16,7 @@
 #include "platform/services/CrashReporter.h"
 #include "platform/services/RatingPrompt.h"
 #include "platform/services/Sharing.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "testing/FakeURLProtocol.h"
@@ -91,6 +92,19 @@ TEST_F(KPLAppDelegateTests, TheLaunchGoesOnWithoutParameters) {
     ASSERT_TRUE(delegate->reachability());
     EXPECT_EQ(delegate->reachability()->hostName(), "");
     EXPECT_FALSE(ns::UserDefaults::standardUserDefaults()->boolForKey(KPLAppDelegate::kSearchFieldTextSavedKey));
+}
+
+TEST_F(KPLAppDelegateTests, TheLaunchTintsEveryNavigationBarWithoutATintOfItsOwn) {
+    useParameters({{"KPLNavigationBarTintColor", ns::Value::Dictionary{{"R", 0.5}, {"G", 0.25}, {"B", 0.0}}}});
+    auto before = std::make_shared<ui::NavigationBar>();
+    auto ownTint = std::make_shared<ui::NavigationBar>();
+    ownTint->setTintColor(cg::Color::rgba(0, 0, 1, 1));
+    launch();
+
+    const auto tint = cg::Color::rgba(0.5f, 0.25f, 0, 1);
+    EXPECT_EQ(before->tintColor(), tint);
+    EXPECT_EQ(std::make_shared<ui::NavigationBar>()->tintColor(), tint);
+    EXPECT_EQ(ownTint->tintColor(), cg::Color::rgba(0, 0, 1, 1));
 }
 
 TEST_F(KPLAppDelegateTests, TheSearchRestoringDefaultNeverOverwritesAStoredChoice) {
