@@ -9,7 +9,8 @@
 //   network work was needed (no URL or domain, a memory hit, a miss without file search), later
 //   otherwise (file cache, local file, download).
 // - A download that fails, is vetoed or is cancelled reports nothing and caches nothing; a body
-//   that is no image reports (nil, 8) and caches nothing.
+//   that is no image reports (nil, 8) and caches nothing. Destroying the fetcher cancels its
+//   downloads, queued and running.
 // - Identical downloads share one: a request for a URL already being downloaded by this fetcher
 //   waits for that download (its connection is not used) and is stored into its own locations too.
 // - The fetcher's cache (made on first use) stores PNG bytes in its files and decodes any image

@@ -3,6 +3,29 @@
 #include "platform/dispatch/Queue.h"
 #include "toolkit/networking/JXKURLConnectionOperation_.h"
 
+namespace {
+
+void endBackgroundTaskOf(JXKURLConnectionOperation_& operation) {
+    const auto identifier = operation.backgroundTaskIdentifier();
+    if (identifier == ui::kBackgroundTaskInvalid) return;
+    operation.setBackgroundTaskIdentifier(ui::kBackgroundTaskInvalid);
+    ui::Application::sharedApplication()->endBackgroundTask(identifier);
+}
+
+}  // namespace
+
+JXKURLConnectionQueue::~JXKURLConnectionQueue() {
+    if (!queue_) return;
+    // Suspended first, so that cancelling the loading connection starts none of the queued ones;
+    // those are dropped with the operation queue, and an operation left executing would keep
+    // itself alive with its queue's state.
+    queue_->setSuspended(true);
+    for (const auto& operation : queue_->operations()) {
+        operation->cancel();
+        if (auto o = std::dynamic_pointer_cast<JXKURLConnectionOperation_>(operation)) endBackgroundTaskOf(*o);
+    }
+}
+
 const std::shared_ptr<ns::OperationQueue>& JXKURLConnectionQueue::queue() const {
     if (!queue_) queue_ = std::make_shared<ns::OperationQueue>();
     return queue_;
@@ -11,9 +34,10 @@ const std::shared_ptr<ns::OperationQueue>& JXKURLConnectionQueue::queue() const 
 bool JXKURLConnectionQueue::addConnection(const std::shared_ptr<JXKURLConnection>& connection) {
     if (!connection) return false;
     auto operation = JXKURLConnectionOperation_::initWithConnection(connection);
-    auto self = sharedAs<JXKURLConnectionQueue>();
-    operation->setConnectionWillStartHandler([self, connection, weak = std::weak_ptr(operation)] {
-        self->willStartConnection(connection);
+    // The queue holds its operations, so their blocks refer to it weakly.
+    auto weakSelf = weakAs<JXKURLConnectionQueue>();
+    operation->setConnectionWillStartHandler([weakSelf, connection, weak = std::weak_ptr(operation)] {
+        if (auto self = weakSelf.lock()) self->willStartConnection(connection);
         if (auto o = weak.lock()) o->setConnectionWillStartHandler(nullptr);
     });
     if (connection->runsInBackground()) {
@@ -28,15 +52,12 @@ bool JXKURLConnectionQueue::addConnection(const std::shared_ptr<JXKURLConnection
         }));
     }
     // Runs on the thread that finishes the operation; the report goes to the main queue.
-    operation->setCompletionBlock([self, connection, weak = std::weak_ptr(operation)] {
+    operation->setCompletionBlock([weakSelf, connection, weak = std::weak_ptr(operation)] {
         auto o = weak.lock();
         const bool cancelled = o && o->isCancelled();
-        dispatch::Queue::main()->async([self, connection, o, cancelled] {
-            self->didFinishConnection(connection, cancelled);
-            if (o && o->backgroundTaskIdentifier() != ui::kBackgroundTaskInvalid) {
-                ui::Application::sharedApplication()->endBackgroundTask(o->backgroundTaskIdentifier());
-                o->setBackgroundTaskIdentifier(ui::kBackgroundTaskInvalid);
-            }
+        dispatch::Queue::main()->async([weakSelf, connection, o, cancelled] {
+            if (auto self = weakSelf.lock()) self->didFinishConnection(connection, cancelled);
+            if (o) endBackgroundTaskOf(*o);
         });
     });
     queue()->addOperation(operation);

@@ -6,7 +6,8 @@
 // the main thread: will-start just before the load (it may cancel the connection, which then never
 // loads), did-finish once per connection (cancelled true when it was cancelled, also before it
 // started). The platform operation queue behind it is made on first use with its defaults (no
-// limit, no name, not suspended). Pending work keeps the queue alive until it has run.
+// limit, no name, not suspended). The owner keeps the queue alive while it has work: destroying it
+// cancels the loading connections and drops the queued ones, reporting none of them.
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ public:
         std::function<void(const std::shared_ptr<JXKURLConnection>& connection, bool cancelled)>;
 
     JXKURLConnectionQueue() = default;
-    ~JXKURLConnectionQueue() override = default;
+    ~JXKURLConnectionQueue() override;
 
     // False for a nil connection; true once its operation is queued.
     bool addConnection(const std::shared_ptr<JXKURLConnection>& connection);

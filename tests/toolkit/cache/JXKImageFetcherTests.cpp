@@ -7,6 +7,7 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/net/HTTPURLProtocol.h"
+#include "platform/ui/Application.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/LoopbackFeedServer.h"
 #include "testing/MainLoop.h"
@@ -216,6 +217,24 @@ TEST_F(JXKImageFetcherTest, DownloadsRunOneAtATimeAndAVetoedOrFailedOneReportsNo
     fetcher_->loadImageForURL(urlOf(first), 8, 0, record());
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(results.size(), 2u);
+}
+
+TEST_F(JXKImageFetcherTest, AFetcherDestroyedWithDownloadsPendingStopsThemAndLeavesNothingBehind) {
+    FakeURLProtocol::install();
+    const std::string first = "http://images.example.test/1.png";
+    const std::string second = "http://images.example.test/2.png";
+    for (const auto& url : {first, second}) fetcher_->loadImageForURL(urlOf(url), 8, 3, record());
+    ASSERT_TRUE(testing::runMainLoopUntil([] { return FakeURLProtocol::pendingRequests().size() == 1; }));
+    auto pending = FakeURLProtocol::pendingRequests().front();
+    std::weak_ptr<JXKURLConnectionQueue> queue = fetcher_->connectionQueue();
+
+    fetcher_.reset();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(pending->isStopped());
+    EXPECT_EQ(FakeURLProtocol::requestCount(second), 0);
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(queue.expired());
+    EXPECT_EQ(ui::Application::sharedApplication()->backgroundTaskCount(), 0u);
 }
 
 }  // namespace

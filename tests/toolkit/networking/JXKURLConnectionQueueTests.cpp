@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/HTTPURLProtocol.h"
+#include "platform/ui/Application.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/MainLoop.h"
 #include "testing/TestEnvironment.h"
@@ -110,6 +111,30 @@ TEST_F(JXKURLConnectionQueueTest, CancellingAQueuedConnectionCancelsItsOperation
     ASSERT_TRUE(answerAll());
     EXPECT_EQ(events, (Events{"start 1.jpg", "loaded 1.jpg", "finished 1.jpg", "cancelled 2.jpg"}));
     EXPECT_EQ(FakeURLProtocol::requestCount(urlOf(2)), 0);
+}
+
+TEST_F(JXKURLConnectionQueueTest, DestroyingTheQueueStopsItsLoadAndFreesEveryConnection) {
+    auto application = ui::Application::sharedApplication();
+    queue_->setMaximumConcurrentConnections(1);
+    auto loading = connection(1);
+    auto queued = connection(2);
+    queued->setRunsInBackground(true);
+    queue_->addConnections({loading, queued});
+    ASSERT_TRUE(testing::runMainLoopUntil([] { return FakeURLProtocol::pendingRequests().size() == 1; }));
+    auto pending = FakeURLProtocol::pendingRequests().front();
+    std::weak_ptr<JXKURLConnection> weakLoading = loading, weakQueued = queued;
+    loading.reset();
+    queued.reset();
+    events.clear();
+
+    queue_.reset();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(pending->isStopped());
+    EXPECT_EQ(FakeURLProtocol::requestCount(urlOf(2)), 0);
+    EXPECT_TRUE(events.empty()) << events.front();
+    EXPECT_EQ(application->backgroundTaskCount(), 0u);
+    EXPECT_TRUE(weakLoading.expired());
+    EXPECT_TRUE(weakQueued.expired());
 }
 
 }  // namespace
