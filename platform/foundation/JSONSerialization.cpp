@@ -214,9 +214,16 @@ Result<Value> JSONSerialization::JSONObjectWithData(const Data& data, ReadingOpt
 
 Result<Value> JSONSerialization::JSONObjectWithData(std::string_view text, ReadingOptions options) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    simdjson::dom::parser parser;
-    if (parser.allocate(std::max<std::size_t>(text.size(), 64), kMaximumDepth) != simdjson::SUCCESS) {
-        return readError("The text is too large.");
+    // Making a parser costs more than parsing a feed of a few kilobytes, so each thread keeps one
+    // for documents up to a size; larger ones get a parser of their own that goes with them.
+    constexpr std::size_t kReusedParserCapacity = 1 << 20;
+    thread_local simdjson::dom::parser reusedParser;
+    simdjson::dom::parser ownParser;
+    const std::size_t needed = std::max<std::size_t>(text.size(), 64);
+    simdjson::dom::parser& parser = needed <= kReusedParserCapacity ? reusedParser : ownParser;
+    if (parser.capacity() < needed || parser.max_depth() != kMaximumDepth) {
+        const std::size_t capacity = &parser == &reusedParser ? kReusedParserCapacity : needed;
+        if (parser.allocate(capacity, kMaximumDepth) != simdjson::SUCCESS) return readError("The text is too large.");
     }
     simdjson::dom::element root;
     simdjson::error_code error = parse(parser, text, root);
