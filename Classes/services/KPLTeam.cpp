@@ -1,0 +1,237 @@
+#include "Classes/services/KPLTeam.h"
+
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/SharedInstance.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/Application.h"
+#include "toolkit/networking/JXKURLConnection.h"
+#include "toolkit/networking/JXKURLConnectionQueue.h"
+#include "toolkit/utilities/JXK.h"
+
+namespace {
+
+constexpr const char* kResourceBundle = "KP&L";
+
+// The interned teams by folded name; entries are never removed.
+struct TeamRegistry {
+    std::shared_ptr<dispatch::Queue> access = dispatch::Queue::makeSerial("it.kpl.teamscache.access");
+    std::unordered_map<std::string, std::shared_ptr<KPLTeam>> teams;
+};
+
+// The icon downloads of every team; `connections` is made, read and filled only on `access`.
+struct IconDownloads {
+    std::shared_ptr<dispatch::Queue> access = dispatch::Queue::makeSerial("it.kpl.team.icon.download.access");
+    std::shared_ptr<JXKURLConnectionQueue> connections;
+};
+
+struct IconPlaceholder {
+    std::shared_ptr<cg::Image> image;
+};
+
+ns::SharedInstance<TeamRegistry> gRegistry;
+ns::SharedInstance<IconDownloads> gDownloads;
+ns::SharedInstance<IconPlaceholder> gPlaceholder;
+
+// A folded club name comes from a feed: as a file name it must stay a single entry of the cache
+// folder. "/" and "%" are escaped (keeping distinct names distinct), and so is a leading "." (no
+// "." or "..", no hidden file). Ordinary names are left as they are.
+std::string cacheFileName(const std::string& normalizedName) {
+    std::string fileName;
+    for (std::size_t i = 0; i < normalizedName.size(); ++i) {
+        const char c = normalizedName[i];
+        if (c == '/') fileName += "%2F";
+        else if (c == '%') fileName += "%25";
+        else if (c == '\0') fileName += "%00";
+        else if (c == '.' && i == 0) fileName += "%2E";
+        else fileName += c;
+    }
+    return fileName;
+}
+
+}  // namespace
+
+// --- Interning ----------------------------------------------------------------------------------
+
+std::shared_ptr<KPLTeam> KPLTeam::teamNamed(std::string_view name) {
+    const auto folded = JXK::string(name, JXKStringTransformFoldForSearch);
+    if (!folded || folded->empty()) return nullptr;
+    auto registry = gRegistry.get();
+    std::shared_ptr<KPLTeam> team;
+    registry->access->sync([&] {
+        auto& entry = registry->teams[*folded];
+        if (!entry) {
+            entry = initWithName(std::string(name));
+            entry->normalizedName_ = *folded;
+        }
+        team = entry;
+    });
+    return team;
+}
+
+std::shared_ptr<KPLTeam> KPLTeam::initWithName(std::optional<std::string> name) {
+    auto team = std::make_shared<KPLTeam>(std::move(name).value_or(std::string()));
+    std::weak_ptr<KPLTeam> weak = team;
+    team->memoryWarningObserver_ = ns::NotificationCenter::defaultCenter()->addObserver(
+        ui::kApplicationDidReceiveMemoryWarningNotification, nullptr, [weak](const ns::Notification&) {
+            if (auto self = weak.lock()) self->didReceiveMemoryWarning();
+        });
+    return team;
+}
+
+KPLTeam::KPLTeam(std::string name)
+    : name_(std::move(name)), iconQueue_(dispatch::Queue::makeSerial("it.kpl.team.icon.access")) {}
+
+// --- Equality -----------------------------------------------------------------------------------
+
+bool KPLTeam::isEqual(const ns::Object& other) const {
+    if (this == &other) return true;
+    const auto* team = dynamic_cast<const KPLTeam*>(&other);
+    return team && normalizedName_ == team->normalizedName_;
+}
+
+std::size_t KPLTeam::hash() const { return std::hash<std::string>{}(normalizedName_) ^ 0x1B2; }
+
+std::string KPLTeam::description() const { return ns::Object::description() + " \u2013 " + name_; }
+
+// --- Icon ---------------------------------------------------------------------------------------
+
+std::shared_ptr<cg::Image> KPLTeam::iconPlaceholder() {
+    auto holder = gPlaceholder.get();
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    if (!holder->image) {
+        if (auto url = JXK::URLForImageFileNamed("teamBigIcon_placeholder.png", ns::Bundle::bundleNamed(kResourceBundle))) {
+            holder->image = cg::Image::imageWithContentsOfFile(url->path());
+        }
+    }
+    return holder->image;
+}
+
+ns::URL KPLTeam::iconCacheContainerURL() {
+    return ns::URL::fileURLWithPath(ns::FileManager::defaultManager()->cachesDirectory() + "/KPLTeam/Icon", true);
+}
+
+ns::URL KPLTeam::iconCacheURL() const {
+    return iconCacheContainerURL().appendingPathComponent(cacheFileName(normalizedName_));
+}
+
+std::string KPLTeam::iconBundleKey() const {
+    std::string key;
+    for (const char c : ns::lowercase(name_)) {
+        if (c == ' ' || c == '\'') key += '_';
+        else if (c != '.') key += c;
+    }
+    return key;
+}
+
+std::optional<ns::URL> KPLTeam::iconBundleURL() const {
+    auto bundle = ns::Bundle::bundleNamed(kResourceBundle);
+    if (!bundle) return std::nullopt;
+    return JXK::URLForImageFileNamed("teamBigIcon_" + iconBundleKey() + ".png", bundle);
+}
+
+std::shared_ptr<cg::Image> KPLTeam::icon() const {
+    std::shared_ptr<cg::Image> found;
+    iconQueue_->sync([&] {
+        if (!icon_) icon_ = cg::Image::imageWithContentsOfFile(iconCacheURL().path());
+        if (!icon_) {
+            if (auto url = iconBundleURL()) icon_ = cg::Image::imageWithContentsOfFile(url->path());
+        }
+        found = icon_;
+    });
+    return found;
+}
+
+void KPLTeam::setIcon(std::shared_ptr<cg::Image> icon) {
+    iconQueue_->sync([&] { icon_ = std::move(icon); });
+}
+
+bool KPLTeam::hasValidCachedIcon() const {
+    bool valid = false;
+    iconQueue_->sync([&] {
+        auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(iconCacheURL().path());
+        valid = attributes.ok() && !attributes.value().isDirectory &&
+                ns::Date::now().timeIntervalSinceDate(attributes.value().modificationDate) < kIconCacheLifetime;
+    });
+    return valid;
+}
+
+// --- Downloads ----------------------------------------------------------------------------------
+
+void KPLTeam::performBlockOnDownloadAccessQueueAndWait(const std::function<void()>& block) {
+    if (!block) return;
+    gDownloads.get()->access->sync(block);
+}
+
+void KPLTeam::downloadIconAtURL(std::optional<ns::URL> url) {
+    if (!url) return;
+    auto downloads = gDownloads.get();
+    downloads->access->sync([&] {
+        if (!downloads->connections) {
+            downloads->connections = std::make_shared<JXKURLConnectionQueue>();
+            downloads->connections->setMaximumConcurrentConnections(kMaximumConcurrentIconDownloads);
+            downloads->connections->setName("it.kpl.team.icon.download.connections");
+        }
+        // One download per club at a time, whatever the address.
+        for (const auto& connection : downloads->connections->connections()) {
+            const auto* team = dynamic_cast<const KPLTeam*>(connection->userInfo().get());
+            if (team && team->normalizedName_ == normalizedName_) return;
+        }
+        downloads->connections->addConnection(iconDownloadOperationForURL(*url));
+    });
+}
+
+void KPLTeam::cancelAllIconDownloads() {
+    auto downloads = gDownloads.get();
+    downloads->access->sync([&] {
+        if (downloads->connections) downloads->connections->cancelAllConnections();
+    });
+}
+
+std::shared_ptr<JXKURLConnection> KPLTeam::iconDownloadOperationForURL(const ns::URL& url) {
+    auto connection = JXKURLConnection::initWithRequest(net::URLRequest(url));
+    connection->setUsesBuffer(true);
+    connection->setUserInfo(sharedAs<KPLTeam>());
+    // The connection owns its handler, so the handler refers to it weakly.
+    connection->setCompletionHandler([weakTeam = weakAs<KPLTeam>(), weakConnection = std::weak_ptr(connection)](
+                                         bool success, const std::optional<ns::Error>&) {
+        if (!success) return;
+        auto team = weakTeam.lock();
+        auto loaded = weakConnection.lock();
+        if (!team || !loaded) return;
+        auto body = loaded->bufferedData();
+        if (!body || body->empty()) return;
+        dispatch::Queue::makeSerial("it.kpl.team.icon.decoding")->async([team, data = std::move(*body)] {
+            team->cacheIconImageData(data);
+        });
+    });
+    return connection;
+}
+
+void KPLTeam::cacheIconImageData(const ns::Data& data) {
+    auto image = cg::Image::imageWithData(data);
+    if (!image) return;
+    auto fileManager = ns::FileManager::defaultManager();
+    // A failed write leaves the cache invalid, so a later feed asks again; the downloaded image
+    // is shown all the same.
+    if (fileManager->createDirectoryAtPath(iconCacheContainerURL().path(), true).ok()) {
+        (void)fileManager->writeAtomically(iconCacheURL().path(), data);
+    }
+    dispatch::Queue::main()->async([team = sharedAs<KPLTeam>(), image] {
+        team->setIcon(image);
+        ns::NotificationCenter::defaultCenter()->post(kKPLTeamIconUpdatedNotification, team);
+    });
+}
+
+void KPLTeam::didReceiveMemoryWarning() {
+    cancelAllIconDownloads();
+    setIcon(nullptr);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// KPLTeam: the one shared object per football club. Clubs are met by name in many feeds, spelled in
+// varying ways; `teamNamed` folds the name for case, diacritics and width and answers the single
+// team kept for that folded name for the life of the process (a reset of the shared instances, in
+// tests, forgets them). Each team finds its icon in memory, in its cache file, among the images of
+// the "KP&L" bundle, or downloads it, announcing a new icon with kKPLTeamIconUpdatedNotification.
+//
+// Threads: `teamNamed`, `icon`, `setIcon`, `hasValidCachedIcon` and `downloadIconAtURL` may be called
+// from any thread. The registry is touched only on its serial queue "it.kpl.teamscache.access"; a
+// team's icon and cache-file age only on its own serial queue "it.kpl.team.icon.access"; the
+// process-wide download queue (at most 3 loads) only on "it.kpl.team.icon.download.access".
+// Downloads load on the main run loop; a downloaded icon is decoded and written on a fresh serial
+// queue, then set and announced on the main queue (observers run on the main thread).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dispatch/Queue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
+
+class JXKURLConnection;
+
+// Posted on the main thread with the team as object and no user info.
+inline constexpr const char* kKPLTeamIconUpdatedNotification = "KPLTeamIconUpdatedNotification";
+
+class KPLTeam : public ns::Object {
+public:
+    NS_CLASS_NAME(KPLTeam)
+
+    // A cache file is valid while younger than this (7 days).
+    static constexpr double kIconCacheLifetime = 604800;
+    static constexpr int kMaximumConcurrentIconDownloads = 3;
+
+    // The team kept for the folded name, made on first ask with `name` unchanged; nil when the
+    // folded name is empty.
+    static std::shared_ptr<KPLTeam> teamNamed(std::string_view name);
+    // "teamBigIcon_placeholder.png" of the "KP&L" bundle, loaded once and kept; nil when missing.
+    static std::shared_ptr<cg::Image> iconPlaceholder();
+    // <Caches>/KPLTeam/Icon.
+    static ns::URL iconCacheContainerURL();
+
+    // Only `teamNamed` makes teams (it also sets the folded name). Observes the memory warning.
+    static std::shared_ptr<KPLTeam> initWithName(std::optional<std::string> name);
+    explicit KPLTeam(std::string name);
+    ~KPLTeam() override = default;
+
+    const std::string& name() const { return name_; }
+    const std::string& normalizedName() const { return normalizedName_; }
+
+    // From memory, else the cache file (whatever its age), else the bundle image; what is found is
+    // kept in memory. Never the placeholder; never starts a download.
+    std::shared_ptr<cg::Image> icon() const;
+    void setIcon(std::shared_ptr<cg::Image> icon);
+    // Whether the cache file exists and is younger than kIconCacheLifetime.
+    bool hasValidCachedIcon() const;
+    // Queues a download of the icon unless one for this club is already queued or loading; a nil
+    // URL is ignored.
+    void downloadIconAtURL(std::optional<ns::URL> url);
+
+    // The cache file: the container followed by the folded name, made safe as a file name.
+    ns::URL iconCacheURL() const;
+    // "teamBigIcon_<key>.png" of the "KP&L" bundle, the key made from `name`; nil when missing.
+    std::optional<ns::URL> iconBundleURL() const;
+    // The bundle key: `name` lower-cased, blanks and "'" as "_", dots removed.
+    std::string iconBundleKey() const;
+
+    // Cancels every queued and loading icon download of the process.
+    void cancelAllIconDownloads();
+    // Runs the block on the download access queue and waits; an empty block is ignored. The block
+    // must not itself wait on that queue.
+    void performBlockOnDownloadAccessQueueAndWait(const std::function<void()>& block);
+    // A GET of the URL carrying this team as user info; its success hands a non-empty body to
+    // `cacheIconImageData` on a fresh serial queue. A failed load does nothing.
+    std::shared_ptr<JXKURLConnection> iconDownloadOperationForURL(const ns::URL& url);
+    // Decodes the bytes; an image is written as is to the cache file, then set as the icon and
+    // announced on the main queue. Data that is not an image changes nothing.
+    void cacheIconImageData(const ns::Data& data);
+    // Cancels every icon download and empties the icon in memory.
+    void didReceiveMemoryWarning();
+
+    bool isEqual(const ns::Object& other) const override;
+    std::size_t hash() const override;
+    std::string description() const override;
+
+private:
+    std::string name_;
+    std::string normalizedName_;
+    mutable std::shared_ptr<cg::Image> icon_;  // only on iconQueue_
+    std::shared_ptr<dispatch::Queue> iconQueue_;
+    ns::ObserverToken memoryWarningObserver_;
+};

@@ -1,0 +1,214 @@
+#include "Classes/services/KPLTeam.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "testing/FakeURLProtocol.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+
+using testing::FakeURLProtocol;
+
+ns::Data pngData(int side) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side * 4), 200);
+    return cg::Image::withPixels(side, side, std::move(rgba))->PNGRepresentation().value();
+}
+
+std::string bytes(const ns::Data& data) { return std::string(data.begin(), data.end()); }
+
+class KPLTeamTests : public testing::TestEnvironment {
+protected:
+    KPLTeamTests() {
+        FakeURLProtocol::install();
+        observer_ = ns::NotificationCenter::defaultCenter()->addObserver(
+            kKPLTeamIconUpdatedNotification, nullptr, [this](const ns::Notification& notification) {
+                announced_.push_back(std::dynamic_pointer_cast<KPLTeam>(notification.object));
+                EXPECT_TRUE(ns::RunLoop::isMainThread());
+            });
+    }
+
+    static void writeCacheFile(const KPLTeam& team, const ns::Data& data) {
+        auto fileManager = ns::FileManager::defaultManager();
+        ASSERT_TRUE(fileManager->createDirectoryAtPath(KPLTeam::iconCacheContainerURL().path(), true).ok());
+        ASSERT_TRUE(fileManager->writeAtomically(team.iconCacheURL().path(), data).ok());
+    }
+
+    static bool cacheFileExists(const KPLTeam& team) {
+        return ns::FileManager::defaultManager()->fileExistsAtPath(team.iconCacheURL().path());
+    }
+
+    std::vector<std::shared_ptr<KPLTeam>> announced_;
+    ns::ObserverToken observer_;
+};
+
+TEST_F(KPLTeamTests, WaysOfWritingAClubGiveOneTeamNamedAsFirstAsked) {
+    auto first = KPLTeam::teamNamed("Milan");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->normalizedName(), "milan");
+    for (const char* spelling : {"milan", "MILAN", "M\u00ECl\u00E1n", "\uFF2D\uFF49\uFF4C\uFF41\uFF4E"}) {
+        SCOPED_TRACE(spelling);
+        auto again = KPLTeam::teamNamed(spelling);
+        EXPECT_EQ(again, first);
+    }
+    EXPECT_EQ(first->name(), "Milan");
+
+    auto other = KPLTeam::teamNamed("Inter");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other, first);
+    EXPECT_FALSE(first->isEqual(*other));
+
+    EXPECT_EQ(first->description().substr(first->description().size() - 5), "Milan");
+}
+
+TEST_F(KPLTeamTests, EmptyNameGivesNoTeam) {
+    EXPECT_EQ(KPLTeam::teamNamed(""), nullptr);
+    auto team = KPLTeam::teamNamed("Roma");
+    ASSERT_TRUE(team);
+    EXPECT_EQ(team->name(), "Roma");
+}
+
+TEST_F(KPLTeamTests, ThreadsAskingForANewClubGetTheSameTeam) {
+    std::vector<std::shared_ptr<KPLTeam>> found(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        threads.emplace_back([&found, i] { found[i] = KPLTeam::teamNamed(i % 2 ? "Torino" : "TORINO"); });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& team : found) EXPECT_EQ(team, found[0]);
+    EXPECT_TRUE(found[0]->isEqual(*KPLTeam::teamNamed("torino")));
+    EXPECT_EQ(found[0]->hash(), KPLTeam::teamNamed("torino")->hash());
+}
+
+TEST_F(KPLTeamTests, ExpiredCacheFileIsStillShownButNotValid) {
+    auto team = KPLTeam::teamNamed("Lazio");
+    EXPECT_FALSE(team->hasValidCachedIcon());
+    EXPECT_EQ(team->icon(), nullptr);  // no file, no bundle image
+
+    writeCacheFile(*team, pngData(2));
+    advance(KPLTeam::kIconCacheLifetime - 1);
+    EXPECT_TRUE(team->hasValidCachedIcon());
+    advance(2);
+    EXPECT_FALSE(team->hasValidCachedIcon());
+    auto icon = team->icon();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->pixelWidth(), 2);
+}
+
+TEST_F(KPLTeamTests, DownloadedIconIsCachedAsIsAndAnnounced) {
+    const auto png = pngData(3);
+    FakeURLProtocol::respond("http://img.example/lazio.png", FakeURLProtocol::Answer::data(bytes(png), "image/png"));
+    auto team = KPLTeam::teamNamed("Lazio");
+
+    team->downloadIconAtURL(ns::URL::withString("http://img.example/lazio.png"));
+    runUntilIdle();
+
+    ASSERT_EQ(announced_.size(), 1u);
+    EXPECT_EQ(announced_[0], team);
+    EXPECT_TRUE(team->hasValidCachedIcon());
+    auto stored = ns::FileManager::defaultManager()->contentsAtPath(team->iconCacheURL().path());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, png);
+    ASSERT_TRUE(team->icon());
+    EXPECT_EQ(team->icon()->pixelWidth(), 3);
+}
+
+TEST_F(KPLTeamTests, FailedOrNonImageDownloadChangesNothing) {
+    const std::vector<std::pair<const char*, FakeURLProtocol::Answer>> cases = {
+        {"error-page", FakeURLProtocol::Answer::text("<html><body>Not found</body></html>", 200, "text/html")},
+        {"empty-body", FakeURLProtocol::Answer::data("", "image/png")},
+        {"no-connection", FakeURLProtocol::Answer::failure(-1009)},
+    };
+    auto team = KPLTeam::teamNamed("Genoa");
+    for (const auto& [label, answer] : cases) {
+        SCOPED_TRACE(label);
+        const std::string url = std::string("http://img.example/") + label;
+        FakeURLProtocol::respond(url, answer);
+        team->downloadIconAtURL(ns::URL::withString(url));
+        runUntilIdle();
+        EXPECT_EQ(FakeURLProtocol::requestCount(url), 1);
+        EXPECT_FALSE(cacheFileExists(*team));
+        EXPECT_TRUE(announced_.empty());
+        EXPECT_FALSE(team->hasValidCachedIcon());
+    }
+    team->downloadIconAtURL(std::nullopt);  // ignored
+    runUntilIdle();
+    EXPECT_EQ(FakeURLProtocol::totalRequestCount(), 3);
+}
+
+TEST_F(KPLTeamTests, OneDownloadPerClubUntilAMemoryWarningCancelsThem) {
+    auto napoli = KPLTeam::teamNamed("Napoli");
+    auto parma = KPLTeam::teamNamed("Parma");
+    napoli->downloadIconAtURL(ns::URL::withString("http://img.example/napoli-1.png"));
+    KPLTeam::teamNamed("NAPOLI")->downloadIconAtURL(ns::URL::withString("http://img.example/napoli-2.png"));
+    parma->downloadIconAtURL(ns::URL::withString("http://img.example/parma.png"));
+    runUntilIdle();
+    EXPECT_EQ(FakeURLProtocol::requestCount("http://img.example/napoli-1.png"), 1);
+    EXPECT_EQ(FakeURLProtocol::requestCount("http://img.example/napoli-2.png"), 0);
+    EXPECT_EQ(FakeURLProtocol::requestCount("http://img.example/parma.png"), 1);
+
+    // An icon in memory is dropped; the next lookup reads the cache file again.
+    writeCacheFile(*napoli, pngData(4));
+    napoli->setIcon(cg::Image::imageWithData(pngData(1)));
+    EXPECT_EQ(napoli->icon()->pixelWidth(), 1);
+
+    ns::NotificationCenter::defaultCenter()->post(ui::kApplicationDidReceiveMemoryWarningNotification);
+    runUntilIdle();
+    EXPECT_EQ(FakeURLProtocol::stoppedLoadCount(), 2);
+    EXPECT_EQ(napoli->icon()->pixelWidth(), 4);
+    EXPECT_TRUE(announced_.empty());
+
+    // Asked again only when a feed asks again.
+    napoli->downloadIconAtURL(ns::URL::withString("http://img.example/napoli-2.png"));
+    runUntilIdle();
+    EXPECT_EQ(FakeURLProtocol::requestCount("http://img.example/napoli-2.png"), 1);
+}
+
+TEST_F(KPLTeamTests, BundleKeyComesFromTheNameAsWritten) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"A.C. Milan", "ac_milan"},
+        {"Hellas Verona", "hellas_verona"},
+        {"Sant'Elia", "sant_elia"},
+        {"JUVENTUS", "juventus"},
+    };
+    for (const auto& [name, key] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(KPLTeam::teamNamed(name)->iconBundleKey(), key);
+    }
+}
+
+TEST_F(KPLTeamTests, CacheFileStaysOneEntryOfTheCacheFolder) {
+    const auto container = std::filesystem::path(KPLTeam::iconCacheContainerURL().path());
+    EXPECT_EQ(container.filename(), "Icon");
+    EXPECT_EQ(container.parent_path().filename(), "KPLTeam");
+    EXPECT_EQ(std::filesystem::path(KPLTeam::teamNamed("Udinese")->iconCacheURL().path()).filename(), "udinese");
+
+    std::vector<std::string> fileNames;
+    for (const char* name : {"../../escape", "..", ".hidden", "a/b", "a%2Fb"}) {
+        SCOPED_TRACE(name);
+        auto team = KPLTeam::teamNamed(name);
+        ASSERT_TRUE(team);
+        const auto path = std::filesystem::path(team->iconCacheURL().path());
+        EXPECT_EQ(path.parent_path(), container);
+        EXPECT_NE(path.filename().string().front(), '.');
+        for (const auto& seen : fileNames) EXPECT_NE(seen, path.filename().string());
+        fileNames.push_back(path.filename().string());
+    }
+
+    // A downloaded icon for such a club is written inside the folder.
+    FakeURLProtocol::respond("http://img.example/x.png", FakeURLProtocol::Answer::data(bytes(pngData(1)), "image/png"));
+    auto team = KPLTeam::teamNamed("../../escape");
+    team->downloadIconAtURL(ns::URL::withString("http://img.example/x.png"));
+    runUntilIdle();
+    EXPECT_TRUE(team->hasValidCachedIcon());
+    EXPECT_FALSE(std::filesystem::exists(container.parent_path().parent_path() / "escape"));
+}
+
+}  // namespace
