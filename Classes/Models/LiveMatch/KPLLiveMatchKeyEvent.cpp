@@ -1,0 +1,115 @@
+#include "Classes/Models/LiveMatch/KPLLiveMatchKeyEvent.h"
+
+#include <algorithm>
+
+#include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+
+namespace {
+ns::ClassRegistrar<KPLLiveMatchKeyEvent> registrar;
+}
+
+std::shared_ptr<KPLLiveMatchKeyEvent> KPLLiveMatchKeyEvent::initWithCode(std::optional<std::string> code) {
+    auto event = std::make_shared<KPLLiveMatchKeyEvent>();
+    event->setCode(std::move(code));
+    return event;
+}
+
+bool KPLLiveMatchKeyEvent::couldContainCommentaryEvent(const KPLLiveMatchCommentaryEvent& event) const {
+    if (!event.date() || !date_) return true;
+    return !event.date()->isEarlierThan(*date_);
+}
+
+KPLLiveMatchKeyEvent::KeyEvents KPLLiveMatchKeyEvent::descendingFullKeyEventsFilledWithAscendingCommentaryEvents(
+    const CommentaryEvents& ascendingCommentaryEvents, const KeyEvents& existingAscendingKeyEvents) {
+    KeyEvents keyEvents;
+    keyEvents.reserve(existingAscendingKeyEvents.size() + 1);
+    for (const auto& keyEvent : existingAscendingKeyEvents) {
+        if (keyEvent) keyEvents.push_back(keyEvent);
+    }
+    std::stable_sort(keyEvents.begin(), keyEvents.end(),
+                     [](const auto& a, const auto& b) { return KPLLiveMatchEventDateIsEarlier(a->date(), b->date()); });
+
+    // Each line finds its key event by its own date rather than by walking one key event per line,
+    // so a line never lands under an older key event than its own, whatever the gaps between lines.
+    // Every key event starts from an empty list: a list kept from an earlier grouping would hold
+    // lines that now belong elsewhere, and would show them twice.
+    std::vector<CommentaryEvents> lists(keyEvents.size());
+    CommentaryEvents pseudoList;
+    std::optional<ns::Date> pseudoDate;
+    bool hasPseudo = false;
+    // The list the previous line went to: -1 the pseudo key event, -2 none yet.
+    std::ptrdiff_t previous = -2;
+
+    for (const auto& line : ascendingCommentaryEvents) {
+        if (!line) continue;
+        std::ptrdiff_t target;
+        if (!line->date()) {
+            // An undated line stays with the line before it; the first one goes to the oldest key event.
+            target = previous != -2 ? previous : (keyEvents.empty() ? -1 : 0);
+        } else {
+            auto after =
+                std::upper_bound(keyEvents.begin(), keyEvents.end(), *line->date(),
+                                 [](const ns::Date& date, const std::shared_ptr<KPLLiveMatchKeyEvent>& keyEvent) {
+                                     return keyEvent->date() && date.isEarlierThan(*keyEvent->date());
+                                 });
+            target = (after - keyEvents.begin()) - 1;
+        }
+        if (target == -1) {
+            // Dated like the oldest of its lines.
+            if (line->date() && (!pseudoDate || line->date()->isEarlierThan(*pseudoDate))) pseudoDate = line->date();
+            hasPseudo = true;
+            pseudoList.push_back(line);
+        } else {
+            lists[static_cast<std::size_t>(target)].push_back(line);
+        }
+        previous = target;
+    }
+
+    for (std::size_t i = 0; i < keyEvents.size(); ++i) {
+        std::reverse(lists[i].begin(), lists[i].end());
+        keyEvents[i]->setCommentaryEvents(std::move(lists[i]));
+    }
+    if (hasPseudo) {
+        auto pseudo = initWithCode(std::string(KPLLiveMatchEventNullCode));
+        pseudo->setDate(pseudoDate);
+        std::reverse(pseudoList.begin(), pseudoList.end());
+        pseudo->setCommentaryEvents(std::move(pseudoList));
+        keyEvents.insert(keyEvents.begin(), std::move(pseudo));
+    }
+
+    std::stable_sort(keyEvents.begin(), keyEvents.end(),
+                     [](const auto& a, const auto& b) { return KPLLiveMatchEventDateIsEarlier(b->date(), a->date()); });
+    return keyEvents;
+}
+
+std::shared_ptr<KPLLiveMatchKeyEvent> KPLLiveMatchKeyEvent::copy() const {
+    return std::static_pointer_cast<KPLLiveMatchKeyEvent>(KPLLiveMatchEvent::copy());
+}
+
+std::shared_ptr<KPLLiveMatchEvent> KPLLiveMatchKeyEvent::newEmptyEvent() const {
+    return std::make_shared<KPLLiveMatchKeyEvent>();
+}
+
+void KPLLiveMatchKeyEvent::copyPropertiesInto(KPLLiveMatchEvent& copy) const {
+    KPLLiveMatchEvent::copyPropertiesInto(copy);
+    static_cast<KPLLiveMatchKeyEvent&>(copy).commentaryEvents_ = commentaryEvents_;
+}
+
+void KPLLiveMatchKeyEvent::encodeWithCoder(ns::KeyedArchiver& coder) const {
+    KPLLiveMatchEvent::encodeWithCoder(coder);
+    ns::Value::Array lines;
+    lines.reserve(commentaryEvents_.size());
+    for (const auto& line : commentaryEvents_) {
+        if (line) lines.emplace_back(line);
+    }
+    coder.encodeObject(ns::Value(std::move(lines)), "commentaryEvents");
+}
+
+bool KPLLiveMatchKeyEvent::initWithCoder(ns::KeyedUnarchiver& coder) {
+    if (!KPLLiveMatchEvent::initWithCoder(coder)) return false;
+    commentaryEvents_ =
+        coder.decodeArrayOfObjectsOfClass<KPLLiveMatchCommentaryEvent>("commentaryEvents").value_or(CommentaryEvents{});
+    return true;
+}

@@ -1,0 +1,464 @@
+#include "Classes/operations/KPLLiveMatchUpdateOperation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "Classes/operations/KPLFeedDateReader.h"
+#include "Classes/services/KPLTeam.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/foundation/URL.h"
+#include "toolkit/utilities/JXK.h"
+
+namespace {
+
+using Players = KPLLiveMatchUpdateOperation::Players;
+
+const ns::Value& live(const ns::Value& root) { return root["vqs"]["live"]; }
+
+std::optional<std::string> stringOf(const ns::Value& value) {
+    if (auto s = value.string()) return *s;
+    return std::nullopt;
+}
+
+int saturated(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The integer at the start of a string: leading blanks, an optional sign, digits ("45+" is 45,
+// "abc" is 0). Saturates instead of overflowing.
+int leadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    double value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(value * 10 + (text[i] - '0'), 1e10);
+    return saturated(negative ? -value : value);
+}
+
+// A number, or a string read as an integer (0 when it is not one); nil for any other kind.
+std::optional<int> integerOf(const ns::Value& value) {
+    if (value.isNumber()) return saturated(value.doubleValue().value_or(0));
+    if (auto s = value.string()) return leadingInteger(*s);
+    return std::nullopt;
+}
+
+// A number, or a string that is not empty, read as an integer; nil otherwise.
+std::optional<int> numberOrTextOf(const ns::Value& value) {
+    if (auto s = value.string(); s && s->empty()) return std::nullopt;
+    return integerOf(value);
+}
+
+// The truth value of a number (non-zero) or of a string (Y, y, T, t or a digit 1-9 after leading
+// blanks, an optional sign and zeros); nil for any other kind.
+std::optional<bool> flagOf(const ns::Value& value) {
+    if (value.isNumber()) return value.doubleValue().value_or(0) != 0;
+    auto s = value.string();
+    if (!s) return std::nullopt;
+    std::size_t i = 0;
+    while (i < s->size() && ((*s)[i] == ' ' || (*s)[i] == '\t' || (*s)[i] == '\n' || (*s)[i] == '\r')) ++i;
+    if (i < s->size() && ((*s)[i] == '-' || (*s)[i] == '+')) ++i;
+    while (i < s->size() && (*s)[i] == '0') ++i;
+    if (i >= s->size()) return false;
+    const char c = (*s)[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+int commentaryTypeFromFeed(int feedType) {
+    switch (feedType) {
+        case 1:
+            return KPLLiveMatchCommentaryEventTypeGoal;
+        case 2:
+            return KPLLiveMatchCommentaryEventTypeOwnGoal;
+        case 4:
+            return KPLLiveMatchCommentaryEventTypeYellowCard;
+        case 8:
+            return KPLLiveMatchCommentaryEventTypeRedCard;
+        case 48:
+            return KPLLiveMatchCommentaryEventTypeSubstitution;
+        case 128:
+            return KPLLiveMatchCommentaryEventTypeInjury;
+        default:
+            return KPLLiveMatchCommentaryEventTypeNone;
+    }
+}
+
+bool dateIsEarlier(const std::optional<ns::Date>& a, const std::optional<ns::Date>& b) {
+    return KPLLiveMatchEventDateIsEarlier(a, b);
+}
+
+}  // namespace
+
+KPLLiveMatchUpdateOperation::KPLLiveMatchUpdateOperation() = default;
+KPLLiveMatchUpdateOperation::~KPLLiveMatchUpdateOperation() = default;
+
+ns::DateFormatter& KPLLiveMatchUpdateOperation::dateFormatter() {
+    if (!dateFormatter_) {
+        dateFormatter_ = std::make_shared<ns::DateFormatter>();
+        dateFormatter_->setDateFormat("yyyy-MM-dd HH:mm:ss");
+        if (auto rome = ns::TimeZone::withName("Europe/Rome")) dateFormatter_->setTimeZone(*rome);
+        dateFormatter_->setLocale(ns::Locale("en_US_POSIX"));
+    }
+    return *dateFormatter_;
+}
+
+std::optional<ns::Date> KPLLiveMatchUpdateOperation::dateFrom(const ns::Value& value) {
+    auto text = value.string();
+    if (!text) return std::nullopt;
+    ns::DateFormatter& formatter = dateFormatter();
+    if (!feedTimeZone_) feedTimeZone_ = formatter.timeZone();
+    if (auto date = KPLFeedDateReader::localDate(*text, *feedTimeZone_)) return date;
+    return formatter.dateFromString(*text);
+}
+
+void KPLLiveMatchUpdateOperation::main() {
+    if (isCancelled()) return;
+    auto json = ns::JSONSerialization::JSONObjectWithData(data_);
+    if (isCancelled()) return;
+    if (!json.ok() || !json->isDictionary()) {
+        if (!json.ok()) error_ = json.error();
+        return;
+    }
+    const ns::Value& root = *json;
+
+    auto idlive = stringOf(live(root)["info"]["idlive"]);
+    auto match = idlive ? KPLLiveMatch::initWithCode(idlive) : std::make_shared<KPLLiveMatch>();
+    if (isCancelled()) return;
+
+    if (!fillLiveMatch(*match, root)) return;
+    if (isCancelled()) return;
+
+    auto homeLineup = lineupForHomeTeam(true, root);
+    if (isCancelled()) return;
+    auto awayLineup = lineupForHomeTeam(false, root);
+    if (isCancelled()) return;
+    match->setHomeLineup(homeLineup);
+    match->setAwayLineup(awayLineup);
+    if (isCancelled()) return;
+
+    const Players& homePlayers =
+        homeLineup && !homeLineup->players().empty() ? homeLineup->players() : currentHomePlayers_;
+    const Players& awayPlayers =
+        awayLineup && !awayLineup->players().empty() ? awayLineup->players() : currentAwayPlayers_;
+    if (isCancelled()) return;
+
+    auto ascendingKeyEvents = ascendingKeyEventsContainedIntoJSONDictionary(root);
+    if (isCancelled()) return;
+
+    CommentaryEvents found;
+    auto keyEvents = descendingFullKeyEventsFilledWithCommentaryEventsContainedIntoJSONDictionary(
+        root, ascendingKeyEvents, match->homeTeamCode(), match->homeTeam(), homePlayers, match->awayTeamCode(),
+        match->awayTeam(), awayPlayers, found);
+    if (isCancelled() || !keyEvents) return;
+
+    match->setKeyEvents(std::move(*keyEvents));
+    if (isCancelled()) return;
+
+    appendRelevantCommentaryEventsUsingLiveMatch(*match);
+    if (isCancelled()) return;
+
+    success_ = true;
+    liveMatch_ = std::move(match);
+    foundAscendingCommentaryEvents_ = std::move(found);
+}
+
+bool KPLLiveMatchUpdateOperation::fillLiveMatch(KPLLiveMatch& match, const ns::Value& root) {
+    if (isCancelled()) return false;
+    const ns::Value& liveObject = live(root);
+    if (!liveObject.isDictionary()) return false;
+    if (isCancelled()) return false;
+
+    match.setLastCorrectionDate(dateFrom(liveObject["data_ultima_correzione"]));
+    match.setLastCommentaryModificationDate(dateFrom(liveObject["data_ultima_modifica_cronaca"]));
+    match.setLastLineupsModificationDate(dateFrom(liveObject["data_ultima_modifica_formazioni"]));
+    match.setLastInfosModificationDate(dateFrom(liveObject["data_ultima_modifica_info"]));
+    match.setCommentaryLive(flagOf(liveObject["diretta"]).value_or(false));
+    if (isCancelled()) return false;
+
+    const ns::Value& info = liveObject["info"];
+    if (info.isDictionary()) {
+        match.setRefereeName(stringOf(info["arbitro"]));
+        match.setCommentaryAuthor(stringOf(info["autore"]));
+        match.setDate(dateFrom(info["data_ora"]));
+
+        for (const bool home : {true, false}) {
+            const ns::Value& team = info[home ? "squadra1" : "squadra2"];
+            if (team.isDictionary()) {
+                auto teamObject = teamFrom(team);
+                auto teamCode = stringOf(team["idsquadra"]);
+                const int score = integerOf(team["reti"]).value_or(KPLLiveMatchUndefinedScore);
+                if (home) {
+                    match.setHomeTeam(std::move(teamObject));
+                    match.setHomeTeamCode(std::move(teamCode));
+                    match.setHomeScore(score);
+                } else {
+                    match.setAwayTeam(std::move(teamObject));
+                    match.setAwayTeamCode(std::move(teamCode));
+                    match.setAwayScore(score);
+                }
+            }
+            if (isCancelled()) return false;
+        }
+
+        match.setStadiumName(stringOf(info["stadio"]));
+        match.setCaption(stringOf(info["titolo"]));
+        match.setTournamentName(stringOf(info["torneo"]));
+        match.setState(stateForJSONString(info["idstato"]));
+    }
+
+    const ns::Value& now = liveObject["tempo_attuale"];
+    if (now.isDictionary()) {
+        match.setStatusDescription(stringOf(now["descrizione"]));
+        match.setCurrentTime(integerOf(now["minuto2"]).value_or(KPLLiveMatchUndefinedTime));
+        match.setAdditionalTime(integerOf(now["recupero"]).value_or(KPLLiveMatchUndefinedTime));
+    }
+    return !isCancelled();
+}
+
+std::shared_ptr<KPLTeam> KPLLiveMatchUpdateOperation::teamFrom(const ns::Value& teamObject) {
+    auto name = teamObject["squadra"].string();
+    if (!name) return nullptr;
+    auto team = KPLTeam::teamNamed(*name);
+    if (!team) return nullptr;
+    if (auto icon = teamObject["imgmaglia"].string();
+        icon && ns::hasPrefix(*icon, "http") && !team->hasValidCachedIcon()) {
+        team->downloadIconAtURL(ns::URL::withString(*icon));
+    }
+    return team;
+}
+
+std::shared_ptr<KPLLiveMatchLineup> KPLLiveMatchUpdateOperation::lineupForHomeTeam(bool home, const ns::Value& root) {
+    if (isCancelled()) return nullptr;
+    const ns::Value& team = live(root)["info"][home ? "squadra1" : "squadra2"];
+    auto entries = lineupPlayerDictionariesArrayFromJSONObject(live(root)[home ? "formazione1" : "formazione2"]);
+    if (!entries && !team.isDictionary()) return nullptr;
+    if (isCancelled()) return nullptr;
+
+    auto lineup = std::make_shared<KPLLiveMatchLineup>();
+    if (team.isDictionary()) {
+        lineup->setCoachName(stringOf(team["allenatore"]));
+        lineup->setFormDescription(stringOf(team["modulo"]));
+    }
+    if (isCancelled()) return nullptr;
+    if (entries) {
+        Players players;
+        players.reserve(entries->size());
+        for (const ns::Value* entry : *entries) {
+            if (isCancelled()) return nullptr;
+            const ns::Value& player = (*entry)["giocatore"];
+            if (!entry->isDictionary() || !player.isDictionary()) continue;
+            if (auto one = playerForDictionary(player)) players.push_back(std::move(one));
+        }
+        lineup->setPlayers(std::move(players));
+    }
+    return lineup;
+}
+
+std::optional<std::vector<const ns::Value*>> KPLLiveMatchUpdateOperation::lineupPlayerDictionariesArrayFromJSONObject(
+    const ns::Value& object) {
+    if (isCancelled()) return std::nullopt;
+    std::vector<const ns::Value*> entries;
+    if (auto array = object.array()) {
+        for (const auto& entry : *array) entries.push_back(&entry);
+        return entries;
+    }
+    auto dictionary = object.dictionary();
+    if (!dictionary) return std::nullopt;
+    for (const auto& [key, entry] : *dictionary) entries.push_back(&entry);
+    auto position = [](const ns::Value* entry) { return integerOf((*entry)["giocatore"]["posizione"]).value_or(-1); };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const ns::Value* a, const ns::Value* b) { return position(a) < position(b); });
+    return entries;
+}
+
+std::shared_ptr<KPLLiveMatchPlayer> KPLLiveMatchUpdateOperation::playerForDictionary(const ns::Value& dictionary) {
+    if (isCancelled()) return nullptr;
+    auto player = std::make_shared<KPLLiveMatchPlayer>();
+    player->setCode(stringOf(dictionary["idgiocatore"]));
+    player->setName(stringOf(dictionary["nome"]));
+    player->setPositionIndex(integerOf(dictionary["posizione"]).value_or(KPLLiveMatchPlayerUndefinedPositionIndex));
+    if (isCancelled()) return nullptr;
+    const int number = integerOf(dictionary["numero"]).value_or(KPLLiveMatchPlayerUndefinedNumber);
+    player->setNumber(number > 0 ? number : KPLLiveMatchPlayerUndefinedNumber);
+    return player;
+}
+
+KPLLiveMatchUpdateOperation::KeyEvents KPLLiveMatchUpdateOperation::ascendingKeyEventsContainedIntoJSONDictionary(
+    const ns::Value& root) {
+    if (isCancelled()) return {};
+    const ns::Value& events = live(root)["info"]["eventi"];
+    if (isCancelled()) return {};
+    KeyEvents keyEvents;
+    if (auto dictionary = events.dictionary()) {
+        for (const auto& [key, value] : *dictionary) {
+            const ns::Value& event = value["evento"];
+            if (!event.isDictionary()) continue;
+            if (auto keyEvent = keyEventForEventDictionary(event)) keyEvents.push_back(std::move(keyEvent));
+        }
+    }
+    std::stable_sort(keyEvents.begin(), keyEvents.end(),
+                     [](const auto& a, const auto& b) { return dateIsEarlier(a->date(), b->date()); });
+    return keyEvents;
+}
+
+std::shared_ptr<KPLLiveMatchKeyEvent> KPLLiveMatchUpdateOperation::keyEventForEventDictionary(
+    const ns::Value& dictionary) {
+    if (isCancelled()) return nullptr;
+    auto code = stringOf(dictionary["chiave"]);
+    if (!code) return nullptr;
+    auto keyEvent = KPLLiveMatchKeyEvent::initWithCode(std::move(code));
+    keyEvent->setDate(dateFrom(dictionary["data"]));
+    keyEvent->setText(stringOf(dictionary["descrizione"]));
+    if (isCancelled()) return nullptr;
+    return keyEvent;
+}
+
+std::optional<KPLLiveMatchUpdateOperation::KeyEvents>
+KPLLiveMatchUpdateOperation::descendingFullKeyEventsFilledWithCommentaryEventsContainedIntoJSONDictionary(
+    const ns::Value& root, const KeyEvents& existingAscendingKeyEvents, const std::optional<std::string>& homeTeamCode,
+    const std::shared_ptr<KPLTeam>& homeTeam, const Players& homeTeamPlayers,
+    const std::optional<std::string>& awayTeamCode, const std::shared_ptr<KPLTeam>& awayTeam,
+    const Players& awayTeamPlayers, CommentaryEvents& foundAscendingCommentaryEvents) {
+    if (isCancelled()) return std::nullopt;
+    auto entries = commentaryDictionaryArrayFromJSONObject(live(root)["cronaca"]);
+    if (isCancelled()) return std::nullopt;
+
+    CommentaryEvents found;
+    if (entries) {
+        found.reserve(entries->size());
+        for (const ns::Value* entry : *entries) {
+            if (isCancelled()) return std::nullopt;
+            const ns::Value& action = (*entry)["azione"];
+            if (!entry->isDictionary() || !action.isDictionary()) continue;
+            auto event = commentaryEventForDictionary(action, homeTeamCode, homeTeam, homeTeamPlayers, awayTeamCode,
+                                                      awayTeam, awayTeamPlayers);
+            if (event) found.push_back(std::move(event));
+        }
+    }
+    if (isCancelled()) return std::nullopt;
+    // An answer without commentary still carries its key events: an incremental answer may bring a
+    // key event before its line is written, and dropping it would lose it for good once the
+    // information date has moved past it.
+    auto keyEvents = KPLLiveMatchKeyEvent::descendingFullKeyEventsFilledWithAscendingCommentaryEvents(
+        found, existingAscendingKeyEvents);
+    if (isCancelled()) return std::nullopt;
+    foundAscendingCommentaryEvents = std::move(found);
+    return keyEvents;
+}
+
+std::optional<std::vector<const ns::Value*>> KPLLiveMatchUpdateOperation::commentaryDictionaryArrayFromJSONObject(
+    const ns::Value& object) {
+    if (isCancelled()) return std::nullopt;
+    std::vector<const ns::Value*> entries;
+    if (auto array = object.array()) {
+        for (const auto& entry : *array) entries.push_back(&entry);
+        return entries;
+    }
+    auto dictionary = object.dictionary();
+    if (!dictionary) return std::nullopt;
+    std::vector<std::pair<std::optional<ns::Date>, const ns::Value*>> dated;
+    for (const auto& [key, entry] : *dictionary) {
+        if (entry.isDictionary()) dated.emplace_back(dateFrom(entry["azione"]["data"]), &entry);
+    }
+    // Lines without a readable date go first, in key order.
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto& a, const auto& b) { return dateIsEarlier(a.first, b.first); });
+    for (const auto& [date, entry] : dated) entries.push_back(entry);
+    return entries;
+}
+
+std::shared_ptr<KPLLiveMatchCommentaryEvent> KPLLiveMatchUpdateOperation::commentaryEventForDictionary(
+    const ns::Value& dictionary, const std::optional<std::string>& homeTeamCode,
+    const std::shared_ptr<KPLTeam>& homeTeam, const Players& homeTeamPlayers,
+    const std::optional<std::string>& awayTeamCode, const std::shared_ptr<KPLTeam>& awayTeam,
+    const Players& awayTeamPlayers) {
+    if (isCancelled()) return nullptr;
+    auto code = stringOf(dictionary["idazione"]);
+    auto event =
+        KPLLiveMatchCommentaryEvent::initWithCode(code ? std::move(code) : std::string(KPLLiveMatchEventNullCode));
+    event->setDate(dateFrom(dictionary["data"]));
+    if (auto text = stringOf(dictionary["testo"])) {
+        event->setText(JXK::string(ns::trimmingWhitespaceAndNewlines(*text), JXKStringTransformCapitalizeFirstLetter));
+    } else {
+        event->setText(std::nullopt);
+    }
+    event->setModificationDate(dateFrom(dictionary["data_modifica"]));
+    if (isCancelled()) return nullptr;
+    event->setTime(numberOrTextOf(dictionary["minuto2"]).value_or(KPLLiveMatchCommentaryEventUndefinedTime));
+    event->setAdditionalTime(numberOrTextOf(dictionary["recupero"]).value_or(KPLLiveMatchCommentaryEventUndefinedTime));
+    if (isCancelled()) return nullptr;
+    event->setType(commentaryTypeFromFeed(numberOrTextOf(dictionary["type"]).value_or(0)));
+    if (isCancelled()) return nullptr;
+
+    auto teamCode = dictionary["idsquadra"].string();
+    if (!teamCode) return event;
+    bool home = false;
+    if (homeTeamCode && *teamCode == *homeTeamCode) {
+        event->setTeam(homeTeam);
+        home = true;
+    } else if (awayTeamCode && *teamCode == *awayTeamCode) {
+        event->setTeam(awayTeam);
+    } else {
+        return event;
+    }
+    if (isCancelled()) return nullptr;
+
+    auto playerCodes = dictionary["idgiocatore"].string();
+    if (playerCodes && !playerCodes->empty()) {
+        // An own goal names a player of the other team.
+        const bool ownGoal = event->type() == KPLLiveMatchCommentaryEventTypeOwnGoal;
+        const Players& candidates = (home != ownGoal) ? homeTeamPlayers : awayTeamPlayers;
+        if (auto players = playersWithCodes(ns::split(*playerCodes, ","), candidates)) {
+            event->setPlayers(std::move(*players));
+        }
+    }
+    return event;
+}
+
+std::optional<Players> KPLLiveMatchUpdateOperation::playersWithCodes(const std::vector<std::string>& codes,
+                                                                     const Players& inArray) {
+    if (codes.empty() || inArray.empty()) return std::nullopt;
+    Players players;
+    for (const auto& code : codes) {
+        if (auto player = playerWithCode(code, inArray)) players.push_back(std::move(player));
+    }
+    return players;
+}
+
+std::shared_ptr<KPLLiveMatchPlayer> KPLLiveMatchUpdateOperation::playerWithCode(const std::string& code,
+                                                                                const Players& inArray) {
+    if (code.empty()) return nullptr;
+    for (const auto& player : inArray) {
+        if (player && player->code() && *player->code() == code) return player;
+    }
+    return nullptr;
+}
+
+KPLLiveMatchState KPLLiveMatchUpdateOperation::stateForJSONString(const ns::Value& value) {
+    auto text = value.string();
+    if (!text) return KPLLiveMatchStateUnknown;
+    if (*text == "0") return KPLLiveMatchStateFeedZero;
+    if (*text == "1") return KPLLiveMatchStateFeedOne;
+    if (*text == "2") return KPLLiveMatchStateFeedTwo;
+    return KPLLiveMatchStateUnknown;
+}
+
+void KPLLiveMatchUpdateOperation::appendRelevantCommentaryEventsUsingLiveMatch(KPLLiveMatch& match) {
+    if (isCancelled()) return;
+    match.enumerateAscendingCommentaryEventsUsingBlock([&](const auto& event, bool& stop) {
+        if (isCancelled()) {
+            stop = true;
+            return;
+        }
+        if (event && event->team() && event->type() != KPLLiveMatchCommentaryEventTypeNone) {
+            match.appendCommentaryEvent(event, false, false);
+        }
+    });
+}

@@ -1,0 +1,112 @@
+// Decoding of a page of twenty articles and of a whole live match, each beside the bare parse of
+// the same bytes (libxml2 parse plus the XPath of the articles; simdjson parse), so the cost of the
+// decoding itself is the difference. The match's decoding is also split at its first stage, the
+// platform's JSON reader.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <simdjson.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Classes/operations/KPLLiveMatchUpdateOperation.h"
+#include "Classes/operations/KPLNewsListOperation.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/TimeZone.h"
+
+namespace {
+
+ns::Data fixture(const std::string& name) {
+    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    if (!in) throw std::runtime_error("missing fixture " + name);
+    return ns::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const ns::Data& newsPage() {
+    static const ns::Data data = fixture("news/articles_page_20.xml");
+    return data;
+}
+
+const ns::Data& liveMatch() {
+    static const ns::Data data = fixture("live/match_full_large.json");
+    return data;
+}
+
+void NewsPageBareParse(benchmark::State& state) {
+    const ns::Data& data = newsPage();
+    for (auto _ : state) {
+        xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()),
+                                           nullptr, "UTF-8", XML_PARSE_RECOVER | XML_PARSE_NOWARNING | XML_PARSE_NONET);
+        xmlXPathContextPtr context = xmlXPathNewContext(document);
+        xmlXPathObjectPtr items = xmlXPathEvalExpression(BAD_CAST "/kpl/articles/article", context);
+        benchmark::DoNotOptimize(items->nodesetval->nodeNr);
+        xmlXPathFreeObject(items);
+        xmlXPathFreeContext(context);
+        xmlFreeDoc(document);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(NewsPageBareParse);
+
+void NewsPageDecode(benchmark::State& state) {
+    const ns::Data& data = newsPage();
+    for (auto _ : state) {
+        auto operation = std::make_shared<KPLNewsListOperation>();
+        operation->setXMLData(data);
+        operation->start();
+        if (!operation->groupedNews() || operation->ungroupedNews()->size() != 20)
+            state.SkipWithError("page not decoded");
+        benchmark::DoNotOptimize(operation->groupedNews());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(NewsPageDecode);
+
+void LiveMatchBareParse(benchmark::State& state) {
+    const ns::Data& data = liveMatch();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        // The padded copy is part of what the reader pays too.
+        simdjson::padded_string text(reinterpret_cast<const char*>(data.data()), data.size());
+        auto document = parser.parse(text);
+        benchmark::DoNotOptimize(document.error());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(LiveMatchBareParse);
+
+// The platform's JSON reader alone (simdjson into dynamic values), the first stage of the decoding.
+void LiveMatchJSONReader(benchmark::State& state) {
+    const ns::Data& data = liveMatch();
+    for (auto _ : state) {
+        auto value = ns::JSONSerialization::JSONObjectWithData(data);
+        benchmark::DoNotOptimize(value.ok());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(LiveMatchJSONReader);
+
+void LiveMatchDecode(benchmark::State& state) {
+    const ns::Data& data = liveMatch();
+    for (auto _ : state) {
+        auto operation = std::make_shared<KPLLiveMatchUpdateOperation>();
+        operation->setData(data);
+        operation->start();
+        if (!operation->success()) state.SkipWithError("match not decoded");
+        benchmark::DoNotOptimize(operation->liveMatch());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(LiveMatchDecode);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ns::TimeZone::setDefaultTimeZone(*ns::TimeZone::withName("Europe/Rome"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
