@@ -94,6 +94,13 @@ bool dateIsEarlier(const std::optional<ns::Date>& a, const std::optional<ns::Dat
     return KPLLiveMatchEventDateIsEarlier(a, b);
 }
 
+// The elements of a JSON array, in order; the feed sends lists either as arrays or as objects.
+std::vector<const ns::Value*> entriesOfArray(const ns::Value& array) {
+    std::vector<const ns::Value*> entries;
+    for (const auto& entry : *array.array()) entries.push_back(&entry);
+    return entries;
+}
+
 }  // namespace
 
 KPLLiveMatchUpdateOperation::KPLLiveMatchUpdateOperation() = default;
@@ -264,13 +271,10 @@ std::shared_ptr<KPLLiveMatchLineup> KPLLiveMatchUpdateOperation::lineupForHomeTe
 std::optional<std::vector<const ns::Value*>> KPLLiveMatchUpdateOperation::lineupPlayerDictionariesArrayFromJSONObject(
     const ns::Value& object) {
     if (isCancelled()) return std::nullopt;
-    std::vector<const ns::Value*> entries;
-    if (auto array = object.array()) {
-        for (const auto& entry : *array) entries.push_back(&entry);
-        return entries;
-    }
+    if (object.isArray()) return entriesOfArray(object);
     auto dictionary = object.dictionary();
     if (!dictionary) return std::nullopt;
+    std::vector<const ns::Value*> entries;
     for (const auto& [key, entry] : *dictionary) entries.push_back(&entry);
     auto position = [](const ns::Value* entry) { return integerOf((*entry)["giocatore"]["posizione"]).value_or(-1); };
     std::stable_sort(entries.begin(), entries.end(),
@@ -356,11 +360,7 @@ KPLLiveMatchUpdateOperation::descendingFullKeyEventsFilledWithCommentaryEventsCo
 std::optional<std::vector<const ns::Value*>> KPLLiveMatchUpdateOperation::commentaryDictionaryArrayFromJSONObject(
     const ns::Value& object) {
     if (isCancelled()) return std::nullopt;
-    std::vector<const ns::Value*> entries;
-    if (auto array = object.array()) {
-        for (const auto& entry : *array) entries.push_back(&entry);
-        return entries;
-    }
+    if (object.isArray()) return entriesOfArray(object);
     auto dictionary = object.dictionary();
     if (!dictionary) return std::nullopt;
     std::vector<std::pair<std::optional<ns::Date>, const ns::Value*>> dated;
@@ -370,6 +370,7 @@ std::optional<std::vector<const ns::Value*>> KPLLiveMatchUpdateOperation::commen
     // Lines without a readable date go first, in key order.
     std::stable_sort(dated.begin(), dated.end(),
                      [](const auto& a, const auto& b) { return dateIsEarlier(a.first, b.first); });
+    std::vector<const ns::Value*> entries;
     for (const auto& [date, entry] : dated) entries.push_back(entry);
     return entries;
 }

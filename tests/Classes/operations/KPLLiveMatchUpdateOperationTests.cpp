@@ -10,6 +10,7 @@
 #include "Classes/services/KPLTeam.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "testing/TestEnvironment.h"
+#include "tests/Classes/Models/LiveMatch/LiveMatchTestSupport.h"
 
 namespace {
 
@@ -59,23 +60,8 @@ std::vector<std::string> codesOf(const Players& players) {
     return codes;
 }
 
-std::vector<std::string> shape(const KPLLiveMatch::KeyEvents& keyEvents) {
-    std::vector<std::string> result;
-    for (const auto& keyEvent : keyEvents) {
-        std::string text = keyEvent->code().value_or("nil") + ":";
-        for (std::size_t i = 0; i < keyEvent->commentaryEvents().size(); ++i) {
-            text += (i ? "," : "") + keyEvent->commentaryEvents()[i]->code().value_or("nil");
-        }
-        result.push_back(text);
-    }
-    return result;
-}
-
-std::shared_ptr<KPLLiveMatchPlayer> player(const std::string& code) {
-    auto p = std::make_shared<KPLLiveMatchPlayer>();
-    p->setCode(code);
-    return p;
-}
+using livematchtests::player;
+using livematchtests::shape;
 
 std::shared_ptr<KPLLiveMatchCommentaryEvent> onlyLine(const KPLLiveMatchUpdateOperation& operation) {
     EXPECT_EQ(operation.foundAscendingCommentaryEvents().size(), 1u);

@@ -4,6 +4,7 @@
 #include "Classes/Models/LiveMatch/KPLLiveMatch.h"
 #include "Classes/services/KPLTeam.h"
 #include "testing/TestEnvironment.h"
+#include "tests/Classes/Models/LiveMatch/LiveMatchTestSupport.h"
 
 namespace {
 
@@ -24,23 +25,8 @@ std::shared_ptr<KPLLiveMatchKeyEvent> key(const std::string& code, double minute
     return event;
 }
 
-std::vector<std::string> shape(const KeyEvents& keyEvents) {
-    std::vector<std::string> result;
-    for (const auto& keyEvent : keyEvents) {
-        std::string text = keyEvent->code().value_or("nil") + ":";
-        for (std::size_t i = 0; i < keyEvent->commentaryEvents().size(); ++i) {
-            text += (i ? "," : "") + keyEvent->commentaryEvents()[i]->code().value_or("nil");
-        }
-        result.push_back(text);
-    }
-    return result;
-}
-
-std::shared_ptr<KPLLiveMatchPlayer> player(const std::string& code) {
-    auto p = std::make_shared<KPLLiveMatchPlayer>();
-    p->setCode(code);
-    return p;
-}
+using livematchtests::player;
+using livematchtests::shape;
 
 std::shared_ptr<KPLLiveMatchLineup> lineup(std::optional<std::string> coach, std::vector<std::string> players) {
     auto l = std::make_shared<KPLLiveMatchLineup>();
