@@ -76,6 +76,24 @@ ns::Result<DemoFeeds::Route> readRoute(const ns::Value& entry, std::size_t index
     return route;
 }
 
+// "routes.json" first, then every "routes-NAME.json" of the folder in name order.
+std::vector<std::string> manifestNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        auto name = entry.path().filename().string();
+        if (name == "routes.json" || (ns::hasPrefix(name, "routes-") && name.size() > 12 &&
+                                      name.compare(name.size() - 5, 5, ".json") == 0)) {
+            names.push_back(name);
+        }
+    }
+    std::ranges::sort(names, [](const std::string& a, const std::string& b) {
+        if ((a == "routes.json") != (b == "routes.json")) return a == "routes.json";
+        return a < b;
+    });
+    return names;
+}
+
 }  // namespace
 
 std::string contentTypeForFileName(const std::string& name) {
@@ -94,17 +112,21 @@ std::string contentTypeForFileName(const std::string& name) {
 }
 
 ns::Result<std::shared_ptr<const DemoFeeds>> DemoFeeds::load(const std::string& folder) {
-    auto manifest = readFile(folder + "/routes.json");
-    if (!manifest) return loadError("cannot read " + folder + "/routes.json");
-    auto json = ns::JSONSerialization::JSONObjectWithData(std::string_view(*manifest));
-    if (!json) return loadError("routes.json is not JSON: " + json.error().localizedDescription());
-    const auto* routes = (*json)["routes"].array();
-    if (!routes) return loadError("routes.json has no \"routes\" list");
     auto feeds = std::make_shared<DemoFeeds>();
-    for (std::size_t i = 0; i < routes->size(); ++i) {
-        auto route = readRoute((*routes)[i], i, folder);
-        if (!route) return route.error();
-        feeds->routes_.push_back(std::move(*route));
+    auto manifests = manifestNames(folder);
+    if (manifests.empty() || manifests.front() != "routes.json") return loadError("cannot read " + folder + "/routes.json");
+    for (const auto& name : manifests) {
+        auto manifest = readFile(folder + "/" + name);
+        if (!manifest) return loadError("cannot read " + folder + "/" + name);
+        auto json = ns::JSONSerialization::JSONObjectWithData(std::string_view(*manifest));
+        if (!json) return loadError(name + " is not JSON: " + json.error().localizedDescription());
+        const auto* routes = (*json)["routes"].array();
+        if (!routes) return loadError(name + " has no \"routes\" list");
+        for (std::size_t i = 0; i < routes->size(); ++i) {
+            auto route = readRoute((*routes)[i], i, folder);
+            if (!route) return ns::Error::withDescription(kHostErrorDomain, 1, route.error().localizedDescription() + " (" + name + ")");
+            feeds->routes_.push_back(std::move(*route));
+        }
     }
     return std::shared_ptr<const DemoFeeds>(std::move(feeds));
 }

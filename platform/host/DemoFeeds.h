@@ -16,7 +16,9 @@
 // answer a request, an exact path beats a prefix, then more query parameters beat fewer, then the
 // earlier route wins. A request no route answers gets 404.
 //
-// The folder is read once by `load`, which checks every route (a missing file or a malformed
+// Besides "routes.json", every "routes-NAME.json" of the folder adds its routes (read in name order
+// after "routes.json"), so each area of the demo keeps its own manifest; "file" and "directory" stay
+// relative to the folder. The folder is read once by `load`, which checks every route (a missing file or a malformed
 // route is an error naming it); afterwards the object is immutable and thread-safe.
 #include <memory>
 #include <string>

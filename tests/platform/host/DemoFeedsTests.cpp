@@ -99,6 +99,26 @@ TEST_F(DemoFeedsTests, EqualRoutesKeepTheirOrder) {
     EXPECT_EQ(answer.contentType, "application/json");
 }
 
+TEST_F(DemoFeedsTests, EachAreaAddsItsOwnManifestAfterTheMainOne) {
+    write("a.xml", "main");
+    write("results/b.xml", "results");
+    write("routes-results.json", R"({"routes": [
+        {"path": "/db/", "file": "results/b.xml"},
+        {"path": "/xml/", "file": "results/b.xml"}
+    ]})");
+    write("routes-broken.json.bak", "not json");
+    auto feeds = load(R"({"routes": [{"path": "/xml/", "file": "a.xml"}]})");
+    ASSERT_TRUE(feeds);
+    EXPECT_EQ(feeds->routeCount(), 3u);
+    EXPECT_EQ(feeds->answer(request("/db/")).body, "results");
+    EXPECT_EQ(feeds->answer(request("/xml/")).body, "main");  // equal routes: the main manifest's first
+
+    write("routes-zbad.json", R"({"routes": [{"path": "/c", "file": "missing.xml"}]})");
+    auto broken = DemoFeeds::load(folder());
+    ASSERT_FALSE(broken);
+    EXPECT_NE(broken.error().localizedDescription().find("routes-zbad.json"), std::string::npos);
+}
+
 TEST_F(DemoFeedsTests, ABadFolderIsAnErrorNamingTheRoute) {
     write("a.xml", "a");
     struct Case {
