@@ -59,3 +59,14 @@ void JXPageUpDownView::describe(ui::ScreenDescription& out) const {
     line += segmentedControl_->isEnabledForSegmentAtIndex(1) ? " [Down]" : " [Down (disabled)]";
     out.line(line);
 }
+
+std::vector<ui::View::TapPart> JXPageUpDownView::tapParts() {
+    std::weak_ptr<ui::SegmentedControl> weak = segmentedControl_;
+    auto tapSegment = [weak](int segment) {
+        return [weak, segment] {
+            auto control = weak.lock();
+            return control && control->simulateTapOnSegment(segment);
+        };
+    };
+    return {{"Up", tapSegment(JXPageUpDownViewSegmentUp)}, {"Down", tapSegment(JXPageUpDownViewSegmentDown)}};
+}

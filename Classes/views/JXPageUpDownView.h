@@ -40,6 +40,8 @@ public:
     void setTintColor(std::optional<cg::Color> color) { segmentedControl_->setTintColor(std::move(color)); }
 
     void describe(ui::ScreenDescription& out) const override;
+    // "Up" and "Down", as printed.
+    std::vector<ui::View::TapPart> tapParts() override;
 
 private:
     void segmentTapped(int index);

@@ -4,10 +4,14 @@
 #include <iostream>
 #include <memory>
 
+#include <unistd.h>
+
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/host/CommandTable.h"
 #include "platform/host/DemoServer.h"
 #include "platform/host/Options.h"
 #include "platform/host/RequestLog.h"
@@ -26,12 +30,23 @@ void playDevice(const Options& options) {
     ui::Screen::mainScreen().setScale(2.0);
 }
 
-// Runs the script's commands; returns whether every one succeeded.
-bool runScript(Session& session, std::istream& in, bool quiet) {
+void printMessages(Session& session) {
+    for (const auto& message : session.takeMessages()) {
+        std::cout << message;
+        if (message.empty() || message.back() != '\n') std::cout << "\n";
+    }
+}
+
+// Runs the script's commands; returns whether every one succeeded. On a terminal a prompt asks
+// for each line.
+bool runScript(Session& session, std::istream& in, bool quiet, bool prompt) {
     bool ok = true;
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    if (prompt) std::cout << "Type a command (help lists them, quit ends).\n";
+    while (true) {
+        if (prompt) std::cout << "kpl> " << std::flush;
+        if (!std::getline(in, line)) break;
         ++number;
         auto parsed = Command::parse(line);
         if (!parsed) {
@@ -46,12 +61,25 @@ bool runScript(Session& session, std::istream& in, bool quiet) {
             std::cerr << "kpl: line " << number << ": " << result.error().localizedDescription() << "\n";
             ok = false;
         }
-        if (!quiet || command.kind == Command::Kind::Print) {
-            std::cout << "> " << ns::trimmingWhitespaceAndNewlines(line) << "\n" << session.screen() << std::flush;
+        if (!command.spec().printsScreen) {
+            printMessages(session);
+        } else if (!quiet || command.name == "print") {
+            std::cout << "> " << ns::trimmingWhitespaceAndNewlines(line) << "\n";
+            printMessages(session);
+            std::cout << session.screen() << std::flush;
+        } else {
+            session.takeMessages();
         }
-        if (command.kind == Command::Kind::Quit) break;
+        if (command.name == "quit") break;
     }
     return ok;
+}
+
+std::string versionText() {
+    auto bundle = ns::Bundle::mainBundle();
+    const ns::Value value = bundle->objectForInfoDictionaryKey("CFBundleShortVersionString");
+    const auto* version = value.string();
+    return "kpl " + (version ? *version : std::string("(no version in the main bundle)")) + "\n";
 }
 
 }  // namespace
@@ -60,8 +88,17 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
                     const std::optional<std::string>& delegateClassName) {
     auto options = Options::parse(argc, argv);
     if (!options) {
-        std::cerr << "kpl: " << options.error().localizedDescription() << "\n" << Options::usage();
+        std::cerr << "kpl: " << options.error().localizedDescription() << "\n"
+                  << Options::usage() << "(kpl --help says more)\n";
         return 2;
+    }
+    if (options->showHelp) {
+        std::cout << Options::help();
+        return 0;
+    }
+    if (options->showVersion) {
+        std::cout << versionText();
+        return 0;
     }
     if (principalClassName && *principalClassName != "UIApplication") {
         std::cerr << "kpl: the principal class " << *principalClassName << " is not supported\n";
@@ -107,14 +144,15 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
             status = 1;
         } else {
             if (options->orientation == Options::Orientation::Landscape) {
-                (void)session.run(Command{Command::Kind::Rotate, "landscape"});
+                (void)session.run("rotate landscape");
             }
             if (!options->script) {
                 std::cout << session.screen() << std::flush;
             } else {
                 if (!options->quiet) std::cout << session.screen() << std::flush;
-                std::istream& in = *options->script == "-" ? std::cin : scriptFile;
-                if (!runScript(session, in, options->quiet)) status = 1;
+                const bool fromInput = *options->script == "-";
+                std::istream& in = fromInput ? std::cin : scriptFile;
+                if (!runScript(session, in, options->quiet, fromInput && isatty(STDIN_FILENO))) status = 1;
             }
         }
         session.terminate();

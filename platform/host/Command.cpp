@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <map>
 
 #include "platform/foundation/StringUtilities.h"
+#include "platform/host/CommandTable.h"
 #include "platform/host/DemoFeeds.h"
 
 namespace host {
@@ -33,6 +33,25 @@ std::string unquoted(std::string text) {
     return text;
 }
 
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+std::string usageOf(const CommandSpec& spec) {
+    return spec.arguments.empty() ? spec.name : spec.name + " " + spec.arguments;
+}
+
 }  // namespace
 
 ns::Result<std::optional<Command>> Command::parse(const std::string& line) {
@@ -41,61 +60,64 @@ ns::Result<std::optional<Command>> Command::parse(const std::string& line) {
     auto blank = trimmed.find_first_of(" \t");
     std::string word = trimmed.substr(0, blank);
     std::string rest = blank == std::string::npos ? std::string() : ns::trimmingWhitespace(trimmed.substr(blank));
-    std::vector<std::string> arguments;
-    for (auto& piece : ns::split(rest, " ")) {
-        if (!piece.empty()) arguments.push_back(piece);
-    }
+    std::vector<std::string> arguments = wordsOf(rest);
 
-    static const std::map<std::string, Kind, std::less<>> kinds = {
-        {"tab", Kind::Tab},       {"tap", Kind::Tap},
-        {"row", Kind::Row},       {"more", Kind::More},
-        {"back", Kind::Back},     {"link", Kind::Link},
-        {"search", Kind::Search}, {"rotate", Kind::Rotate},
-        {"background", Kind::Background}, {"foreground", Kind::Foreground},
-        {"memory-warning", Kind::MemoryWarning}, {"wait", Kind::Wait},
-        {"print", Kind::Print},   {"quit", Kind::Quit},
-    };
-    auto found = kinds.find(word);
-    if (found == kinds.end()) return commandError("unknown command \"" + word + "\"");
+    const CommandSpec* spec = findCommand(word);
+    if (!spec) {
+        std::string message = "unknown command \"" + word + "\"";
+        if (auto nearest = nearestCommandName(word)) message += "; did you mean \"" + *nearest + "\"?";
+        return commandError(message + " (help lists the commands)");
+    }
     Command command;
-    command.kind = found->second;
-    switch (command.kind) {
-        case Kind::Tab:
-        case Kind::Tap:
-        case Kind::Link:
-        case Kind::Search:
-            command.text = unquoted(rest);
-            if (command.text.empty()) return commandError(word + " needs a text");
+    command.name = spec->name;
+    const std::string usage = "usage: " + usageOf(*spec);
+    switch (spec->shape) {
+        case ArgumentShape::None:
+            if (!rest.empty()) return commandError(word + " takes nothing after it");
             break;
-        case Kind::Row: {
-            auto section = arguments.size() == 2 ? parseIndex(arguments[0]) : std::nullopt;
-            auto row = arguments.size() == 2 ? parseIndex(arguments[1]) : std::nullopt;
-            if (!section || !row) return commandError("row needs a section and a row number");
-            command.section = *section;
-            command.row = *row;
+        case ArgumentShape::Text:
+            command.text = unquoted(rest);
+            if (command.text.empty()) return commandError(word + " needs " + spec->arguments + "; " + usage);
+            break;
+        case ArgumentShape::Choice: {
+            auto choices = ns::split(spec->arguments, "|");
+            if (arguments.size() != 1 || std::find(choices.begin(), choices.end(), arguments[0]) == choices.end()) {
+                return commandError(word + " takes " + ns::join(choices, ", ") + "; " + usage);
+            }
+            command.text = arguments[0];
             break;
         }
-        case Kind::Rotate:
-            if (rest != "portrait" && rest != "landscape") return commandError("rotate takes portrait or landscape");
-            command.text = rest;
+        case ArgumentShape::Indices: {
+            auto names = wordsOf(spec->arguments);
+            if (arguments.size() != names.size()) return commandError(usage);
+            for (const auto& argument : arguments) {
+                auto index = parseIndex(argument);
+                if (!index) return commandError(word + " takes numbers from 0 up; " + usage);
+                command.indices.push_back(*index);
+            }
             break;
-        case Kind::Background:
-        case Kind::Wait: {
+        }
+        case ArgumentShape::Seconds: {
             auto seconds = arguments.size() == 1 ? parseSeconds(arguments[0]) : std::nullopt;
-            if (!seconds) return commandError(word + " needs a number of seconds");
+            if (!seconds) return commandError(word + " needs a number of seconds; " + usage);
             command.seconds = *seconds;
             break;
         }
-        case Kind::More:
-        case Kind::Back:
-        case Kind::Foreground:
-        case Kind::MemoryWarning:
-        case Kind::Print:
-        case Kind::Quit:
-            if (!rest.empty()) return commandError(word + " takes nothing after it");
+        case ArgumentShape::Words: {
+            auto names = wordsOf(spec->arguments);
+            if (arguments.size() < names.size() || names.empty()) return commandError(usage);
+            std::string remaining = rest;
+            for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+                command.words.push_back(arguments[i]);
+                remaining = ns::trimmingWhitespace(remaining.substr(arguments[i].size()));
+            }
+            command.words.push_back(unquoted(remaining));
             break;
+        }
     }
     return std::optional<Command>(command);
 }
+
+const CommandSpec& Command::spec() const { return *findCommand(name); }
 
 }  // namespace host

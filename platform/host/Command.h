@@ -1,42 +1,31 @@
 #pragma once
-// host::Command: one line of a script that drives the program like a finger, and its parser.
+// host::Command: one line of a script that drives the program like a finger, parsed after the
+// command table (host::CommandTable), which says what each command takes and does.
 //
-//   tab TITLE            tap the tab of that title (through the More list when it sits there)
-//   tap TEXT             tap what shows TEXT: a button, a bar item, a row, a segment, an alert's button
-//   row SECTION ROW      tap that row of the table in front
-//   more                 tap the last row of the table in front (the row that loads the next page)
-//   back                 tap the back button of the navigation bar in front
-//   link URL             tap a link of that address in the web page in front
-//   search TEXT          type TEXT in the search field in front and tap its search button
-//   rotate portrait|landscape
-//   background SECONDS   the application goes to the background and stays there that long
-//   foreground           the application comes back
-//   memory-warning
-//   wait SECONDS         time passes
-//   print                print the screen
-//   quit
-//
-// Blank lines and lines starting with "#" are no commands. A TEXT or TITLE is the rest of the line
-// with its outer blanks removed; double quotes around it are dropped ("tap \"Fans' Mail\"").
+// Blank lines and lines starting with "#" are no commands. A TEXT is the rest of the line with its
+// outer blanks removed; double quotes around it are dropped ("tap \"Fans' Mail\"").
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Result.h"
 
 namespace host {
 
-struct Command {
-    enum class Kind { Tab, Tap, Row, More, Back, Link, Search, Rotate, Background, Foreground, MemoryWarning, Wait,
-                      Print, Quit };
+struct CommandSpec;
 
-    Kind kind = Kind::Print;
-    std::string text;  // tab, tap, link, search; "portrait" or "landscape" for rotate
-    int section = 0;
-    int row = 0;
+struct Command {
+    std::string name;                // "tab", "row", ...
+    std::string text;                // a text, or the choice of a command that takes one
+    std::vector<int> indices;        // the numbers of a command that takes indices ("row 0 3": 0, 3)
+    std::vector<std::string> words;  // the words of a command that takes several (the last holds the rest)
     double seconds = 0;
 
-    // nullopt for a blank or comment line; an error describing a malformed line.
+    // nullopt for a blank or comment line; an error describing a malformed line (an unknown
+    // command's error names the nearest command there is).
     static ns::Result<std::optional<Command>> parse(const std::string& line);
+    // The table's entry for this command (never null for a parsed command).
+    const CommandSpec& spec() const;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "platform/host/DemoFeeds.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -68,6 +69,15 @@ ns::Result<DemoFeeds::Route> readRoute(const ns::Value& entry, std::size_t index
         if (!body) return loadError(where + ": cannot read " + *file);
         route.body = std::move(*body);
         if (route.contentType.empty()) route.contentType = contentTypeForFileName(*file);
+        if (const auto* items = entry["items"].string()) {
+            auto slice = FeedSlice::make(route.body, *items);
+            if (!slice) return loadError(where + ": " + *file + ": " + slice.error().localizedDescription());
+            route.slice = std::make_shared<const FeedSlice>(std::move(*slice));
+            if (const auto* name = entry["startParameter"].string()) route.startParameter = *name;
+            if (const auto* name = entry["stepParameter"].string()) route.stepParameter = *name;
+        } else if (entry.contains("items")) {
+            return loadError(where + ": \"items\" is not an XPath string");
+        }
     } else {
         if (!route.prefix) return loadError(where + ": a \"directory\" route needs \"prefix\"");
         if (!insideFolder(*directory)) return loadError(where + ": \"directory\" must stay inside the demo folder");
@@ -140,12 +150,31 @@ LoopbackHTTPServer::Answer DemoFeeds::answer(const LoopbackHTTPServer::Request& 
         if (!pathMatches) continue;
         bool queryMatches = std::ranges::all_of(route.query, [&](const auto& constraint) {
             auto value = request.queryValue(constraint.first);
-            return value && (constraint.second == "*" || *value == constraint.second);
+            if (!value) return false;
+            if (constraint.second == "*" || *value == constraint.second) return true;
+            return constraint.second.size() > 1 && constraint.second.front() == '~' &&
+                   ns::contains(ns::foldForSearch(*value), ns::foldForSearch(constraint.second.substr(1)));
         });
         if (!queryMatches) continue;
         if (!best || rank(route) > rank(*best)) best = &route;
     }
     if (!best) return LoopbackHTTPServer::Answer::text("not found", 404);
+    if (best->slice) {
+        auto number = [&](const std::string& name, std::size_t fallback) -> std::optional<std::size_t> {
+            auto value = request.queryValue(name);
+            if (!value) return fallback;
+            std::size_t n = 0;
+            auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), n);
+            if (error != std::errc() || end != value->data() + value->size()) return std::nullopt;
+            return n;
+        };
+        auto start = number(best->startParameter, 0);
+        auto step = number(best->stepParameter, 20);
+        if (!start || !step) {
+            return LoopbackHTTPServer::Answer::text(best->startParameter + " and " + best->stepParameter + " must be numbers", 400);
+        }
+        return LoopbackHTTPServer::Answer::text(best->slice->slice(*start, *step), best->status, best->contentType);
+    }
     if (best->directory.empty()) {
         return LoopbackHTTPServer::Answer::text(best->body, best->status, best->contentType);
     }

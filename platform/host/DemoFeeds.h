@@ -9,10 +9,17 @@
 //   ]}
 //
 // A route answers a request whose path is its "path" (or, with "prefix", starts with it) and whose
-// query holds every parameter of its "query" with that value ("*": any value). A "file" route
+// query holds every parameter of its "query" with that value ("*": any value; "~text": a value that
+// holds the text, case and accents aside, so a search route can answer every query naming it). A "file" route
 // answers that file; a "directory" route answers the file of that folder named by the rest of the
 // path (one plain file name: no "/", no ".." — anything else is not found). "contentType" is
-// optional (guessed from the file's extension) and "status" defaults to 200. When several routes
+// optional (guessed from the file's extension) and "status" defaults to 200.
+//
+// A "file" route with "items" (an XPath, such as "/kpl/articles/article") answers its file a page
+// at a time (host::FeedSlice): the items from the request's "start" parameter, "step" of them
+// (20 when the request gives none); other parameter names may be set with "startParameter" and
+// "stepParameter". Any start is answered; past the last item the page holds none; a start or step
+// that is no number is a 400. When several routes
 // answer a request, an exact path beats a prefix, then more query parameters beat fewer, then the
 // earlier route wins. A request no route answers gets 404.
 //
@@ -25,6 +32,7 @@
 #include <vector>
 
 #include "platform/foundation/Result.h"
+#include "platform/host/FeedSlice.h"
 #include "platform/host/LoopbackHTTPServer.h"
 
 namespace host {
@@ -45,6 +53,9 @@ public:
         int status = 200;
         std::string contentType;  // empty: guessed from the file name
         std::string body;         // a "file" route's contents
+        std::shared_ptr<const FeedSlice> slice;  // a route with "items": its file by pages
+        std::string startParameter = "start";
+        std::string stepParameter = "step";
         std::string directory;    // a "directory" route's folder (absolute)
     };
 

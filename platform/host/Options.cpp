@@ -1,5 +1,6 @@
 #include "platform/host/Options.h"
 
+#include "platform/host/CommandTable.h"
 #include "platform/host/DemoFeeds.h"
 #include "platform/net/HTTPURLProtocol.h"
 
@@ -14,7 +15,42 @@ ns::Error optionError(const std::string& what) {
 
 const char* Options::usage() {
     return "usage: kpl [--device phone|tablet] [--orientation portrait|landscape] [--home DIR]\n"
-           "           [--demo | --connect-to HOST:PORT:ADDR:PORT ...] [--script FILE|-] [-v] [--quiet]\n";
+           "           [--demo | --connect-to HOST:PORT:ADDR:PORT ...] [--script FILE|-] [-v] [--quiet]\n"
+           "       kpl --help | --version\n";
+}
+
+std::string Options::help() {
+    return std::string(usage()) +
+           "\n"
+           "Runs the football news application headless and prints its screen as text. Without --script\n"
+           "it launches, lets the screen settle, prints it and exits; with one it plays one command a\n"
+           "line and prints the screen after each.\n"
+           "\n"
+           "Options:\n"
+           "  --device phone|tablet      the device to play (default phone)\n"
+           "  --orientation portrait|landscape\n"
+           "                             how the device is held at launch (default portrait)\n"
+           "  --home DIR                 the application's home folder (caches, documents, settings)\n"
+           "  --demo                     answer every feed from the built-in demo server (the default)\n"
+           "  --connect-to HOST:PORT:ADDR:PORT\n"
+           "                             send HOST:PORT to ADDR:PORT instead (repeatable; no demo server)\n"
+           "  --script FILE|-            read commands from FILE, or - for standard input (a prompt on a terminal)\n"
+           "  -v                         log every request to standard error: the program's clock, the\n"
+           "                             method and address, the status, and a failure's error\n"
+           "  --quiet                    print the screen only for print commands\n"
+           "  -h, --help                 print this help\n"
+           "  --version                  print the application's version\n"
+           "\n"
+           "Commands (one a line; blank lines and lines starting with # are skipped):\n" +
+           commandHelp() +
+           "\n"
+           "Environment:\n"
+           "  KPL_HOME         the home folder when --home is not given (default: $HOME/.local/share/kpl);\n"
+           "                   remove it, or give a new --home, to start fresh\n"
+           "  KPL_MAIN_BUNDLE  run on another build's main bundle folder: its parameters, sections and contents\n"
+           "\n"
+           "Exit status: 0 when every command succeeded; 1 when a command failed or the application did\n"
+           "not launch; 2 for bad options or a script that cannot be read.\n";
 }
 
 ns::Result<Options> Options::parse(int argc, char** argv) {
@@ -70,6 +106,10 @@ ns::Result<Options> Options::parse(const std::vector<std::string>& arguments) {
             options.verbose = true;
         } else if (argument == "--quiet") {
             options.quiet = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.showHelp = true;
+        } else if (argument == "--version") {
+            options.showVersion = true;
         } else {
             return optionError("unknown option " + argument);
         }

@@ -3,6 +3,7 @@
 //
 //   kpl [--device phone|tablet] [--orientation portrait|landscape] [--home DIR]
 //       [--demo | --connect-to HOST:PORT:ADDR:PORT ...] [--script FILE|-] [-v] [--quiet]
+//   kpl --help | --version
 //
 // --demo is the default when no --connect-to is given; the two exclude each other. --connect-to
 // may be repeated. --script - reads the commands from standard input.
@@ -27,11 +28,15 @@ struct Options {
     std::optional<std::string> script;
     bool verbose = false;
     bool quiet = false;
+    bool showHelp = false;     // --help (or -h): print `help()` and exit 0
+    bool showVersion = false;  // --version
 
     // A bad option is an error whose description says what is wrong.
     static ns::Result<Options> parse(const std::vector<std::string>& arguments);
     static ns::Result<Options> parse(int argc, char** argv);
     static const char* usage();
+    // The options, the script commands, the environment read and the exit codes.
+    static std::string help();
 };
 
 }  // namespace host

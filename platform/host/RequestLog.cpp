@@ -1,7 +1,10 @@
 #include "platform/host/RequestLog.h"
 
+#include <cmath>
+#include <cstdio>
 #include <ostream>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/net/HTTPURLProtocol.h"
 
@@ -10,8 +13,20 @@ namespace {
 
 std::ostream* gOut = nullptr;
 
+// The program's clock (which moves with the script, not the wall clock), as hours, minutes and
+// seconds of the UTC day.
+std::string clockTime() {
+    double now = ns::Clock::current().now();
+    auto milliseconds = static_cast<long long>(std::floor(now * 1000));
+    long long inDay = ((milliseconds % 86'400'000) + 86'400'000) % 86'400'000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", inDay / 3'600'000, inDay / 60'000 % 60, inDay / 1000 % 60,
+                  inDay % 1000);
+    return text;
+}
+
 void writeLine(const std::string& line) {
-    if (gOut) *gOut << line << '\n' << std::flush;
+    if (gOut) *gOut << "[" << clockTime() << "] " << line << '\n' << std::flush;
 }
 
 }  // namespace
@@ -74,7 +89,8 @@ void RequestLog::URLProtocolDidFinishLoading(net::URLProtocol&) {
 }
 
 void RequestLog::URLProtocolDidFailWithError(net::URLProtocol&, const ns::Error& error) {
-    writeLine("failed " + std::to_string(error.code()) + " " + request().url().absoluteString());
+    writeLine("failed " + std::to_string(error.code()) + " " + request().url().absoluteString() + ": " +
+              error.localizedDescription());
     if (auto out = client()) out->URLProtocolDidFailWithError(*this, error);
 }
 

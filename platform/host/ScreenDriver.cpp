@@ -9,9 +9,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBar.h"
@@ -92,6 +94,7 @@ private:
         }
         if (view.clipsToBounds()) clip = intersection(clip, inWindow);
         views_.push_back(&view);
+        if (collectParts(view)) return;
         collect(view);
         for (const auto& child : view.subviews()) visit(*child, clip);
         // A navigation bar shows its items' views without holding them as subviews.
@@ -113,6 +116,7 @@ private:
     void visitDetached(ui::View& view) {
         if (view.isHidden() || view.alpha() < 0.01f) return;
         views_.push_back(&view);
+        if (collectParts(view)) return;
         collect(view);
         for (const auto& child : view.subviews()) visitDetached(*child);
     }
@@ -126,6 +130,16 @@ private:
                                  return strong && strong->press();
                              }});
         }
+    }
+
+    // A view that names its own parts stands for its subviews.
+    bool collectParts(ui::View& view) {
+        auto parts = view.tapParts();
+        if (parts.empty()) return false;
+        TargetGroup group;
+        for (auto& part : parts) group.push_back({{part.name}, std::move(part.tap)});
+        targets_.push_back(std::move(group));
+        return true;
     }
 
     void collect(ui::View& view) {
@@ -159,8 +173,10 @@ private:
             }
         } else if (auto* segments = dynamic_cast<ui::SegmentedControl*>(&view)) {
             for (int i = 0; i < segments->numberOfSegments(); ++i) {
-                group.push_back(
-                    {{segments->titleForSegmentAtIndex(i)}, [segments, i] { return segments->simulateTapOnSegment(i); }});
+                std::string text = segments->titleForSegmentAtIndex(i);
+                // A segment of an image goes by the image's name, as printed.
+                if (text.empty()) text = ui::nameOfImage(segments->imageForSegmentAtIndex(i).get());
+                group.push_back({{text}, [segments, i] { return segments->simulateTapOnSegment(i); }});
             }
         } else if (auto* picker = dynamic_cast<ui::PickerView*>(&view)) {
             // A row is reached by turning its wheel to it.
@@ -193,21 +209,67 @@ private:
 
 ui::Window* keyWindow() { return ui::Application::sharedApplication()->keyWindow(); }
 
-// The first target, front-most view first and in reading order within a view, that `matches`.
-const Target* findTarget(const std::vector<TargetGroup>& groups, const std::function<bool(const std::string&)>& matches) {
+// Every target, front-most view first and in reading order within a view.
+std::vector<const Target*> frontFirst(const std::vector<TargetGroup>& groups) {
+    std::vector<const Target*> found;
     for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
-        for (const auto& target : *group) {
-            if (std::ranges::any_of(target.texts, matches)) return &target;
-        }
+        for (const auto& target : *group) found.push_back(&target);
     }
-    return nullptr;
+    return found;
 }
 
-ns::Result<void> tapTarget(const std::vector<TargetGroup>& groups, const std::string& text, const std::string& what) {
-    const Target* target = findTarget(groups, [&](const std::string& t) { return t == text; });
-    if (!target) target = findTarget(groups, [&](const std::string& t) { return ns::contains(t, text); });
-    if (!target) return notFound("no " + what + " \"" + text + "\" on the screen");
-    if (!target->tap()) return notFound(what + " \"" + text + "\" does not respond");
+// The targets a text could mean, at the first level that has any: the text exactly, then in other
+// case, then contained (case and accents aside). Each comes with the text of it that matched.
+std::vector<std::pair<const Target*, std::string>> candidates(const std::vector<const Target*>& targets,
+                                                             const std::string& text) {
+    const std::string folded = ns::foldForSearch(text);
+    const std::vector<std::function<bool(const std::string&)>> levels = {
+        [&](const std::string& t) { return t == text; },
+        [&](const std::string& t) { return ns::foldForSearch(t) == folded; },
+        [&](const std::string& t) { return !folded.empty() && ns::contains(ns::foldForSearch(t), folded); },
+    };
+    for (const auto& matches : levels) {
+        std::vector<std::pair<const Target*, std::string>> found;
+        for (const auto* target : targets) {
+            auto hit = std::ranges::find_if(target->texts, matches);
+            if (hit != target->texts.end()) found.emplace_back(target, *hit);
+        }
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The texts shown by the targets, once each, for an error that says what is there.
+std::string listOfTexts(const std::vector<const Target*>& targets) {
+    std::vector<std::string> shown;
+    for (const auto* target : targets) {
+        for (const auto& text : target->texts) {
+            if (text.empty()) continue;
+            if (std::ranges::find(shown, quoted(text)) == shown.end()) shown.push_back(quoted(text));
+            break;
+        }
+    }
+    return shown.empty() ? "nothing" : ns::join(shown, ", ");
+}
+
+// Taps the target the text means; a note tells which one when several could be meant.
+ns::Result<void> tapMatching(const std::vector<const Target*>& targets, const std::string& text, const std::string& what,
+                             const std::string& listName, std::vector<std::string>& notes) {
+    auto found = candidates(targets, text);
+    if (found.empty()) {
+        return notFound("no " + what + " " + quoted(text) + " on the screen; " + listName + ": " + listOfTexts(targets));
+    }
+    const auto& [target, matched] = found.front();
+    if (found.size() > 1) {
+        // Each candidate by all it shows, so rows that share a text are told apart.
+        auto shows = [](const Target& t) { return quoted(ns::join(t.texts, " ")); };
+        std::vector<std::string> others;
+        for (std::size_t i = 1; i < found.size(); ++i) others.push_back(shows(*found[i].first));
+        notes.push_back(quoted(text) + " matched " + shows(*target) + " (also " + ns::join(others, ", ") + ")");
+    }
+    if (!target->tap()) return notFound(what + " " + quoted(matched) + " does not respond");
     return {};
 }
 
@@ -221,37 +283,44 @@ ns::Result<void> ScreenDriver::tapTab(const std::string& title) {
     auto* tabBar = Scan(*window).frontMost<ui::TabBar>();
     if (!tabBar) return notFound("no tab bar on the screen");
     const auto& items = tabBar->items();
+    std::vector<Target> tabs;
+    std::optional<std::size_t> moreItem;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i]->title() == title) {
-            if (tabBar->simulateTapOnItem(i)) return {};
-            return notFound("the tab \"" + title + "\" is disabled");
-        }
+        if (items[i]->systemItem() == ui::TabBarSystemItem::More) moreItem = i;
+        tabs.push_back({{items[i]->title()}, [tabBar, i] { return tabBar->simulateTapOnItem(i); }});
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i]->systemItem() != ui::TabBarSystemItem::More) continue;
-        tabBar->simulateTapOnItem(i);
-        if (settle_) settle_();
-        Scan scan(*window);
-        auto* list = scan.frontMost<ui::TableView>();
-        if (!list) break;
-        for (const auto& indexPath : list->indexPathsForVisibleRows()) {
-            auto cell = list->cellForRowAtIndexPath(indexPath);
-            if (!cell) continue;
-            auto texts = Scan::labelTexts(*cell);
-            if (std::ranges::find(texts, title) != texts.end()) {
-                list->simulateTapOnRow(indexPath);
-                return {};
-            }
-        }
-        return notFound("no tab \"" + title + "\" in the More list");
+    std::vector<const Target*> shown;
+    for (const auto& tab : tabs) shown.push_back(&tab);
+    if (!candidates(shown, title).empty() || !moreItem) {
+        auto tapped = tapMatching(shown, title, "tab", "tabs", notes_);
+        if (!tapped && candidates(shown, title).empty()) return notFound("no tab " + quoted(title) + "; tabs: " + listOfTexts(shown));
+        return tapped;
     }
-    return notFound("no tab \"" + title + "\"");
+    // The tab may sit in the More list.
+    tabBar->simulateTapOnItem(*moreItem);
+    if (settle_) settle_();
+    auto* list = Scan(*window).frontMost<ui::TableView>();
+    if (!list) return notFound("the More tab shows no list");
+    std::vector<Target> rows;
+    for (const auto& indexPath : list->indexPathsForVisibleRows()) {
+        auto cell = list->cellForRowAtIndexPath(indexPath);
+        if (!cell) continue;
+        rows.push_back({Scan::labelTexts(*cell), [list, indexPath] { return list->simulateTapOnRow(indexPath); }});
+    }
+    std::vector<const Target*> listed;
+    for (const auto& row : rows) listed.push_back(&row);
+    if (candidates(listed, title).empty()) {
+        shown.insert(shown.end(), listed.begin(), listed.end());
+        return notFound("no tab " + quoted(title) + "; tabs: " + listOfTexts(shown));
+    }
+    return tapMatching(listed, title, "tab", "tabs", notes_);
 }
 
 ns::Result<void> ScreenDriver::tap(const std::string& text) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
-    return tapTarget(Scan(*window).targets(), text, "target");
+    Scan scan(*window);
+    return tapMatching(frontFirst(scan.targets()), text, "target", "there are", notes_);
 }
 
 ns::Result<void> ScreenDriver::tapRow(int section, int row) {
@@ -294,14 +363,64 @@ ns::Result<void> ScreenDriver::tapBack() {
     return notFound("no back button on the screen");
 }
 
-ns::Result<void> ScreenDriver::tapLink(const std::string& url) {
+ns::Result<void> ScreenDriver::tapLink(const std::string& numberOrURL) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
     auto* page = Scan(*window).frontMost<ui::WebView>();
     if (!page) return notFound("no web page on the screen");
-    page->simulateLinkTap(url);
+    const auto& links = page->links();
+    std::vector<std::string> listed;
+    for (std::size_t i = 0; i < links.size(); ++i) listed.push_back(std::to_string(i + 1) + " <" + links[i].url + ">");
+    const std::string there = links.empty() ? "the page has no links" : "the page's links: " + ns::join(listed, ", ");
+    std::optional<std::string> url;
+    if (!numberOrURL.empty() && std::ranges::all_of(numberOrURL, [](char c) { return c >= '0' && c <= '9'; })) {
+        std::size_t number = numberOrURL.size() > 6 ? 0 : std::stoul(numberOrURL);
+        if (number < 1 || number > links.size()) return notFound("no link " + numberOrURL + "; " + there);
+        url = links[number - 1].url;
+    } else {
+        for (const auto& link : links) {
+            if (link.url == numberOrURL || link.href == numberOrURL) {
+                url = link.url;
+                break;
+            }
+        }
+        if (!url) return notFound("the page has no link to " + numberOrURL + "; " + there);
+    }
+    page->simulateLinkTap(*url);
     return {};
 }
+
+ns::Result<void> ScreenDriver::scroll(ScrollDirection direction) {
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
+    ui::ScrollView* view = scan.frontMost<ui::TableView>();
+    if (!view) view = scan.frontMost<ui::ScrollView>();
+    if (!view) return notFound("nothing to scroll on the screen");
+    if (!view->isScrollEnabled()) return notFound("the list in front does not scroll");
+    const cg::Rect bounds = view->bounds();
+    const cg::EdgeInsets inset = view->contentInset();
+    const cg::Float top = -inset.top;
+    const cg::Float bottom = std::max(top, view->contentSize().height + inset.bottom - bounds.height());
+    // A screen's drag keeps one row's height of what was shown.
+    const cg::Float page = std::max<cg::Float>(bounds.height() - 44, bounds.height() / 2);
+    cg::Float y = bounds.origin.y;
+    switch (direction) {
+        case ScrollDirection::Down: y = std::min(bottom, y + page); break;
+        case ScrollDirection::Up: y = std::max(top, y - page); break;
+        case ScrollDirection::Top: y = top; break;
+        case ScrollDirection::Bottom: y = bottom; break;
+    }
+    if (y == bounds.origin.y) {
+        notes_.push_back(direction == ScrollDirection::Down || direction == ScrollDirection::Bottom ? "already at the bottom"
+                                                                                                     : "already at the top");
+        return {};
+    }
+    view->simulateDrag(cg::Point(bounds.origin.x, y));
+    return {};
+}
+
+std::vector<std::string> ScreenDriver::takeNotes() { return std::exchange(notes_, {}); }
 
 ns::Result<void> ScreenDriver::search(const std::string& text) {
     auto* window = keyWindow();

@@ -4,11 +4,14 @@
 // and plays the tap through the views' own `simulate…` calls, so the application reacts as to a
 // real touch. It knows nothing of the application: only views, bars, tables and controls.
 //
-// A text matches a target that shows exactly that text; when none does, the first target whose
-// text contains it. Every call answers an error that says what was not found; it changes nothing
-// then. Main thread only; the key window must exist.
+// A text matches the same way for tabs and taps: a target that shows exactly that text; else one
+// that shows it in other case; else the first whose text contains it (case and accents aside).
+// When several targets could be meant, the first is tapped and a note says which and what else
+// matched (`takeNotes`). Every call answers an error that says what was not found and lists what
+// is there; it changes nothing then. Main thread only; the key window must exist.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Result.h"
 #include "platform/ui/Orientation.h"
@@ -33,14 +36,23 @@ public:
     // The last row of the table in front (where a paged list keeps its "more" row).
     ns::Result<void> tapLastRow();
     ns::Result<void> tapBack();
-    ns::Result<void> tapLink(const std::string& url);
+    // A link of the web page in front: by its number in the printout (from 1) or by its address,
+    // which must be one of the page's links.
+    ns::Result<void> tapLink(const std::string& numberOrURL);
+    enum class ScrollDirection { Down, Up, Top, Bottom };
+    // A finger drags the table (else the scroll view) in front a screen down or up, or to an end.
+    ns::Result<void> scroll(ScrollDirection direction);
     // Types into the search field in front and taps its search button; with no field showing, a
     // search bar button is tapped first to bring one.
     ns::Result<void> search(const std::string& text);
     void rotate(ui::InterfaceOrientation orientation);
 
+    // What the calls since the last take have to say besides their result (what a text matched).
+    std::vector<std::string> takeNotes();
+
 private:
     std::function<void()> settle_;
+    std::vector<std::string> notes_;
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/host/CommandTable.h"
 #include "platform/host/DemoFeeds.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -40,6 +41,10 @@ ns::Result<std::shared_ptr<ui::ApplicationDelegate>> Session::makeDelegate(const
         return sessionError("the main bundle's Info.plist names no main interface file (NSMainNibFile)");
     }
     auto nib = ui::Nib::nibWithName(*nibName.string());
+    if (!nib && ui::isPad()) {
+        return sessionError("the tablet is not built yet (its main interface file " + *nibName.string() +
+                            " is not in the program); run with --device phone");
+    }
     if (!nib) return sessionError("the main interface file " + *nibName.string() + " is not in the program");
     for (const auto& object : nib->instantiateWithOwner(ui::Application::sharedApplication())) {
         if (auto delegate = std::dynamic_pointer_cast<ui::ApplicationDelegate>(object)) return delegate;
@@ -70,39 +75,20 @@ void Session::settle() {
 }
 
 ns::Result<void> Session::run(const Command& command) {
-    auto application = ui::Application::sharedApplication();
-    ns::Result<void> result;
-    switch (command.kind) {
-        case Command::Kind::Tab: result = driver_.tapTab(command.text); break;
-        case Command::Kind::Tap: result = driver_.tap(command.text); break;
-        case Command::Kind::Row: result = driver_.tapRow(command.section, command.row); break;
-        case Command::Kind::More: result = driver_.tapLastRow(); break;
-        case Command::Kind::Back: result = driver_.tapBack(); break;
-        case Command::Kind::Link: result = driver_.tapLink(command.text); break;
-        case Command::Kind::Search: result = driver_.search(command.text); break;
-        case Command::Kind::Rotate:
-            driver_.rotate(command.text == "landscape" ? ui::InterfaceOrientation::LandscapeLeft
-                                                       : ui::InterfaceOrientation::Portrait);
-            break;
-        case Command::Kind::Background:
-            application->enterBackground();
-            settle();
-            clock_.advance(command.seconds);
-            break;
-        case Command::Kind::Foreground:
-            if (application->applicationState() != ui::ApplicationState::Background) {
-                result = sessionError("the application is not in the background");
-            }
-            application->enterForeground();
-            break;
-        case Command::Kind::MemoryWarning: application->receiveMemoryWarning(); break;
-        case Command::Kind::Wait: clock_.advance(command.seconds); break;
-        case Command::Kind::Print:
-        case Command::Kind::Quit: break;
-    }
+    auto result = command.spec().run(*this, command);
     settle();
+    for (auto& note : driver_.takeNotes()) say(note);
     return result;
 }
+
+ns::Result<void> Session::run(const std::string& line) {
+    auto command = Command::parse(line);
+    if (!command) return command.error();
+    if (!*command) return {};
+    return run(**command);
+}
+
+std::vector<std::string> Session::takeMessages() { return std::exchange(messages_, {}); }
 
 void Session::terminate() {
     if (!launched_) return;

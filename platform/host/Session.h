@@ -2,7 +2,7 @@
 // host::Session: the application under the host's hands: it makes the application delegate (from
 // a class name, or from the main interface file that the main bundle's "Info.plist" names under
 // "NSMainNibFile", "NSMainNibFile~ipad" on the tablet), launches it, runs commands (host::Command)
-// through a host::ScreenDriver and the application object, lets the application settle after each
+// (host::CommandTable) through a host::ScreenDriver and the application object, lets the application settle after each
 // and prints the screen.
 //
 // Time is a ns::ManualClock: it moves only when a command lets time pass (`wait`, `background`)
@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Result.h"
@@ -39,8 +40,11 @@ public:
 
     // Gives the application its delegate, launches it and settles. Failing launches are errors.
     ns::Result<void> launch(std::shared_ptr<ui::ApplicationDelegate> delegate);
-    // Runs one command and settles. `quit` only answers; the caller ends the session.
+    // Runs one command (its entry of the command table) and settles. `quit` only answers; the
+    // caller ends the session.
     ns::Result<void> run(const Command& command);
+    // Runs one script line (nothing for a blank or comment line).
+    ns::Result<void> run(const std::string& line);
     // Tells the application it terminates (when launched) and settles; then drops the delegate.
     void terminate();
 
@@ -48,10 +52,19 @@ public:
     // The screen as ui::ScreenPrinter prints it.
     std::string screen() const;
 
+    // What commands have to say besides the screen (help, what a text matched), one line each,
+    // since the last take.
+    void say(const std::string& line) { messages_.push_back(line); }
+    std::vector<std::string> takeMessages();
+
+    ScreenDriver& driver() { return driver_; }
+    ns::ManualClock& clock() { return clock_; }
+
 private:
     ns::ManualClock& clock_;
     ScreenDriver driver_;
     bool launched_ = false;
+    std::vector<std::string> messages_;
 };
 
 }  // namespace host

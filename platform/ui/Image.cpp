@@ -61,6 +61,17 @@ std::string nameOfImage(const cg::Image* image) {
     return name ? *name : "";
 }
 
+void setNameOfImage(const std::shared_ptr<cg::Image>& image, const std::string& name) {
+    if (!image) return;
+    auto registry = gRegistry.get();
+    std::lock_guard lock(registry->mutex);
+    // Names of images that are gone are dropped now and then, so naming every download stays small.
+    if (registry->names.size() >= 256 && registry->names.size() % 256 == 0) {
+        std::erase_if(registry->names, [](const auto& entry) { return entry.second.first.expired(); });
+    }
+    registry->names[image.get()] = {image, name};
+}
+
 std::shared_ptr<cg::Image> stretchableImage(const std::shared_ptr<cg::Image>& image, int leftCapWidth, int topCapHeight) {
     if (!image) return nullptr;
     auto copy = std::make_shared<cg::Image>(image->pixelWidth(), image->pixelHeight(), image->pixels(), image->scale());

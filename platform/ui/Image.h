@@ -18,8 +18,10 @@ std::shared_ptr<cg::Image> imageNamed(const std::string& name);
 // The image `name` inside the resource bundle `bundleName` ("KP&L"): imageNamed of "KP&L.bundle/name".
 std::shared_ptr<cg::Image> bundledImageNamed(const std::string& bundleName, const std::string& name);
 
-// The name an image was found by ("" for an image made otherwise).
+// The name an image was found by, or was given ("" for an image made otherwise).
 std::string nameOfImage(const cg::Image* image);
+// Names an image made otherwise (a download goes by its file's name), for the screen printer.
+void setNameOfImage(const std::shared_ptr<cg::Image>& image, const std::string& name);
 
 // The caps of a stretchable image: the part that does not stretch on the left and at the top.
 struct ImageCaps {

@@ -72,11 +72,11 @@ std::string describeBarItems(const std::vector<std::shared_ptr<BarButtonItem>>& 
     for (const auto& item : items) {
         std::string text = item->displayText();
         if (item->customView()) {
-            auto texts = out.textsIn(*item->customView());
-            if (!texts.empty()) {
-                text.clear();
-                for (const auto& t : texts) text += (text.empty() ? "" : " ") + t;
-            }
+            // A custom view prints its texts, else its own description (a control that draws its parts).
+            std::string shown;
+            for (const auto& t : out.textsIn(*item->customView())) shown += (shown.empty() ? "" : " ") + t;
+            if (shown.empty()) shown = out.inlineDescription(*item->customView());
+            if (!shown.empty()) text = shown;
         }
         if (text.empty()) continue;
         if (!item->isEnabled()) text += " (disabled)";
@@ -99,6 +99,7 @@ void NavigationBar::describe(ScreenDescription& out) const {
                 title = name.empty() ? "[image]" : "[image " + name + "]";
             } else {
                 for (const auto& t : out.textsIn(*titleView)) title += (title.empty() ? "" : " ") + t;
+                if (title.empty()) title = out.inlineDescription(*titleView);
             }
             if (!title.empty()) line += " title " + title;
         } else if (!top->title().empty()) {

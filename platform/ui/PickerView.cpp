@@ -51,15 +51,21 @@ bool PickerView::simulateSelectRow(int row, int component) {
 }
 
 void PickerView::describe(ScreenDescription& out) const {
-    std::string line = "picker:";
+    // Every row of each wheel, the selected one between stars.
     auto d = delegate_.lock();
+    auto& self = const_cast<PickerView&>(*this);
     for (int c = 0; c < numberOfComponents(); ++c) {
-        int row = selectedRowInComponent(c);
-        std::optional<std::string> title;
-        if (d && row >= 0) title = d->pickerViewTitleForRow(const_cast<PickerView&>(*this), row, c);
-        line += " [" + (title ? ScreenDescription::quote(*title) : "row " + std::to_string(row)) + "]";
+        std::string line = "picker:";
+        int selected = selectedRowInComponent(c);
+        for (int row = 0; row < numberOfRowsInComponent(c); ++row) {
+            std::optional<std::string> title;
+            if (d) title = d->pickerViewTitleForRow(self, row, c);
+            std::string text = title ? ScreenDescription::quote(*title) : "row " + std::to_string(row);
+            if (row == selected) text = "*" + text + "*";
+            line += " [" + text + "]";
+        }
+        out.line(line);
     }
-    out.line(line);
 }
 
 }  // namespace ui

@@ -5,6 +5,8 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
@@ -55,7 +57,7 @@ void ScreenDescription::describeSubviewsInOrder(const View& view) {
     for (const auto& child : children) describeView(*child);
 }
 
-std::vector<std::string> ScreenDescription::textsIn(const View& view) const {
+std::vector<std::string> ScreenDescription::textsIn(const View& view, bool images) const {
     std::vector<std::tuple<cg::Float, cg::Float, std::string>> found;
     std::vector<const View*> stack{&view};
     while (!stack.empty()) {
@@ -65,6 +67,10 @@ std::vector<std::string> ScreenDescription::textsIn(const View& view) const {
         if (auto* label = dynamic_cast<const Label*>(v); label && !label->text().empty()) {
             cg::Point p = label->convertPointToView(label->bounds().origin, nullptr);
             found.emplace_back(p.y, p.x, quote(label->text()));
+        } else if (auto* imageView = dynamic_cast<const ImageView*>(v); images && imageView && imageView->image()) {
+            cg::Point p = imageView->convertPointToView(imageView->bounds().origin, nullptr);
+            std::string name = nameOfImage(imageView->image().get());
+            found.emplace_back(p.y, p.x, name.empty() ? "[image]" : "[image " + name + "]");
         }
         for (const auto& child : v->subviews()) stack.push_back(child.get());
     }
@@ -74,6 +80,17 @@ std::vector<std::string> ScreenDescription::textsIn(const View& view) const {
     std::vector<std::string> out;
     for (auto& f : found) out.push_back(std::move(std::get<2>(f)));
     return out;
+}
+
+std::string ScreenDescription::inlineDescription(const View& view) const {
+    ScreenDescription inner(cg::Rect(-1e6f, -1e6f, 2e6f, 2e6f));
+    inner.describeView(view);
+    std::string s;
+    for (const auto& l : inner.lines()) {
+        std::string trimmed = l.substr(std::min(l.find_first_not_of(' '), l.size()));
+        if (!trimmed.empty()) s += (s.empty() ? "" : " ") + trimmed;
+    }
+    return s;
 }
 
 std::string ScreenDescription::text() const {

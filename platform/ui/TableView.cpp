@@ -469,7 +469,7 @@ void TableView::describe(ScreenDescription& out) const {
         }
         for (auto& [ip, cell] : visible_) {
             if (ip.section != s || !out.isVisible(*cell)) continue;
-            std::string line = "row " + ip.description() + joined(cell->printedTexts(out));
+            std::string line = "row " + std::to_string(ip.section) + " " + std::to_string(ip.row) + joined(cell->printedTexts(out));
             if (selected_ == ip) line += " [selected]";
             out.line(line);
         }

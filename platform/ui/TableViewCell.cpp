@@ -172,7 +172,7 @@ void TableViewCell::layoutSubviews() {
 }
 
 std::vector<std::string> TableViewCell::printedTexts(const ScreenDescription& out) const {
-    auto texts = out.textsIn(*contentView_);
+    auto texts = out.textsIn(*contentView_, true);
     if (accessoryView_) {
         auto more = out.textsIn(*accessoryView_);
         texts.insert(texts.end(), more.begin(), more.end());

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Color.h"
@@ -169,6 +170,16 @@ public:
 
     // What the screen printer shows of this view; the default describes the visible subviews.
     virtual void describe(ScreenDescription& out) const;
+
+    // A part of a view that draws its own parts (a custom control), by the name it prints, with
+    // the tap a finger plays on it (false when the part does not respond).
+    struct TapPart {
+        std::string name;
+        std::function<bool()> tap;
+    };
+    // The parts a finger can tap by name; when a view answers some, they stand for its subviews'
+    // targets. The default answers none.
+    virtual std::vector<TapPart> tapParts() { return {}; }
 
     // Block animations. `animations` runs at once: the values it sets are the final ones. The
     // completion runs on the main run loop `delay + duration` seconds later (ns::Clock) with

@@ -1,11 +1,14 @@
 #include "platform/ui/WebView.h"
 
+#include <algorithm>
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLProtocol.h"
 #include "platform/ui/ScreenPrinter.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
 
@@ -138,12 +141,14 @@ void WebView::showPage(const std::string& html, const std::optional<ns::URL>& ba
     html_ = html;
     title_.clear();
     imageURLs_.clear();
+    pageText_ = {};
     loadedImages_.clear();
     failedImages_.clear();
     imageConnections_.clear();
     pendingImages_ = 0;
     if (!html.empty()) {
         if (auto doc = xml::Document::htmlFromString(html); doc.ok()) {
+            pageText_ = WebPageText::fromDocument(*doc, base);
             if (auto title = doc->firstNodeForXPath("//title"); title.ok() && *title) {
                 title_ = ns::trimmingWhitespaceAndNewlines((*title)->stringValue());
             }
@@ -211,6 +216,35 @@ void WebView::describe(ScreenDescription& out) const {
     if (request_) line += " <" + request_->url().absoluteString() + ">";
     if (loading_) line += " (loading)";
     out.line(line);
+    ScreenDescription::Indent indent(out);
+    const Font font = Font::systemFontOfSize(15);
+    const cg::Float width = std::max<cg::Float>(bounds().width() - 20, 100);
+    for (const auto& block : pageText_.blocks) {
+        using Kind = WebPageText::Block::Kind;
+        switch (block.kind) {
+            case Kind::Heading:
+            case Kind::Paragraph: {
+                const std::string prefix = block.kind == Kind::Heading ? "# " : "";
+                for (const auto& wrapped : TextMetrics::wrapLines(prefix + block.text, font, width, LineBreakMode::WordWrap)) {
+                    out.line(wrapped);
+                }
+                break;
+            }
+            case Kind::Image: {
+                std::string name = block.url;
+                if (auto url = ns::URL::withString(block.url); url && !url->lastPathComponent().empty()) {
+                    name = url->lastPathComponent();
+                }
+                out.line("[image " + name + "]" + (failedImages_.contains(block.url) ? " (not loaded)" : ""));
+                break;
+            }
+            case Kind::Audio: out.line("[audio " + block.url + "]"); break;
+            case Kind::Video: out.line("[video " + block.url + "]"); break;
+        }
+    }
+    for (std::size_t i = 0; i < pageText_.links.size(); ++i) {
+        out.line("[" + std::to_string(i + 1) + "] <" + pageText_.links[i].url + ">");
+    }
 }
 
 }  // namespace ui

@@ -8,6 +8,8 @@
 // finish or failure; a new load or `stopLoading` ends a load in flight with the cancelled error
 // (-999); history with back and forward; `stringByEvaluatingJavaScriptFromString` answers
 // "document.title" from the page. The inner scroll view has the web view as its delegate.
+// The printer shows the page as text (ui::WebPageText): headings, paragraphs wrapped to the view's
+// width, images by file name, audio and video by address, and the links numbered.
 // Differs: scripts do not run: every other script is recorded (`evaluatedScripts`) and answers "";
 // a link tap is played with `simulateLinkTap(url)`; the finish comes once the page's images have
 // loaded or failed. Left out: forms, frames, scripts in pages, page zoom.
@@ -22,6 +24,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WebPageText.h"
 
 namespace net { class URLConnection; }
 
@@ -79,6 +82,9 @@ public:
     // Images of the page that loaded, and that failed, so far.
     const std::set<std::string>& loadedImageURLs() const { return loadedImages_; }
     const std::set<std::string>& failedImageURLs() const { return failedImages_; }
+    // What a person reads of the page, and its links in page order (`link N` is links()[N - 1]).
+    const WebPageText& pageText() const { return pageText_; }
+    const std::vector<WebPageText::Link>& links() const { return pageText_.links; }
 
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
@@ -120,6 +126,7 @@ private:
     std::string html_;
     std::string title_;
     std::vector<std::string> imageURLs_;
+    WebPageText pageText_;
     std::set<std::string> loadedImages_;
     std::set<std::string> failedImages_;
     std::vector<std::string> scripts_;

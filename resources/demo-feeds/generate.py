@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the demo feeds of the program's demo server into this folder: the article lists of every
-demo section (two pages of twenty, three days of news), the search and fans' mail lists, one article
+demo section (sixty news over three days, which the server hands out by pages), the answers of a
+search by the name searched, the fans' mail list, one article
 page per news, the answers of the notification box ("update/" and the live list), thumbnails and
 the pictures of the article bodies, and "routes.json", which tells the server what answers what.
 
@@ -27,8 +28,12 @@ SECTIONS = [
     ("kpl-demo.example-5", "europe"),
 ]
 FANS_MAIL_SECTION = "99"
-# What the lists show when the section is "0": the search, and a list without section.
+# What the list shows when the section is "0" and there is no search text.
 SEARCH = "search"
+# Every list has this many news, handed out twenty a page.
+LIST_LENGTH = 60
+PAGE = 20
+ITEMS = "/kpl/articles/article"
 
 # The newest news of every list is from Sunday 20 October 2013 in the morning (Rome, +02:00).
 NEWEST = datetime(2013, 10, 20, 11, 40, tzinfo=timezone(timedelta(hours=2)))
@@ -122,6 +127,7 @@ class Writer:
         self.number = 10000
         self.random = random.Random(20131020)
         self.cycles = {}
+        self.all_news = []
 
     def write(self, relative, data):
         path = os.path.join(HERE, relative)
@@ -199,33 +205,44 @@ class Writer:
         self.routes.append(entry)
 
     def list_pages(self, name, topic, query):
-        news = self.news_of(topic, 38)
-        # The second page starts again with the last news of the first, as when the outlet
-        # publishes while a person reads: the list must show it once.
-        pages = [news[:20], news[19:]]
-        for start, page in zip((0, 20), pages):
-            relative = "articles/%s-%d.xml" % (name, start)
-            self.write(relative, self.list_xml(page))
-            self.route(FEED + "articles/", dict(query, start=str(start)), relative)
-        # Past the last page the feed answers no article.
-        empty = "articles/%s-end.xml" % name
-        self.write(empty, '<?xml version="1.0" encoding="utf-8"?>\n<kpl>\n  <articles/>\n</kpl>\n')
-        self.route(FEED + "articles/", dict(query, start="40"), empty)
+        news = self.news_of(topic, LIST_LENGTH)
+        self.all_news.extend(news)
+        # The outlet publishes while a person reads: from the second page on, a page starts again
+        # with the last news of the page before, and the list must show it once. The server hands
+        # the file out by pages from any "start", so the list goes on for as long as the app asks.
+        shown = news[:PAGE] + news[PAGE - 1:-1]
+        relative = "articles/%s.xml" % name
+        self.write(relative, self.list_xml(shown))
+        self.route(FEED + "articles/", query, relative, items=ITEMS)
         for n in news:
             relative = "articles/detail/%s.xml" % n["id"]
             self.write(relative, self.article_xml(n))
             self.route(FEED + "articles/", {"id": n["id"]}, relative)
 
+    def search_answers(self):
+        """One answer per name a person may search for (any query that holds it), newest first;
+        any other query finds nothing."""
+        names = sorted({p.split()[-1] for p in PLAYERS} | set(CLUBS) | {c.split()[-1] for c in COACHES})
+        for term in names:
+            found = [n for n in self.all_news if term.lower() in (n["title"] + " " + n["abstract"]).lower()]
+            if not found:
+                continue
+            found.sort(key=lambda n: n["date"], reverse=True)
+            relative = "articles/search/%s.xml" % term.lower().replace(" ", "-")
+            self.write(relative, self.list_xml(found))
+            self.route(FEED + "articles/", {"s": "0", "q": "~" + term.lower()}, relative, items=ITEMS)
+        empty = "articles/search/none.xml"
+        self.write(empty, self.list_xml([]))
+        self.route(FEED + "articles/", {"s": "0", "q": "*"}, empty, items=ITEMS)
+
     def run(self):
         for code, topic in SECTIONS:
             self.list_pages(code, topic, {"s": code})
         self.list_pages("fansmail", FANS_MAIL_SECTION, {"s": FANS_MAIL_SECTION})
-        # A search: any text, sent with "s" 0.
-        self.list_pages("search", SEARCH, {"s": "0", "q": "*"})
-        # A list without section nor text (a search that restores no text) shows the search answer too.
-        self.route(FEED + "articles/", {"s": "0", "start": "0"}, "articles/search-0.xml")
-        self.route(FEED + "articles/", {"s": "0", "start": "20"}, "articles/search-20.xml")
-        self.route(FEED + "articles/", {"s": "0", "start": "40"}, "articles/search-end.xml")
+        # A list without section nor text (a search that restores no text): the latest news.
+        self.list_pages("latest", SEARCH, {"s": "0"})
+        # A search, sent with "s" 0: its answer depends on the text.
+        self.search_answers()
 
         # The notification box: new galleries and magazine issues, and the live matches now.
         self.write("update.xml",

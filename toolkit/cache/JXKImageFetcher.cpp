@@ -1,6 +1,7 @@
 #include "toolkit/cache/JXKImageFetcher.h"
 
 #include "platform/dispatch/Queue.h"
+#include "platform/ui/Image.h"
 
 JXKImageFetcher::~JXKImageFetcher() {
     if (auto queue = std::dynamic_pointer_cast<JXKImageFetcherURLConnectionQueue_>(connectionQueue_)) {
@@ -87,6 +88,12 @@ void JXKImageFetcher::loadImageForURL(const std::optional<ns::URL>& url, JXKImag
         completionHandler(nullptr, 0);
         return;
     }
+    // The image goes by its file's name, as the screen printer shows it.
+    completionHandler = [name = url->lastPathComponent(), completion = std::move(completionHandler)](
+                            const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain domain) {
+        if (image && ui::nameOfImage(image.get()).empty()) ui::setNameOfImage(image, name);
+        completion(image, domain);
+    };
     auto self = sharedAs<JXKImageFetcher>();
     const auto locations = cacheLocationsForSearchDomains_(searchDomains, *url);
     cache()->loadObjectForKey(

@@ -230,8 +230,8 @@ void KPLNewsDetailViewController::didFinishDecodingNewsDetail(const std::shared_
         showError();
         return;
     }
-    // An article without a title keeps the list's headline.
-    if (news_ && result->title()) news_->setTitle(result->title());
+    // An article without a title keeps the list's headline; an empty title is no title.
+    if (news_ && result->title() && !result->title()->empty()) news_->setTitle(result->title());
     didUpdateNews(news_);
     newsShareURL_ = result->sourceURL();
     renderInWebViewHTML(HTMLForOperationResult(*result));

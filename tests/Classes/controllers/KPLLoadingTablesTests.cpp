@@ -169,9 +169,9 @@ TEST_F(KPLLoadingTablesTests, ThePrinterShowsTheLoadingLabelTheErrorAndTheRows) 
               "screen phone portrait 320x480\n"
               "navigation bar: title \"News\"\n"
               "table\n"
-              "  row 0.0 \"Derby tonight\"\n"
-              "  row 0.1 \"Coach speaks\"\n"
-              "  row 1.0 \"More News...\"\n");
+              "  row 0 0 \"Derby tonight\"\n"
+              "  row 0 1 \"Coach speaks\"\n"
+              "  row 1 0 \"More News...\"\n");
 }
 
 TEST_F(KPLLoadingTablesTests, ADisclaimerSetAfterTheViewLoadedWaitsForTheNextLoad) {

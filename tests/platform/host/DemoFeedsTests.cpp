@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "platform/foundation/StringUtilities.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Node.h"
 #include "testing/TestEnvironment.h"
 
 namespace {
@@ -149,13 +151,74 @@ TEST_F(DemoFeedsTests, ABadFolderIsAnErrorNamingTheRoute) {
     EXPECT_FALSE(DemoFeeds::load(homeDirectory() + "/nowhere"));
 }
 
+// A list answered by pages from any start: the app asks for as many as it has, after dropping
+// duplicates, so starts are not multiples of the page size.
+TEST_F(DemoFeedsTests, AListFileIsAnsweredByPagesFromAnyStart) {
+    write("list.xml", "<?xml version=\"1.0\"?>\n<kpl>\n  <articles>\n    <article><id>1</id></article>\n"
+                      "    <article><id>2</id></article>\n    <article><id>3</id><t>a &amp; b</t></article>\n"
+                      "    <article><id>4</id></article>\n  </articles>\n  <more/>\n</kpl>\n");
+    auto feeds = load(R"({"routes": [
+        {"path": "/xml/articles/", "file": "list.xml", "items": "/kpl/articles/article"},
+        {"path": "/other/", "file": "list.xml", "items": "//article", "startParameter": "from", "stepParameter": "count"}
+    ]})");
+    ASSERT_TRUE(feeds);
+    auto ids = [&](const std::string& target) {
+        auto answer = feeds->answer(request(target));
+        EXPECT_EQ(answer.status, 200) << target;
+        EXPECT_EQ(answer.contentType, "text/xml; charset=utf-8") << target;
+        auto document = xml::Document::fromString(answer.body);
+        EXPECT_TRUE(document) << target << ": " << answer.body;
+        std::string found;
+        if (!document) return found;
+        auto nodes = document->nodesForXPath("/kpl/articles/article/id");
+        EXPECT_TRUE(nodes);
+        if (nodes) {
+            for (const auto& node : *nodes) found += node.stringValue();
+        }
+        EXPECT_TRUE(document->firstNodeForXPath("/kpl/more").value()) << "what follows the items stays: " << answer.body;
+        return found;
+    };
+    EXPECT_EQ(ids("/xml/articles/?start=0&step=2"), "12");
+    EXPECT_EQ(ids("/xml/articles/?start=1&step=2"), "23");
+    EXPECT_EQ(ids("/xml/articles/?start=3&step=20"), "4");
+    EXPECT_EQ(ids("/xml/articles/?start=4&step=20"), "");
+    EXPECT_EQ(ids("/xml/articles/?start=38&step=20"), "");
+    EXPECT_EQ(ids("/xml/articles/"), "1234");  // no start: from the first, twenty at most
+    EXPECT_EQ(ids("/other/?from=2&count=1"), "3");
+    EXPECT_EQ(feeds->answer(request("/xml/articles/?start=two")).status, 400);
+    EXPECT_EQ(feeds->answer(request("/xml/articles/?start=-1")).status, 400);
+
+    // Items that are not one run of siblings cannot be paged.
+    write("routes.json", R"({"routes": [{"path": "/a", "file": "list.xml", "items": "//article | /kpl/more"}]})");
+    EXPECT_FALSE(DemoFeeds::load(folder()));
+    write("routes.json", R"json({"routes": [{"path": "/a", "file": "list.xml", "items": "//id/text()"}]})json");
+    EXPECT_FALSE(DemoFeeds::load(folder()));
+    write("bad.xml", "<kpl><articles>");
+    write("routes.json", R"({"routes": [{"path": "/a", "file": "bad.xml", "items": "//article"}]})");
+    EXPECT_FALSE(DemoFeeds::load(folder()));
+}
+
+// A search route answers every query that holds its name, whatever the case and accents.
+TEST_F(DemoFeedsTests, ASearchRouteAnswersTheQueriesThatNameIt) {
+    write("ferri.xml", "ferri");
+    write("none.xml", "none");
+    auto feeds = load(R"({"routes": [
+        {"path": "/s/", "query": {"q": "~ferri"}, "file": "ferri.xml"},
+        {"path": "/s/", "query": {"q": "*"}, "file": "none.xml"}
+    ]})");
+    ASSERT_TRUE(feeds);
+    for (const std::string q : {"Ferri", "marco+ferri", "FERR%C3%8D"}) EXPECT_EQ(feeds->answer(request("/s/?q=" + q)).body, "ferri") << q;
+    for (const std::string q : {"Ferr", "Sanna", ""}) EXPECT_EQ(feeds->answer(request("/s/?q=" + q)).body, "none") << q;
+}
+
 // The program's own demo feeds: every route's file exists and the lists the application asks for
 // at launch are answered.
 TEST_F(DemoFeedsTests, TheShippedDemoFeedsLoad) {
     auto feeds = DemoFeeds::load(std::string(KPL_SOURCE_DIR) + "/resources/demo-feeds");
     ASSERT_TRUE(feeds) << feeds.error().localizedDescription();
     for (const std::string target : {"/xml/articles/?step=20&charset=utf-8&start=0&s=0&c=kpl&q=ferri",
-                                     "/xml/articles/?step=20&charset=utf-8&start=20&s=0&c=kpl&q=ferri",
+                                     "/xml/articles/?step=20&charset=utf-8&start=38&s=0&c=kpl&q=ferri",
+                                     "/xml/articles/?step=20&charset=utf-8&start=57&s=kpl-demo.example-1",
                                      "/xml/update/?t=3&date=1382260000", "/xml/live/v1/?type=lista&start=0&step=20",
                                      "/thumbs/t0.png", "/images/p0.png"}) {
         EXPECT_EQ((*feeds)->answer(request(target)).status, 200) << target;

@@ -94,16 +94,18 @@ TEST_F(DemoServerTests, TheRequestLogWritesEachLoadAndItsAnswer) {
     auto feed = load("http://feeds.kpl-demo.example/xml/update/");
     EXPECT_EQ(feed.status, 200);
     EXPECT_EQ(feed.body, "<vqs/>");
+    // The lines carry the program's clock, not the wall clock.
+    advance(90.25);
     EXPECT_EQ(load("http://feeds.kpl-demo.example/nothing").status, 404);
     host::RequestLog::uninstall();
     // A load after the log was removed is not written.
     EXPECT_EQ(load("http://feeds.kpl-demo.example/xml/update/").status, 200);
 
     EXPECT_EQ(log.str(),
-              "GET http://feeds.kpl-demo.example/xml/update/\n"
-              "200 http://feeds.kpl-demo.example/xml/update/\n"
-              "GET http://feeds.kpl-demo.example/nothing\n"
-              "404 http://feeds.kpl-demo.example/nothing\n");
+              "[12:00:00.000] GET http://feeds.kpl-demo.example/xml/update/\n"
+              "[12:00:00.000] 200 http://feeds.kpl-demo.example/xml/update/\n"
+              "[12:01:30.250] GET http://feeds.kpl-demo.example/nothing\n"
+              "[12:01:30.250] 404 http://feeds.kpl-demo.example/nothing\n");
 }
 
 TEST_F(DemoServerTests, TheRequestLogWritesFailures) {
@@ -113,9 +115,11 @@ TEST_F(DemoServerTests, TheRequestLogWritesFailures) {
     auto refused = load("http://feeds.kpl-demo.example/xml/update/");
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->code(), ns::kURLErrorNotConnectedToInternet);
+    // A failure says why.
     EXPECT_EQ(log.str(),
-              "GET http://feeds.kpl-demo.example/xml/update/\n"
-              "failed -1009 http://feeds.kpl-demo.example/xml/update/\n");
+              "[12:00:00.000] GET http://feeds.kpl-demo.example/xml/update/\n"
+              "[12:00:00.000] failed -1009 http://feeds.kpl-demo.example/xml/update/: " +
+                  refused.error->localizedDescription() + "\n");
 }
 
 }  // namespace

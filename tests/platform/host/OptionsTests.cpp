@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/Command.h"
+#include "platform/host/CommandTable.h"
 
 namespace {
 
@@ -63,40 +64,69 @@ TEST(OptionsTests, RefusesBadCommandLines) {
 TEST(CommandTests, ParsesEveryCommand) {
     struct Case {
         std::string line;
-        Command::Kind kind;
+        std::string name;
         std::string text;
-        int section = 0;
-        int row = 0;
+        std::vector<int> indices = {};
         double seconds = 0;
     };
     const std::vector<Case> cases = {
-        {"tab News (plural)", Command::Kind::Tab, "News (plural)"},
-        {"  tap   \"Fans' Mail\"  ", Command::Kind::Tap, "Fans' Mail"},
-        {"tap More News...", Command::Kind::Tap, "More News..."},
-        {"row 1 12", Command::Kind::Row, "", 1, 12},
-        {"more", Command::Kind::More, ""},
-        {"back", Command::Kind::Back, ""},
-        {"link x-bottombox://link~0", Command::Kind::Link, "x-bottombox://link~0"},
-        {"search Ferri", Command::Kind::Search, "Ferri"},
-        {"rotate landscape", Command::Kind::Rotate, "landscape"},
-        {"background 600", Command::Kind::Background, "", 0, 0, 600},
-        {"foreground", Command::Kind::Foreground, ""},
-        {"memory-warning", Command::Kind::MemoryWarning, ""},
-        {"wait 0.5", Command::Kind::Wait, "", 0, 0, 0.5},
-        {"print", Command::Kind::Print, ""},
-        {"quit\r", Command::Kind::Quit, ""},
+        {"tab News (plural)", "tab", "News (plural)"},
+        {"  tap   \"Fans' Mail\"  ", "tap", "Fans' Mail"},
+        {"tap More News...", "tap", "More News..."},
+        {"row 1 12", "row", "", {1, 12}},
+        {"more", "more", ""},
+        {"scroll bottom", "scroll", "bottom"},
+        {"back", "back", ""},
+        {"link x-bottombox://link~0", "link", "x-bottombox://link~0"},
+        {"link 2", "link", "2"},
+        {"search Ferri", "search", "Ferri"},
+        {"rotate landscape", "rotate", "landscape"},
+        {"background 600", "background", "", {}, 600},
+        {"foreground", "foreground", ""},
+        {"memory-warning", "memory-warning", ""},
+        {"wait 0.5", "wait", "", {}, 0.5},
+        {"print", "print", ""},
+        {"help", "help", ""},
+        {"quit\r", "quit", ""},
     };
     for (const auto& c : cases) {
         auto parsed = Command::parse(c.line);
         ASSERT_TRUE(parsed) << c.line << ": " << parsed.error().localizedDescription();
         ASSERT_TRUE(*parsed) << c.line;
         const Command& command = **parsed;
-        EXPECT_EQ(command.kind, c.kind) << c.line;
+        EXPECT_EQ(command.name, c.name) << c.line;
         EXPECT_EQ(command.text, c.text) << c.line;
-        EXPECT_EQ(command.section, c.section) << c.line;
-        EXPECT_EQ(command.row, c.row) << c.line;
+        EXPECT_EQ(command.indices, c.indices) << c.line;
         EXPECT_EQ(command.seconds, c.seconds) << c.line;
+        EXPECT_EQ(&command.spec(), host::findCommand(c.name)) << c.line;
     }
+}
+
+TEST(CommandTests, EveryCommandOfTheTableHasHelpAndParses) {
+    const std::string help = host::commandHelp();
+    for (const auto& spec : host::commandTable()) {
+        EXPECT_FALSE(spec.help.empty()) << spec.name;
+        EXPECT_TRUE(spec.run) << spec.name;
+        EXPECT_NE(help.find("  " + spec.name), std::string::npos) << spec.name;
+        EXPECT_NE(Options::help().find("  " + spec.name), std::string::npos) << spec.name;
+    }
+}
+
+TEST(CommandTests, AMistypedCommandNamesTheNearestOne) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"tapp Down", "tap"}, {"scrol down", "scroll"}, {"serach Ferri", "search"}, {"Back", "back"},
+        {"memory", "memory-warning"}, {"quti", "quit"}, {"hlep", "help"},
+    };
+    for (const auto& [line, nearest] : cases) {
+        auto parsed = Command::parse(line);
+        ASSERT_FALSE(parsed) << line;
+        EXPECT_NE(parsed.error().localizedDescription().find("did you mean \"" + nearest + "\""), std::string::npos)
+            << line << ": " << parsed.error().localizedDescription();
+    }
+    // A word like no command gets no guess.
+    auto parsed = Command::parse("frobnicate");
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().localizedDescription().find("did you mean"), std::string::npos);
 }
 
 TEST(CommandTests, BlankAndCommentLinesAreNoCommands) {
@@ -110,7 +140,8 @@ TEST(CommandTests, BlankAndCommentLinesAreNoCommands) {
 TEST(CommandTests, RefusesMalformedLines) {
     for (const std::string line :
          {"jump", "tab", "tap  ", "search", "link", "row 1", "row a b", "row -1 0", "row 1 2 3", "rotate upside-down",
-          "background", "background -5", "background ten", "wait nan", "wait inf", "more now", "quit please"}) {
+          "background", "background -5", "background ten", "wait nan", "wait inf", "more now", "quit please", "scroll",
+          "scroll sideways", "scroll down down", "help me"}) {
         auto parsed = Command::parse(line);
         EXPECT_FALSE(parsed) << line;
     }

@@ -2,7 +2,9 @@
 // demo feeds of the loopback server, driven by the script commands, checked on the printed screen.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <set>
+#include <sstream>
 
 #include "Classes/controllers/KPLTabBarController.h"
 #include "Classes/controllers/news/KPLNewsViewController.h"
@@ -10,6 +12,8 @@
 #include "Classes/controllers/shell/KPLMainInterface.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/host/ApplicationMain.h"
+#include "platform/host/CommandTable.h"
 #include "platform/host/DemoServer.h"
 #include "platform/host/Session.h"
 #include "platform/ui/Application.h"
@@ -105,15 +109,16 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
 
     // The "more" row brings the second page; its first news repeats the last of the first page
     // and is shown once.
-    screen = run("more");
+    run("more");
+    screen = run("scroll bottom");
     EXPECT_TRUE(ns::contains(screen, "header \"Friday, October 18, 2013\"")) << screen;
     EXPECT_EQ(served("/xml/articles/", "start"), (std::vector<std::string>{"0", "20"}));
     ASSERT_TRUE(list()->ungroupedNews());
     std::set<std::string> codes;
     for (const auto& news : *list()->ungroupedNews()) codes.insert(news->code().value_or("-1"));
-    EXPECT_EQ(list()->ungroupedNews()->size(), 38u);
-    EXPECT_EQ(codes.size(), 38u);
-    EXPECT_EQ(list()->countAllNews(), 38);
+    EXPECT_EQ(list()->ungroupedNews()->size(), 39u);
+    EXPECT_EQ(codes.size(), 39u);
+    EXPECT_EQ(list()->countAllNews(), 39);
 
     // A search opens over the list and asks for the text.
     screen = run("search Ferri");
@@ -128,7 +133,7 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     screen = run("tap Done");
     EXPECT_TRUE(ns::contains(screen, "navigation bar: [Europe]")) << screen;
     EXPECT_EQ(served("/xml/articles/", "s").back(), "kpl-demo.example-5");
-    EXPECT_TRUE(ns::contains(screen, "Real Aquila learn their opponents for the next round")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "Audax Murge learn their opponents for the next round")) << screen;
 
     // Ten minutes in the background: the list shown reloads when the application comes back.
     run("tab Fans' Mail");
@@ -148,6 +153,114 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     ASSERT_TRUE(delegate);
     EXPECT_EQ(delegate->notificationBox()->unreadNotificationsOfKind(KPLNotificationKindMagazine)->size(), 2u);
     EXPECT_EQ(delegate->notificationBox()->unreadNotificationsOfKind(KPLNotificationKindLiveMatch)->size(), 5u);
+}
+
+// An article reads as text: headline, "author - date", body paragraphs, its pictures by name, the
+// source, and its links by number; the up/down control walks to the next article.
+TEST_F(ProgramTests, AnArticleReadsAsText) {
+    launch();
+    std::string screen = run("row 0 0");
+    // Paragraphs wrap at the screen's width.
+    EXPECT_TRUE(ns::contains(screen, "  # Borgo Calcio fans sell out the away end for\n  the derby\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "  KP&L Newsroom - Sunday, October 20,\n  2013 at 11:40 AM\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "  The latest from the training ground and the\n  decisions awaited this week.\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "More on this story in the coming hours.")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[image big1.png]\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[image p1.png]\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "  Source: KP&L Demo\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "  [3] <x-bottombox://link~0>\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "page up/down: [Up (disabled)] [Down]")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "[view]")) << screen;
+
+    // Its second link (the page's refresh) asks for the article again.
+    EXPECT_EQ(served("/xml/articles/", "id"), (std::vector<std::string>{"kpl-10001"}));
+    run("link 2");
+    EXPECT_EQ(served("/xml/articles/", "id"), (std::vector<std::string>{"kpl-10001", "kpl-10001"}));
+    // Only links the page has can be followed; the error lists them.
+    auto command = host::Command::parse("link http://elsewhere.example/");
+    ASSERT_TRUE(command && *command);
+    auto refused = session_->run(**command);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(ns::contains(refused.error().localizedDescription(), "1 <x-command://share>")) << refused.error().localizedDescription();
+    EXPECT_FALSE(session_->run(*host::Command::parse("link 99").value()));
+
+    // Down: the next article of the list.
+    screen = run("tap Down");
+    EXPECT_EQ(served("/xml/articles/", "id").back(), "kpl-10002");
+    EXPECT_TRUE(ns::contains(screen, "  # Nicola Bruni ruled out for three weeks\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "page up/down: [Up] [Down]")) << screen;
+}
+
+// A list is scrolled to its end, where the "more" row shows its caption; the pages after the
+// second load too, from whatever start the list asks after dropping duplicates.
+TEST_F(ProgramTests, AListScrollsAndLoadsPageAfterPage) {
+    launch();
+    std::string screen = session_->screen();
+    EXPECT_TRUE(ns::contains(screen, "row 0 0 \"11:40 AM\" [image t1.png] \"Borgo Calcio")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "More News...")) << screen;
+    screen = run("scroll down");
+    EXPECT_FALSE(ns::contains(screen, "row 0 0 ")) << screen;
+    screen = run("scroll bottom");
+    EXPECT_TRUE(ns::contains(screen, "\"More News...\"")) << screen;
+    run("tap More News...");
+    run("scroll bottom");
+    run("more");
+    screen = run("more");
+    EXPECT_EQ(served("/xml/articles/", "start"), (std::vector<std::string>{"0", "20", "39", "58"}));
+    ASSERT_TRUE(list());
+    EXPECT_EQ(list()->countAllNews(), 59);
+    EXPECT_FALSE(ns::contains(screen, "Expected status code")) << screen;
+    screen = run("scroll top");
+    EXPECT_TRUE(ns::contains(screen, "row 0 0 ")) << screen;
+
+    // A search finds the news naming what was searched; anything else finds nothing.
+    screen = run("search Ferri");
+    EXPECT_TRUE(ns::contains(screen, "Ferri")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "search bar \"Ferri\"")) << screen;
+    screen = run("search Nobody at all");
+    EXPECT_TRUE(ns::contains(screen, "No Results")) << screen;
+}
+
+// The program's own options: help lists every command, the version comes from the main bundle,
+// a bad option is exit status 2.
+TEST_F(ProgramTests, HelpVersionAndBadOptions) {
+    auto runMain = [](std::vector<std::string> arguments, std::string& out) {
+        std::vector<char*> argv;
+        arguments.insert(arguments.begin(), "kpl");
+        for (auto& a : arguments) argv.push_back(a.data());
+        std::ostringstream captured;
+        auto* old = std::cout.rdbuf(captured.rdbuf());
+        int status = host::ApplicationMain(static_cast<int>(argv.size()), argv.data(), std::nullopt, std::nullopt);
+        std::cout.rdbuf(old);
+        out = captured.str();
+        return status;
+    };
+    std::string out;
+    EXPECT_EQ(runMain({"--help"}, out), 0);
+    for (const auto& spec : host::commandTable()) EXPECT_TRUE(ns::contains(out, "  " + spec.name)) << spec.name;
+    for (const std::string mention : {"KPL_HOME", "KPL_MAIN_BUNDLE", "Exit status", "--device"}) {
+        EXPECT_TRUE(ns::contains(out, mention)) << mention;
+    }
+    EXPECT_EQ(runMain({"--version"}, out), 0);
+    EXPECT_EQ(out, "kpl 2.9.0\n");
+    EXPECT_EQ(runMain({"--frobnicate"}, out), 2);
+
+    launch();
+    run("help");
+    auto messages = session_->takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front(), host::commandHelp());
+}
+
+// Tabs and taps match alike: part of a title is enough, and what is not there is listed.
+TEST_F(ProgramTests, TabsAndTapsMatchAlikeAndListWhatIsThere) {
+    launch();
+    std::string screen = run("tab fans");
+    EXPECT_TRUE(ns::contains(screen, "[\"Fans' Mail\"]")) << screen;
+    auto missing = session_->run(*host::Command::parse("tab Weather").value());
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Fans' Mail\""))
+        << missing.error().localizedDescription();
 }
 
 }  // namespace

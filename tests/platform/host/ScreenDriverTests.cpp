@@ -99,9 +99,14 @@ TEST_F(ScreenDriverTests, TabsAreTappedByTitleAlsoThroughTheMoreList) {
     ASSERT_TRUE(driver.tapTab("Magazine"));
     settle();
     EXPECT_TRUE(ns::contains(screen(), "Magazine row 0")) << screen();
+    // Tabs match as taps do: part of the title, in any case.
+    ASSERT_TRUE(driver.tapTab("res"));
+    settle();
+    EXPECT_EQ(tabs->selectedIndex(), 2u);
     auto missing = driver.tapTab("Weather");
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "Weather"));
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "no tab \"Weather\"; tabs: \"News\", \"Search\""))
+        << missing.error().localizedDescription();
 }
 
 TEST_F(ScreenDriverTests, TapsFindTheFrontMostTargetByExactTextThenByPart) {
@@ -125,7 +130,20 @@ TEST_F(ScreenDriverTests, TapsFindTheFrontMostTargetByExactTextThenByPart) {
     }
     // "row 1" has no exact match: the first row whose text holds it; "detail" is on every row: the first.
     EXPECT_EQ(taps, (std::vector<std::string>{"button", "segment 1", "edit", "News row 3", "News row 1", "News row 0"}));
-    EXPECT_FALSE(driver.tap("Nothing like it"));
+    // When several could be meant, a note says which one was tapped and what else matched.
+    auto notes = driver.takeNotes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_TRUE(ns::contains(notes.back(), "\"detail\" matched \"News row 0 detail\" (also \"News row 1 detail\", "))
+        << notes.back();
+    // Case does not matter once no text matches exactly; what is not there is listed.
+    taps.clear();
+    ASSERT_TRUE(driver.tap("news ROW 3"));
+    EXPECT_EQ(taps, (std::vector<std::string>{"News row 3"}));
+    auto missing = driver.tap("Nothing like it");
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "\"Reload\", ")) << missing.error().localizedDescription();
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "\"News row 0\"")) << missing.error().localizedDescription();
+    taps.clear();
 
     // An alert lies in front of everything: its buttons are found first.
     taps.clear();
@@ -215,6 +233,58 @@ TEST_F(ScreenDriverTests, SearchTypesInTheFieldOrOpensOneFirst) {
     // The field now shows: a second search types there without the button.
     ASSERT_TRUE(driver.search("Sanna"));
     EXPECT_EQ(taps, (std::vector<std::string>{"search Ferri", "search Sanna"}));
+}
+
+// A control that draws its own two parts and names them.
+class Arrows : public ui::View {
+public:
+    explicit Arrows(std::vector<std::string>* taps) : ui::View(cg::Rect(0, 0, 70, 30)), taps_(taps) {
+        // An inner control the named parts stand for.
+        addSubview(std::make_shared<ui::SegmentedControl>(std::vector<ui::SegmentedControl::Item>{"inner"}));
+    }
+    std::vector<TapPart> tapParts() override {
+        return {{"Up", [this] { taps_->push_back("up"); return true; }},
+                {"Down", [this] { taps_->push_back("down"); return true; }}};
+    }
+
+private:
+    std::vector<std::string>* taps_;
+};
+
+TEST_F(ScreenDriverTests, ACustomControlsPartsAreTappedByTheirNames) {
+    screens[0]->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::initWithCustomView(std::make_shared<Arrows>(&taps)));
+    settle();
+    ASSERT_TRUE(driver.tap("Down"));
+    ASSERT_TRUE(driver.tap("Up"));
+    EXPECT_EQ(taps, (std::vector<std::string>{"down", "up"}));
+    // The parts stand for the control's own subviews.
+    EXPECT_FALSE(driver.tap("inner"));
+}
+
+TEST_F(ScreenDriverTests, ScrollMovesTheListInFrontAScreenOrToAnEnd) {
+    auto* table = screens[0]->table.get();
+    auto visible = [&] { return table->indexPathsForVisibleRows(); };
+    ASSERT_FALSE(visible().empty());
+    EXPECT_EQ(visible().front().row, 0);
+    ASSERT_TRUE(driver.scroll(host::ScreenDriver::ScrollDirection::Down));
+    settle();
+    const int firstAfterOneScreen = visible().front().row;
+    EXPECT_GT(firstAfterOneScreen, 0);
+    // One screen keeps a row of what was shown.
+    EXPECT_LE(firstAfterOneScreen, 8);
+    ASSERT_TRUE(driver.scroll(host::ScreenDriver::ScrollDirection::Bottom));
+    settle();
+    EXPECT_EQ(visible().back().row, 11);
+    driver.takeNotes();
+    ASSERT_TRUE(driver.scroll(host::ScreenDriver::ScrollDirection::Down));
+    EXPECT_EQ(driver.takeNotes(), (std::vector<std::string>{"already at the bottom"}));
+    ASSERT_TRUE(driver.scroll(host::ScreenDriver::ScrollDirection::Up));
+    settle();
+    EXPECT_LT(visible().back().row, 11);
+    ASSERT_TRUE(driver.scroll(host::ScreenDriver::ScrollDirection::Top));
+    settle();
+    EXPECT_EQ(visible().front().row, 0);
+    EXPECT_EQ(table->contentOffset().y, 0);
 }
 
 }  // namespace

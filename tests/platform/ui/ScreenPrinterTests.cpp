@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/Image.h"
+
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/BarItems.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/TabBarController.h"
@@ -63,16 +71,16 @@ TEST_F(ScreenPrinterTests, PrintsBarsVisibleRowsLabelsAndSheets) {
         "navigation bar: title \"News\" right [Refresh]\n"
         "table\n"
         "  header \"Today\"\n"
-        "  row 0.0 \"News 0.0\" \"12:30\" >\n"
-        "  row 0.1 \"News 0.1\" \"12:30\" >\n"
+        "  row 0 0 \"News 0.0\" \"12:30\" >\n"
+        "  row 0 1 \"News 0.1\" \"12:30\" >\n"
         "  header \"Yesterday\"\n"
-        "  row 1.0 \"News 1.0\" \"12:30\" >\n"
-        "  row 1.1 \"News 1.1\" \"12:30\" >\n"
-        "  row 1.2 \"News 1.2\" \"12:30\" >\n"
-        "  row 1.3 \"News 1.3\" \"12:30\" >\n"
-        "  row 1.4 \"News 1.4\" \"12:30\" >\n"
+        "  row 1 0 \"News 1.0\" \"12:30\" >\n"
+        "  row 1 1 \"News 1.1\" \"12:30\" >\n"
+        "  row 1 2 \"News 1.2\" \"12:30\" >\n"
+        "  row 1 3 \"News 1.3\" \"12:30\" >\n"
+        "  row 1 4 \"News 1.4\" \"12:30\" >\n"
         // The last row shows only its top: its second line is cut off.
-        "  row 1.5 \"News 1.5\" >\n"
+        "  row 1 5 \"News 1.5\" >\n"
         "tab bar: [\"News\"] | \"Search\" (3)\n";
     EXPECT_EQ(ScreenPrinter::print(), expected);
 
@@ -97,6 +105,61 @@ TEST_F(ScreenPrinterTests, PrintsBarsVisibleRowsLabelsAndSheets) {
               "screen phone portrait 320x480\n"
               "modal\n"
               "  navigation bar: title \"Compose\"\n");
+}
+
+// A wheel of three rows, the second selected.
+class Wheel : public PickerViewDataSource, public PickerViewDelegate {
+public:
+    int numberOfComponentsInPickerView(PickerView&) override { return 1; }
+    int pickerViewNumberOfRowsInComponent(PickerView&, int) override { return 3; }
+    std::optional<std::string> pickerViewTitleForRow(PickerView&, int row, int) override {
+        return std::vector<std::string>{"League", "Europe", "Market"}[static_cast<std::size_t>(row)];
+    }
+};
+
+// A control that draws its own parts.
+class Stepper : public View {
+public:
+    Stepper() : View(cg::Rect(0, 0, 70, 30)) {}
+    void describe(ScreenDescription& out) const override { out.line("stepper: [Less] [More]"); }
+};
+
+TEST_F(ScreenPrinterTests, PrintsRowPicturesEveryPickerRowAndWhatBarsHold) {
+    // A row's pictures print by name among its texts, in reading order.
+    ScreenDescription out(cg::Rect(0, 0, 320, 480));
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "");
+    auto thumbnail = std::make_shared<cg::Image>(2, 2, std::vector<std::uint8_t>(16, 255), 1.0f);
+    setNameOfImage(thumbnail, "t1.png");
+    auto thumbnailView = std::make_shared<ImageView>(cg::Rect(0, 0, 40, 40));
+    thumbnailView->setImage(thumbnail);
+    cell->contentView()->addSubview(thumbnailView);
+    auto unnamedView = std::make_shared<ImageView>(cg::Rect(280, 0, 20, 20));
+    unnamedView->setImage(std::make_shared<cg::Image>(1, 1, std::vector<std::uint8_t>(4, 0), 1.0f));
+    cell->contentView()->addSubview(unnamedView);
+    cell->contentView()->addSubview(std::make_shared<ImageView>(cg::Rect(0, 0, 10, 10)));  // no image: nothing shows
+    cell->textLabel()->setText("Headline");
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->printedTexts(out), (std::vector<std::string>{"[image t1.png]", "\"Headline\"", "[image]"}));
+
+    // Every row of a picker, the selected one marked.
+    auto wheel = std::make_shared<Wheel>();
+    auto picker = std::make_shared<PickerView>(cg::Rect(0, 0, 320, 216));
+    picker->setDataSource(wheel);
+    picker->setDelegate(wheel);
+    picker->selectRow(1, 0);
+    picker->describe(out);
+    EXPECT_EQ(out.lines().back(), "picker: [\"League\"] [*\"Europe\"*] [\"Market\"]");
+
+    // A bar's custom view and a title view print what they show.
+    auto bar = std::make_shared<NavigationBar>(cg::Rect(0, 0, 320, 44));
+    auto item = std::make_shared<NavigationItem>("Article");
+    item->setRightBarButtonItem(BarButtonItem::initWithCustomView(std::make_shared<Stepper>()));
+    auto field = std::make_shared<SearchBar>(cg::Rect(0, 0, 200, 44));
+    field->setText("Ferri");
+    item->setTitleView(field);
+    bar->pushNavigationItem(item, false);
+    bar->describe(out);
+    EXPECT_EQ(out.lines().back(), "navigation bar: title search bar \"Ferri\" right [stepper: [Less] [More]]");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/WebView.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
@@ -83,6 +84,56 @@ TEST_F(WebViewTests, ANewLoadOrStopEndsTheLoadInFlightAsCancelled) {
     runUntilIdle();
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"ask http://slow.example/", "start", "fail -999",
                                                        "ask http://error.example/", "start", "fail -1001"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The page as a person reads it: the printer's lines under the web page's own.
+std::string printed(const ui::WebView& web) {
+    ui::ScreenDescription out(cg::Rect(0, 0, 320, 480));
+    web.describe(out);
+    return out.text();
+}
+
+TEST_F(WebViewTests, ThePagePrintsAsTextWithItsPicturesMediaAndNumberedLinks) {
+    FakeURLProtocol::respond("http://img.example/big.png", FakeURLProtocol::Answer::data("png", "image/png"));
+    FakeURLProtocol::respond("http://img.example/body.jpg?w=300", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut));
+    FakeURLProtocol::respond("http://img.example/t.png", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut));
+    web->loadHTMLString(
+        "<html><head><title>Derby</title><style>p { color: red }</style><script>var x = '<p>no</p>';</script></head>"
+        "<body><img src='big.png'><h1>Derby  day</h1>\n<p class='date'>Newsroom - Sunday</p>"
+        "<div><a href='x-command://share'>Share</a><a href='x-command://refresh'>Refresh</a></div>"
+        "<div><p>First   paragraph,\n long enough to be wrapped at the width of the phone's screen when printed.</p>"
+        "<p><img src='body.jpg?w=300'></p><p>Second with <a href='/more.html'>a link</a> inside.</p></div>"
+        "<audio src='http://radio.example/live.mp3'></audio><video><source src='clip.mp4'></video>"
+        "<a href='table.html'><img src='t.png'></a></body></html>",
+        ns::URL::withString("http://img.example/"));
+    runUntilIdle();
+    EXPECT_EQ(printed(*web),
+              "web page \"Derby\" <http://img.example/>\n"
+              "  [image big.png]\n"
+              "  # Derby day\n"
+              "  Newsroom - Sunday\n"
+              "  Share [1] Refresh [2]\n"
+              "  First paragraph, long enough to be wrapped\n"
+              "  at the width of the phone's screen when\n"
+              "  printed.\n"
+              "  [image body.jpg] (not loaded)\n"
+              "  Second with a link [3] inside.\n"
+              "  [audio http://radio.example/live.mp3]\n"
+              "  [video http://img.example/clip.mp4]\n"
+              "  [image t.png] (not loaded)\n"
+              "  [4]\n"
+              "  [1] <x-command://share>\n"
+              "  [2] <x-command://refresh>\n"
+              "  [3] <http://img.example/more.html>\n"
+              "  [4] <http://img.example/table.html>\n");
+    ASSERT_EQ(web->links().size(), 4u);
+    EXPECT_EQ(web->links()[2].text, "a link");
+    EXPECT_EQ(web->links()[2].href, "/more.html");
+    EXPECT_EQ(web->links()[3].text, "");
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ TEST_F(KPLGroupedNewsViewControllerTests, PickingAnotherGroupSavesItThenReloads)
     const std::string screen = printed();
     EXPECT_NE(screen.find("navigation bar: [League (disabled)] [Search (disabled)] [view] right [Refresh (disabled)]\n"),
               std::string::npos) << screen;
-    EXPECT_TRUE(screen.ends_with("toolbar: [Cancel] [view] [Done]\npicker: [\"League\"]\n")) << screen;
+    EXPECT_TRUE(screen.ends_with("toolbar: [Cancel] [button] [Done]\n"
+                                 "picker: [*\"League\"*] [\"Transfer Market\"] [\"National Team\"]\n"))
+        << screen;
     EXPECT_EQ(list->overlayView()->alpha(), 1);
     EXPECT_EQ(list->pickerContainerView()->frame(), list->frameOfGroupPickerWhenHidden(false));
     EXPECT_FALSE(list->changeGroupBarButtonItem()->isEnabled());

@@ -178,12 +178,16 @@ TEST_F(KPLNewsDetailViewControllerTests, DownloadsDecodesAndShowsTheArticle) {
 }
 
 TEST_F(KPLNewsDetailViewControllerTests, AnArticleWithoutTitleKeepsTheListHeadline) {
-    FakeURLProtocol::respond(articleURL("news-40231"),
-                             FakeURLProtocol::Answer::text(articleWith("<text>&lt;p&gt;Body&lt;/p&gt;</text>"), 200, "text/xml"));
-    auto news = makeNews("news-40231", "List headline");
-    auto screen = push(news);
-    EXPECT_EQ(news->title(), "List headline");
-    EXPECT_NE(screen->webView()->html().find("<h1 class=\"kpl___title\">List headline</h1>"), std::string::npos);
+    // No title element, and an empty one.
+    for (const std::string title : {"", "<title></title>"}) {
+        FakeURLProtocol::respond(articleURL("news-40231"),
+                                 FakeURLProtocol::Answer::text(articleWith(title + "<text>&lt;p&gt;Body&lt;/p&gt;</text>"), 200,
+                                                               "text/xml"));
+        auto news = makeNews("news-40231", "List headline");
+        auto screen = push(news);
+        EXPECT_EQ(news->title(), "List headline") << title;
+        EXPECT_NE(screen->webView()->html().find("<h1 class=\"kpl___title\">List headline</h1>"), std::string::npos) << title;
+    }
 }
 
 TEST_F(KPLNewsDetailViewControllerTests, AnItemWithoutCodeRequestsNothing) {

@@ -77,15 +77,20 @@ TEST_F(KPLNewsViewControllerTests, TheFirstLoadShowsTheNewsUnderDayHeaders) {
               "navigation bar: title [image navBarLogo.png] right [Refresh]\n"
               "table\n"
               "  header \"Monday, May 13, 2013\"\n"
-              "  row 0.0 \"6:30 PM\" \"Derby della Lanterna: Ferrandi out for three weeks\" "
+              "  row 0 0 \"6:30 PM\" [image KPLNewsNoThumbnail.png] "
+              "\"Derby della Lanterna: Ferrandi out for three weeks\" "
               "\"The captain left training early on Monday morning and scans confirmed a thigh strain.\" >\n"
-              "  row 0.1 \"4:05 PM\" \"Coach Bellandi: \"We will fight until the last match day\"\" "
+              "  row 0 1 \"4:05 PM\" [image KPLNewsNoThumbnail.png] "
+              "\"Coach Bellandi: \"We will fight until the last match day\"\" "
               "\"Press conference ahead of Wednesday's recovery match, with two doubts in defence.\" >\n"
-              "  row 0.2 \"9:10 AM\" \"Youth cup: the final in pictures\" \"Forty shots from the final at the Comunale.\" >\n"
+              "  row 0 2 \"9:10 AM\" [image KPLNewsNoThumbnail.png] "
+              "\"Youth cup: the final in pictures\" \"Forty shots from the final at the Comunale.\" >\n"
               "  header \"Sunday, May 12, 2013\"\n"
-              "  row 1.0 \"10:45 PM\" \"Late goal keeps the race for Europe open\" "
+              "  row 1 0 \"10:45 PM\" [image KPLNewsNoThumbnail.png] "
+              "\"Late goal keeps the race for Europe open\" "
               "\"A header by Osvaldo Rinaldi in the 93rd minute settles an evening of missed chances.\" >\n"
-              "  row 1.1 \"8:00 PM\" \"Sunday's results and scorers\" >\n");
+              "  row 1 1 \"8:00 PM\" [image KPLNewsNoThumbnail.png] "
+              "\"Sunday's results and scorers\" >\n");
     ASSERT_EQ(articleQueries().size(), 1u);
     EXPECT_EQ(articleQueries()[0],
               (Query{{"step", "20"}, {"charset", "utf-8"}, {"start", "0"}, {"s", "kpl-demo.example-1"}, {"c", "kpl"}}));

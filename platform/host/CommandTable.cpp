@@ -1,0 +1,152 @@
+#include "platform/host/CommandTable.h"
+
+#include <algorithm>
+
+#include "platform/host/Command.h"
+#include "platform/host/DemoFeeds.h"
+#include "platform/host/Session.h"
+#include "platform/ui/Application.h"
+
+namespace host {
+namespace {
+
+ns::Error sessionError(const std::string& what) { return ns::Error::withDescription(kHostErrorDomain, 5, what); }
+
+ScreenDriver::ScrollDirection scrollDirection(const std::string& word) {
+    if (word == "up") return ScreenDriver::ScrollDirection::Up;
+    if (word == "top") return ScreenDriver::ScrollDirection::Top;
+    if (word == "bottom") return ScreenDriver::ScrollDirection::Bottom;
+    return ScreenDriver::ScrollDirection::Down;
+}
+
+std::vector<CommandSpec> makeTable() {
+    using Shape = ArgumentShape;
+    auto application = [] { return ui::Application::sharedApplication(); };
+    return {
+        {"tab", Shape::Text, "TITLE", "tap the tab of that title (through the More list when it sits there)",
+         [](Session& s, const Command& c) { return s.driver().tapTab(c.text); }},
+        {"tap", Shape::Text, "TEXT",
+         "tap what shows TEXT: a button, bar item, tab, segment, picker row, table row, alert button or a control's part",
+         [](Session& s, const Command& c) { return s.driver().tap(c.text); }},
+        {"row", Shape::Indices, "SECTION ROW", "tap that row of the table in front, scrolled to first (numbers as printed)",
+         [](Session& s, const Command& c) { return s.driver().tapRow(c.indices[0], c.indices[1]); }},
+        {"more", Shape::None, "", "tap the last row of the table in front (the row that loads the next page)",
+         [](Session& s, const Command&) { return s.driver().tapLastRow(); }},
+        {"scroll", Shape::Choice, "down|up|top|bottom", "drag the table in front a screen down or up, or to its top or bottom",
+         [](Session& s, const Command& c) { return s.driver().scroll(scrollDirection(c.text)); }},
+        {"back", Shape::None, "", "tap the back button of the navigation bar in front",
+         [](Session& s, const Command&) { return s.driver().tapBack(); }},
+        {"link", Shape::Text, "N|URL", "follow link number N of the web page in front, or its link to URL",
+         [](Session& s, const Command& c) { return s.driver().tapLink(c.text); }},
+        {"search", Shape::Text, "TEXT", "type TEXT in the search field in front and tap its search button",
+         [](Session& s, const Command& c) { return s.driver().search(c.text); }},
+        {"rotate", Shape::Choice, "portrait|landscape", "turn the device",
+         [](Session& s, const Command& c) -> ns::Result<void> {
+             s.driver().rotate(c.text == "landscape" ? ui::InterfaceOrientation::LandscapeLeft
+                                                     : ui::InterfaceOrientation::Portrait);
+             return {};
+         }},
+        {"background", Shape::Seconds, "SECONDS", "the application goes to the background and stays there that long",
+         [application](Session& s, const Command& c) -> ns::Result<void> {
+             application()->enterBackground();
+             s.settle();
+             s.clock().advance(c.seconds);
+             return {};
+         }},
+        {"foreground", Shape::None, "", "the application comes back from the background",
+         [application](Session&, const Command&) -> ns::Result<void> {
+             auto app = application();
+             ns::Result<void> result;
+             if (app->applicationState() != ui::ApplicationState::Background) {
+                 result = sessionError("the application is not in the background");
+             }
+             app->enterForeground();
+             return result;
+         }},
+        {"memory-warning", Shape::None, "", "the system warns the application that memory is low",
+         [application](Session&, const Command&) -> ns::Result<void> {
+             application()->receiveMemoryWarning();
+             return {};
+         }},
+        {"wait", Shape::Seconds, "SECONDS", "let that much time pass (the program's clock moves only with the script)",
+         [](Session& s, const Command& c) -> ns::Result<void> {
+             s.clock().advance(c.seconds);
+             return {};
+         }},
+        {"print", Shape::None, "", "print the screen (also with --quiet)",
+         [](Session&, const Command&) -> ns::Result<void> { return {}; }},
+        {"help", Shape::None, "", "list the commands",
+         [](Session& s, const Command&) -> ns::Result<void> {
+             s.say(commandHelp());
+             return {};
+         },
+         false},
+        {"quit", Shape::None, "", "end the program (as does the end of the script)",
+         [](Session&, const Command&) -> ns::Result<void> { return {}; }},
+    };
+}
+
+// Edits (insert, delete, change, swap of neighbours) that turn one word into the other.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& commandTable() {
+    static const std::vector<CommandSpec> table = makeTable();
+    return table;
+}
+
+const CommandSpec* findCommand(std::string_view name) {
+    for (const auto& spec : commandTable()) {
+        if (spec.name == name) return &spec;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> nearestCommandName(std::string_view word) {
+    std::string lower;
+    for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const CommandSpec* best = nullptr;
+    std::size_t bestDistance = 0;
+    for (const auto& spec : commandTable()) {
+        // A word that starts a command, or that the command starts, is that command shortened or run on.
+        std::size_t distance = editDistance(lower, spec.name);
+        if (lower.size() >= 2 && (spec.name.starts_with(lower) || lower.starts_with(spec.name))) distance = std::min<std::size_t>(distance, 1);
+        if (!best || distance < bestDistance) {
+            best = &spec;
+            bestDistance = distance;
+        }
+    }
+    // Further than a third of the word (at least 1, at most 3 edits) is another word, not a slip.
+    std::size_t allowed = std::clamp<std::size_t>(std::max(lower.size(), std::size_t{1}) / 3, 1, 3);
+    if (!best || bestDistance > allowed) return std::nullopt;
+    return best->name;
+}
+
+std::string commandHelp() {
+    std::vector<std::string> usages;
+    std::size_t width = 0;
+    for (const auto& spec : commandTable()) {
+        usages.push_back(spec.arguments.empty() ? spec.name : spec.name + " " + spec.arguments);
+        width = std::max(width, usages.back().size());
+    }
+    std::string text;
+    for (std::size_t i = 0; i < usages.size(); ++i) {
+        text += "  " + usages[i] + std::string(width - usages[i].size() + 2, ' ') + commandTable()[i].help + "\n";
+    }
+    return text;
+}
+
+}  // namespace host

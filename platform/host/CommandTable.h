@@ -1,0 +1,48 @@
+#pragma once
+// host::CommandTable: every script command the program knows, one entry each: its name, the
+// arguments it takes (how its line is parsed and how help shows them), one line of help, and what
+// it does to the session. A new command is one more entry in `commandTable()`; parsing, `help`,
+// `--help` and the suggestions for a mistyped name follow from it.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Result.h"
+
+namespace host {
+
+class Session;
+struct Command;
+
+// How the rest of a command's line is read.
+enum class ArgumentShape {
+    None,     // nothing may follow
+    Text,     // the rest of the line, not empty, outer quotes dropped: Command::text
+    Choice,   // one of the words of `arguments` separated by "|": Command::text
+    Indices,  // one number (0 or more) per word of `arguments`: Command::indices
+    Seconds,  // one number of seconds (0 or more, finite): Command::seconds
+    Words,    // one word per word of `arguments`, the last one taking the rest: Command::words
+};
+
+struct CommandSpec {
+    std::string name;
+    ArgumentShape shape = ArgumentShape::None;
+    std::string arguments;  // as help shows them: "SECTION ROW", "portrait|landscape", "TEXT"
+    std::string help;       // one line
+    // Plays the command on the session; an error says what could not be done (nothing changed).
+    std::function<ns::Result<void>(Session&, const Command&)> run;
+    // Whether the screen is printed after the command (help prints its text instead).
+    bool printsScreen = true;
+};
+
+// The commands in the order help lists them.
+const std::vector<CommandSpec>& commandTable();
+const CommandSpec* findCommand(std::string_view name);
+// The command whose name is nearest to a mistyped word, when one is near enough to be meant.
+std::optional<std::string> nearestCommandName(std::string_view word);
+// One line per command: its name and arguments, then its help, aligned.
+std::string commandHelp();
+
+}  // namespace host
