@@ -74,6 +74,10 @@ std::string describeBarItems(const std::vector<std::shared_ptr<BarButtonItem>>& 
         if (item->customView()) {
             // A custom view prints its texts, else its own description (a control that draws its parts).
             std::string shown;
+            if (auto* image = dynamic_cast<const ImageView*>(item->customView().get()); image && image->image()) {
+                std::string name = nameOfImage(image->image().get());
+                shown = name.empty() ? "image" : "image " + name;
+            }
             for (const auto& t : out.textsIn(*item->customView())) shown += (shown.empty() ? "" : " ") + t;
             if (shown.empty()) shown = out.inlineDescription(*item->customView());
             if (!shown.empty()) text = shown;

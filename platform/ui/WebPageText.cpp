@@ -97,32 +97,45 @@ private:
             return;
         }
         const bool heading = name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
-        const bool block = heading || isOneOf(name, {"p", "div", "li", "ul", "ol", "dl", "dt", "dd", "table", "tr", "td", "th",
-                                                     "blockquote", "section", "article", "header", "footer", "nav", "aside",
-                                                     "figure", "figcaption", "pre", "hr", "main", "body", "html"});
+        bool block = heading || isOneOf(name, {"p", "div", "li", "ul", "ol", "dl", "dt", "dd", "table", "tr", "td", "th",
+                                               "blockquote", "section", "article", "header", "footer", "nav", "aside",
+                                               "figure", "figcaption", "pre", "hr", "main", "body", "html"});
+        // Inside a link, blocks run on as words: a link reads as one line with its number.
+        if (block && linkDepth_ > 0) {
+            addText(" ");
+            block = false;
+        }
         if (block) flush();
         auto href = name == "a" ? attribute(node, "href") : std::nullopt;
         std::size_t linkIndex = page_.links.size();
         std::size_t textStart = current_.size();
         std::size_t blocksAtStart = page_.blocks.size();
-        if (href) page_.links.push_back({"", *href, resolved(*href)});
+        if (href) {
+            page_.links.push_back({"", *href, resolved(*href)});
+            ++linkDepth_;
+        }
         for (const auto& child : node.children()) visit(child);
         if (href) {
+            --linkDepth_;
             auto& link = page_.links[linkIndex];
             // The link's text when it stayed in one paragraph; the number follows what it shows.
-            if (page_.blocks.size() == blocksAtStart && current_.size() >= textStart) link.text = ns::trimmingWhitespaceAndNewlines(current_.substr(textStart));
+            if (page_.blocks.size() == blocksAtStart && current_.size() >= textStart) {
+                link.text = ns::trimmingWhitespaceAndNewlines(current_.substr(textStart));
+            }
             addText(" ");
             addText("[" + std::to_string(linkIndex + 1) + "]");
             // What follows the number stands apart from it, as a new word.
             pendingBlank_ = true;
         }
         if (block) flush(heading ? Kind::Heading : Kind::Paragraph);
+        else if (isOneOf(name, {"div", "p", "li", "td"})) addText(" ");
     }
 
     std::optional<ns::URL> base_;
     WebPageText page_;
     std::string current_;
     bool pendingBlank_ = false;
+    int linkDepth_ = 0;
 };
 
 }  // namespace

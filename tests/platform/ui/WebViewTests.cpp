@@ -108,7 +108,9 @@ TEST_F(WebViewTests, ThePagePrintsAsTextWithItsPicturesMediaAndNumberedLinks) {
         "<div><p>First   paragraph,\n long enough to be wrapped at the width of the phone's screen when printed.</p>"
         "<p><img src='body.jpg?w=300'></p><p>Second with <a href='/more.html'>a link</a> inside.</p></div>"
         "<audio src='http://radio.example/live.mp3'></audio><video><source src='clip.mp4'></video>"
-        "<a href='table.html'><img src='t.png'></a></body></html>",
+        "<a href='table.html'><img src='t.png'></a>"
+        "<div class='box'><a href='x-bottombox://link~0'><div class='cell'><div class='title'>The table</div>"
+        "<div class='subtitle'>Link</div></div></a></div></body></html>",
         ns::URL::withString("http://img.example/"));
     runUntilIdle();
     EXPECT_EQ(printed(*web),
@@ -126,14 +128,17 @@ TEST_F(WebViewTests, ThePagePrintsAsTextWithItsPicturesMediaAndNumberedLinks) {
               "  [video http://img.example/clip.mp4]\n"
               "  [image t.png] (not loaded)\n"
               "  [4]\n"
+              "  The table Link [5]\n"
               "  [1] <x-command://share>\n"
               "  [2] <x-command://refresh>\n"
               "  [3] <http://img.example/more.html>\n"
-              "  [4] <http://img.example/table.html>\n");
-    ASSERT_EQ(web->links().size(), 4u);
+              "  [4] <http://img.example/table.html>\n"
+              "  [5] <x-bottombox://link~0>\n");
+    ASSERT_EQ(web->links().size(), 5u);
     EXPECT_EQ(web->links()[2].text, "a link");
     EXPECT_EQ(web->links()[2].href, "/more.html");
     EXPECT_EQ(web->links()[3].text, "");
+    EXPECT_EQ(web->links()[4].text, "The table Link");
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST_F(KPLGroupedNewsViewControllerTests, PickingAnotherGroupSavesItThenReloads)
     list->changeGroupBarButtonItem()->press();
     advance(1);
     const std::string screen = printed();
-    EXPECT_NE(screen.find("navigation bar: [League (disabled)] [Search (disabled)] [view] right [Refresh (disabled)]\n"),
+    EXPECT_NE(screen.find("navigation bar: [League (disabled)] [Search (disabled)] [image navBarLogo.png] "
+                          "right [Refresh (disabled)]\n"),
               std::string::npos) << screen;
     EXPECT_TRUE(screen.ends_with("toolbar: [Cancel] [button] [Done]\n"
                                  "picker: [*\"League\"*] [\"Transfer Market\"] [\"National Team\"]\n"))
