@@ -469,7 +469,9 @@ void TableView::describe(ScreenDescription& out) const {
         }
         for (auto& [ip, cell] : visible_) {
             if (ip.section != s || !out.isVisible(*cell)) continue;
-            std::string line = "row " + std::to_string(ip.section) + " " + std::to_string(ip.row) + joined(cell->printedTexts(out));
+            // A row cut by the table's edge still reads whole: what it shows is told by the row.
+            ScreenDescription whole(cell->convertRectToView(cell->bounds(), nullptr));
+            std::string line = "row " + std::to_string(ip.section) + " " + std::to_string(ip.row) + joined(cell->printedTexts(whole));
             if (selected_ == ip) line += " [selected]";
             out.line(line);
         }

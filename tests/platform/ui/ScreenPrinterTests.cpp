@@ -80,7 +80,7 @@ TEST_F(ScreenPrinterTests, PrintsBarsVisibleRowsLabelsAndSheets) {
         "  row 1 3 \"News 1.3\" \"12:30\" >\n"
         "  row 1 4 \"News 1.4\" \"12:30\" >\n"
         // The last row shows only its top: its second line is cut off.
-        "  row 1 5 \"News 1.5\" >\n"
+        "  row 1 5 \"News 1.5\" \"12:30\" >\n"
         "tab bar: [\"News\"] | \"Search\" (3)\n";
     EXPECT_EQ(ScreenPrinter::print(), expected);
 

@@ -90,7 +90,7 @@ TEST_F(KPLNewsViewControllerTests, TheFirstLoadShowsTheNewsUnderDayHeaders) {
               "\"Late goal keeps the race for Europe open\" "
               "\"A header by Osvaldo Rinaldi in the 93rd minute settles an evening of missed chances.\" >\n"
               "  row 1 1 \"8:00 PM\" [image KPLNewsNoThumbnail.png] "
-              "\"Sunday's results and scorers\" >\n");
+              "\"Sunday's results and scorers\" \"All the results of the thirty-sixth match day.\" >\n");
     ASSERT_EQ(articleQueries().size(), 1u);
     EXPECT_EQ(articleQueries()[0],
               (Query{{"step", "20"}, {"charset", "utf-8"}, {"start", "0"}, {"s", "kpl-demo.example-1"}, {"c", "kpl"}}));
