@@ -64,7 +64,8 @@ bool runScript(Session& session, std::istream& in, bool quiet, bool prompt) {
         if (!command.spec().printsScreen) {
             printMessages(session);
         } else if (!quiet || command.name == "print") {
-            std::cout << "> " << ns::trimmingWhitespaceAndNewlines(line) << "\n";
+            // At a prompt the person sees what they typed; a script's line is echoed above its screen.
+            if (!prompt) std::cout << "> " << ns::trimmingWhitespaceAndNewlines(line) << "\n";
             printMessages(session);
             std::cout << session.screen() << std::flush;
         } else {
