@@ -16,12 +16,16 @@ std::string DemoServer::defaultFeedsFolder() {
 ns::Result<std::unique_ptr<DemoServer>> DemoServer::start(const std::string& feedsFolder) {
     auto feeds = DemoFeeds::load(feedsFolder);
     if (!feeds) return feeds.error();
-    return std::make_unique<DemoServer>(std::move(*feeds));
+    auto turns = DemoTurns::load(feedsFolder);
+    if (!turns) return turns.error();
+    return std::make_unique<DemoServer>(std::move(*feeds), std::move(*turns));
 }
 
-DemoServer::DemoServer(std::shared_ptr<const DemoFeeds> feeds) : feeds_(std::move(feeds)) {
+DemoServer::DemoServer(std::shared_ptr<const DemoFeeds> feeds, std::shared_ptr<DemoTurns> turns)
+    : feeds_(std::move(feeds)), turns_(std::move(turns)) {
     server_ = std::make_unique<LoopbackHTTPServer>([this](const LoopbackHTTPServer::Request& request) {
-        auto answer = feeds_->answer(request);
+        std::optional<LoopbackHTTPServer::Answer> turned = turns_ ? turns_->answer(request, *feeds_) : std::nullopt;
+        auto answer = turned ? std::move(*turned) : feeds_->answer(request);
         std::lock_guard lock(mutex_);
         served_.push_back({request, answer.status});
         return answer;

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Result.h"
 #include "platform/host/DemoFeeds.h"
+#include "platform/host/DemoTurns.h"
 #include "platform/host/LoopbackHTTPServer.h"
 
 namespace host {
@@ -24,7 +25,8 @@ public:
     // Reads the feeds (see DemoFeeds) and starts serving them; an error when they cannot be read.
     static ns::Result<std::unique_ptr<DemoServer>> start(const std::string& feedsFolder);
 
-    explicit DemoServer(std::shared_ptr<const DemoFeeds> feeds);
+    // `turns` (may be nil) answers before the feeds' routes.
+    explicit DemoServer(std::shared_ptr<const DemoFeeds> feeds, std::shared_ptr<DemoTurns> turns = nullptr);
     // Stops serving and puts back the host mappings and the loopback-only mode it found.
     ~DemoServer();
     DemoServer(const DemoServer&) = delete;
@@ -40,6 +42,7 @@ public:
 
 private:
     std::shared_ptr<const DemoFeeds> feeds_;
+    std::shared_ptr<DemoTurns> turns_;
     mutable std::mutex mutex_;
     std::vector<Served> served_;
     std::unique_ptr<LoopbackHTTPServer> server_;

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/CommandTable.h"
 #include "platform/host/DemoFeeds.h"
+#include "platform/services/LocationManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Nib.h"
@@ -19,6 +20,10 @@ ns::Error sessionError(const std::string& what) { return ns::Error::withDescript
 
 // Settling stops after this many timer firings, so a timer that re-arms at once cannot hold it.
 constexpr int kMaximumSettleSteps = 10000;
+// Where the device stands, for the screens that wait for a location fix.
+constexpr double kDeviceLatitude = 41.9341;
+constexpr double kDeviceLongitude = 12.4547;
+constexpr double kDeviceAccuracy = 65;
 
 }  // namespace
 
@@ -54,6 +59,9 @@ ns::Result<std::shared_ptr<ui::ApplicationDelegate>> Session::makeDelegate(const
 
 ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delegate) {
     auto application = ui::Application::sharedApplication();
+    // The device knows where it is (the demo's stadium), so screens that wait for a fix get one.
+    svc::LocationManager::setDevicePosition(
+        std::make_shared<svc::Location>(svc::Coordinate2D{kDeviceLatitude, kDeviceLongitude}, kDeviceAccuracy, ns::Date::now()));
     application->setDelegate(std::move(delegate));
     bool launched = application->launch();
     launched_ = true;

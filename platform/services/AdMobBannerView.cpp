@@ -53,15 +53,18 @@ void AdMobBannerView::loadRequest(const std::shared_ptr<AdMobRequest>& request) 
     ++requestCount_;
     unsigned generation = ++generation_;
     std::weak_ptr<ns::Object> weak = weak_from_this();
-    ns::RunLoop::main().perform([weak, generation] {
-        if (auto self = std::static_pointer_cast<AdMobBannerView>(weak.lock())) self->tryEvent(0, generation);
+    AdMobMediation::shared()->fetchCustomEvents(adUnitID_, [weak, generation](std::vector<AdMobCustomEventConfiguration> events) {
+        auto self = std::static_pointer_cast<AdMobBannerView>(weak.lock());
+        if (!self || generation != self->generation_) return;
+        self->events_ = std::move(events);
+        self->tryEvent(0, generation);
     });
 }
 
 void AdMobBannerView::tryEvent(std::size_t index, unsigned generation) {
     if (generation != generation_) return;
     auto self = std::static_pointer_cast<AdMobBannerView>(weak_from_this().lock());
-    const auto& events = AdMobMediation::shared()->customEventsForAdUnit(adUnitID_);
+    const auto events = events_;
     for (; index < events.size(); ++index) {
         auto event = AdMobMediation::makeBannerEvent(events[index].className);
         if (!event) continue;
@@ -107,10 +110,10 @@ void AdMobBannerView::failed(AdMobCustomEventBanner& event, const std::optional<
 }
 
 void AdMobBannerView::describe(ui::ScreenDescription& out) const {
-    auto texts = mediatedAdView_ ? out.textsIn(*mediatedAdView_) : std::vector<std::string>{};
-    std::string line = "ad banner";
-    for (const auto& t : texts) line += " " + t;
-    if (mediatedAdView_) out.line(line);
+    if (!mediatedAdView_) return;
+    out.line("ad banner");
+    ui::ScreenDescription::Indent indent(out);
+    out.describeSubviews(*this);
 }
 
 }  // namespace svc

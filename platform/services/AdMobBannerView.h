@@ -1,17 +1,19 @@
 #pragma once
 // svc::AdMobBannerView: the ad mediation SDK's banner. Keeps of the original: made with an ad
 // size; the ad unit id, the root view controller (weak) and the delegate (weak); `loadRequest`
-// asks the mediation for an ad: the custom events configured for the ad unit are tried in order
-// (each made by class name), the first that reports an ad shows its view inside the banner (the
-// mediated ad view) and the delegate hears of the received ad; when none does (or none is
-// configured), the delegate hears of the failure (no fill). Every load starts at the next turn of
-// the main run loop. Differs: no network of its own and no automatic refresh.
+// asks the mediation (AdMobMediation) which custom events serve the ad unit and tries them in
+// order, each made by its class name (a name that is not a registered custom event class is
+// skipped); the first that reports an ad shows its view inside the banner (the mediated ad view)
+// and the delegate hears of the received ad; when none does (or none is configured), the delegate
+// hears of the failure (no fill). A new load replaces one in progress. Differs: no ads of its own
+// and no automatic refresh. The printout names the banner and lets the ad's view describe itself.
 // Main thread only.
 #include <memory>
 #include <string>
 
 #include "platform/services/AdMobAdSize.h"
 #include "platform/services/AdMobCustomEvent.h"
+#include "platform/services/AdMobMediation.h"
 #include "platform/services/AdMobRequest.h"
 #include "platform/ui/View.h"
 
@@ -70,6 +72,7 @@ private:
     std::shared_ptr<AdMobCustomEventBanner> event_;
     std::shared_ptr<ui::View> mediatedAdView_;
     std::shared_ptr<AdMobRequest> lastRequest_;
+    std::vector<AdMobCustomEventConfiguration> events_;
     int requestCount_ = 0;
     unsigned generation_ = 0;
     std::size_t eventIndex_ = 0;

@@ -44,14 +44,17 @@ void AdMobInterstitial::loadRequest(const std::shared_ptr<AdMobRequest>& request
     loading_ = true;
     request_ = request ? request : AdMobRequest::request();
     std::weak_ptr<ns::Object> weak = weak_from_this();
-    ns::RunLoop::main().perform([weak] {
-        if (auto self = std::static_pointer_cast<AdMobInterstitial>(weak.lock())) self->tryEvent(0);
+    AdMobMediation::shared()->fetchCustomEvents(adUnitID_, [weak](std::vector<AdMobCustomEventConfiguration> events) {
+        auto self = std::static_pointer_cast<AdMobInterstitial>(weak.lock());
+        if (!self) return;
+        self->events_ = std::move(events);
+        self->tryEvent(0);
     });
 }
 
 void AdMobInterstitial::tryEvent(std::size_t index) {
     auto self = std::static_pointer_cast<AdMobInterstitial>(weak_from_this().lock());
-    const auto& events = AdMobMediation::shared()->customEventsForAdUnit(adUnitID_);
+    const auto events = events_;
     for (; index < events.size(); ++index) {
         auto event = AdMobMediation::makeInterstitialEvent(events[index].className);
         if (!event) continue;

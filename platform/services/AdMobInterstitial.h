@@ -1,13 +1,14 @@
 #pragma once
 // svc::AdMobInterstitial: the ad mediation SDK's full-screen ad. Keeps of the original: made with
-// an ad unit id; the delegate (weak); one `loadRequest` per object; the custom events configured
-// for the ad unit tried in order; `isReady` once one reports an ad; `presentFromRootViewController`
+// an ad unit id; the delegate (weak); one `loadRequest` per object; the custom events the
+// mediation (AdMobMediation) names for the ad unit tried in order; `isReady` once one reports an ad; `presentFromRootViewController`
 // lets the event show it (once). The load starts at the next turn of the main run loop.
 // Main thread only.
 #include <memory>
 #include <string>
 
 #include "platform/services/AdMobCustomEvent.h"
+#include "platform/services/AdMobMediation.h"
 #include "platform/services/AdMobRequest.h"
 
 namespace ui { class ViewController; }
@@ -53,6 +54,7 @@ private:
     std::shared_ptr<Adapter> adapter_;
     std::shared_ptr<AdMobCustomEventInterstitial> event_;
     std::shared_ptr<AdMobRequest> request_;
+    std::vector<AdMobCustomEventConfiguration> events_;
     std::size_t eventIndex_ = 0;
     bool loading_ = false;
     bool ready_ = false;

@@ -1,7 +1,9 @@
 #include "platform/services/AdMobMediation.h"
 
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
+#include "platform/services/AdServerRequest.h"
 
 namespace svc {
 namespace {
@@ -14,10 +16,34 @@ void AdMobMediation::setCustomEvents(const std::string& adUnitID, std::vector<Ad
     configuration_[adUnitID] = std::move(events);
 }
 
-const std::vector<AdMobCustomEventConfiguration>& AdMobMediation::customEventsForAdUnit(const std::string& adUnitID) const {
-    static const std::vector<AdMobCustomEventConfiguration> kNone;
-    auto it = configuration_.find(adUnitID);
-    return it == configuration_.end() ? kNone : it->second;
+void AdMobMediation::fetchCustomEvents(const std::string& adUnitID, CustomEventsCompletion completion) {
+    auto configured = configuration_.find(adUnitID);
+    if (adUnitID.empty() || configured != configuration_.end()) {
+        std::vector<AdMobCustomEventConfiguration> events;
+        if (!adUnitID.empty()) events = configured->second;
+        ns::RunLoop::main().perform([events = std::move(events), completion = std::move(completion)] { completion(events); });
+        return;
+    }
+    requestAdServer(kAdMobMediationServerAddress, {{"unit", ns::Value(adUnitID)}},
+                    [completion = std::move(completion)](ns::Result<ns::Value> answer) {
+                        completion(answer ? customEventsFromAnswer(*answer) : std::vector<AdMobCustomEventConfiguration>{});
+                    });
+}
+
+std::vector<AdMobCustomEventConfiguration> AdMobMediation::customEventsFromAnswer(const ns::Value& answer) {
+    std::vector<AdMobCustomEventConfiguration> events;
+    const auto* networks = answer["networks"].array();
+    if (!networks) return events;
+    for (const auto& network : *networks) {
+        const std::string* className = network["class"].string();
+        if (!className || className->empty()) continue;
+        const ns::Value& parameter = network["parameter"];
+        const ns::Value& label = network["label"];
+        if (!(parameter.isNull() || parameter.isString()) || !(label.isNull() || label.isString())) continue;
+        events.push_back({*className, parameter.isString() ? *parameter.string() : std::string(),
+                          label.isString() ? *label.string() : std::string()});
+    }
+    return events;
 }
 
 std::shared_ptr<AdMobCustomEventBanner> AdMobMediation::makeBannerEvent(const std::string& className) {

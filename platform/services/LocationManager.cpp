@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
 
 namespace svc {
@@ -11,6 +12,7 @@ namespace {
 struct Device {
     bool enabled = true;
     std::vector<LocationManager*> updating;
+    std::shared_ptr<Location> position;
 };
 
 ns::SharedInstance<Device> gDevice;
@@ -47,7 +49,22 @@ void LocationManager::startUpdatingLocation() {
     }
     updating_ = true;
     gDevice.get()->updating.push_back(this);
+    if (auto position = gDevice.get()->position) {
+        std::weak_ptr<ns::Object> weak = weak_from_this();
+        ns::RunLoop::main().perform([weak, position] {
+            auto self = std::static_pointer_cast<LocationManager>(weak.lock());
+            if (!self || !self->updating_) return;
+            // The first fix after a start comes whatever the distance filter says.
+            auto fix = std::make_shared<Location>(position->coordinate(), position->horizontalAccuracy(), ns::Date::now(),
+                                                  position->altitude(), position->verticalAccuracy());
+            auto old = self->location_;
+            self->location_ = fix;
+            if (auto d = self->delegate()) d->locationManagerDidUpdateToLocation(*self, fix, old);
+        });
+    }
 }
+
+void LocationManager::setDevicePosition(std::shared_ptr<Location> position) { gDevice.get()->position = std::move(position); }
 
 void LocationManager::stopUpdatingLocation() {
     if (!updating_) return;

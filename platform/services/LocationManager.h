@@ -65,6 +65,10 @@ public:
     // The last fix delivered to this manager.
     const std::shared_ptr<Location>& location() const { return location_; }
 
+    // Where the device is (the host program plays a device that knows its place): a manager that
+    // starts updating while a position is set receives it, dated then, at the next turn of the
+    // main run loop. Nil (the default, and after a reset) sends nothing by itself.
+    static void setDevicePosition(std::shared_ptr<Location> position);
     // The device reports a fix (or an error) to every manager that is updating.
     static void sendLocation(const std::shared_ptr<Location>& location);
     static void sendError(const ns::Error& error);

@@ -7,6 +7,8 @@
 #include "Classes/services/KPLParameters.h"
 #include "Classes/services/KPLSHKConfigurator.h"
 #include "Classes/views/KPLLocalizedString.h"
+#include "advertising/mediation/KPLAdvertisingParameters.h"
+#include "advertising/mediation/KPLMediationCustomEvents.h"
 #include "platform/dispatch/Once.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
@@ -62,6 +64,10 @@ const std::shared_ptr<KPLNotificationBox>& KPLAppDelegate::notificationBox() {
 }
 
 bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const ns::Value&) {
+    // Before any screen asks for a banner: the application's custom events read the build's
+    // parameters through the advertising library, and the mediation makes them by class name.
+    KPLAdvertisingParameters::setProvider([](std::string_view key) { return KPLParameters::parameterForKey(key); });
+    KPLMediationCustomEvents::registerClasses();
     // 1. Analytics follows the application's life cycle from now on.
     KPLAnalytics::sharedInstance()->subscribeToNotifications();
     // 2.

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "advertising/mediation/JXKAdMobAdAgioCustomBannerEventNotifications.h"
 #include "advertising/mediation/KPLAdMobBannerController.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/services/AdMobMediation.h"
+#include "platform/services/CrashReporter.h"
+#include "platform/ui/Application.h"
+#include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
 namespace {
@@ -22,7 +26,7 @@ public:
             d->customEventBannerDidFailAd(*this, std::nullopt);
             return;
         }
-        auto view = std::make_shared<svc::AdAgioView>(cg::Rect(0, 0, size.width, size.height));
+        auto view = std::make_shared<svc::AdAgioView>(cg::Rect(0, 0, size.width, size.height), false, false);
         view->setDelegate(delegateOfView);
         d->customEventBannerDidReceiveAd(*this, view);
     }
@@ -51,6 +55,9 @@ protected:
     };
 
     void SetUp() override {
+        // The AdAgio views made here ask their server, which has nothing for them.
+        testing::FakeURLProtocol::install();
+        testing::FakeURLProtocol::respondToPrefix(svc::kAdAgioAdServerAddress, testing::FakeURLProtocol::Answer::text("", 204));
         ns::ClassRegistry::shared().registerClass<TestAdAgioEvent>();
         svc::AdMobMediation::shared()->setCustomEvents("unit", {{"TestAdAgioEvent", "", ""}});
         TestAdAgioEvent::fill = true;

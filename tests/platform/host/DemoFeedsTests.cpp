@@ -1,4 +1,5 @@
 #include "platform/host/DemoFeeds.h"
+#include "platform/host/DemoTurns.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,53 @@ TEST_F(DemoFeedsTests, TheShippedDemoFeedsLoad) {
                                      "/xml/update/?t=3&date=1382260000", "/xml/live/v1/?type=lista&start=0&step=20",
                                      "/thumbs/t0.png", "/images/p0.png"}) {
         EXPECT_EQ((*feeds)->answer(request(target)).status, 200) << target;
+    }
+}
+
+// Answers that take turns, through the routes.
+TEST_F(DemoFeedsTests, MatchingRequestsAreAnsweredByTheNextPathInTurn) {
+    write("a.json", "A");
+    write("b.json", "B");
+    write("fixed.json", "fixed");
+    write("routes.json", R"({"routes": [{"path": "/turn/a", "file": "a.json"}, {"path": "/turn/b", "file": "b.json"},
+                                        {"path": "/config", "file": "fixed.json"}]})");
+    write("turns-demo.json", R"({"turns": [{"path": "/config", "query": {"unit": "banner"}, "answers": ["/turn/a", "/turn/b"]}]})");
+    auto feeds = DemoFeeds::load(folder());
+    auto turns = host::DemoTurns::load(folder());
+    ASSERT_TRUE(feeds && turns);
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 3; ++i) {
+        auto answer = (*turns)->answer(request("/config?unit=banner&x=1"), **feeds);
+        ASSERT_TRUE(answer);
+        bodies.push_back(answer->body);
+    }
+    EXPECT_EQ(bodies, (std::vector<std::string>{"A", "B", "A"}));
+    // Other requests are the routes' business.
+    EXPECT_FALSE((*turns)->answer(request("/config?unit=interstitial"), **feeds));
+    EXPECT_FALSE((*turns)->answer(request("/config"), **feeds));
+}
+
+TEST_F(DemoFeedsTests, AMalformedTurnsFileIsAnErrorAndNoFileMeansNoTurns) {
+    auto none = host::DemoTurns::load(folder());
+    ASSERT_TRUE(none);
+    EXPECT_EQ((*none)->turnCount(), 0u);
+    for (const char* bad : {"[]", R"({"turns": [{"path": "x", "answers": ["/a"]}]})", R"({"turns": [{"path": "/x", "answers": []}]})",
+                            R"({"turns": [{"path": "/x", "answers": [3]}]})", "{"}) {
+        write("turns-bad.json", bad);
+        EXPECT_FALSE(host::DemoTurns::load(folder())) << bad;
+    }
+}
+
+// The program's own turns answer through its routes.
+TEST_F(DemoFeedsTests, TheShippedTurnsAnswer) {
+    const std::string shipped = std::string(KPL_SOURCE_DIR) + "/resources/demo-feeds";
+    auto feeds = DemoFeeds::load(shipped);
+    auto turns = host::DemoTurns::load(shipped);
+    ASSERT_TRUE(feeds && turns);
+    for (int i = 0; i < 3; ++i) {
+        auto answer = (*turns)->answer(request("/mediation/v1/config?unit=demo-banner-mediation-0001"), **feeds);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
     }
 }
 

@@ -2,6 +2,7 @@
 // demo feeds of the loopback server, driven by the script commands, checked on the printed screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -11,6 +12,9 @@
 #include "Classes/controllers/shell/KPLAppDelegate.h"
 #include "Classes/controllers/shell/KPLMainInterface.h"
 #include "Classes/services/KPLNotificationBox.h"
+#include "Classes/services/KPLParameters.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/host/ApplicationMain.h"
 #include "platform/host/CommandTable.h"
@@ -147,7 +151,8 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     launch();
     screen = session_->screen();
     EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | [\"Fans' Mail\"]")) << screen;
-    EXPECT_EQ(occurrences(screen, "Fans' mail:"), 4) << screen;
+    // Three rows show above the advertising banner.
+    EXPECT_EQ(occurrences(screen, "Fans' mail:"), 3) << screen;
     EXPECT_EQ(served("/xml/update/", "t"), (std::vector<std::string>{"3"}));
     auto delegate = std::dynamic_pointer_cast<KPLAppDelegate>(ui::Application::sharedApplication()->delegate());
     ASSERT_TRUE(delegate);
@@ -261,6 +266,66 @@ TEST_F(ProgramTests, TabsAndTapsMatchAlikeAndListWhatIsThere) {
     ASSERT_FALSE(missing);
     EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Fans' Mail\""))
         << missing.error().localizedDescription();
+}
+
+// Every advertised screen shows a banner the mediation serves through the application's custom
+// events: each banner comes from the next network the demo's mediation server names.
+TEST_F(ProgramTests, BannersAndAnInterstitialOnTheDemoFeeds) {
+    launch();
+    std::string screen = session_->screen();
+    EXPECT_TRUE(ns::contains(screen, "ad banner\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "AdAgio banner\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "button \"KPL Season Pass: every match live\"")) << screen;
+    EXPECT_EQ(served("/mediation/v1/config", "unit"), std::vector<std::string>{"demo-banner-mediation-0001"});
+    EXPECT_EQ(served("/adagio/v1/ad", "position"), std::vector<std::string>{"1001"});
+    EXPECT_EQ(served("/adagio/v1/ad", "client"), std::vector<std::string>{"95"});
+
+    // The AdAgio ad grows over the list when tapped and shrinks back on "Close"; then the next
+    // network serves the strip.
+    screen = run("tap KPL Season Pass: every match live");
+    EXPECT_TRUE(ns::contains(screen, "AdAgio banner (expanded)")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "KPL Season Pass: 38 rounds, every goal, from 4.99 a month")) << screen;
+    ASSERT_TRUE(list());
+    EXPECT_TRUE(list()->bannerController()->isAdViewExpanded());
+    screen = run("tap Close");
+    EXPECT_FALSE(list()->bannerController()->isAdViewExpanded());
+    EXPECT_FALSE(ns::contains(screen, "AdAgio")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "AdMarvel banner\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "button \"Official kit 2013/14: free delivery\"")) << screen;
+    EXPECT_EQ(served("/admarvel/v1/ad", "partner"), std::vector<std::string>{"kplpartner"});
+    EXPECT_EQ(served("/admarvel/v1/ad", "site"), std::vector<std::string>{"2001"});
+
+    // An article: its own banner, and the interstitial of the foreground period over everything.
+    screen = run("row 0 0");
+    EXPECT_TRUE(ns::contains(screen, "AdAgio interstitial")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "button \"Derby night: tickets on sale now\"")) << screen;
+    auto units = served("/mediation/v1/config", "unit");
+    EXPECT_EQ(std::count(units.begin(), units.end(), "demo-interstitial-mediation-0001"), 1) << screen;
+    screen = run("tap Close");
+    EXPECT_FALSE(ns::contains(screen, "AdAgio interstitial")) << screen;
+    // The article's banner: the third network in turn, 4Wnet, is not in this program, so the
+    // mediation falls to the AdAgio event behind it.
+    EXPECT_TRUE(ns::contains(screen, "ad banner\n  AdAgio banner\n")) << screen;
+    // Back on the list, its banner is still there.
+    screen = run("back");
+    EXPECT_TRUE(ns::contains(screen, "ad banner\n  AdMarvel banner\n")) << screen;
+}
+
+TEST_F(ProgramTests, WithoutAdvertisingNoBannerAndNoRequest) {
+    auto parameters = ns::PropertyListSerialization::propertyListWithContentsOfFile(
+        *ns::Bundle::mainBundle()->pathForResource("Parameters", "plist"));
+    ASSERT_TRUE(parameters && parameters->isDictionary());
+    auto values = *parameters->dictionary();
+    values["KPLAdvertisingSupported"] = ns::Value(false);
+    KPLParameters::setSharedInstance(std::make_shared<KPLParameters>(values));
+    launch();
+    std::string screen = run("row 0 0");
+    EXPECT_FALSE(ns::contains(screen, "ad banner")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "AdAgio")) << screen;
+    for (const auto& s : server_->served()) {
+        EXPECT_FALSE(ns::hasPrefix(s.request.path, "/mediation/")) << s.request.path;
+        EXPECT_FALSE(ns::hasPrefix(s.request.path, "/adagio/")) << s.request.path;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/services/AdMobInterstitial.h"
 #include "platform/services/AdMobMediation.h"
 #include "platform/ui/ViewController.h"
+#include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
 using namespace svc;
@@ -62,6 +63,13 @@ protected:
         ns::ClassRegistry::shared().registerClass<EmptyNetworkEvent>();
         ns::ClassRegistry::shared().registerClass<FullNetworkEvent>();
         ns::ClassRegistry::shared().registerClass<FullInterstitialEvent>();
+        // Ad units without a configuration of their own ask the mediation server.
+        testing::FakeURLProtocol::install();
+        serveConfiguration(R"({"networks": []})");
+    }
+    static void serveConfiguration(const std::string& body, int status = 200) {
+        testing::FakeURLProtocol::respondToPrefix(kAdMobMediationServerAddress,
+                                                  testing::FakeURLProtocol::Answer::text(body, status, "application/json"));
     }
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
@@ -115,6 +123,53 @@ TEST_F(AdMobTests, AnInterstitialLoadsOnceAndPresentsOnce) {
     empty->loadRequest(nullptr);
     runUntilIdle();
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"interstitial received", "interstitial failed"}));
+}
+
+TEST_F(AdMobTests, EveryLoadAsksTheServerWhichNetworksServeTheAdUnit) {
+    serveConfiguration(R"({"networks": [
+        {"class": "NoSuchClass"},
+        {"class": 12},
+        {"parameter": "no class"},
+        {"class": "FullNetworkEvent", "parameter": {"pad_supported": true}},
+        {"class": "FullNetworkEvent", "parameter": "p", "label": 3},
+        {"class": "EmptyNetworkEvent"},
+        {"class": "FullNetworkEvent", "parameter": "p~q", "label": "Full"}]})");
+    auto banner = std::make_shared<AdMobBannerView>(kAdMobAdSizeBanner);
+    banner->setAdUnitID("served unit");
+    banner->setDelegate(recorder);
+    banner->loadRequest(nullptr);
+    runUntilIdle();
+    // Entries without a class name, or with a parameter or label that is no text, are left out;
+    // a class name that is not a registered event is passed over.
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"banner received"}));
+    EXPECT_EQ(FullNetworkEvent::lastParameter, "p~q");
+    auto requests = testing::FakeURLProtocol::requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].url().absoluteString(), std::string(kAdMobMediationServerAddress) + "?unit=served%20unit");
+    banner->loadRequest(nullptr);
+    runUntilIdle();
+    EXPECT_EQ(testing::FakeURLProtocol::requests().size(), 2u);
+
+    // An answer the mediation cannot read serves no ad.
+    for (auto [body, status] : std::vector<std::pair<std::string, int>>{
+             {"not json", 200}, {R"({"networks": 5})", 200}, {R"([])", 200}, {R"({"networks": []})", 500}, {"", 204}}) {
+        SCOPED_TRACE(body);
+        serveConfiguration(body, status);
+        recorder->log.clear();
+        banner->loadRequest(nullptr);
+        runUntilIdle();
+        EXPECT_EQ(recorder->log, (std::vector<std::string>{"banner failed 1"}));
+    }
+}
+
+TEST_F(AdMobTests, AnAdUnitWithoutIdServesNoAdAndAsksNobody) {
+    auto banner = std::make_shared<AdMobBannerView>(kAdMobAdSizeBanner);
+    banner->setDelegate(recorder);
+    banner->loadRequest(nullptr);
+    EXPECT_TRUE(recorder->log.empty());
+    runUntilIdle();
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"banner failed 1"}));
+    EXPECT_TRUE(testing::FakeURLProtocol::requests().empty());
 }
 
 }  // namespace

@@ -54,3 +54,31 @@ TEST_F(LocationManagerTests, ServicesSwitchedOffGiveTheDeniedErrorAtStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocationManagerTests, ADeviceThatKnowsItsPositionSendsItAtEachStart) {
+    auto recorder = std::make_shared<Recorder>();
+    auto manager = std::make_shared<LocationManager>();
+    manager->setDelegate(recorder);
+    manager->setDistanceFilter(500);
+    LocationManager::setDevicePosition(fixAt(41));
+    manager->startUpdatingLocation();
+    EXPECT_TRUE(recorder->log.empty());  // at the next turn
+    runUntilIdle();
+    EXPECT_EQ(recorder->log, std::vector<std::string>{"fix 41"});
+    EXPECT_EQ(manager->location()->timestamp(), ns::Date::now());
+    // A new start brings the same place again, whatever the distance filter.
+    manager->stopUpdatingLocation();
+    manager->startUpdatingLocation();
+    runUntilIdle();
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"fix 41", "fix 41 after"}));
+    // Stopped before the turn: nothing comes.
+    manager->stopUpdatingLocation();
+    manager->startUpdatingLocation();
+    manager->stopUpdatingLocation();
+    runUntilIdle();
+    EXPECT_EQ(recorder->log.size(), 2u);
+}
+
+}  // namespace
