@@ -1,6 +1,12 @@
 #include "Classes/operations/KPLFeedDateReader.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/StringUtilities.h"
 
 namespace {
 
@@ -88,3 +94,17 @@ std::optional<ns::Date> localDate(std::string_view text, const ns::TimeZone& zon
 }
 
 }  // namespace KPLFeedDateReader
+
+std::optional<ns::Date> KPLFeedDateReader::dateRemovingColons(std::string_view text) {
+    const std::string withoutColons = ns::replacingOccurrences(text, ":", "");
+    if (auto date = dateWithOffset(withoutColons)) return date;
+    // One formatter per thread: making one costs far more than a parse. Its settings never change,
+    // so it reads exactly like a fresh one.
+    thread_local const std::shared_ptr<ns::DateFormatter> formatter = [] {
+        auto f = std::make_shared<ns::DateFormatter>();
+        f->setLocale(ns::Locale("en_US_POSIX"));
+        f->setDateFormat("yyyy-MM-dd'T'HHmmssZZ");
+        return f;
+    }();
+    return formatter->dateFromString(withoutColons);
+}

@@ -21,4 +21,9 @@ std::optional<ns::Date> dateWithOffset(std::string_view text);
 // hours apply.
 std::optional<ns::Date> localDate(std::string_view text, const ns::TimeZone& zone);
 
+// An ISO 8601 date with an offset as the outlet's XML feeds write it, colons anywhere:
+// "2013-05-04T18:30:00+02:00". Every ":" is removed and the rest read as "yyyy-MM-dd'T'HHmmssZZ"
+// (locale "en_US_POSIX"); nil for anything that does not fit.
+std::optional<ns::Date> dateRemovingColons(std::string_view text);
+
 }  // namespace KPLFeedDateReader

@@ -25,14 +25,11 @@ const std::shared_ptr<JXKURLConnectionQueue>& JXKImageFetcher::connectionQueue()
     queue->setConnectionWillStartHandler([weak](const std::shared_ptr<JXKURLConnection>& connection) {
         auto fetcher = weak.lock();
         if (fetcher && !fetcher->shouldStartConnection_(connection)) {
-            fetcher->forgetDownload(connection);
             connection->cancel();  // its operation then finishes without loading
         }
     });
-    queue->setConnectionDidFinishHandler([weak](const std::shared_ptr<JXKURLConnection>& connection, bool cancelled) {
-        if (!cancelled) return;
-        connection->setCompletionHandler(nullptr);  // a cancelled download reports nothing
-        if (auto fetcher = weak.lock()) fetcher->forgetDownload(connection);
+    queue->setConnectionDidFinishHandler([](const std::shared_ptr<JXKURLConnection>& connection, bool cancelled) {
+        if (cancelled) connection->setCompletionHandler(nullptr);  // a cancelled download reports nothing
     });
     queue->setBlockHandlers(true);
     connectionQueue_ = queue;
@@ -138,44 +135,24 @@ void JXKImageFetcher::searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSe
 
 void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheToLocations,
                                std::shared_ptr<JXKURLConnection> connection, CompletionHandler completionHandler) {
-    const std::string key = url.absoluteString();
-    if (auto running = downloads_.find(key); running != downloads_.end()) {
-        running->second.cacheToLocations |= cacheToLocations;
-        running->second.completions.push_back(std::move(completionHandler));
-        return;
-    }
+    // Each caller's own connection loads, even for a URL already on its way: its headers and user
+    // info are the caller's, and so are its cache locations, veto and cancellation.
     if (!connection) connection = standardConnectionForImageAtURL(url);
-    downloads_.emplace(key, Download{url, connection, cacheToLocations, {std::move(completionHandler)}});
-    auto weakFetcher = weakAs<JXKImageFetcher>();
+    // The cache, not the fetcher: a download still finishing after its fetcher is gone fills it.
+    auto cache = this->cache();
+    const auto key = cacheKeyForImageURL_(url);
     auto weakConnection = std::weak_ptr<JXKURLConnection>(connection);
-    connection->setCompletionHandler([weakFetcher, weakConnection, key](bool success, const std::optional<ns::Error>&) {
-        auto fetcher = weakFetcher.lock();
+    connection->setCompletionHandler([cache, key, cacheToLocations, weakConnection,
+                                      completionHandler = std::move(completionHandler)](bool success, const std::optional<ns::Error>&) {
         auto finished = weakConnection.lock();
         if (!finished) return;
-        if (fetcher) fetcher->downloadDidFinish(key, finished, success);
+        if (success) {  // a failed download is not reported
+            auto data = finished->bufferedData();
+            auto image = data ? cg::Image::imageWithData(*data) : nullptr;
+            if (image) cache->saveObject(image, key, cacheToLocations);
+            completionHandler(image, JXKImageFetcherSearchDomainRemote);
+        }
         finished->setCompletionHandler(nullptr);
     });
     connectionQueue()->addConnection(connection);
-}
-
-void JXKImageFetcher::downloadDidFinish(const std::string& key, const std::shared_ptr<JXKURLConnection>& connection,
-                                        bool success) {
-    auto found = downloads_.find(key);
-    if (found == downloads_.end() || found->second.connection != connection) return;
-    Download finished = std::move(found->second);
-    downloads_.erase(found);
-    if (!success) return;  // a failed download is not reported
-    auto data = connection->bufferedData();
-    auto image = data ? cg::Image::imageWithData(*data) : nullptr;
-    if (image) cache()->saveObject(image, cacheKeyForImageURL_(finished.url), finished.cacheToLocations);
-    for (auto& completion : finished.completions) completion(image, JXKImageFetcherSearchDomainRemote);
-}
-
-void JXKImageFetcher::forgetDownload(const std::shared_ptr<JXKURLConnection>& connection) {
-    for (auto it = downloads_.begin(); it != downloads_.end(); ++it) {
-        if (it->second.connection == connection) {
-            downloads_.erase(it);
-            return;
-        }
-    }
 }

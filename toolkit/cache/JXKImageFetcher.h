@@ -9,15 +9,16 @@
 //   network work was needed (no URL or domain, a memory hit, a miss without file search), later
 //   otherwise (file cache, local file, download).
 // - A download that fails, is vetoed or is cancelled reports nothing and caches nothing; a body
-//   that is no image reports (nil, 8) and caches nothing. Destroying the fetcher cancels its
-//   downloads, queued and running.
-// - Identical downloads share one: a request for a URL already being downloaded by this fetcher
-//   waits for that download (its connection is not used) and is stored into its own locations too.
+//   that is no image reports (nil, 8) and caches nothing. Downloads queued or running when the
+//   fetcher is destroyed still finish and fill its cache (and report to their callers); an owner
+//   that wants them stopped cancels its connection queue first.
+// - Every load that reaches the network uses its own connection (the caller's, or a standard one),
+//   even when the same URL is already being downloaded: headers, user info, cache locations, veto
+//   and cancellation stay each caller's. Callers that want one download per URL share at their level.
 // - The fetcher's cache (made on first use) stores PNG bytes in its files and decodes any image
 //   format the platform reads; the cache key of an image is its URL.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,7 +61,7 @@ public:
     const std::shared_ptr<JXKObjectCache>& cache();
     void setCache(std::shared_ptr<JXKObjectCache> cache) { cache_ = std::move(cache); }
     const ShouldStartConnectionHandler& shouldStartConnectionHandler() const { return shouldStartConnectionHandler_; }
-    void setShouldStartConnectionHandler(ShouldStartConnectionHandler handler) {
+    virtual void setShouldStartConnectionHandler(ShouldStartConnectionHandler handler) {
         shouldStartConnectionHandler_ = std::move(handler);
     }
 
@@ -70,28 +71,14 @@ public:
     static JXKObjectCacheLocation cacheLocationsForSearchDomains_(JXKImageFetcherSearchDomain domains, const ns::URL& url);
     static JXKImageFetcherSearchDomain searchDomainForCacheLocation_(JXKObjectCacheLocation location);
 
-    // Downloads queued or running (one per URL).
-    std::size_t downloadsInFlight() const { return downloads_.size(); }
-
 private:
-    struct Download {
-        ns::URL url;
-        std::shared_ptr<JXKURLConnection> connection;
-        JXKObjectCacheLocation cacheToLocations = 0;
-        std::vector<CompletionHandler> completions;
-    };
-
     void searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSearchDomain searchDomains,
                               JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
                               CompletionHandler completionHandler);
     void download(const ns::URL& url, JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
                   CompletionHandler completionHandler);
-    void downloadDidFinish(const std::string& url, const std::shared_ptr<JXKURLConnection>& connection, bool success);
-    // Forgets the download of a connection that will not report.
-    void forgetDownload(const std::shared_ptr<JXKURLConnection>& connection);
 
     std::shared_ptr<JXKURLConnectionQueue> connectionQueue_;
     std::shared_ptr<JXKObjectCache> cache_;
     ShouldStartConnectionHandler shouldStartConnectionHandler_;
-    std::map<std::string, Download> downloads_;
 };

@@ -14,17 +14,7 @@ void endBackgroundTaskOf(JXKURLConnectionOperation_& operation) {
 
 }  // namespace
 
-JXKURLConnectionQueue::~JXKURLConnectionQueue() {
-    if (!queue_) return;
-    // Suspended first, so that cancelling the loading connection starts none of the queued ones;
-    // those are dropped with the operation queue, and an operation left executing would keep
-    // itself alive with its queue's state.
-    queue_->setSuspended(true);
-    for (const auto& operation : queue_->operations()) {
-        operation->cancel();
-        if (auto o = std::dynamic_pointer_cast<JXKURLConnectionOperation_>(operation)) endBackgroundTaskOf(*o);
-    }
-}
+JXKURLConnectionQueue::~JXKURLConnectionQueue() = default;
 
 const std::shared_ptr<ns::OperationQueue>& JXKURLConnectionQueue::queue() const {
     if (!queue_) queue_ = std::make_shared<ns::OperationQueue>();
@@ -34,10 +24,12 @@ const std::shared_ptr<ns::OperationQueue>& JXKURLConnectionQueue::queue() const 
 bool JXKURLConnectionQueue::addConnection(const std::shared_ptr<JXKURLConnection>& connection) {
     if (!connection) return false;
     auto operation = JXKURLConnectionOperation_::initWithConnection(connection);
-    // The queue holds its operations, so their blocks refer to it weakly.
-    auto weakSelf = weakAs<JXKURLConnectionQueue>();
-    operation->setConnectionWillStartHandler([weakSelf, connection, weak = std::weak_ptr(operation)] {
-        if (auto self = weakSelf.lock()) self->willStartConnection(connection);
+    // Queued and loading work finishes even when the owner lets the queue go: each operation's
+    // blocks hold the queue until they have run, and are dropped then (the will-start handler by
+    // itself, the completion block by the operation), so nothing is kept once the work is done.
+    auto self = sharedAs<JXKURLConnectionQueue>();
+    operation->setConnectionWillStartHandler([self, connection, weak = std::weak_ptr(operation)] {
+        self->willStartConnection(connection);
         if (auto o = weak.lock()) o->setConnectionWillStartHandler(nullptr);
     });
     if (connection->runsInBackground()) {
@@ -52,11 +44,11 @@ bool JXKURLConnectionQueue::addConnection(const std::shared_ptr<JXKURLConnection
         }));
     }
     // Runs on the thread that finishes the operation; the report goes to the main queue.
-    operation->setCompletionBlock([weakSelf, connection, weak = std::weak_ptr(operation)] {
+    operation->setCompletionBlock([self, connection, weak = std::weak_ptr(operation)] {
         auto o = weak.lock();
         const bool cancelled = o && o->isCancelled();
-        dispatch::Queue::main()->async([weakSelf, connection, o, cancelled] {
-            if (auto self = weakSelf.lock()) self->didFinishConnection(connection, cancelled);
+        dispatch::Queue::main()->async([self, connection, o, cancelled] {
+            self->didFinishConnection(connection, cancelled);
             if (o) endBackgroundTaskOf(*o);
         });
     });

@@ -6,8 +6,9 @@
 // the main thread: will-start just before the load (it may cancel the connection, which then never
 // loads), did-finish once per connection (cancelled true when it was cancelled, also before it
 // started). The platform operation queue behind it is made on first use with its defaults (no
-// limit, no name, not suspended). The owner keeps the queue alive while it has work: destroying it
-// cancels the loading connections and drops the queued ones, reporting none of them.
+// limit, no name, not suspended). Work added is done even when the owner lets the queue go: the
+// queue stays alive, with its handlers, until its queued and loading connections have finished
+// (an owner that wants them stopped calls `cancelAllConnections`); then it is freed.
 #include <functional>
 #include <memory>
 #include <string>

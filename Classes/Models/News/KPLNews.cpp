@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Classes/operations/KPLFeedDateReader.h"
+#include "Classes/operations/KPLFeedNodeReader.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/DateFormatter.h"
@@ -16,11 +17,7 @@ namespace {
 ns::ClassRegistrar<KPLNews> registrar;
 
 // The text of the last direct child element of that name; nil when there is none.
-std::optional<std::string> lastChildText(const xml::Node& node, std::string_view name) {
-    auto elements = node.elementsForName(name);
-    if (elements.empty()) return std::nullopt;
-    return elements.back().stringValue();
-}
+using KPLFeedNodeReader::lastChildText;
 
 // Day keys of a run of dates: seconds from the reference date to the start of each date's day in the
 // device's calendar, as a 32-bit integer (days too far from 2001 to fit saturate rather than wrap).
@@ -101,17 +98,7 @@ std::shared_ptr<KPLNews> KPLNews::initWithAPINode(const std::optional<xml::Node>
 }
 
 std::optional<ns::Date> KPLNews::kplprivate_dateFromAPINodeContent_(std::string_view text) {
-    const std::string withoutColons = ns::replacingOccurrences(text, ":", "");
-    if (auto date = KPLFeedDateReader::dateWithOffset(withoutColons)) return date;
-    // One formatter per thread: making one costs far more than a parse. Its settings never change,
-    // so it reads exactly like a fresh one.
-    thread_local const std::shared_ptr<ns::DateFormatter> formatter = [] {
-        auto f = std::make_shared<ns::DateFormatter>();
-        f->setLocale(ns::Locale("en_US_POSIX"));
-        f->setDateFormat("yyyy-MM-dd'T'HHmmssZZ");
-        return f;
-    }();
-    return formatter->dateFromString(withoutColons);
+    return KPLFeedDateReader::dateRemovingColons(text);
 }
 
 bool KPLNews::hasSameCodeOfNews(const KPLNews* news) const {

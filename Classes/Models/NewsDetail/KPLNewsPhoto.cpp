@@ -6,11 +6,14 @@ bool KPLNewsPhoto::isEqualToMediaAsset(const JXKMediaAsset& other) const {
     return photo && image2URL_ && photo->image2URL_ && *image2URL_ == *photo->image2URL_;
 }
 
-std::optional<std::string> KPLNewsPhoto::mediaCaption() const {
-    const bool hasAuthor = author_ && !author_->empty();
-    const bool hasCaption = caption_ && !caption_->empty();
-    if (hasAuthor && hasCaption) return "© " + *author_ + " – " + *caption_;
-    if (hasAuthor) return "© " + *author_;
-    if (hasCaption) return *caption_;
+std::optional<std::string> KPLNewsPhoto::mediaCaption() const { return creditedCaption(author_, caption_); }
+
+std::optional<std::string> KPLNewsPhoto::creditedCaption(const std::optional<std::string>& author,
+                                                         const std::optional<std::string>& caption) {
+    const bool hasAuthor = author && !author->empty();
+    const bool hasCaption = caption && !caption->empty();
+    if (hasAuthor && hasCaption) return "© " + *author + " – " + *caption;
+    if (hasAuthor) return "© " + *author;
+    if (hasCaption) return *caption;
     return std::nullopt;
 }

@@ -33,6 +33,10 @@ public:
     // "© author – caption", "© author", "caption", or nil when neither is given (empty counts as not
     // given).
     std::optional<std::string> mediaCaption() const override;
+    // The credit line of a photo: "© author – caption", "© author", "caption" or nil (empty counts
+    // as not given).
+    static std::optional<std::string> creditedCaption(const std::optional<std::string>& author,
+                                                      const std::optional<std::string>& caption);
 
 private:
     std::optional<ns::URL> image1URL_;

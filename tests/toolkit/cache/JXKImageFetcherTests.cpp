@@ -100,23 +100,29 @@ TEST_F(JXKImageFetcherTest, DownloadsWithTheCallersRefererAndFindsTheImageAgainI
     EXPECT_EQ(server.hitCount("/img/a.jpg"), 2);
 }
 
-TEST_F(JXKImageFetcherTest, IdenticalRequestsInFlightShareOneDownload) {
-    LoopbackFeedServer server;
-    LoopbackFeedServer::Answer png;
-    png.contentType = "image/png";
-    png.body = fixture("thumbnail.png");
-    server.route("/img/b.png", png);
-    const std::string url = server.url("/img/b.png");
+TEST_F(JXKImageFetcherTest, EachCallerOfTheSameURLDownloadsWithItsOwnConnectionAndLocations) {
+    FakeURLProtocol::install();
+    const std::string url = "http://images.example.test/b.png";
+    FakeURLProtocol::respond(url, FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png"));
+    net::URLRequest withReferer(urlOf(url));
+    withReferer.setValueForHTTPHeaderField("Referer", "iphone.example.test");
+    auto vetoed = JXKImageFetcher::standardConnectionForImageAtURL(urlOf(url));
+    fetcher_->setShouldStartConnectionHandler([vetoed](const std::shared_ptr<JXKURLConnection>& c) { return c != vetoed; });
 
     fetcher_->loadImageForURL(urlOf(url), 8, 1, record());
-    fetcher_->loadImageForURL(urlOf(url), 8, 2, record());
-    EXPECT_EQ(fetcher_->downloadsInFlight(), 1u);
+    fetcher_->loadImageForURL(urlOf(url), 8, 0, vetoed, record());
+    fetcher_->loadImageForURL(urlOf(url), 8, 0, JXKURLConnection::initWithRequest(withReferer), record());
     ASSERT_TRUE(runUntilIdle());
+
+    // The vetoed caller alone got nothing; the others loaded with their own requests.
     EXPECT_EQ(results, (std::vector<Result>{imageFrom(8), imageFrom(8)}));
-    EXPECT_EQ(server.hitCount("/img/b.png"), 1);
-    // Stored into what both callers asked for.
+    const auto requests = FakeURLProtocol::requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].valueForHTTPHeaderField("Referer").has_value());
+    EXPECT_EQ(requests[1].valueForHTTPHeaderField("Referer"), "iphone.example.test");
+    // Stored only where each caller asked: the first into memory, none into the file.
     EXPECT_EQ(fetcher_->cache()->memoryCacheCount(), 1u);
-    EXPECT_TRUE(ns::FileManager::defaultManager()->fileExistsAtPath(cacheFileOf(url)));
+    EXPECT_FALSE(ns::FileManager::defaultManager()->fileExistsAtPath(cacheFileOf(url)));
 }
 
 TEST_F(JXKImageFetcherTest, DownloadedBodiesAreDecodedOrGiveNilWithoutCaching) {
@@ -210,7 +216,6 @@ TEST_F(JXKImageFetcherTest, DownloadsRunOneAtATimeAndAVetoedOrFailedOneReportsNo
     EXPECT_EQ(results, (std::vector<Result>{imageFrom(8)}));
     EXPECT_EQ(FakeURLProtocol::requestCount(first), 0);
     EXPECT_EQ(FakeURLProtocol::maximumLoadsInProgress(), 1);
-    EXPECT_EQ(fetcher_->downloadsInFlight(), 0u);
 
     // Once vetoed, the same image can be asked again and loads.
     fetcher_->setShouldStartConnectionHandler(nullptr);
@@ -219,21 +224,29 @@ TEST_F(JXKImageFetcherTest, DownloadsRunOneAtATimeAndAVetoedOrFailedOneReportsNo
     EXPECT_EQ(results.size(), 2u);
 }
 
-TEST_F(JXKImageFetcherTest, AFetcherDestroyedWithDownloadsPendingStopsThemAndLeavesNothingBehind) {
+TEST_F(JXKImageFetcherTest, AFetcherDroppedWithDownloadsPendingStillFillsItsCacheAndLeavesNothingBehind) {
     FakeURLProtocol::install();
     const std::string first = "http://images.example.test/1.png";
     const std::string second = "http://images.example.test/2.png";
-    for (const auto& url : {first, second}) fetcher_->loadImageForURL(urlOf(url), 8, 3, record());
+    std::vector<std::string> files;
+    for (const auto& url : {first, second}) {
+        fetcher_->loadImageForURL(urlOf(url), 8, 3, record());
+        files.push_back(cacheFileOf(url));
+    }
     ASSERT_TRUE(testing::runMainLoopUntil([] { return FakeURLProtocol::pendingRequests().size() == 1; }));
-    auto pending = FakeURLProtocol::pendingRequests().front();
     std::weak_ptr<JXKURLConnectionQueue> queue = fetcher_->connectionQueue();
+    std::weak_ptr<JXKObjectCache> cache = fetcher_->cache();
+    std::weak_ptr<JXKImageFetcher> fetcher = fetcher_;
 
-    fetcher_.reset();
-    ASSERT_TRUE(runUntilIdle());
-    EXPECT_TRUE(pending->isStopped());
-    EXPECT_EQ(FakeURLProtocol::requestCount(second), 0);
-    EXPECT_TRUE(results.empty());
-    EXPECT_TRUE(queue.expired());
+    fetcher_.reset();  // the screen that owned it went away
+    EXPECT_TRUE(fetcher.expired());
+    ASSERT_TRUE(FakeURLProtocol::answerPending(first, FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png")));
+    ASSERT_TRUE(testing::runMainLoopUntil([] { return FakeURLProtocol::pendingRequests().size() == 1; }));
+    ASSERT_TRUE(FakeURLProtocol::answerPending(second, FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png")));
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return queue.expired() && cache.expired(); }));
+
+    EXPECT_EQ(results, (std::vector<Result>{imageFrom(8), imageFrom(8)}));
+    for (const auto& file : files) EXPECT_TRUE(ns::FileManager::defaultManager()->fileExistsAtPath(file)) << file;
     EXPECT_EQ(ui::Application::sharedApplication()->backgroundTaskCount(), 0u);
 }
 

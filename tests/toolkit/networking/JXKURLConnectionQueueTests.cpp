@@ -113,7 +113,7 @@ TEST_F(JXKURLConnectionQueueTest, CancellingAQueuedConnectionCancelsItsOperation
     EXPECT_EQ(FakeURLProtocol::requestCount(urlOf(2)), 0);
 }
 
-TEST_F(JXKURLConnectionQueueTest, DestroyingTheQueueStopsItsLoadAndFreesEveryConnection) {
+TEST_F(JXKURLConnectionQueueTest, AQueueLetGoFinishesItsWorkThenFreesItselfAndEveryConnection) {
     auto application = ui::Application::sharedApplication();
     queue_->setMaximumConcurrentConnections(1);
     auto loading = connection(1);
@@ -121,20 +121,35 @@ TEST_F(JXKURLConnectionQueueTest, DestroyingTheQueueStopsItsLoadAndFreesEveryCon
     queued->setRunsInBackground(true);
     queue_->addConnections({loading, queued});
     ASSERT_TRUE(testing::runMainLoopUntil([] { return FakeURLProtocol::pendingRequests().size() == 1; }));
-    auto pending = FakeURLProtocol::pendingRequests().front();
     std::weak_ptr<JXKURLConnection> weakLoading = loading, weakQueued = queued;
+    std::weak_ptr<JXKURLConnectionQueue> weakQueue = queue_;
     loading.reset();
     queued.reset();
     events.clear();
 
     queue_.reset();
-    ASSERT_TRUE(runUntilIdle());
-    EXPECT_TRUE(pending->isStopped());
-    EXPECT_EQ(FakeURLProtocol::requestCount(urlOf(2)), 0);
-    EXPECT_TRUE(events.empty()) << events.front();
+    EXPECT_FALSE(weakQueue.expired());  // held by its work
+    ASSERT_TRUE(testing::runMainLoopUntil([&] {
+        for (const auto& pending : FakeURLProtocol::pendingRequests()) pending->answer(FakeURLProtocol::Answer::text("x"));
+        return weakQueue.expired();
+    }));
+    EXPECT_EQ(events, (Events{"loaded 1.jpg", "finished 1.jpg", "start 2.jpg", "loaded 2.jpg", "finished 2.jpg"}));
     EXPECT_EQ(application->backgroundTaskCount(), 0u);
     EXPECT_TRUE(weakLoading.expired());
     EXPECT_TRUE(weakQueued.expired());
+}
+
+TEST_F(JXKURLConnectionQueueTest, AQueueLetGoAfterCancellingLoadsNothingMore) {
+    queue_->setMaximumConcurrentConnections(1);
+    queue_->addConnections({connection(1), connection(2)});
+    ASSERT_TRUE(testing::runMainLoopUntil([] { return FakeURLProtocol::pendingRequests().size() == 1; }));
+    auto pending = FakeURLProtocol::pendingRequests().front();
+    std::weak_ptr<JXKURLConnectionQueue> weakQueue = queue_;
+    queue_->cancelAllConnections();
+    queue_.reset();
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return weakQueue.expired(); }));
+    EXPECT_TRUE(pending->isStopped());
+    EXPECT_EQ(FakeURLProtocol::requestCount(urlOf(2)), 0);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "platform/services/PhotoLibrary.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/dispatch/Queue.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/SharedInstance.h"
+#include "platform/graphics/Image.h"
+
+namespace svc {
+namespace {
+ns::SharedInstance<PhotoLibrary> gLibrary;
+
+bool isSavedImageName(const std::string& name) {
+    return name.size() == 12 && name.starts_with("IMG_") && name.ends_with(".png");
+}
+}  // namespace
+
+std::shared_ptr<PhotoLibrary> PhotoLibrary::sharedInstance() { return gLibrary.get(); }
+
+std::string PhotoLibrary::savedPhotosFolder() {
+    return (std::filesystem::path(ns::FileManager::defaultManager()->homeDirectory()) / kSavedPhotosFolderRelativePath)
+        .string();
+}
+
+void PhotoLibrary::setAuthorizationDenied(bool denied) {
+    std::lock_guard lock(mutex_);
+    denied_ = denied;
+}
+
+bool PhotoLibrary::isAuthorizationDenied() const {
+    std::lock_guard lock(mutex_);
+    return denied_;
+}
+
+std::vector<std::string> PhotoLibrary::savedImagePaths() const {
+    std::vector<std::string> paths;
+    const std::string folder = savedPhotosFolder();
+    auto names = ns::FileManager::defaultManager()->contentsOfDirectoryAtPath(folder);
+    if (!names) return paths;
+    for (const std::string& name : *names) {
+        if (isSavedImageName(name)) paths.push_back((std::filesystem::path(folder) / name).string());
+    }
+    return paths;  // sorted by name, and names count up
+}
+
+std::optional<ns::Error> PhotoLibrary::save(const std::shared_ptr<cg::Image>& image) {
+    if (isAuthorizationDenied()) {
+        return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryAccessUserDeniedError,
+                                          "User denied access");
+    }
+    if (!image) {
+        return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError,
+                                          "Invalid data");
+    }
+    auto png = image->PNGRepresentation();
+    if (!png) {
+        return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError,
+                                          "Invalid data");
+    }
+    std::lock_guard lock(mutex_);  // one numbering at a time
+    const auto manager = ns::FileManager::defaultManager();
+    const std::string folder = savedPhotosFolder();
+    if (auto made = manager->createDirectoryAtPath(folder, true); !made) return made.error();
+    int next = 1;
+    if (auto names = manager->contentsOfDirectoryAtPath(folder)) {
+        for (const std::string& name : *names) {
+            if (isSavedImageName(name)) next = std::max(next, std::atoi(name.substr(4, 4).c_str()) + 1);
+        }
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.png", next % 10000);
+    if (auto written = manager->writeAtomically((std::filesystem::path(folder) / name).string(), *png); !written) {
+        return written.error();
+    }
+    return std::nullopt;
+}
+
+void PhotoLibrary::writeImageToSavedPhotosAlbum(const std::shared_ptr<cg::Image>& image, Completion completion) {
+    std::optional<ns::Error> error = save(image);
+    dispatch::Queue::main()->async([completion = std::move(completion), error = std::move(error)] {
+        if (completion) completion(error);
+    });
+}
+
+}  // namespace svc

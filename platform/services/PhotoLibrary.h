@@ -1,0 +1,59 @@
+#pragma once
+// svc::PhotoLibrary: the device's saved-photos album, as far as the application writes into it:
+// an image handed over is saved and the caller is told afterwards, with an error when it was not.
+//
+// Keeps: the write is asynchronous and its completion runs on the main queue, never inside the
+// call; an image that is nil or cannot be encoded is not saved and reported as an error; the person
+// may refuse access (`setAuthorizationDenied`), which fails every write with the access error.
+// Differs: each saved image is written as a PNG file, `<home>/Media/DCIM/IMG_NNNN.png`
+// (NNNN counting from 0001), atomically, so a test or a person can see what was saved; a failed
+// write (a full disk) is reported with the file system's error.
+// Left out: albums, metadata, reading the library back other than listing the saved files, videos.
+// Thread-safe; the completion always runs on the main queue. One shared instance (`sharedInstance`),
+// dropped with the shared instances.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+
+namespace cg { class Image; }
+
+namespace svc {
+
+inline constexpr const char* kPhotoLibraryErrorDomain = "ALAssetsLibraryErrorDomain";
+enum PhotoLibraryErrorCode : std::int64_t {
+    kPhotoLibraryWriteInvalidDataError = -3302,  // no image, or one that cannot be encoded
+    kPhotoLibraryAccessUserDeniedError = -3311,  // the person refused access to the library
+};
+
+class PhotoLibrary {
+public:
+    static constexpr const char* kSavedPhotosFolderRelativePath = "Media/DCIM";
+    using Completion = std::function<void(const std::optional<ns::Error>& error)>;
+
+    static std::shared_ptr<PhotoLibrary> sharedInstance();
+
+    // Saves `image` into the saved-photos album; `completion` (may be empty) runs later on the main
+    // queue with no error once the file is written, or with the reason it was not.
+    void writeImageToSavedPhotosAlbum(const std::shared_ptr<cg::Image>& image, Completion completion);
+
+    // Full paths of the images saved so far (in the home's album folder), oldest first.
+    std::vector<std::string> savedImagePaths() const;
+    // The album folder: <home>/Media/DCIM.
+    static std::string savedPhotosFolder();
+
+    void setAuthorizationDenied(bool denied);
+    bool isAuthorizationDenied() const;
+
+private:
+    std::optional<ns::Error> save(const std::shared_ptr<cg::Image>& image);
+
+    mutable std::mutex mutex_;
+    bool denied_ = false;
+};
+
+}  // namespace svc
