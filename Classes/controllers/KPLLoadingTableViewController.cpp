@@ -268,13 +268,19 @@ void KPLLoadingTableViewController::downloadThumbnailForRowAtIndexPath(ui::Index
                                          [&inMemory](bool exists, JXKObjectCacheLocation) { inMemory = exists; });
     if (inMemory) return;  // the cell already shows it
     auto connection = newConnectionForThumbnailAtURL_(*url, indexPath);
-    for (const auto& queued : fetcher->connectionQueue()->connections()) {
-        if (!queued->request() || !connection->request() || !(*queued->request() == *connection->request())) continue;
-        if (auto rows = indexPathsOf(queued)) {
-            rows->indexPaths.insert(indexPath);
-            return;
+    // Rows showing the same image share one load, from the file cache search to the download.
+    auto& loads = KPLLoadingTableViewController_thumbnailLoads_;
+    if (auto running = loads.find(url->absoluteString()); running != loads.end()) {
+        auto loading = running->second.lock();
+        if (loading && loading->request() && connection->request() && *loading->request() == *connection->request()) {
+            if (auto rows = indexPathsOf(loading)) {
+                rows->indexPaths.insert(indexPath);
+                return;
+            }
         }
     }
+    std::erase_if(loads, [](const auto& entry) { return entry.second.expired(); });
+    loads[url->absoluteString()] = connection;
     auto rows = std::make_shared<KPLThumbnailIndexPaths_>();
     rows->indexPaths.insert(indexPath);
     connection->setUserInfo(rows);

@@ -10,6 +10,7 @@
 // weak). Subclasses answer the rows and cells and, with thumbnails, the hooks below.
 // Main thread only; the fetcher reports on the main thread. The delayed thumbnail request (0.2 s
 // after the contents arrive) holds the screen until it has run.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,4 +105,7 @@ private:
     std::string disclaimer_;
     std::shared_ptr<JXKImageFetcher> KPLLoadingTableViewController_thumbnailsFetcher_;
     std::shared_ptr<cg::Image> KPLLoadingTableViewController_thumbnailPlaceholderImage_;
+    // The connection of each thumbnail load under way, by URL: alive from the request (while the
+    // file cache is still being searched) until the load has reported or was dropped.
+    std::map<std::string, std::weak_ptr<JXKURLConnection>> KPLLoadingTableViewController_thumbnailLoads_;
 };

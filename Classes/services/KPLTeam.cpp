@@ -30,6 +30,10 @@ struct TeamRegistry {
 struct IconDownloads {
     std::shared_ptr<dispatch::Queue> access = dispatch::Queue::makeSerial("it.kpl.team.icon.download.access");
     std::shared_ptr<JXKURLConnectionQueue> connections;
+    // A queue let go finishes its work; the registry's downloads end with the registry itself.
+    ~IconDownloads() {
+        if (connections) connections->cancelAllConnections();
+    }
 };
 
 struct IconPlaceholder {

@@ -123,7 +123,7 @@ def feed_date(moment):
 
 
 def album_code(n):
-    return "album-{}".format(3000 + n)
+    return str(500 + n)
 
 
 def photos_of(n):
