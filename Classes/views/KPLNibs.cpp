@@ -273,8 +273,10 @@ Objects loadingScreen(const std::shared_ptr<ns::Object>& owner) {
     return objects;
 }
 
-Objects loadingTableScreen(const std::shared_ptr<ns::Object>& owner, bool withMoreCell) {
-    auto objects = loadingScreen(owner);
+namespace {
+
+// A plain table filling the screen's content view, under what the content view holds.
+void addTable(const std::shared_ptr<ns::Object>& owner, const Objects& objects) {
     auto root = std::static_pointer_cast<ui::View>(objects.front());
     auto& content = root->subviews().front();
     auto table = std::make_shared<ui::TableView>(content->bounds());
@@ -283,6 +285,19 @@ Objects loadingTableScreen(const std::shared_ptr<ns::Object>& owner, bool withMo
     if (auto source = std::dynamic_pointer_cast<ui::TableViewDataSource>(owner)) table->setDataSource(source);
     if (auto delegate = std::dynamic_pointer_cast<ui::TableViewDelegate>(owner)) table->setDelegate(delegate);
     connect(owner, "tableView", table);
+}
+
+}  // namespace
+
+Objects advertisedTableScreen(const std::shared_ptr<ns::Object>& owner) {
+    auto objects = advertisedScreen(owner);
+    addTable(owner, objects);
+    return objects;
+}
+
+Objects loadingTableScreen(const std::shared_ptr<ns::Object>& owner, bool withMoreCell) {
+    auto objects = loadingScreen(owner);
+    addTable(owner, objects);
     if (withMoreCell) {
         auto more = makeMoreCell();
         connect(owner, "moreCell", more);

@@ -38,6 +38,8 @@ Objects loadingScreen(const std::shared_ptr<ns::Object>& owner);
 // The same with a plain table filling the content view (the owner as its data source and delegate
 // when it is one), connected as "tableView"; with `withMoreCell` also a KPLMoreCell as "moreCell".
 Objects loadingTableScreen(const std::shared_ptr<ns::Object>& owner, bool withMoreCell);
+// The advertised screen with such a table and no loading or error label.
+Objects advertisedTableScreen(const std::shared_ptr<ns::Object>& owner);
 // A "more" row as the paged lists' nibs hold it (spinner stopped, caption label), awoken.
 std::shared_ptr<KPLMoreCell> makeMoreCell();
 

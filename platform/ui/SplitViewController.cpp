@@ -5,20 +5,68 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenPrinter.h"
 
 namespace ui {
+namespace {
+
+// The split view's root: prints the master pane (or, while it is hidden, that it waits behind its
+// button) and then the detail pane, each under its own heading, whatever their reading order.
+class SplitView_ : public ContainerView {
+public:
+    NS_CLASS_NAME(UISplitView)
+    SplitView_(cg::Rect frame, const SplitViewController* owner) : ContainerView(frame), owner_(owner) {}
+    void describe(ScreenDescription& out) const override {
+        const ViewController* master = owner_->masterViewController();
+        const ViewController* detail = owner_->detailViewController();
+        if (owner_->isMasterHidden()) {
+            out.line("split view: master hidden");
+        } else {
+            out.line("split view:");
+            out.line("master pane:");
+            ScreenDescription::Indent indent(out);
+            if (master && master->viewIfLoaded()) out.describeView(*master->viewIfLoaded());
+        }
+        out.line("detail pane:");
+        ScreenDescription::Indent indent(out);
+        if (detail && detail->viewIfLoaded()) out.describeView(*detail->viewIfLoaded());
+    }
+
+private:
+    const SplitViewController* owner_;
+};
+
+}  // namespace
 
 SplitViewController::SplitViewController() = default;
 SplitViewController::~SplitViewController() = default;
 
 void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+    // While the split view is on screen, a pane's controller that goes away disappears and one that
+    // comes in appears (the hidden master excepted).
+    const bool shown = appearState() == AppearState::Appeared;
+    const auto visible = [this](const std::vector<std::shared_ptr<ViewController>>& list, const std::shared_ptr<ViewController>& c) {
+        auto at = std::find(list.begin(), list.end(), c);
+        if (at == list.end() || at - list.begin() >= 2) return false;
+        return !(at == list.begin() && masterHidden_);
+    };
+    std::vector<std::shared_ptr<ViewController>> appearing;
+    for (std::size_t i = 0; i < controllers.size() && i < 2; ++i) {
+        if (shown && controllers[i] && visible(controllers, controllers[i]) && !visible(controllers_, controllers[i])) {
+            appearing.push_back(controllers[i]);
+        }
+    }
     for (auto& c : controllers_) {
         if (std::find(controllers.begin(), controllers.end(), c) == controllers.end() && c->parentViewController() == this) {
+            const bool disappears = shown && visible(controllers_, c);
+            if (disappears) c->beginAppearanceTransition(false, false);
             c->willMoveToParentViewController(nullptr);
             if (c->viewIfLoaded()) c->viewIfLoaded()->removeFromSuperview();
             c->removeFromParentViewController();
+            if (disappears) c->endAppearanceTransition();
         }
     }
+    for (auto& c : appearing) c->beginAppearanceTransition(true, false);
     controllers_ = std::move(controllers);
     for (auto& c : controllers_) {
         if (c && c->parentViewController() != this) {
@@ -33,6 +81,7 @@ void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewCon
         }
         layoutChildViews();
     }
+    for (auto& c : appearing) c->endAppearanceTransition();
 }
 
 const std::shared_ptr<BarButtonItem>& SplitViewController::masterBarButtonItem() {
@@ -60,7 +109,7 @@ void SplitViewController::showMasterInPopover() {
 }
 
 void SplitViewController::loadView() {
-    auto container = std::make_shared<ContainerView>(Screen::mainScreen().bounds());
+    auto container = std::make_shared<SplitView_>(Screen::mainScreen().bounds(), this);
     std::weak_ptr<ns::Object> weak = weak_from_this();
     container->setLayoutHandler([weak] {
         if (auto self = std::static_pointer_cast<SplitViewController>(weak.lock())) self->layoutChildViews();

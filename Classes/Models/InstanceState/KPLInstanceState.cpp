@@ -13,6 +13,12 @@ ns::Value::Dictionary& KPLInstanceState::userInfo() {
     return *userInfo_;
 }
 
+const ns::Value* KPLInstanceState::userInfoValue(const std::string& key) const {
+    if (!userInfo_) return nullptr;
+    auto found = userInfo_->find(key);
+    return found == userInfo_->end() ? nullptr : &found->second;
+}
+
 void KPLInstanceState::encodeWithCoder(ns::KeyedArchiver& coder) const {
     if (instanceClass_) coder.encodeObject(ns::Value(*instanceClass_), "className");
     coder.encodeObject(ns::Value(userInfo_.value_or(ns::Value::Dictionary{})), "userInfo");

@@ -25,6 +25,8 @@ public:
     ns::Value::Dictionary& userInfo();
     void setUserInfo(std::optional<ns::Value::Dictionary> userInfo) { userInfo_ = std::move(userInfo); }
     bool hasUserInfo() const { return userInfo_.has_value(); }
+    // The user info's entry under `key`; nil when there is no user info or no such entry.
+    const ns::Value* userInfoValue(const std::string& key) const;
 
     void encodeWithCoder(ns::KeyedArchiver& coder) const override;
     // Always a state: an unknown class name gives a nil class, a missing user info leaves it unset.

@@ -114,7 +114,7 @@ public:
     // Another group of the list: saved, then the list reloads (reason 4). The group shown, or one
     // that is not in `groups`, changes nothing.
     void loadNewsForGroup(const Group& group);
-    void didChangePickedGroup(const Group& group);
+    virtual void didChangePickedGroup(const Group& group);
     void updateTitlesAndIconsForGroup(const Group& group);
     std::shared_ptr<ui::TabBarItem> tabBarItemForGroup(const Group& group);
 

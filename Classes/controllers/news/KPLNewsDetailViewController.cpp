@@ -554,6 +554,11 @@ const std::shared_ptr<JXPageUpDownView>& KPLNewsDetailViewController::pageUpDown
     return pageUpDown_;
 }
 
+void KPLNewsDetailViewController::discardPageUpDown() {
+    if (pageUpDown_) pageUpDown_->setDelegate(nullptr);
+    pageUpDown_.reset();
+}
+
 void KPLNewsDetailViewController::setupNavigationBar() {
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::initWithCustomView(pageUpDown()));
 }

@@ -81,6 +81,8 @@ public:
     std::shared_ptr<ui::Label> errorLabel() const { return errorLabel_.lock(); }
     // Made on first use: delegate this screen, the navigation bar's tint at that moment.
     const std::shared_ptr<JXPageUpDownView>& pageUpDown();
+    // Drops the control (its delegate cleared); the next `pageUpDown` makes a fresh one.
+    void discardPageUpDown();
     bool isShowingNewsMediasPhotogalleryViewController() const { return showingNewsMedias_; }
     std::shared_ptr<svc::SharingActionSheet> shareActionSheet() const { return shareActionSheet_.lock(); }
     const KPLNewsDetailOperationResult::Links& displayedLinks() const { return displayedLinks_; }

@@ -158,7 +158,7 @@ void KPLAppDelegate::fetchInHouseNotifications() {
     notificationBox()->fetchNotificationsOfKinds(kinds, photogalleriesTags(), *lastCheck);
 }
 
-std::optional<std::vector<std::string>> KPLAppDelegate::photogalleriesTags() const {
+std::optional<std::vector<std::string>> KPLAppDelegate::photogalleriesTags() {
     auto list = ns::Bundle::mainBundle()->propertyListResource("PhotogalleriesTags", "plist");
     if (!list || !list->isArray()) return std::nullopt;
     std::vector<std::string> tags;

@@ -72,7 +72,7 @@ public:
     // first launch only records the check date; with no supported kind does nothing.
     void fetchInHouseNotifications();
     // The main bundle's property list "PhotogalleriesTags" (an array of strings); nil when missing.
-    std::optional<std::vector<std::string>> photogalleriesTags() const;
+    static std::optional<std::vector<std::string>> photogalleriesTags();
 
 private:
     std::shared_ptr<ui::Window> window_;

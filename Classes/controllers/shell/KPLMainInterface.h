@@ -1,13 +1,13 @@
 #pragma once
 // KPLMainInterface: the main interface files of the main bundle, the nibs that Info.plist names
-// ("MainWindow_iPhone" under "NSMainNibFile"). Instantiating the phone's makes the application
-// delegate KPLiPhoneAppDelegate; the tablet's ("MainWindow_iPad", "NSMainNibFile~ipad") comes with
-// the tablet's delegate and is not registered yet, so a tablet launch reports that its main
-// interface file is missing.
+// ("MainWindow_iPhone" under "NSMainNibFile", "MainWindow_iPad" under "NSMainNibFile~ipad").
+// Instantiating the phone's makes the application delegate KPLiPhoneAppDelegate, the tablet's
+// KPLiPadAppDelegate.
 // Registration is thread-safe; call it before the application main function.
 namespace KPLMainInterface {
 
 inline constexpr const char* kPhoneNibName = "MainWindow_iPhone";
+inline constexpr const char* kTabletNibName = "MainWindow_iPad";
 
 // Registers the builders (again: a registration replaces the previous one).
 void registerAll();

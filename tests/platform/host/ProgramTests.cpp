@@ -21,6 +21,8 @@
 #include "platform/host/DemoServer.h"
 #include "platform/host/Session.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
@@ -41,6 +43,8 @@ protected:
     }
     void TearDown() override {
         if (session_) session_->terminate();
+        ui::Device::currentDevice()->setUserInterfaceIdiom(ui::UserInterfaceIdiom::Phone);
+        ui::Screen::mainScreen().setBounds(cg::Rect(0, 0, 320, 480));
         session_.reset();
         ns::resetSharedInstances();
         runLoop().resetWhenBackgroundWorkEnds();
@@ -56,6 +60,11 @@ protected:
             ns::resetSharedInstances();
             // The network's settings went with the process.
             startServer();
+        }
+        // The device the program plays, as its options set it.
+        if (tablet_) {
+            ui::Device::currentDevice()->setUserInterfaceIdiom(ui::UserInterfaceIdiom::Pad);
+            ui::Screen::mainScreen().setBounds(cg::Rect(0, 0, 768, 1024));
         }
         session_ = std::make_unique<host::Session>(clock());
         auto delegate = host::Session::makeDelegate(std::nullopt);
@@ -79,6 +88,14 @@ protected:
         }
         return values;
     }
+    // The clubs whose news were asked for (the category of the other lists left out).
+    std::vector<std::string> clubsServed() const {
+        std::vector<std::string> clubs;
+        for (auto& category : served("/xml/articles/", "c")) {
+            if (category != "kpl") clubs.push_back(category);
+        }
+        return clubs;
+    }
     static std::shared_ptr<KPLTabBarController> tabs() {
         auto* window = ui::Application::sharedApplication()->keyWindow();
         return window ? std::dynamic_pointer_cast<KPLTabBarController>(window->rootViewController()) : nullptr;
@@ -98,13 +115,14 @@ protected:
 
     std::unique_ptr<host::DemoServer> server_;
     std::unique_ptr<host::Session> session_;
+    bool tablet_ = false;
 };
 
 TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     launch();
     std::string screen = session_->screen();
     // The tabs in their order, the grouped news list selected, the news of two days.
-    EXPECT_TRUE(ns::contains(screen, "tab bar: [\"News\"] | \"Fans' Mail\"\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "tab bar: [\"News\"] | \"Channels\" | \"Fans' Mail\" | \"Club\"\n")) << screen;
     EXPECT_TRUE(ns::contains(screen, "navigation bar: [League]")) << screen;
     EXPECT_TRUE(ns::contains(screen, "header \"Sunday, October 20, 2013\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "header \"Saturday, October 19, 2013\"")) << screen;
@@ -145,12 +163,12 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     run("background 600");
     screen = run("foreground");
     EXPECT_GT(served("/xml/articles/", "s").size(), loadsBefore);
-    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | [\"Fans' Mail\"]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | \"Channels\" | [\"Fans' Mail\"]")) << screen;
 
     // A restart opens the tab used last; the notification box now fetches since the first launch.
     launch();
     screen = session_->screen();
-    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | [\"Fans' Mail\"]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | \"Channels\" | [\"Fans' Mail\"]")) << screen;
     // Three rows show above the advertising banner.
     EXPECT_EQ(occurrences(screen, "Fans' mail:"), 3) << screen;
     EXPECT_EQ(served("/xml/update/", "t"), (std::vector<std::string>{"3"}));
@@ -264,7 +282,7 @@ TEST_F(ProgramTests, TabsAndTapsMatchAlikeAndListWhatIsThere) {
     EXPECT_TRUE(ns::contains(screen, "[\"Fans' Mail\"]")) << screen;
     auto missing = session_->run(*host::Command::parse("tab Weather").value());
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Fans' Mail\""))
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Channels\", \"Fans' Mail\", \"Club\""))
         << missing.error().localizedDescription();
 }
 
@@ -326,6 +344,75 @@ TEST_F(ProgramTests, WithoutAdvertisingNoBannerAndNoRequest) {
         EXPECT_FALSE(ns::hasPrefix(s.request.path, "/mediation/")) << s.request.path;
         EXPECT_FALSE(ns::hasPrefix(s.request.path, "/adagio/")) << s.request.path;
     }
+}
+
+TEST_F(ProgramTests, ThePhonesTeamChannelsAndCustomContentTabs) {
+    launch();
+    // No club yet: the picker, and no request of a club's news.
+    std::string screen = run("tab Channels");
+    EXPECT_TRUE(ns::contains(screen, "Pick a Channel")) << screen;
+    EXPECT_TRUE(clubsServed().empty());
+    screen = run("tap Cagliari");
+    EXPECT_TRUE(ns::contains(screen, "\"Cagliari\" (checked)")) << screen;
+    screen = run("tap Done");
+    EXPECT_FALSE(ns::contains(screen, "Pick a Channel")) << screen;
+    EXPECT_EQ(clubsServed(), (std::vector<std::string>{"cagliari"}));
+    EXPECT_TRUE(ns::contains(screen, "Cagliari, the coach")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[\"Cagliari\"]")) << screen;
+
+    // The club's custom web page, with its own toolbar.
+    screen = run("tab Club");
+    EXPECT_TRUE(ns::contains(screen, "<http://www.kpl-demo.example/club/>")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[Home]")) << screen;
+
+    // The club stays chosen after a restart: its tab is named after it, and no picker.
+    launch();
+    screen = run("tab Cagliari");
+    EXPECT_FALSE(ns::contains(screen, "Pick a Channel")) << screen;
+    EXPECT_EQ(clubsServed(), (std::vector<std::string>{"cagliari"}));
+}
+
+TEST_F(ProgramTests, TheTabletOnTheDemoFeeds) {
+    tablet_ = true;
+    launch();
+    // Landscape: the contents beside the reader's splash page.
+    std::string screen = run("rotate landscape");
+    EXPECT_TRUE(ns::contains(screen, "master pane:")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Transfer Market\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "web page \"Welcome\"")) << screen;
+
+    // A section in the master, an article of it in the reader.
+    screen = run("tap League");
+    EXPECT_EQ(served("/xml/articles/", "s"), (std::vector<std::string>{"kpl-demo.example-1"}));
+    screen = run("row 0 0");
+    EXPECT_TRUE(ns::contains(screen, "web page \"Borgo Calcio fans sell out the away end for the derby\"")) << screen;
+
+    // Portrait: the master behind its button, the previous/next control; next and previous.
+    screen = run("rotate portrait");
+    EXPECT_TRUE(ns::contains(screen, "split view: master hidden")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[League]")) << screen;
+    const auto articles = served("/xml/articles/", "id").size();
+    screen = run("tap image JXPageUpDownView_ArrowDown.png");
+    EXPECT_EQ(served("/xml/articles/", "id").size(), articles + 1);
+    screen = run("tap image JXPageUpDownView_ArrowUp.png");
+    EXPECT_TRUE(ns::contains(screen, "web page \"Borgo Calcio fans sell out the away end for the derby\"")) << screen;
+
+    // The master in its popover; a custom content page in the detail pane.
+    screen = run("tap League");
+    EXPECT_TRUE(ns::contains(screen, "popover from [League]")) << screen;
+    run("back");
+    screen = run("tap Club");
+    EXPECT_TRUE(ns::contains(screen, "<http://www.kpl-demo.example/club/>")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[Club]")) << screen;
+
+    // The reader again, then a restart restores its article.
+    run("rotate landscape");
+    run("tap League");
+    run("row 0 1");
+    launch();
+    screen = run("rotate landscape");
+    EXPECT_TRUE(ns::contains(screen, "master pane:")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "web page \"Welcome\"")) << screen;
 }
 
 }  // namespace

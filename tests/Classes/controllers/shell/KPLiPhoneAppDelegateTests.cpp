@@ -15,6 +15,7 @@
 #include "platform/ui/BarItems.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
+#include "NotificationBoxAnswers.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
@@ -108,21 +109,7 @@ protected:
         }
         return names;
     }
-    // Answers of the notification box's requests: `albums` new galleries, `issues` new magazine
-    // issues, `live` matches live now.
-    static void answerNotificationBox(int albums, int issues, int live) {
-        std::string update = "<vqs><albums>";
-        for (int i = 0; i < albums; ++i) update += "<album><id>a" + std::to_string(i) + "</id></album>";
-        update += "</albums><magazines>";
-        for (int i = 0; i < issues; ++i) update += "<magazine><id>m" + std::to_string(i) + "</id></magazine>";
-        update += "</magazines></vqs>";
-        std::string matches = R"({"vqs": {"multilive": [)";
-        for (int i = 0; i < live; ++i) matches += (i ? "," : "") + std::string(R"({"live": {"id": "L)") + std::to_string(i) + "\"}}";
-        matches += "]}}";
-        FakeURLProtocol::respondToPrefix("http://feeds.kpl-demo.example/xml/update/", FakeURLProtocol::Answer::text(update));
-        FakeURLProtocol::respondToPrefix("http://feeds.kpl-demo.example/xml/live/v1/",
-                                         FakeURLProtocol::Answer::text(matches, 200, "application/json"));
-    }
+    static void answerNotificationBox(int albums, int issues, int live) { shelltest::answerNotificationBox(albums, issues, live); }
     static std::optional<std::string> badgeOf(const std::shared_ptr<ui::TabBarItem>& item) {
         return item ? item->badgeValue() : std::optional<std::string>("(no tab)");
     }
