@@ -46,10 +46,6 @@ ns::Result<std::shared_ptr<ui::ApplicationDelegate>> Session::makeDelegate(const
         return sessionError("the main bundle's Info.plist names no main interface file (NSMainNibFile)");
     }
     auto nib = ui::Nib::nibWithName(*nibName.string());
-    if (!nib && ui::isPad()) {
-        return sessionError("the tablet is not built yet (its main interface file " + *nibName.string() +
-                            " is not in the program); run with --device phone");
-    }
     if (!nib) return sessionError("the main interface file " + *nibName.string() + " is not in the program");
     for (const auto& object : nib->instantiateWithOwner(ui::Application::sharedApplication())) {
         if (auto delegate = std::dynamic_pointer_cast<ui::ApplicationDelegate>(object)) return delegate;
