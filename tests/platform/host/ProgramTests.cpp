@@ -392,9 +392,9 @@ TEST_F(ProgramTests, TheTabletOnTheDemoFeeds) {
     EXPECT_TRUE(ns::contains(screen, "split view: master hidden")) << screen;
     EXPECT_TRUE(ns::contains(screen, "[League]")) << screen;
     const auto articles = served("/xml/articles/", "id").size();
-    screen = run("tap image JXPageUpDownView_ArrowDown.png");
+    screen = run("tap Down");
     EXPECT_EQ(served("/xml/articles/", "id").size(), articles + 1);
-    screen = run("tap image JXPageUpDownView_ArrowUp.png");
+    screen = run("tap Up");
     EXPECT_TRUE(ns::contains(screen, "web page \"Borgo Calcio fans sell out the away end for the derby\"")) << screen;
 
     // The master in its popover; a custom content page in the detail pane.
