@@ -104,7 +104,7 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     launch();
     std::string screen = session_->screen();
     // The tabs in their order, the grouped news list selected, the news of two days.
-    EXPECT_TRUE(ns::contains(screen, "tab bar: [\"News\"] | \"Fans' Mail\"\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "tab bar: [\"News\"] | \"Results\" | \"Fans' Mail\"\n")) << screen;
     EXPECT_TRUE(ns::contains(screen, "navigation bar: [League]")) << screen;
     EXPECT_TRUE(ns::contains(screen, "header \"Sunday, October 20, 2013\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "header \"Saturday, October 19, 2013\"")) << screen;
@@ -145,12 +145,12 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     run("background 600");
     screen = run("foreground");
     EXPECT_GT(served("/xml/articles/", "s").size(), loadsBefore);
-    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | [\"Fans' Mail\"]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | \"Results\" (5 Live) | [\"Fans' Mail\"]")) << screen;
 
     // A restart opens the tab used last; the notification box now fetches since the first launch.
     launch();
     screen = session_->screen();
-    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | [\"Fans' Mail\"]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | \"Results\" (5 Live) | [\"Fans' Mail\"]")) << screen;
     // Three rows show above the advertising banner.
     EXPECT_EQ(occurrences(screen, "Fans' mail:"), 3) << screen;
     EXPECT_EQ(served("/xml/update/", "t"), (std::vector<std::string>{"3"}));
