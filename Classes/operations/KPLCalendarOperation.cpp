@@ -1,31 +1,12 @@
 #include "Classes/operations/KPLCalendarOperation.h"
 
 #include "Classes/additions/NSString+KPLAdditions.h"
+#include "Classes/operations/KPLFeedAttributes.h"
 #include "Classes/operations/KPLFeedDateReader.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/xml/Document.h"
 
-namespace {
-
-std::optional<std::string> attribute(const xml::Node& node, std::string_view name) {
-    auto found = node.attributeForName(name);
-    if (!found) return std::nullopt;
-    return found->stringValue();
-}
-
-// The team of a side, with its icon download started when the feed gives an address and the
-// cached icon is missing or old.
-std::shared_ptr<KPLTeam> teamOf(const xml::Node& node, std::string_view nameAttribute, std::string_view thumbAttribute) {
-    auto name = attribute(node, nameAttribute);
-    auto team = name ? KPLTeam::teamNamed(*name) : nullptr;
-    auto thumb = attribute(node, thumbAttribute);
-    if (team && thumb && thumb->starts_with("http") && !team->hasValidCachedIcon()) {
-        team->downloadIconAtURL(ns::URL::withString(*thumb));
-    }
-    return team;
-}
-
-}  // namespace
+using KPLFeedAttributes::text;
 
 std::optional<ns::Date> KPLCalendarOperation::dateFromText(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
@@ -51,26 +32,26 @@ KPLTournamentIdentifier KPLCalendarOperation::tournamentFromXMLValue(std::string
 }
 
 void KPLCalendarOperation::fillAttributesOfCalendar(KPLCalendar& calendar, const xml::Node& node) {
-    calendar.setSeason(attribute(node, "anno"));
-    calendar.setNation(nationFromXMLValue(attribute(node, "nazione").value_or("")));
-    calendar.setTournament(tournamentFromXMLValue(attribute(node, "serie").value_or("")));
+    calendar.setSeason(text(node, "anno"));
+    calendar.setNation(nationFromXMLValue(text(node, "nazione").value_or("")));
+    calendar.setTournament(tournamentFromXMLValue(text(node, "serie").value_or("")));
 }
 
 void KPLCalendarOperation::fillAttributesOfMatchDay(KPLCalendarMatchDay& matchDay, const xml::Node& node) {
-    if (auto number = attribute(node, "numero"); number && !number->empty()) {
+    if (auto number = text(node, "numero"); number && !number->empty()) {
         matchDay.setNumber(static_cast<std::uint32_t>(KPLAdditions::intValue(*number)));
     }
-    matchDay.setInSecondHalf(attribute(node, "ar") == "r");
-    matchDay.setDate(dateFromText(attribute(node, "data")));
+    matchDay.setInSecondHalf(text(node, "ar") == "r");
+    matchDay.setDate(dateFromText(text(node, "data")));
 }
 
 std::shared_ptr<KPLCalendarMatch> KPLCalendarOperation::calendarMatchFromXMLNode(const xml::Node& node) {
     auto match = std::make_shared<KPLCalendarMatch>();
-    match->setDate(dateFromText(attribute(node, "data")));
-    match->setHomeTeam(teamOf(node, "squadra1", "thumb1"));
-    match->setAwayTeam(teamOf(node, "squadra2", "thumb2"));
-    if (auto goals = attribute(node, "reti1"); goals && !goals->empty()) match->setHomeScore(KPLAdditions::intValue(*goals));
-    if (auto goals = attribute(node, "reti2"); goals && !goals->empty()) match->setAwayScore(KPLAdditions::intValue(*goals));
+    match->setDate(dateFromText(text(node, "data")));
+    match->setHomeTeam(KPLFeedAttributes::teamWithIcon(node, "squadra1", "thumb1"));
+    match->setAwayTeam(KPLFeedAttributes::teamWithIcon(node, "squadra2", "thumb2"));
+    if (auto goals = text(node, "reti1"); goals && !goals->empty()) match->setHomeScore(KPLAdditions::intValue(*goals));
+    if (auto goals = text(node, "reti2"); goals && !goals->empty()) match->setAwayScore(KPLAdditions::intValue(*goals));
     return match;
 }
 

@@ -1,22 +1,9 @@
 #include "Classes/Models/Classification/KPLClassification.h"
 
-#include "Classes/additions/NSString+KPLAdditions.h"
+#include "Classes/operations/KPLFeedAttributes.h"
 #include "platform/xml/Document.h"
 
-namespace {
-
-std::optional<std::string> attribute(const xml::Node& node, std::string_view name) {
-    auto found = node.attributeForName(name);
-    if (!found) return std::nullopt;
-    return found->stringValue();
-}
-
-std::int32_t number(const xml::Node& node, std::string_view name) {
-    auto text = attribute(node, name);
-    return text ? KPLAdditions::intValue(*text) : 0;
-}
-
-}  // namespace
+using KPLFeedAttributes::number;
 
 std::shared_ptr<KPLClassification> KPLClassification::initWithXMLNode(const xml::Node& node) {
     auto classification = std::make_shared<KPLClassification>();
@@ -26,9 +13,9 @@ std::shared_ptr<KPLClassification> KPLClassification::initWithXMLNode(const xml:
 }
 
 void KPLClassification::takeAttributesInfosFromXMLNode(const xml::Node& node) {
-    season_ = attribute(node, "anno");
-    nation_ = nationFromXMLRepresentation(attribute(node, "nazione").value_or(""));
-    tournament_ = tournamentFromXMLRepresentation(attribute(node, "serie").value_or(""));
+    season_ = KPLFeedAttributes::text(node, "anno");
+    nation_ = nationFromXMLRepresentation(KPLFeedAttributes::text(node, "nazione").value_or(""));
+    tournament_ = tournamentFromXMLRepresentation(KPLFeedAttributes::text(node, "serie").value_or(""));
     averagePlayedMatches_ = number(node, "partite");
     promotedCount_ = number(node, "promo");
     demotedCount_ = number(node, "retro");

@@ -1,23 +1,10 @@
 #include "Classes/Models/Classification/KPLClassificationRow.h"
 
 #include "Classes/Models/Classification/KPLClassification.h"
-#include "Classes/additions/NSString+KPLAdditions.h"
+#include "Classes/operations/KPLFeedAttributes.h"
 #include "platform/xml/Document.h"
 
-namespace {
-
-std::optional<std::string> attribute(const xml::Node& node, std::string_view name) {
-    auto found = node.attributeForName(name);
-    if (!found) return std::nullopt;
-    return found->stringValue();
-}
-
-std::int32_t number(const xml::Node& node, std::string_view name) {
-    auto text = attribute(node, name);
-    return text ? KPLAdditions::intValue(*text) : 0;
-}
-
-}  // namespace
+using KPLFeedAttributes::number;
 
 std::shared_ptr<KPLClassificationRow> KPLClassificationRow::initWithTeam(std::shared_ptr<KPLTeam> team, std::int32_t points) {
     auto row = std::make_shared<KPLClassificationRow>();
@@ -27,13 +14,7 @@ std::shared_ptr<KPLClassificationRow> KPLClassificationRow::initWithTeam(std::sh
 }
 
 std::shared_ptr<KPLClassificationRow> KPLClassificationRow::initWithXMLNode(const xml::Node& node) {
-    auto name = attribute(node, "nome");
-    auto team = name ? KPLTeam::teamNamed(*name) : nullptr;
-    auto thumb = attribute(node, "thumb");
-    if (team && thumb && thumb->starts_with("http") && !team->hasValidCachedIcon()) {
-        team->downloadIconAtURL(ns::URL::withString(*thumb));
-    }
-    auto row = initWithTeam(team, number(node, "punti"));
+    auto row = initWithTeam(KPLFeedAttributes::teamWithIcon(node, "nome", "thumb"), number(node, "punti"));
     row->playedMatches_ = number(node, "partite");
     row->wins_ = number(node, "vittorie");
     row->draws_ = number(node, "pareggi");
@@ -41,7 +22,7 @@ std::shared_ptr<KPLClassificationRow> KPLClassificationRow::initWithXMLNode(cons
     row->goalsScored_ = number(node, "golfatti");
     row->goalsSuffered_ = number(node, "golsubiti");
     row->penalty_ = number(node, "penalizzazione");
-    row->penaltyDescription_ = attribute(node, "penalizzazione_desc");
+    row->penaltyDescription_ = KPLFeedAttributes::text(node, "penalizzazione_desc");
     return row;
 }
 

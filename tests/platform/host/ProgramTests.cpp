@@ -264,7 +264,7 @@ TEST_F(ProgramTests, TabsAndTapsMatchAlikeAndListWhatIsThere) {
     EXPECT_TRUE(ns::contains(screen, "[\"Fans' Mail\"]")) << screen;
     auto missing = session_->run(*host::Command::parse("tab Weather").value());
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Fans' Mail\""))
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Results\", \"Fans' Mail\""))
         << missing.error().localizedDescription();
 }
 

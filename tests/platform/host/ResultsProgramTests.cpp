@@ -3,14 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Classes/controllers/shell/KPLMainInterface.h"
-#include "Classes/controllers/results/KPLClassificationRowDetailTableViewController.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/host/DemoServer.h"
 #include "platform/host/Session.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
 namespace {
@@ -62,11 +58,6 @@ protected:
             if (auto value = s.request.queryValue("serie")) values.push_back(*value);
         }
         return values;
-    }
-    static ui::NavigationController* selectedNavigation() {
-        auto* window = ui::Application::sharedApplication()->keyWindow();
-        auto tabs = window ? std::dynamic_pointer_cast<ui::TabBarController>(window->rootViewController()) : nullptr;
-        return tabs ? dynamic_cast<ui::NavigationController*>(tabs->selectedViewController()) : nullptr;
     }
 
     std::unique_ptr<host::DemoServer> server_;
@@ -120,12 +111,7 @@ TEST_F(ResultsProgramTests, StandingsFixturesAndTheTournamentOnTheDemoFeeds) {
     EXPECT_TRUE(ns::contains(screen, "\"Fenice Irpinia\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "\"Position\" \"Points\" \"Played\" \"1\" \"39\" \"16\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "page up/down: [Up (disabled)] [Down]")) << screen;
-    auto* navigation = selectedNavigation();
-    ASSERT_TRUE(navigation);
-    auto* detail = dynamic_cast<KPLClassificationRowDetailTableViewController*>(navigation->topViewController());
-    ASSERT_TRUE(detail);
-    detail->pageUpDown()->segmentedControl()->simulateTapOnSegment(1);
-    screen = run("print");
+    screen = run("tap Down");
     EXPECT_TRUE(ns::contains(screen, "\"Ausonia Tevere\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "\"Position\" \"Points\" \"Played\" \"2\" \"36\" \"16\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "page up/down: [Up] [Down]")) << screen;
