@@ -143,4 +143,19 @@ std::string stringByDecodingXMLEntitiesAppendingSpace(std::string_view string) {
     return result;
 }
 
+std::int32_t intValue(std::string_view string) {
+    std::size_t i = 0;
+    while (i < string.size() && (string[i] == ' ' || string[i] == '\t' || string[i] == '\n' || string[i] == '\r')) ++i;
+    bool negative = false;
+    if (i < string.size() && (string[i] == '-' || string[i] == '+')) negative = string[i++] == '-';
+    long long value = 0;
+    for (; i < string.size() && string[i] >= '0' && string[i] <= '9'; ++i) {
+        value = value * 10 + (string[i] - '0');
+        if (value > 2147483648LL) value = 2147483648LL;
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) value = 2147483647LL;
+    return static_cast<std::int32_t>(value);
+}
+
 }  // namespace KPLAdditions

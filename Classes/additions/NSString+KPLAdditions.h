@@ -1,6 +1,7 @@
 #pragma once
 // KPLAdditions on strings: the user's folders as paths, reversing, URL escaping and unescaping,
 // and the decoding of the XML/HTML entities the feeds put into their texts. Stateless; any thread.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,10 @@ std::optional<std::string> stringByURLDecoding(std::string_view string);
 // whose digits do not scan and an unknown name stay as they stood. A text without "&" is returned
 // as it is.
 std::string stringByDecodingXMLEntitiesAppendingSpace(std::string_view string);
+
+// The decimal integer at the start of the text, as the feeds' numbers are read: leading blanks and
+// a sign allowed, reading stops at the first other character; no digits give 0, and a value beyond
+// 32 bits is held at the nearest limit.
+std::int32_t intValue(std::string_view string);
 
 }  // namespace KPLAdditions

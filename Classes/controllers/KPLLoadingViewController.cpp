@@ -160,6 +160,12 @@ void KPLLoadingViewController::stopObservingNetworkStatus() {
     reachabilityToken_.reset();
 }
 
+void KPLLoadingViewController::postponeLoadingContentsToViewWillAppearForReason(KPLLoadingContentsReason reason) {
+    if (reason == KPLLoadingContentsReasonFirstLoad) flags_.firstLoad = true;
+    else if (reason == KPLLoadingContentsReasonForeground) flags_.foreground = true;
+    else if (reason == KPLLoadingContentsReasonNetwork) flags_.network = true;
+}
+
 void KPLLoadingViewController::networkStatusChangedToReachable(bool reachable) {
     if (!reachable) return;
     willLoadContentsForReason(KPLLoadingContentsReasonNetwork);

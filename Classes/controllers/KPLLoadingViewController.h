@@ -110,6 +110,11 @@ public:
     void didReceiveMemoryWarning() override;
     void applicationWillEnterForeground(const ns::Notification& notification) override;
 
+protected:
+    // Marks a load for the next appearance (reasons 1 to 3), as when it was postponed: for a screen
+    // whose own load was cut short (a memory warning, the background) and must run again.
+    void postponeLoadingContentsToViewWillAppearForReason(KPLLoadingContentsReason reason);
+
 private:
     std::weak_ptr<JXSpinningLabel> loadingLabel_;
     std::weak_ptr<ui::Label> errorLabel_;

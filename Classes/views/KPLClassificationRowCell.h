@@ -1,6 +1,11 @@
 #pragma once
 // KPLClassificationRowCell: a row of the standings: position, team icon, name and points. Nib
-// "KPLClassificationRowCell"; reuse identifier "ClassificationCell".
+// "KPLClassificationRowCell"; reuse identifier "ClassificationCell". The zone the row stands in, which
+// its background colour shows, is named in the printout after its texts.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "Classes/views/KPLTitleCell.h"
 #include "platform/ui/ImageView.h"
 
@@ -20,6 +25,14 @@ public:
     std::shared_ptr<ui::Label> nameLabel() const { return nameLabel_.lock(); }
     std::shared_ptr<ui::Label> pointsLabel() const { return pointsLabel_.lock(); }
     std::shared_ptr<ui::ImageView> iconImageView() const { return iconImageView_.lock(); }
+    const std::optional<std::string>& zoneName() const { return zoneName_; }
+    void setZoneName(std::optional<std::string> name) { zoneName_ = std::move(name); }
+
+    std::vector<std::string> printedTexts(const ui::ScreenDescription& out) const override {
+        auto texts = KPLTitleCell::printedTexts(out);
+        if (zoneName_) texts.push_back("(" + *zoneName_ + ")");
+        return texts;
+    }
 
 protected:
     void updateLabelsForState(bool highlighted) override {
@@ -34,4 +47,5 @@ private:
     std::weak_ptr<ui::Label> nameLabel_;
     std::weak_ptr<ui::Label> pointsLabel_;
     std::weak_ptr<ui::ImageView> iconImageView_;
+    std::optional<std::string> zoneName_;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CellGrid.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -349,6 +350,37 @@ ns::Result<void> ScreenDriver::tapLastRow() {
         if (rows > 0) return tapRow(section, rows - 1);
     }
     return notFound("the table has no rows");
+}
+
+ns::Result<void> ScreenDriver::tapCell(long index) {
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    auto* grid = Scan(*window).frontMost<ui::CellGrid>();
+    if (!grid) return notFound("no grid on the screen");
+    if (index < 0 || index >= grid->numberOfCellsInGrid()) {
+        return notFound("no cell " + std::to_string(index) + " in the grid of " + std::to_string(grid->numberOfCellsInGrid()));
+    }
+    if (!grid->simulateTapOnCell(index)) return notFound("cell " + std::to_string(index) + " cannot be tapped");
+    return {};
+}
+
+ns::Result<void> ScreenDriver::swipe(bool towardsLeft) {
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    ui::ScrollView* pages = nullptr;
+    for (auto* scroll : Scan(*window).allFrontFirst<ui::ScrollView>()) {
+        if (scroll->isPagingEnabled() && scroll->isScrollEnabled()) {
+            pages = scroll;
+            break;
+        }
+    }
+    if (!pages) return notFound("nothing to swipe on the screen");
+    const cg::Float width = pages->bounds().width();
+    const cg::Float from = pages->contentOffset().x;
+    const cg::Float to = towardsLeft ? from + width : from - width;
+    // The finger goes past half a page and lets go; the page comes to rest on the next one.
+    pages->simulateDrag({from + (to - from) * 0.6f, pages->contentOffset().y}, cg::Point{to, pages->contentOffset().y});
+    return {};
 }
 
 ns::Result<void> ScreenDriver::tapBack() {

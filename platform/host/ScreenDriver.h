@@ -35,6 +35,11 @@ public:
     ns::Result<void> tapRow(int section, int row);
     // The last row of the table in front (where a paged list keeps its "more" row).
     ns::Result<void> tapLastRow();
+    // Cell `index` of the grid in front (a ui::CellGrid), brought into view first.
+    ns::Result<void> tapCell(long index);
+    // A finger sweeps the paging scroll view in front: towards the left shows the next page, towards
+    // the right the previous one; at either end nothing moves.
+    ns::Result<void> swipe(bool towardsLeft);
     ns::Result<void> tapBack();
     // A link of the web page in front: by its number in the printout (from 1) or by its address,
     // which must be one of the page's links.

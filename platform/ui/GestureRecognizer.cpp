@@ -1,5 +1,7 @@
 #include "platform/ui/GestureRecognizer.h"
 
+#include <algorithm>
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/View.h"
 
@@ -45,6 +47,7 @@ void TapGestureRecognizer::simulateTaps(View& view, cg::Point location, int taps
     std::vector<std::shared_ptr<TapGestureRecognizer>> matching;
     for (auto& g : recognizers) {
         auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(g);
+        if (tap && tap->isEnabled()) tap->touchesBegan(Touches(static_cast<std::size_t>(std::max(1, touches)), location));
         if (tap && tap->taps_ == taps && tap->touches_ == touches && tap->isEnabled()) matching.push_back(tap);
     }
     for (auto& tap : matching) {

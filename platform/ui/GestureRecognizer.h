@@ -6,7 +6,8 @@
 // Differs: there are no touches; `simulate…` calls play a finger on the recognizer's view: a
 // recognizer that must wait for another to fail does not fire when that other one recognizes the
 // same gesture (a double tap), and fires after it fails. A long press ends after its minimum
-// duration on the clock. Main thread only.
+// duration on the clock. Touches are only their locations in the view: every tap recognizer of the
+// view hears `touchesBegan` with them before a simulated tap is recognized. Main thread only.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +19,9 @@ namespace ui {
 
 class View;
 class GestureRecognizer;
+
+// The fingers of a touch, by their locations in the recognizer's view.
+using Touches = std::vector<cg::Point>;
 
 enum class GestureRecognizerState { Possible = 0, Began, Changed, Ended, Cancelled, Failed, Recognized = Ended };
 
@@ -84,6 +88,9 @@ public:
     // `taps` taps with `touches` fingers at `location` (the view's coordinates). Every tap
     // recognizer of the view hears it; the one whose counts match recognizes.
     static void simulateTaps(View& view, cg::Point location, int taps = 1, int touches = 1);
+
+    // Fingers came down on the view (before the tap is recognized or fails).
+    virtual void touchesBegan(const Touches&) {}
 
 private:
     int taps_ = 1;

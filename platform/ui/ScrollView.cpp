@@ -143,6 +143,26 @@ void ScrollView::setZoomScale(cg::Float scale, bool) {
     if (d) d->scrollViewDidZoom(*this);
 }
 
+void ScrollView::zoomToRect(cg::Rect rect, bool animated) {
+    auto keep = weak_from_this().lock();
+    auto d = delegate();
+    View* zoomed = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+    if (!zoomed || rect.width() <= 0 || rect.height() <= 0) return;
+    cg::Float scale = std::min(bounds().width() / rect.width(), bounds().height() / rect.height());
+    scale = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+    if (animated) {
+        zooming_ = true;
+        d->scrollViewWillBeginZooming(*this, zoomed);
+    }
+    setZoomScale(scale);
+    cg::Float ratio = zoomScale_;
+    setContentOffset(clamped({rect.x() * ratio, rect.y() * ratio}));
+    if (animated) {
+        zooming_ = false;
+        if (auto after = delegate()) after->scrollViewDidEndZooming(*this, zoomed, zoomScale_);
+    }
+}
+
 void ScrollView::simulatePinch(cg::Float scale) {
     auto keep = weak_from_this().lock();
     auto d = delegate();

@@ -4,7 +4,9 @@
 // dragging/decelerating/zooming states, zoom scale and its limits, and the delegate's calls in the
 // platform's order. Differs: nothing moves by itself; `simulateDrag`, `simulateScrollToTop` and
 // `simulatePinch` play a finger. Animated offsets and decelerations put the final offset at once
-// and end on the clock (scrolling animation 0.3 s, deceleration 0.5 s). Main thread only.
+// and end on the clock (scrolling animation 0.3 s, deceleration 0.5 s). Zooming scales the content
+// size but no view (there are no transforms); `zoomToRect` picks the scale that fits the rectangle
+// and moves its origin to the offset. Main thread only.
 #include <memory>
 #include <optional>
 
@@ -99,6 +101,11 @@ public:
     void setMinimumZoomScale(cg::Float scale) { minimumZoomScale_ = scale; }
     cg::Float maximumZoomScale() const { return maximumZoomScale_; }
     void setMaximumZoomScale(cg::Float scale) { maximumZoomScale_ = scale; }
+    // Zooms so that `rect` (in the zoomed view's coordinates) fills the bounds, within the zoom
+    // limits. Animated, the delegate hears the zoom begin and end; not animated, only each step.
+    void zoomToRect(cg::Rect rect, bool animated);
+    int indicatorStyle() const { return indicatorStyle_; }
+    void setIndicatorStyle(int style) { indicatorStyle_ = style; }
     bool bouncesZoom() const { return bouncesZoom_; }
     void setBouncesZoom(bool bounces) { bouncesZoom_ = bounces; }
 
@@ -148,6 +155,7 @@ private:
     cg::Float minimumZoomScale_ = 1;
     cg::Float maximumZoomScale_ = 1;
     bool bouncesZoom_ = true;
+    int indicatorStyle_ = 0;
     // Tells the end of an animation or deceleration from one that a later move replaced.
     unsigned motionGeneration_ = 0;
 };

@@ -7,9 +7,11 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
+#include "platform/ui/CellGrid.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarController.h"
@@ -285,6 +287,48 @@ TEST_F(ScreenDriverTests, ScrollMovesTheListInFrontAScreenOrToAnEnd) {
     settle();
     EXPECT_EQ(visible().front().row, 0);
     EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+// Pages side by side that record which cell was tapped, as a grid would.
+class Pages : public ui::ScrollView, public ui::CellGrid {
+public:
+    explicit Pages(std::vector<std::string>* taps) : ui::ScrollView(cg::Rect(0, 0, 320, 300)), taps_(taps) {
+        setPagingEnabled(true);
+        setContentSize({320 * 3, 300});
+    }
+    long numberOfCellsInGrid() const override { return 3; }
+    bool simulateTapOnCell(long index) override {
+        taps_->push_back("cell " + std::to_string(index));
+        return true;
+    }
+
+private:
+    std::vector<std::string>* taps_;
+};
+
+TEST_F(ScreenDriverTests, SwipesTurnThePagesInFrontAndCellsAreTappedByNumber) {
+    auto pages = std::make_shared<Pages>(&taps);
+    screens[0]->view()->addSubview(pages);
+    settle();
+    ASSERT_TRUE(driver.swipe(true));
+    settle();
+    EXPECT_EQ(pages->contentOffset().x, 320);
+    ASSERT_TRUE(driver.swipe(true));
+    ASSERT_TRUE(driver.swipe(true));
+    settle();
+    EXPECT_EQ(pages->contentOffset().x, 640) << "no page after the last";
+    ASSERT_TRUE(driver.swipe(false));
+    settle();
+    EXPECT_EQ(pages->contentOffset().x, 320);
+
+    ASSERT_TRUE(driver.tapCell(2));
+    EXPECT_EQ(taps, (std::vector<std::string>{"cell 2"}));
+    auto missing = driver.tapCell(3);
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "no cell 3")) << missing.error().localizedDescription();
+    for (const char* line : {"cell", "cell x", "swipe up", "swipe"}) {
+        EXPECT_FALSE(host::Command::parse(line)) << line;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// The results tab end to end, in-process: the program launched on the demo feeds of the loopback
+// server, driven by script commands, checked on the printed screen.
+#include <gtest/gtest.h>
+
+#include "Classes/controllers/shell/KPLMainInterface.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/host/DemoServer.h"
+#include "platform/host/Session.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+
+class ResultsProgramTests : public testing::TestEnvironment {
+protected:
+    void SetUp() override {
+        KPLMainInterface::registerIfNeeded();
+        startServer();
+    }
+    void TearDown() override {
+        if (session_) session_->terminate();
+        session_.reset();
+        ns::resetSharedInstances();
+        runLoop().resetWhenBackgroundWorkEnds();
+        server_.reset();
+    }
+    void startServer() {
+        server_.reset();
+        auto server = host::DemoServer::start(host::DemoServer::defaultFeedsFolder());
+        ASSERT_TRUE(server) << server.error().localizedDescription();
+        server_ = std::move(*server);
+    }
+    // A launch as the program makes it; again, a restart on the same home folder.
+    void launch() {
+        if (session_) {
+            session_->terminate();
+            session_.reset();
+            ns::resetSharedInstances();
+            startServer();
+        }
+        session_ = std::make_unique<host::Session>(clock());
+        auto delegate = host::Session::makeDelegate(std::nullopt);
+        ASSERT_TRUE(delegate) << delegate.error().localizedDescription();
+        ASSERT_TRUE(session_->launch(*delegate));
+    }
+    std::string run(const std::string& line) {
+        auto command = host::Command::parse(line);
+        EXPECT_TRUE(command && *command) << line;
+        auto result = session_->run(**command);
+        EXPECT_TRUE(result) << line << ": " << (result ? "" : result.error().localizedDescription());
+        return session_->screen();
+    }
+    // The "serie" of each request the demo server answered for the service, in order.
+    std::vector<std::string> series(const std::string& service) const {
+        std::vector<std::string> values;
+        for (const auto& s : server_->served()) {
+            if (s.request.path != "/webservice/" + service + "/") continue;
+            if (auto value = s.request.queryValue("serie")) values.push_back(*value);
+        }
+        return values;
+    }
+
+    std::unique_ptr<host::DemoServer> server_;
+    std::unique_ptr<host::Session> session_;
+};
+
+TEST_F(ResultsProgramTests, StandingsFixturesAndTheTournamentOnTheDemoFeeds) {
+    launch();
+    // The standings of the default tournament, every zone of the table in its colour.
+    std::string screen = run("tab Results");
+    EXPECT_TRUE(ns::contains(screen, "\"Results\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "segments: [*\"Classification\"*] [\"Calendar\"]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"1.\" \"Virtus Marca\" \"31\" (Winner)")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"2.\" \"Sporting Brenta\" \"29\" (Champions League)")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"7.\" \"Stella Maremma\" \"23\"\n")) << "no zone: " << screen;
+    EXPECT_EQ(series("classifica"), (std::vector<std::string>{"seriea"}));
+
+    // The fixtures open on the match day nearest to the program's clock (before the season: the first).
+    screen = run("tap Calendar");
+    EXPECT_TRUE(ns::contains(screen, "\"Match Day 1\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"3 - 3\" \"Tritium Salento\"")) << screen;
+    screen = run("swipe left");
+    EXPECT_TRUE(ns::contains(screen, "\"Match Day 2\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Folgore Conero\" \"0 - 2\" \"Vigor Lucca\"")) << screen;
+
+    // The jumper: a day not yet played shows its kick-off times.
+    run("tap Match Day 2");
+    run("tap Match Day 17");
+    screen = run("tap Done");
+    EXPECT_TRUE(ns::contains(screen, "\"Match Day 17\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"13/12 12:00\"")) << screen;
+    screen = run("swipe right");
+    EXPECT_TRUE(ns::contains(screen, "\"Match Day 16\"")) << screen;
+
+    // Another tournament: both screens load it, and the choice outlives a restart.
+    run("tap Serie A");
+    run("tap Serie B");
+    screen = run("tap Done");
+    EXPECT_TRUE(ns::contains(screen, "\"Gloria Polesine\"")) << screen;
+    EXPECT_EQ(series("calendario"), (std::vector<std::string>{"seriea", "serieb"}));
+    EXPECT_EQ(series("classifica"), (std::vector<std::string>{"seriea", "serieb"}));
+    launch();
+    screen = run("tab Results");
+    EXPECT_TRUE(ns::contains(screen, "Serie B")) << screen;
+    EXPECT_EQ(series("calendario"), (std::vector<std::string>{"serieb"}));
+
+    // A standings row opens its detail, which walks on to the next row.
+    screen = run("tap Classification");
+    EXPECT_TRUE(ns::contains(screen, "\"2.\" \"Ausonia Tevere\" \"36\" (Promoted)")) << screen;
+    screen = run("row 0 0");
+    EXPECT_TRUE(ns::contains(screen, "\"Fenice Irpinia\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Position\" \"Points\" \"Played\" \"1\" \"39\" \"16\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "page up/down: [Up (disabled)] [Down]")) << screen;
+    screen = run("tap Down");
+    EXPECT_TRUE(ns::contains(screen, "\"Ausonia Tevere\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Position\" \"Points\" \"Played\" \"2\" \"36\" \"16\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "page up/down: [Up] [Down]")) << screen;
+}
+
+}  // namespace

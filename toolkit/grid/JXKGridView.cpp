@@ -1,0 +1,763 @@
+#include "toolkit/grid/JXKGridView.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/ui/ScreenPrinter.h"
+#include "toolkit/grid/JXKGridCellView_.h"
+#include "toolkit/utilities/JXK.h"
+
+namespace {
+
+// floor() of a quotient as a coordinate, kept within 32 bits whatever the operands.
+std::int32_t flooredCoordinate(double quotient) {
+    if (!std::isfinite(quotient)) return 0;
+    double f = std::floor(quotient);
+    return static_cast<std::int32_t>(std::clamp(f, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+cg::Size sizeOf(const JXKGridView::View& view) { return view ? view->frame().size : cg::kSizeZero; }
+
+bool rectContainsRect(cg::Rect outer, cg::Rect inner) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+}  // namespace
+
+// The grid is the scroll delegate of itself and of every cell host; this object, owned by the
+// grid, forwards their calls (a delegate is held weakly, and the grid cannot hand out a shared
+// pointer to itself while it is being made).
+class JXKGridView::ScrollDelegate final : public ui::ScrollViewDelegate {
+public:
+    explicit ScrollDelegate(JXKGridView& grid) : grid_(grid) {}
+
+    void scrollViewDidScroll(ui::ScrollView& view) override {
+        if (&view == &grid_ && grid_.scrollHandler) grid_.scrollHandler();
+    }
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView& view) override {
+        if (&view == &grid_) grid_.scrollingAnimationEnded_(JXKGridScrollKindAnimation);
+    }
+    void scrollViewDidEndDragging(ui::ScrollView& view, bool willDecelerate) override {
+        if (&view == &grid_ && !willDecelerate) grid_.didFinishScrollingOfKind(JXKGridScrollKindDragging);
+    }
+    void scrollViewDidEndDecelerating(ui::ScrollView& view) override {
+        if (&view == &grid_) grid_.didFinishScrollingOfKind(JXKGridScrollKindDeceleration);
+    }
+    void scrollViewDidScrollToTop(ui::ScrollView& view) override {
+        if (&view == &grid_) grid_.scrollingAnimationEnded_(JXKGridScrollKindScrollToTop);
+    }
+    ui::View* viewForZoomingInScrollView(ui::ScrollView& view) override {
+        auto* host = dynamic_cast<JXKGridCellView_*>(&view);
+        return host ? grid_.viewForZooming_(*host) : nullptr;
+    }
+    void scrollViewWillBeginZooming(ui::ScrollView& view, ui::View*) override {
+        if (auto* host = dynamic_cast<JXKGridCellView_*>(&view)) grid_.willBeginZooming_(*host);
+    }
+    void scrollViewDidZoom(ui::ScrollView& view) override {
+        if (auto* host = dynamic_cast<JXKGridCellView_*>(&view)) grid_.didZoom_(*host);
+    }
+    void scrollViewDidEndZooming(ui::ScrollView& view, ui::View*, cg::Float scale) override {
+        if (auto* host = dynamic_cast<JXKGridCellView_*>(&view)) grid_.didEndZooming_(*host, scale);
+    }
+
+private:
+    JXKGridView& grid_;
+};
+
+JXKGridView::JXKGridView(cg::Rect frame) : JXKRecyclingScrollView(frame) {
+    scrollDelegate_ = std::make_shared<ScrollDelegate>(*this);
+    ui::ScrollView::setDelegate(scrollDelegate_);
+}
+
+JXKGridView::~JXKGridView() { ui::ScrollView::setDelegate(nullptr); }
+
+void JXKGridView::removeAllHandlers() {
+    cellEnqueuedHandler = nullptr;
+    didLayoutSubviewsHandler = nullptr;
+    scrollHandler = nullptr;
+    scrollCompletionHandler = nullptr;
+    cellWillLayoutSubviewsHandler = nullptr;
+    cellDidLayoutSubviewsHandler = nullptr;
+    visibleCellsBoundsHandler = nullptr;
+    cellTouchedHandler = nullptr;
+    cellTappedHandler = nullptr;
+    cellDoubleTappedHandler = nullptr;
+    cellLongPressedHandler = nullptr;
+    cellOptionsHandler = nullptr;
+    cellZoomViewHandler = nullptr;
+    cellZoomBeginningHandler = nullptr;
+    cellZoomHandler = nullptr;
+    cellZoomCompletionHandler = nullptr;
+    cellZoomedViewFrameHandler = nullptr;
+    cellZoomedViewContentSizeHandler = nullptr;
+}
+
+void JXKGridView::setHeadView(const View& view) {
+    if (view == headView_) return;
+    if (headView_) headView_->removeFromSuperview();
+    headView_ = view;
+    if (auto* recyclable = dynamic_cast<JXKRecyclable*>(view.get())) recyclable->setRecycleIdentifier(std::nullopt);
+}
+
+void JXKGridView::setTailView(const View& view) {
+    if (view == tailView_) return;
+    if (tailView_) tailView_->removeFromSuperview();
+    tailView_ = view;
+    if (auto* recyclable = dynamic_cast<JXKRecyclable*>(view.get())) recyclable->setRecycleIdentifier(std::nullopt);
+}
+
+// --- Geometry ----------------------------------------------------------------------------------
+
+long JXKGridView::maxCellsPerRow_(cg::Size containerSize, cg::Size cellSize, JXKGridDirection direction) {
+    double across = direction == JXKGridDirectionVertical ? containerSize.width : containerSize.height;
+    double cell = direction == JXKGridDirectionVertical ? cellSize.width : cellSize.height;
+    if (!(cell > 0) || !(across > 0)) return 0;
+    double n = std::floor(across / cell);
+    return n > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<long>(n);
+}
+
+long JXKGridView::maxRows_(long cellCount, long cellsPerRow, JXKGridDirection) {
+    if (cellCount <= 0 || cellsPerRow <= 0) return 0;
+    return cellCount / cellsPerRow + (cellCount % cellsPerRow ? 1 : 0);
+}
+
+cg::Size JXKGridView::contentSize_(JXKGridDirection direction, cg::Size cellSize, long rows, long cellsPerRow,
+                                   long cellCount) {
+    if (rows <= 0) return cg::kSizeZero;
+    auto k = static_cast<cg::Float>(std::min(cellCount, cellsPerRow));
+    auto r = static_cast<cg::Float>(rows);
+    if (direction == JXKGridDirectionVertical) return {cellSize.width * k, cellSize.height * r};
+    if (direction == JXKGridDirectionHorizontal) return {cellSize.width * r, cellSize.height * k};
+    return cg::kSizeZero;
+}
+
+cg::Rect JXKGridView::frameOfCellAtIndex_(long index, cg::Size cellSize, long cellsPerRow, JXKGridDirection direction) {
+    auto c = JXKGridCoordinateOfIndex(index, cellsPerRow);
+    auto row = static_cast<cg::Float>(c.row), column = static_cast<cg::Float>(c.column);
+    if (direction == JXKGridDirectionVertical) {
+        return {column * cellSize.width, row * cellSize.height, cellSize.width, cellSize.height};
+    }
+    return {row * cellSize.width, column * cellSize.height, cellSize.width, cellSize.height};
+}
+
+JXKGridCoordinate JXKGridView::coordinateOfCellOfSize_(cg::Size cellSize, cg::Point point, JXKGridDirection direction,
+                                                       double* decimalRow, double* decimalColumn) {
+    double row = 0, column = 0;
+    if (direction == JXKGridDirectionVertical) {
+        row = static_cast<double>(point.y) / cellSize.height;
+        column = static_cast<double>(point.x) / cellSize.width;
+    } else if (direction == JXKGridDirectionHorizontal) {
+        row = static_cast<double>(point.x) / cellSize.width;
+        column = static_cast<double>(point.y) / cellSize.height;
+    } else {
+        return {0, 0};
+    }
+    if (decimalRow) *decimalRow = row;
+    if (decimalColumn) *decimalColumn = column;
+    return {flooredCoordinate(row), flooredCoordinate(column)};
+}
+
+cg::Rect JXKGridView::normalizedVisibleBounds_() const {
+    cg::Rect r = bounds();
+    if (!headView_) return r;
+    bool vertical = direction_ == JXKGridDirectionVertical;
+    cg::Float inset = vertical ? contentInset().top : contentInset().left;
+    cg::Float origin = vertical ? r.origin.y : r.origin.x;
+    cg::Float head = vertical ? headView_->frame().height() : headView_->frame().width();
+    cg::Float p = origin + inset;
+    if (head - p > 0) {
+        if (vertical) {
+            r.origin.y = -inset;
+            r.size.height -= head - p;
+        } else {
+            r.origin.x = -inset;
+            r.size.width -= head - p;
+        }
+    } else if (vertical) {
+        r.origin.y = origin - head;
+    } else {
+        r.origin.x = origin - head;
+    }
+    return r;
+}
+
+bool JXKGridView::cellGeometry_(cg::Size& cellSize, long& cellsPerRow) const {
+    cellSize = cellSize_ ? cellSize_->sizeRespectSize(normalizedVisibleBounds_().size) : cg::kSizeZero;
+    cellsPerRow = maxCellsPerRow_(normalizedVisibleBounds_().size, cellSize, direction_);
+    // No whole cell across, or a cell without extent: nothing can be placed.
+    return cellsPerRow > 0 && cellSize.width > 0 && cellSize.height > 0;
+}
+
+cg::Rect JXKGridView::frameOfCellAtIndex(long index) const {
+    cg::Size cellSize;
+    long n = 0;
+    cellGeometry_(cellSize, n);
+    cg::Rect frame = frameOfCellAtIndex_(index, cellSize, n, direction_);
+    if (direction_ == JXKGridDirectionVertical) frame.origin.y += sizeOf(headView_).height;
+    else frame.origin.x += sizeOf(headView_).width;
+    return frame;
+}
+
+void JXKGridView::adjustContentSize_() {
+    cg::Size cellSize;
+    long n = 0;
+    cg::Size size;
+    if (cellGeometry_(cellSize, n)) size = contentSize_(direction_, cellSize, maxRows_(numberOfCells_, n, direction_), n, numberOfCells_);
+    if (direction_ == JXKGridDirectionVertical) size.height += sizeOf(headView_).height + sizeOf(tailView_).height;
+    else size.width += sizeOf(headView_).width + sizeOf(tailView_).width;
+    if (!(size == contentSize())) setContentSize(size);
+}
+
+cg::Point JXKGridView::autoresizedContentOffset_(cg::Size ratio, cg::Size contentSize, cg::Size boundsSize,
+                                                 cg::EdgeInsets inset) {
+    double rx = std::isnan(ratio.width) ? 0 : ratio.width;
+    double ry = std::isnan(ratio.height) ? 0 : ratio.height;
+    double x = (contentSize.width + inset.left + inset.right) * rx - inset.left;
+    if (x + boundsSize.width > contentSize.width + inset.right) x = contentSize.width + inset.right - boundsSize.width;
+    if (!(x > -inset.left)) x = -inset.left;
+    double y = (contentSize.height + inset.top + inset.bottom) * ry - inset.top;
+    if (y + boundsSize.height > contentSize.height + inset.bottom) y = contentSize.height + inset.bottom - boundsSize.height;
+    if (!(y > -inset.top)) y = -inset.top;
+    return {static_cast<cg::Float>(x), static_cast<cg::Float>(y)};
+}
+
+bool JXKGridView::adjustContentSizeAndContentOffsetIfNeededOrForcing_(bool force) {
+    bool adjusted = false;
+    cg::Size boundsSize = bounds().size, headSize = sizeOf(headView_), tailSize = sizeOf(tailView_);
+    if (force || !(boundsSize == lastBoundsSize_) || !(headSize == lastHeadViewSize_) || !(tailSize == lastTailViewSize_)) {
+        adjustContentSize_();
+        if (autoresizesContentOffset_ && !firstLayout_) {
+            cg::Point offset = autoresizedContentOffset_(contentOffsetRatio_, contentSize(), boundsSize, contentInset());
+            if (!(offset == contentOffset())) setContentOffset(offset, false);
+        }
+        lastBoundsSize_ = boundsSize;
+        lastHeadViewSize_ = headSize;
+        lastTailViewSize_ = tailSize;
+        adjusted = true;
+    }
+    if (autoresizesContentOffset_) {
+        cg::EdgeInsets i = contentInset();
+        cg::Size size = contentSize();
+        cg::Point offset = contentOffset();
+        contentOffsetRatio_ = {(offset.x + i.left) / (size.width + i.left + i.right),
+                               (offset.y + i.top) / (size.height + i.top + i.bottom)};
+    }
+    return adjusted;
+}
+
+// --- Visible cells -----------------------------------------------------------------------------
+
+JXKGridView::IndexSet JXKGridView::indexesOfCellsInVisibleBounds() const {
+    IndexSet out;
+    cg::Rect r = normalizedVisibleBounds_();
+    if (visibleCellsBoundsHandler) {
+        cg::Rect changed = visibleCellsBoundsHandler(r);
+        if (!(changed == cg::kRectZero)) r = changed;
+    }
+    cg::Size cellSize;
+    long n = 0;
+    if (!cellGeometry_(cellSize, n) || numberOfCells_ <= 0) return out;
+    JXKGridCoordinate first = coordinateOfCellOfSize_(cellSize, r.origin, direction_);
+    double exactRow = 0, exactColumn = 0;
+    JXKGridCoordinate last = coordinateOfCellOfSize_(cellSize, {r.maxX(), r.maxY()}, direction_, &exactRow, &exactColumn);
+    if (std::fabs(exactRow - last.row) < 0.000001) --last.row;
+    if (std::fabs(exactColumn - last.column) < 0.000001) --last.column;
+    // Clamped to the grid before turning into indexes: a column beyond the row's cells would
+    // otherwise stand for a cell of the next row.
+    long rows = maxRows_(numberOfCells_, n, direction_);
+    first.row = std::max<std::int32_t>(first.row, 0);
+    first.column = std::max<std::int32_t>(first.column, 0);
+    last.row = static_cast<std::int32_t>(std::min<long>(last.row, rows - 1));
+    last.column = static_cast<std::int32_t>(std::min<long>(last.column, n - 1));
+    long count = JXKGridCellCountBetweenCoordinates(first, last);
+    for (const auto& c : JXKGridFillCoordinates(first, last, count)) {
+        long index = JXKGridIndexOfCoordinate(c, n);
+        if (index >= 0 && index < numberOfCells_) out.insert(index);
+    }
+    return out;
+}
+
+JXKGridView::IndexSet JXKGridView::indexesOfVisibleCells() const {
+    IndexSet out;
+    if (auto visible = JXKRecyclingScrollView::visibleViews()) {
+        for (const auto& view : *visible) {
+            if (auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view)) out.insert(host->cellIndex());
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<JXKGridCellView_> JXKGridView::hostAtIndex_(long index) const {
+    if (auto visible = JXKRecyclingScrollView::visibleViews()) {
+        for (const auto& view : *visible) {
+            auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view);
+            if (host && host->cellIndex() == index) return host;
+        }
+    }
+    return nullptr;
+}
+
+JXKGridView::View JXKGridView::cellViewAtIndex(long index) const {
+    auto host = hostAtIndex_(index);
+    return host ? host->guestView() : nullptr;
+}
+
+std::optional<JXKRecyclingScrollView::ViewSet> JXKGridView::visibleViews() const {
+    auto hosts = JXKRecyclingScrollView::visibleViews();
+    if (!hosts) return std::nullopt;
+    ViewSet guests;
+    for (const auto& view : *hosts) {
+        if (auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view); host && host->guestView()) {
+            guests.push_back(host->guestView());
+        }
+    }
+    return guests;
+}
+
+std::optional<JXKRecyclingScrollView::ViewSet> JXKGridView::enqueuedViews() const {
+    auto hosts = JXKRecyclingScrollView::enqueuedViews();
+    if (!hosts) return std::nullopt;
+    ViewSet guests;
+    for (const auto& view : *hosts) {
+        if (auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view); host && host->guestView()) {
+            guests.push_back(host->guestView());
+        }
+    }
+    return guests;
+}
+
+// --- Recycling and layout ----------------------------------------------------------------------
+
+JXKGridView::View JXKGridView::dequeueViewWithIdentifier(const std::optional<std::string>& identifier) {
+    auto view = JXKRecyclingScrollView::dequeueViewWithIdentifier(identifier);
+    if (auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view)) {
+        dequeuedHostCellViews_.push_back(host);
+        return host->guestView();
+    }
+    return view;
+}
+
+bool JXKGridView::shouldEnqueueView(const ui::View& view, cg::Rect visibleBounds) const {
+    if (&view == headView_.get() || &view == tailView_.get()) return false;
+    if (auto* host = dynamic_cast<const JXKGridCellView_*>(&view)) {
+        if (indexesOfCellsInVisibleBounds().contains(host->cellIndex())) return false;
+    }
+    return JXKRecyclingScrollView::shouldEnqueueView(view, visibleBounds);
+}
+
+void JXKGridView::enqueueView(const std::shared_ptr<ui::View>& view) {
+    JXKRecyclingScrollView::enqueueView(view);
+    auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view);
+    if (!host) return;
+    host->setZoomed(false);
+    host->ui::ScrollView::setZoomScale(1.0f, false);
+    host->setZoomView(nullptr);
+    host->setContentSize(cg::kSizeZero);
+    didEnqueueCellView(host->guestView(), host->cellIndex());
+}
+
+void JXKGridView::memoryWarningNotification_() {
+    JXKRecyclingScrollView::memoryWarningNotification_();
+    dequeuedHostCellViews_.clear();
+}
+
+void JXKGridView::layoutSubviews() {
+    auto keep = weak_from_this().lock();
+    adjustContentSizeAndContentOffsetIfNeededOrForcing_(false);
+    JXKRecyclingScrollView::layoutSubviews();
+    if (signalScrollCompletionInLayoutSubviews_) {
+        signalScrollCompletionInLayoutSubviews_ = false;
+        didFinishScrollingOfKind(scrollKindToSignal_);
+    }
+    firstLayout_ = false;
+    if (didLayoutSubviewsHandler) didLayoutSubviewsHandler();
+}
+
+void JXKGridView::layoutHeadViewIfNeeded_() {
+    if (!headView_) return;
+    if (headView_->superview() != this) {
+        headView_->removeFromSuperview();
+        ui::View::addSubview(headView_);
+    }
+    cg::Rect frame = headView_->frame();
+    frame.origin = cg::kPointZero;
+    if (direction_ == JXKGridDirectionVertical) frame.size.width = bounds().width();
+    else frame.size.height = bounds().height();
+    if (!(frame == headView_->frame())) headView_->setFrame(frame);
+}
+
+void JXKGridView::layoutTailViewIfNeeded_() {
+    if (!tailView_) return;
+    if (tailView_->superview() != this) {
+        tailView_->removeFromSuperview();
+        ui::View::addSubview(tailView_);
+    }
+    cg::Rect last = frameOfCellAtIndex(numberOfCells_ - 1);
+    cg::Size own = tailView_->frame().size;
+    cg::Rect frame = direction_ == JXKGridDirectionVertical ? cg::Rect(0, last.maxY(), bounds().width(), own.height)
+                                                            : cg::Rect(last.maxX(), 0, own.width, bounds().height());
+    if (!(frame == tailView_->frame())) tailView_->setFrame(frame);
+}
+
+void JXKGridView::layoutViews(const ViewSet& visible, cg::Rect) {
+    layoutHeadViewIfNeeded_();
+    layoutTailViewIfNeeded_();
+    IndexSet wanted = indexesOfCellsInVisibleBounds();
+    ViewSet kept;
+    for (const auto& view : visible) {
+        auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view);
+        if (host && !wanted.contains(host->cellIndex())) enqueueView(view);
+        else kept.push_back(view);
+    }
+    for (long index : wanted) layoutCellAtIndex_(index, kept);
+}
+
+void JXKGridView::layoutCellAtIndex_(long index, const ViewSet& kept) {
+    cg::Rect frame = frameOfCellAtIndex(index);
+    std::shared_ptr<JXKGridCellView_> host;
+    for (const auto& view : kept) {
+        auto candidate = std::dynamic_pointer_cast<JXKGridCellView_>(view);
+        if (candidate && candidate->cellIndex() == index && candidate->superview() == this) {
+            host = candidate;
+            break;
+        }
+    }
+    if (host) {
+        if (!(host->frame() == frame)) host->setFrame(frame);
+    } else {
+        View guest = createCellViewAtIndex(index);
+        if (!guest) return;  // nothing to show for this cell
+        if (auto* reused = dynamic_cast<JXKGridCellView_*>(guest->superview())) {
+            host = std::static_pointer_cast<JXKGridCellView_>(reused->shared_from_this());
+            if (!(host->frame() == frame)) host->setFrame(frame);
+            std::erase(dequeuedHostCellViews_, host);
+        } else {
+            host = std::make_shared<JXKGridCellView_>(frame);
+            host->setClipsToBounds(true);
+            host->setGuestView(guest);
+            host->ui::ScrollView::setDelegate(scrollDelegate_);
+            attachHandlersToNewCellView_(host);
+        }
+        host->setCellIndex(index);
+        attachRequiredGestureRecognizersToCellView_(host);
+        addSubview(host);
+    }
+    host->applyOptions(*optionsOfCellAtIndex(index));
+}
+
+void JXKGridView::reloadData() {
+    auto keep = weak_from_this().lock();
+    adjustContentSizeAndContentOffsetIfNeededOrForcing_(true);
+    dequeuedHostCellViews_.clear();
+    if (auto visible = JXKRecyclingScrollView::visibleViews()) {
+        for (const auto& view : *visible) enqueueView(view);
+    }
+    layoutRecyclableSubviews();
+}
+
+// --- Scrolling ---------------------------------------------------------------------------------
+
+void JXKGridView::scrollToCellAtIndex(long index, JXKGridScrollPosition position, bool animated) {
+    scrollToCellAtIndex(index, position, true, animated);
+}
+
+void JXKGridView::scrollToCellAtIndex(long index, JXKGridScrollPosition position, bool shift, bool animated) {
+    if (index < 0 || index >= numberOfCells_) return;
+    adjustContentSize_();
+    bool vertical = direction_ == JXKGridDirectionVertical;
+    cg::Rect f = frameOfCellAtIndex(index);
+    cg::Rect r = normalizedVisibleBounds_();
+    cg::Size c = contentSize();
+    if (vertical) c.height -= sizeOf(headView_).height + sizeOf(tailView_).height;
+    else c.width -= sizeOf(headView_).width + sizeOf(tailView_).width;
+
+    int placement = 0;
+    switch (position) {
+    case JXKGridScrollPositionNone:
+        if (!rectContainsRect(r, f)) {
+            bool after = vertical ? f.origin.y > r.origin.y : f.origin.x > r.origin.x;
+            placement = after ? (vertical ? JXKGeometricTransformBottomLeft : JXKGeometricTransformTopRight)
+                              : JXKGeometricTransformTopLeft;
+        }
+        break;
+    case JXKGridScrollPositionHead: placement = JXKGeometricTransformTopLeft; break;
+    case JXKGridScrollPositionMiddle: placement = vertical ? JXKGeometricTransformLeft : JXKGeometricTransformTop; break;
+    case JXKGridScrollPositionTail:
+        placement = vertical ? JXKGeometricTransformBottomLeft : JXKGeometricTransformTopRight;
+        break;
+    }
+    cg::Rect t = placement ? JXK::rect(cg::Rect(r.origin, r.size), static_cast<JXKGeometricTransform>(placement), f) : r;
+    if (vertical) t.origin.x = 0;
+    else t.origin.y = 0;
+    // Kept within the cells along the direction: before them it goes to their start, past them to
+    // their end. Only that extent counts: the cells are often narrower across than the grid (a
+    // 320-wide grid of 100-wide cells), and a visible cell must not send the grid to its end.
+    cg::Float& origin = vertical ? t.origin.y : t.origin.x;
+    const cg::Float extent = vertical ? t.height() : t.width();
+    const cg::Float available = vertical ? c.height : c.width;
+    if (origin < 0) origin = 0;
+    else if (origin + extent > available) origin = std::max<cg::Float>(0, available - extent);
+    cg::Point offset = t.origin;
+    if (shift) {
+        if (vertical) offset.y -= contentInset().top;
+        else offset.x -= contentInset().left;
+    }
+    setContentOffset(offset, animated);
+}
+
+void JXKGridView::scrollToHeadShiftingBackByHeadContentInset(bool shift, bool animated) {
+    cg::Point offset;
+    if (shift) {
+        if (direction_ == JXKGridDirectionVertical) offset.y -= contentInset().top;
+        else offset.x -= contentInset().left;
+    }
+    setContentOffset(offset, animated);
+}
+
+void JXKGridView::scrollingAnimationEnded_(JXKGridScrollKind kind) {
+    if (indexesOfCellsInVisibleBounds() == indexesOfVisibleCells()) {
+        signalScrollCompletionInLayoutSubviews_ = false;
+        didFinishScrollingOfKind(kind);
+    } else {
+        signalScrollCompletionInLayoutSubviews_ = true;
+        scrollKindToSignal_ = kind;
+        setNeedsLayout();
+    }
+}
+
+// --- Hooks -------------------------------------------------------------------------------------
+
+JXKGridView::View JXKGridView::createCellViewAtIndex(long index) {
+    return cellCreationHandler ? cellCreationHandler(index) : nullptr;
+}
+void JXKGridView::willLayoutSubviewsOfCellView(const View& cell, long index) {
+    if (cellWillLayoutSubviewsHandler) cellWillLayoutSubviewsHandler(cell, index);
+}
+void JXKGridView::didLayoutSubviewsOfCellView(const View& cell, long index) {
+    if (cellDidLayoutSubviewsHandler) cellDidLayoutSubviewsHandler(cell, index);
+}
+void JXKGridView::didEnqueueCellView(const View& cell, long index) {
+    if (cellEnqueuedHandler) cellEnqueuedHandler(cell, index);
+}
+void JXKGridView::didFinishScrollingOfKind(JXKGridScrollKind kind) {
+    if (scrollCompletionHandler) scrollCompletionHandler(kind);
+}
+void JXKGridView::didTouchCell(const ui::Touches& touches, long index) {
+    if (cellTouchedHandler) cellTouchedHandler(index, touches);
+}
+void JXKGridView::didTapCellAtIndex(long index) {
+    if (cellTappedHandler) cellTappedHandler(index);
+}
+void JXKGridView::didDoubleTapCellAtIndex(long index) {
+    if (cellDoubleTappedHandler) cellDoubleTappedHandler(index);
+}
+void JXKGridView::didLongPressCellAtIndex(long index, bool finished) {
+    if (cellLongPressedHandler) cellLongPressedHandler(index, finished);
+}
+ui::View* JXKGridView::viewForZoomingCellView(const View& cell, long index) {
+    ui::View* view = cellZoomViewHandler ? cellZoomViewHandler(cell, index) : nullptr;
+    return view ? view : cell.get();
+}
+void JXKGridView::willBeginZoomingCellView(const View& cell, long index, ui::View* zooming, cg::Float scale) {
+    if (cellZoomBeginningHandler) cellZoomBeginningHandler(cell, zooming, index, scale);
+}
+void JXKGridView::didZoomCellView(const View& cell, long index, ui::View* zooming, cg::Float scale) {
+    if (cellZoomHandler) cellZoomHandler(cell, zooming, index, scale);
+}
+void JXKGridView::didEndZoomingCellView(const View& cell, long index, ui::View* zoomed, cg::Float scale) {
+    if (cellZoomCompletionHandler) cellZoomCompletionHandler(cell, zoomed, index, scale);
+}
+cg::Rect JXKGridView::frameOfZoomedView(ui::View* zoomed, const View& cell, long index, cg::Float scale, cg::Size boundsSize) {
+    cg::Rect frame = cellZoomedViewFrameHandler ? cellZoomedViewFrameHandler(cell, zoomed, index, scale, boundsSize) : cg::kRectZero;
+    if (frame == cg::kRectZero && zoomed) frame = centeredZoomedViewFrame(zoomed->frame(), boundsSize);
+    return frame;
+}
+cg::Size JXKGridView::contentSizeOfZoomedView(ui::View* zoomed, const View& cell, long index, cg::Float scale,
+                                              cg::Size boundsSize) {
+    cg::Size size = cellZoomedViewContentSizeHandler ? cellZoomedViewContentSizeHandler(cell, zoomed, index, scale, boundsSize)
+                                                     : cg::kSizeZero;
+    if (size == cg::kSizeZero && zoomed) size = zoomed->frame().size;
+    return size;
+}
+
+cg::Rect JXKGridView::centeredZoomedViewFrame(cg::Rect frame, cg::Size boundsSize) {
+    frame.origin.x = frame.width() < boundsSize.width ? (boundsSize.width - frame.width()) * 0.5f : 0;
+    frame.origin.y = frame.height() < boundsSize.height ? (boundsSize.height - frame.height()) * 0.5f : 0;
+    return frame;
+}
+
+// --- Cell options and zoom ---------------------------------------------------------------------
+
+std::shared_ptr<JXKGridCellOptions> JXKGridView::optionsOfCellAtIndex(long index) {
+    auto options = cellOptionsHandler ? cellOptionsHandler(index) : nullptr;
+    return options ? options : std::make_shared<JXKGridCellOptions>();
+}
+
+void JXKGridView::setOptions(const std::shared_ptr<JXKGridCellOptions>& options, long index) {
+    auto host = hostAtIndex_(index);
+    if (!host) return;
+    if (options) host->applyOptions(*options);
+    else host->applyOptions(JXKGridCellOptions());
+}
+
+void JXKGridView::zoomCellAtIndex(long index, cg::Rect rect, bool animated) {
+    auto host = hostAtIndex_(index);
+    if (!host) return;
+    host->zoomToRect(rect, animated);
+    if (!animated) host->setZoomed(!(rect == cg::Rect(0, 0, host->frame().width(), host->frame().height())));
+}
+
+void JXKGridView::zoomCellAtIndex(long index, cg::Float scale, bool animated) {
+    auto host = hostAtIndex_(index);
+    if (!host) return;
+    host->setZoomScale(scale, animated);
+    if (!animated) host->setZoomed(std::fabs(scale - 1) > 0.000001f);
+}
+
+cg::Float JXKGridView::zoomScaleOfCellAtIndex(long index) const {
+    auto host = hostAtIndex_(index);
+    return host ? host->zoomScale() : -1.0f;
+}
+
+ui::View* JXKGridView::viewForZooming_(JXKGridCellView_& host) {
+    if (!host.isZoomingEnabled()) return nullptr;
+    ui::View* view = viewForZoomingCellView(host.guestView(), host.cellIndex());
+    host.setZoomView(view);
+    return view;
+}
+
+void JXKGridView::willBeginZooming_(JXKGridCellView_& host) {
+    willBeginZoomingCellView(host.guestView(), host.cellIndex(), host.zoomView(), host.zoomScale());
+    if (!host.isZoomed()) host.setZoomed(true);
+}
+
+void JXKGridView::didZoom_(JXKGridCellView_& host) {
+    ui::View* zoomView = host.zoomView();
+    cg::Float scale = host.zoomScale();
+    cg::Size boundsSize = host.bounds().size;
+    if (changesZoomedViewFrameWhileZooming_ && zoomView) {
+        cg::Rect frame = frameOfZoomedView(zoomView, host.guestView(), host.cellIndex(), scale, boundsSize);
+        if (!(frame == zoomView->frame())) zoomView->setFrame(frame);
+    }
+    cg::Size size = contentSizeOfZoomedView(zoomView, host.guestView(), host.cellIndex(), scale, boundsSize);
+    if (!(size == host.contentSize())) host.setContentSize(size);
+    didZoomCellView(host.guestView(), host.cellIndex(), zoomView, scale);
+}
+
+void JXKGridView::didEndZooming_(JXKGridCellView_& host, cg::Float scale) {
+    didEndZoomingCellView(host.guestView(), host.cellIndex(), host.zoomView(), scale);
+    host.setZoomed(std::fabs(scale - 1) > 0.00001f);
+    if (!host.isZoomed()) host.setZoomView(nullptr);
+}
+
+// --- Gestures ----------------------------------------------------------------------------------
+
+void JXKGridView::attachHandlersToNewCellView_(const std::shared_ptr<JXKGridCellView_>& host) {
+    std::weak_ptr<ns::Object> weakGrid = weak_from_this();
+    std::weak_ptr<ns::Object> weakHost = host->weak_from_this();
+    auto call = [weakGrid, weakHost](bool will) {
+        auto grid = std::static_pointer_cast<JXKGridView>(weakGrid.lock());
+        auto cell = std::static_pointer_cast<JXKGridCellView_>(weakHost.lock());
+        if (!grid || !cell) return;
+        if (will) grid->willLayoutSubviewsOfCellView(cell->guestView(), cell->cellIndex());
+        else grid->didLayoutSubviewsOfCellView(cell->guestView(), cell->cellIndex());
+    };
+    host->setWillLayoutSubviewsHandler([call] { call(true); });
+    host->setDidLayoutSubviewsHandler([call] { call(false); });
+}
+
+void JXKGridView::attachRequiredGestureRecognizersToCellView_(const std::shared_ptr<JXKGridCellView_>& host) {
+    std::weak_ptr<ns::Object> weakGrid = weak_from_this();
+    auto action = [weakGrid](void (JXKGridView::*handle)(ui::GestureRecognizer&)) {
+        return [weakGrid, handle](ui::GestureRecognizer& recognizer) {
+            if (auto grid = std::static_pointer_cast<JXKGridView>(weakGrid.lock())) (grid.get()->*handle)(recognizer);
+        };
+    };
+    if (detectsDoubleTapGesture_ && !host->doubleTapGestureRecognizer()) {
+        auto doubleTap = std::make_shared<ui::TapGestureRecognizer>(action(&JXKGridView::handleCellDoubleTap_));
+        doubleTap->setNumberOfTapsRequired(2);
+        host->addGestureRecognizer(doubleTap);
+        host->setDoubleTapGestureRecognizer(doubleTap);
+    } else if (!detectsDoubleTapGesture_ && host->doubleTapGestureRecognizer()) {
+        host->removeGestureRecognizer(host->doubleTapGestureRecognizer().get());
+        host->setDoubleTapGestureRecognizer(nullptr);
+    }
+    if (!host->singleTapGestureRecognizer()) {
+        auto tap = std::make_shared<JXKGridCellViewTapGestureRecognizer_>(action(&JXKGridView::handleCellTap_));
+        std::weak_ptr<ns::Object> weakHost = host->weak_from_this();
+        tap->setTouchesBeganHandler([weakGrid, weakHost](const ui::Touches& touches) {
+            auto grid = std::static_pointer_cast<JXKGridView>(weakGrid.lock());
+            auto cell = std::static_pointer_cast<JXKGridCellView_>(weakHost.lock());
+            if (grid && cell) grid->didTouchCell(touches, cell->cellIndex());
+        });
+        host->addGestureRecognizer(tap);
+        host->setSingleTapGestureRecognizer(tap);
+    }
+    // A double tap never also reports a single tap.
+    host->singleTapGestureRecognizer()->requireGestureRecognizerToFail(host->doubleTapGestureRecognizer());
+    if (detectsLongPressGesture_ && !host->longPressGestureRecognizer()) {
+        auto press = std::make_shared<ui::LongPressGestureRecognizer>(action(&JXKGridView::handleCellLongPress_));
+        host->addGestureRecognizer(press);
+        host->setLongPressGestureRecognizer(press);
+    } else if (!detectsLongPressGesture_ && host->longPressGestureRecognizer()) {
+        host->removeGestureRecognizer(host->longPressGestureRecognizer().get());
+        host->setLongPressGestureRecognizer(nullptr);
+    }
+}
+
+void JXKGridView::handleCellTap_(ui::GestureRecognizer& recognizer) {
+    auto* host = dynamic_cast<JXKGridCellView_*>(recognizer.view());
+    if (host && recognizer.state() == ui::GestureRecognizerState::Ended) didTapCellAtIndex(host->cellIndex());
+}
+
+void JXKGridView::handleCellDoubleTap_(ui::GestureRecognizer& recognizer) {
+    auto* host = dynamic_cast<JXKGridCellView_*>(recognizer.view());
+    if (!host || recognizer.state() != ui::GestureRecognizerState::Ended) return;
+    auto keep = host->shared_from_this();
+    if (host->isZoomed()) {
+        host->zoomToRect(cg::Rect(0, 0, host->frame().width(), host->frame().height()), true);
+    } else if (std::fabs(doubleTapZoomScale_ - 1) > 0.0001f) {
+        cg::Float s = doubleTapZoomScale_;
+        cg::Float w = host->frame().width() / s, h = host->frame().height() / s;
+        cg::Point p = recognizer.locationInView(host->zoomView() ? host->zoomView() : host);
+        host->zoomToRect(cg::Rect(p.x - w * 0.5f, p.y - h * 0.5f, w, h), true);
+    }
+    didDoubleTapCellAtIndex(host->cellIndex());
+}
+
+void JXKGridView::handleCellLongPress_(ui::GestureRecognizer& recognizer) {
+    auto* host = dynamic_cast<JXKGridCellView_*>(recognizer.view());
+    if (!host) return;
+    if (recognizer.state() == ui::GestureRecognizerState::Began) didLongPressCellAtIndex(host->cellIndex(), false);
+    else if (recognizer.state() == ui::GestureRecognizerState::Ended) didLongPressCellAtIndex(host->cellIndex(), true);
+}
+
+bool JXKGridView::simulateTapOnCell(long index) {
+    if (index < 0 || index >= numberOfCells_) return false;
+    scrollToCellAtIndex(index, JXKGridScrollPositionNone, false);
+    layoutIfNeeded();
+    auto host = hostAtIndex_(index);
+    if (!host) return false;
+    ui::TapGestureRecognizer::simulateTaps(*host, {host->bounds().midX(), host->bounds().midY()});
+    return true;
+}
+
+// --- Printout ----------------------------------------------------------------------------------
+
+void JXKGridView::describe(ui::ScreenDescription& out) const {
+    std::string line = "grid of " + std::to_string(numberOfCells_) + (numberOfCells_ == 1 ? " cell" : " cells");
+    if (isPagingEnabled()) line += ", paging";
+    out.line(line);
+    ui::ScreenDescription::Indent indent(out);
+    if (headView_) out.describeView(*headView_);
+    for (long index : indexesOfVisibleCells()) {
+        auto host = hostAtIndex_(index);
+        if (!host || !out.isVisible(*host) || !host->frame().intersects(bounds())) continue;
+        out.line("cell " + std::to_string(index));
+        ui::ScreenDescription::Indent cellIndent(out);
+        out.describeView(*host);
+    }
+    if (tailView_) out.describeView(*tailView_);
+}
