@@ -1,6 +1,7 @@
 #include "advertising/ad-network-client/UI4WBannerNibs.h"
 
 #include "advertising/ad-network-client/UI4WBannerPrivateController.h"
+#include "advertising/ad-network-client/UI4WBannerView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Nib.h"
@@ -20,7 +21,7 @@ std::shared_ptr<ui::Label> label(cg::Rect frame, cg::Float size, bool bold) {
 // `height` is the banner's; the title, description and link lines sit right of the small image.
 std::vector<std::shared_ptr<ns::Object>> build(const std::shared_ptr<ns::Object>& owner, cg::Float height) {
     const cg::Float width = 320;
-    auto root = std::make_shared<ui::View>(cg::Rect{0, 0, width, height});
+    auto root = std::make_shared<UI4WBannerView>(cg::Rect{0, 0, width, height});
     root->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
     root->setClipsToBounds(true);
     auto backImage = std::make_shared<ui::ImageView>(root->bounds());

@@ -1,11 +1,13 @@
 #include "advertising/ad-network-client/UI4WBannerPrivateController.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "advertising/ad-network-client/FWNLoadingView.h"
 #include "advertising/ad-network-client/FWNUtilities.h"
 #include "advertising/ad-network-client/UI4WBannerController.h"
 #include "advertising/ad-network-client/UI4WBannerNibs.h"
+#include "advertising/ad-network-client/UI4WBannerView.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -292,6 +294,19 @@ void showFrames(ui::ImageView& view, const std::shared_ptr<FWNImage>& image) {
     }
 }
 
+// "big image stadio.png", "image scarpe.gif (5 frames, 2.0 s)", or "" without image.
+std::string imageDescription(const std::shared_ptr<FWNImage>& image, bool big, const std::optional<std::string>& address) {
+    if (!image || !image->firstFrame()) return "";
+    std::string out = big ? "big image" : "image";
+    if (address) out += " " + address->substr(address->rfind('/') + 1);
+    if (image->isAnimated()) {
+        char timing[64];
+        std::snprintf(timing, sizeof timing, " (%zu frames, %.1f s)", image->frames().size(), image->duration());
+        out += timing;
+    }
+    return out;
+}
+
 void empty(ui::ImageView& view) {
     view.setImage(nullptr);
     view.setAnimationImages({});
@@ -319,6 +334,9 @@ void UI4WBannerPrivateController::showBanner(const std::shared_ptr<FWNImage>& im
     }
     if (auto spinner = activityIndicator()) spinner->stopAnimating();
     if (auto small = adImage()) small->setAlpha(1);
+    if (auto banner = std::dynamic_pointer_cast<UI4WBannerView>(view())) {
+        banner->setImageDescription(imageDescription(image, big, currentAd_ ? currentAd_->imageUrl() : std::nullopt));
+    }
 }
 
 void UI4WBannerPrivateController::imageDownloaderDidFinishLoadingImage(UI4WImageDownloader& downloader,
@@ -333,71 +351,41 @@ void UI4WBannerPrivateController::imageDownloaderDidFinishLoadingImage(UI4WImage
 
 // --- Animations
 
+namespace {
+
+// Where the container stands, and how opaque, at the start of an entrance or the end of an exit
+// of the animation: offset by the banner's size, or grown by half around its centre.
+std::pair<cg::Rect, cg::Float> animationState(UI4WBannerAnimation animation, cg::Rect home, cg::Size banner, bool entering) {
+    switch (animation) {
+        case 0: return {home, entering ? 0.9f : 1.0f};
+        case 1: return {home.offsetBy(0, banner.height), 1};
+        case 2: return {home.offsetBy(0, -banner.height), 1};
+        case 3: return {home.offsetBy(-banner.width, 0), 1};
+        case 4: return {home.offsetBy(banner.width, 0), 1};
+        case 5:
+            return {cg::Rect{home.origin.x - home.size.width / 4, home.origin.y - home.size.height / 4, home.size.width * 1.5f,
+                             home.size.height * 1.5f},
+                    0};
+        case 6: return {home, 0};
+        default: return {home, 1};
+    }
+}
+
+}  // namespace
+
 void UI4WBannerPrivateController::setInitialPosition() {
     auto c = container();
     if (!c) return;
-    cg::Rect frame = containerHome_;
-    cg::Float w = view()->bounds().size.width;
-    cg::Float h = view()->bounds().size.height;
-    cg::Float alpha = 1;
-    switch (bannerEnteringAnimation_) {
-        case 0: alpha = 0.9f; break;
-        case 1: frame.origin.y += h; break;
-        case 2: frame.origin.y -= h; break;
-        case 3: frame.origin.x -= w; break;
-        case 4: frame.origin.x += w; break;
-        case 5:
-            // Grown by half around its centre, transparent.
-            frame = cg::Rect{frame.origin.x - frame.size.width / 4, frame.origin.y - frame.size.height / 4,
-                             frame.size.width * 1.5f, frame.size.height * 1.5f};
-            alpha = 0;
-            break;
-        case 6: alpha = 0; break;
-        default: break;
-    }
+    auto [frame, alpha] = animationState(bannerEnteringAnimation_, containerHome_, view()->bounds().size, true);
     c->setFrame(frame);
     c->setAlpha(alpha);
     // With an invisible exit, later entrances only brighten in place.
     if (bannerExitingAnimation_ == 0) bannerEnteringAnimation_ = 0;
 }
 
-void UI4WBannerPrivateController::handleBannerEntering() {
+void UI4WBannerPrivateController::animateContainer(cg::Rect frame, cg::Float alpha) {
     auto c = container();
     if (!c) return;
-    std::weak_ptr<UI4WBannerPrivateController> weak = sharedAs<UI4WBannerPrivateController>();
-    cg::Rect home = containerHome_;
-    unsigned generation = ++animationGeneration_;
-    ui::View::animate(kAnimationDuration, 0, 0, [c, home] {
-        c->setFrame(home);
-        c->setAlpha(1);
-    }, [weak, generation](bool finished) {
-        // Only the latest entrance or exit moves the banner on: one that a later one interrupted
-        // has nothing left to finish.
-        auto self = weak.lock();
-        if (self && self->animationGeneration_ == generation) self->animationDidStop(finished);
-    });
-}
-
-void UI4WBannerPrivateController::handleBannerExiting() {
-    auto c = container();
-    if (!c) return;
-    cg::Rect frame = containerHome_;
-    cg::Float w = view()->bounds().size.width;
-    cg::Float h = view()->bounds().size.height;
-    cg::Float alpha = 1;
-    switch (bannerExitingAnimation_) {
-        case 1: frame.origin.y += h; break;
-        case 2: frame.origin.y -= h; break;
-        case 3: frame.origin.x -= w; break;
-        case 4: frame.origin.x += w; break;
-        case 5:
-            frame = cg::Rect{frame.origin.x - frame.size.width / 4, frame.origin.y - frame.size.height / 4,
-                             frame.size.width * 1.5f, frame.size.height * 1.5f};
-            alpha = 0;
-            break;
-        case 6: alpha = 0; break;
-        default: break;
-    }
     std::weak_ptr<UI4WBannerPrivateController> weak = sharedAs<UI4WBannerPrivateController>();
     unsigned generation = ++animationGeneration_;
     ui::View::animate(kAnimationDuration, 0, 0, [c, frame, alpha] {
@@ -409,6 +397,13 @@ void UI4WBannerPrivateController::handleBannerExiting() {
         auto self = weak.lock();
         if (self && self->animationGeneration_ == generation) self->animationDidStop(finished);
     });
+}
+
+void UI4WBannerPrivateController::handleBannerEntering() { animateContainer(containerHome_, 1); }
+
+void UI4WBannerPrivateController::handleBannerExiting() {
+    auto [frame, alpha] = animationState(bannerExitingAnimation_, containerHome_, view()->bounds().size, false);
+    animateContainer(frame, alpha);
 }
 
 void UI4WBannerPrivateController::animationDidStop(bool) {

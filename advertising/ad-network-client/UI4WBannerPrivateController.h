@@ -192,6 +192,7 @@ public:
 
 private:
     std::shared_ptr<svc::Location> currentLocation();
+    void animateContainer(cg::Rect frame, cg::Float alpha);
     void startExpiryTimer();
     void startMessageRotationTimer();
     void takeNextAdFromBuffer();

@@ -214,7 +214,7 @@ window.location = "x-4wnetsdkrequest://geolocation";
 <body><h1>{title}</h1><p id="where">Cerchiamo il negozio più vicino…</p>
 <p><img src="{host}{image}"/></p>
 <p><a href="x-4wnetsdkrequest://download_to_camera_roll/{encoded}">Salva l'immagine</a></p>
-<p><a href="tel://_popup:0212345678;Chiama%20il%20negozio">Chiama il negozio</a></p>
+<p><a href="tel:_popup:0212345678;Chiama%20il%20negozio">Chiama il negozio</a></p>
 </body></html>
 """
 

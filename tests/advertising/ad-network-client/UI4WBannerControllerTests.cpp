@@ -4,6 +4,7 @@
 
 #include "advertising/ad-network-client/UI4WBannerPrivateController.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/ScreenPrinter.h"
 #include "tests/advertising/ad-network-client/AdTestSupport.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
@@ -288,6 +289,19 @@ TEST_F(UI4WBannerControllerTest, AnAnimatedImageAnimatesForItsDuration) {
     EXPECT_EQ(image->animationImages().size(), 3u);
     EXPECT_DOUBLE_EQ(image->animationDuration(), 0.3);
     EXPECT_EQ(image->animationRepeatCount(), 0);
+}
+
+TEST_F(UI4WBannerControllerTest, ThePrintoutShowsTheAdAsAPersonSeesIt) {
+    auto gif = adtest::fixture("three_frames_10_20_0.gif");
+    FakeURLProtocol::respondToPrefix(kFeedPrefix, FakeURLProtocol::Answer::text(feed(1)));
+    FakeURLProtocol::respond("http://img.example/1.png", FakeURLProtocol::Answer::data(std::string(gif.begin(), gif.end()), "image/gif"));
+    make();
+    show();
+    ui::ScreenDescription out(banner->view()->bounds());
+    out.describeView(*banner->view());
+    std::string text = out.text();
+    EXPECT_NE(text.find("4Wnet banner, image 1.png (3 frames, 0.3 s)"), std::string::npos) << text;
+    for (const char* part : {"Title 1", "Text 1", "www.1.example", "ad by 4Wnet"}) EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
 TEST_F(UI4WBannerControllerTest, NoAdsAnywhereLeavesTheBannerEmptyAndTellsTheHost) {
