@@ -104,22 +104,23 @@ Objects youTubeCell() {
 }
 
 Objects magazineCell() {
+    // Laid out for the list's 60-point rows: cover, then title, date (or progress) and size.
     auto cell = std::make_shared<KPLMagazineCell>();
-    cell->setFrame(cg::Rect(0, 0, 320, 110));
-    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    add(*cell, "thumbnailImageView", imageView(cg::Rect(8, 8, 70, 94)));
-    add(*cell, "titleLabel", label(cg::Rect(88, 8, 200, 40), ui::Font::boldSystemFontOfSize(15), KPLAdditions::darkTitleColor(), 2));
-    add(*cell, "dateLabel", label(cg::Rect(88, 50, 200, 18), ui::Font::systemFontOfSize(13), KPLAdditions::lightTitleColor()));
-    add(*cell, "fileSizeLabel", label(cg::Rect(88, 70, 120, 16), ui::Font::systemFontOfSize(12), KPLAdditions::lightTitleColor()));
-    auto badge = add(*cell, "downloadedView", std::make_shared<ui::View>(cg::Rect(8, 86, 70, 16)));
+    cell->setFrame(cg::Rect(0, 0, 320, 60));
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DetailDisclosureButton);
+    add(*cell, "thumbnailImageView", imageView(cg::Rect(6, 4, 39, 52)));
+    add(*cell, "titleLabel", label(cg::Rect(53, 4, 225, 20), ui::Font::boldSystemFontOfSize(15), KPLAdditions::darkTitleColor()));
+    add(*cell, "dateLabel", label(cg::Rect(53, 24, 225, 16), ui::Font::systemFontOfSize(13), KPLAdditions::lightTitleColor()));
+    add(*cell, "fileSizeLabel", label(cg::Rect(53, 41, 100, 15), ui::Font::systemFontOfSize(12), KPLAdditions::lightTitleColor()));
+    auto badge = add(*cell, "downloadedView", std::make_shared<ui::View>(cg::Rect(158, 41, 80, 15)));
     badge->setBackgroundColor(KPLMagazineCell::downloadedColor_());
     badge->setOpaque(false);
     badge->setHidden(true);
-    auto downloaded = label(cg::Rect(0, 0, 70, 16), ui::Font::boldSystemFontOfSize(9), cg::Color::white());
+    auto downloaded = label(cg::Rect(0, 0, 80, 15), ui::Font::boldSystemFontOfSize(9), cg::Color::white());
     downloaded->setTextAlignment(ui::TextAlignment::Center);
     badge->addSubview(downloaded);
     cell->setValueForKey(downloaded, "downloadedLabel");
-    auto progress = add(*cell, "progressView", std::make_shared<ui::ProgressView>(cg::Rect(88, 92, 190, 9)));
+    auto progress = add(*cell, "progressView", std::make_shared<ui::ProgressView>(cg::Rect(53, 29, 200, 9)));
     progress->setHidden(true);
     return finish(cell);
 }

@@ -278,6 +278,33 @@ std::optional<Data> FileManager::contentsAtPath(std::string_view pathView) const
     return data;
 }
 
+Result<void> FileManager::createEmptyFileAtPath(std::string_view pathView) const {
+    const std::string path(pathView);
+    if (auto fault = writeFaultFor(path)) return *fault;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot create the file");
+    ::close(fd);
+    return Result<void>::success();
+}
+
+Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, const Data& data) const {
+    const std::string path(pathView);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot write");
+    if (auto fault = writeFaultFor(path)) {
+        (void)writeAll(fd, data.data(), data.size() / 2);
+        ::close(fd);
+        return *fault;
+    }
+    if (!writeAll(fd, data.data(), data.size())) {
+        const int error = errno;
+        ::close(fd);
+        return fileError(writeCode(error), path, error, "Cannot write");
+    }
+    if (::close(fd) != 0) return fileError(writeCode(errno), path, errno, "Cannot write");
+    return Result<void>::success();
+}
+
 Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data) const {
     const std::string path(pathView);
     const fs::path target(path);

@@ -73,6 +73,11 @@ public:
     // target, so readers see the old or the new bytes, never a part. The folder must exist. On
     // failure the target is untouched and the temporary file removed.
     Result<void> writeAtomically(std::string_view path, const Data& data) const;
+    // For files written piece by piece as they arrive (downloads): makes the file empty (creating
+    // it, not its folder), and appends bytes at its end. Not atomic: a failed append may leave part
+    // of the bytes, so the caller discards the file. Both consult the write fault.
+    Result<void> createEmptyFileAtPath(std::string_view path) const;
+    Result<void> appendDataToFileAtPath(std::string_view path, const Data& data) const;
 
     // Test seam: a fault consulted before every write (atomic writes, folder creation, copies).
     // When it returns an error for a path the write fails with it, after an atomic write has

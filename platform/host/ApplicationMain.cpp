@@ -120,6 +120,19 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
     ns::Clock::install(clock);
     playDevice(*options);
 
+    std::string trusted;
+    for (const auto& file : options->caCertificateFiles) {
+        auto pem = ns::FileManager::defaultManager()->contentsAtPath(file);
+        if (!pem || std::string_view(reinterpret_cast<const char*>(pem->data()), pem->size()).find("-----BEGIN CERTIFICATE-----") ==
+                        std::string_view::npos) {
+            std::cerr << "kpl: --cacert " << file << ": no PEM certificate can be read from it\n";
+            return 2;
+        }
+        trusted.append(pem->begin(), pem->end());
+        trusted += "\n";
+    }
+    net::HTTPURLProtocol::setAdditionalCACertificates(trusted);
+
     std::unique_ptr<DemoServer> demo;
     if (options->demo) {
         auto started = DemoServer::start(DemoServer::defaultFeedsFolder());

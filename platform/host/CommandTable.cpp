@@ -30,6 +30,8 @@ std::vector<CommandSpec> makeTable() {
          [](Session& s, const Command& c) { return s.driver().tap(c.text); }},
         {"row", Shape::Indices, "SECTION ROW", "tap that row of the table in front, scrolled to first (numbers as printed)",
          [](Session& s, const Command& c) { return s.driver().tapRow(c.indices[0], c.indices[1]); }},
+        {"accessory", Shape::Indices, "SECTION ROW", "tap the accessory button of that row of the table in front",
+         [](Session& s, const Command& c) { return s.driver().tapAccessory(c.indices[0], c.indices[1]); }},
         {"more", Shape::None, "", "tap the last row of the table in front (the row that loads the next page)",
          [](Session& s, const Command&) { return s.driver().tapLastRow(); }},
         {"cell", Shape::Indices, "N", "tap cell N (from 0) of the grid in front, brought into view first",

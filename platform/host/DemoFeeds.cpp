@@ -56,6 +56,11 @@ ns::Result<DemoFeeds::Route> readRoute(const ns::Value& entry, std::size_t index
         route.status = static_cast<int>(*status);
     }
     if (const auto* type = entry["contentType"].string()) route.contentType = *type;
+    if (entry.contains("truncateAfter")) {
+        auto bytes = entry["truncateAfter"].integerValue();
+        if (!bytes || *bytes < 0) return loadError(where + ": \"truncateAfter\" is not a byte count");
+        route.truncateAfter = static_cast<std::size_t>(*bytes);
+    }
     const auto* file = entry["file"].string();
     const auto* directory = entry["directory"].string();
     if ((file != nullptr) == (directory != nullptr)) return loadError(where + " needs either \"file\" or \"directory\"");
@@ -176,7 +181,9 @@ LoopbackHTTPServer::Answer DemoFeeds::answer(const LoopbackHTTPServer::Request& 
         return LoopbackHTTPServer::Answer::text(best->slice->slice(*start, *step), best->status, best->contentType);
     }
     if (best->directory.empty()) {
-        return LoopbackHTTPServer::Answer::text(best->body, best->status, best->contentType);
+        auto answer = LoopbackHTTPServer::Answer::text(best->body, best->status, best->contentType);
+        answer.truncateAfter = best->truncateAfter;
+        return answer;
     }
     std::string name = request.path.substr(std::min(best->path.size(), request.path.size()));
     if (!isPlainFileName(name)) return LoopbackHTTPServer::Answer::text("not found", 404);

@@ -13,7 +13,8 @@
 // holds the text, case and accents aside, so a search route can answer every query naming it). A "file" route
 // answers that file; a "directory" route answers the file of that folder named by the rest of the
 // path (one plain file name: no "/", no ".." — anything else is not found). "contentType" is
-// optional (guessed from the file's extension) and "status" defaults to 200.
+// optional (guessed from the file's extension) and "status" defaults to 200. A "file" route may
+// break its answer off with "truncateAfter" (a byte count), as a server that fails halfway does.
 //
 // A "file" route with "items" (an XPath, such as "/kpl/articles/article") answers its file a page
 // at a time (host::FeedSlice): the items from the request's "start" parameter, "step" of them
@@ -28,6 +29,7 @@
 // relative to the folder. The folder is read once by `load`, which checks every route (a missing file or a malformed
 // route is an error naming it); afterwards the object is immutable and thread-safe.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,8 @@ public:
         std::string startParameter = "start";
         std::string stepParameter = "step";
         std::string directory;    // a "directory" route's folder (absolute)
+        // "truncateAfter": the whole length is announced but the body breaks off after this many bytes.
+        std::optional<std::size_t> truncateAfter;
     };
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/host/DemoServer.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/host/DemoCertificate.h"
 #include "platform/net/HTTPURLProtocol.h"
 
 namespace host {
@@ -23,24 +24,41 @@ ns::Result<std::unique_ptr<DemoServer>> DemoServer::start(const std::string& fee
 
 DemoServer::DemoServer(std::shared_ptr<const DemoFeeds> feeds, std::shared_ptr<DemoTurns> turns)
     : feeds_(std::move(feeds)), turns_(std::move(turns)) {
-    server_ = std::make_unique<LoopbackHTTPServer>([this](const LoopbackHTTPServer::Request& request) {
+    auto handler = [this](const LoopbackHTTPServer::Request& request) {
         std::optional<LoopbackHTTPServer::Answer> turned = turns_ ? turns_->answer(request, *feeds_) : std::nullopt;
         auto answer = turned ? std::move(*turned) : feeds_->answer(request);
         std::lock_guard lock(mutex_);
         served_.push_back({request, answer.status});
         return answer;
-    });
+    };
+    server_ = std::make_unique<LoopbackHTTPServer>(handler);
+    // The https hosts are answered by a second server with a certificate made for the demo, which
+    // the program trusts while the demo runs (and nothing else with it).
+    if (auto identity = makeDemoCertificate()) {
+        tlsServer_ = std::make_unique<LoopbackHTTPServer>(handler, *identity);
+        previousCACertificates_ = net::HTTPURLProtocol::additionalCACertificates();
+        net::HTTPURLProtocol::setAdditionalCACertificates(previousCACertificates_ + "\n" + identity->certificatePEM);
+    }
     previousLoopbackOnly_ = net::HTTPURLProtocol::isLoopbackOnly();
-    // Any host and any port: every feed, image and page address of the application lands here.
-    net::HTTPURLProtocol::addHostMapping({"", 0, "127.0.0.1", server_->port()});
+    // Any host and any port: every feed, image and page address of the application lands here;
+    // port 443 (https) first, since the first mapping that matches wins.
+    auto mappings = net::HTTPURLProtocol::hostMappings();
+    if (tlsServer_) mappings.insert(mappings.begin(), {"", 443, "127.0.0.1", tlsServer_->port()});
+    mappings.push_back({"", 0, "127.0.0.1", server_->port()});
+    net::HTTPURLProtocol::setHostMappings(std::move(mappings));
     net::HTTPURLProtocol::setLoopbackOnly(true);
 }
 
 DemoServer::~DemoServer() {
     auto mappings = net::HTTPURLProtocol::hostMappings();
     std::erase(mappings, net::HTTPURLProtocol::HostMapping{"", 0, "127.0.0.1", server_->port()});
+    if (tlsServer_) {
+        std::erase(mappings, net::HTTPURLProtocol::HostMapping{"", 443, "127.0.0.1", tlsServer_->port()});
+        net::HTTPURLProtocol::setAdditionalCACertificates(previousCACertificates_);
+    }
     net::HTTPURLProtocol::setHostMappings(std::move(mappings));
     net::HTTPURLProtocol::setLoopbackOnly(previousLoopbackOnly_);
+    tlsServer_.reset();
     server_.reset();
 }
 

@@ -2,7 +2,9 @@
 // host::DemoServer: the demo feeds on a loopback server, with every host name sent to it. While it
 // lives, each http and https load of the process goes to 127.0.0.1 and the server's port (the URL
 // and its "Host" header unchanged) and nothing else may be reached, so the application runs on its
-// own feed addresses without the network.
+// own feed addresses without the network. Port 443 goes to a second server of the same feeds that
+// speaks https with a certificate made for the demo (DemoCertificate), which the process trusts
+// while the demo server lives; certificates are still checked.
 //
 // Threads: made and destroyed on the main thread, before loads start and after they ended; the
 // record of requests may be read from any thread.
@@ -33,6 +35,8 @@ public:
     DemoServer& operator=(const DemoServer&) = delete;
 
     int port() const { return server_->port(); }
+    // The https server's port; 0 when no certificate could be made (https hosts then fail).
+    int httpsPort() const { return tlsServer_ ? tlsServer_->port() : 0; }
     // Every request answered so far, in order, with the status it got.
     struct Served {
         LoopbackHTTPServer::Request request;
@@ -46,6 +50,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<Served> served_;
     std::unique_ptr<LoopbackHTTPServer> server_;
+    std::unique_ptr<LoopbackHTTPServer> tlsServer_;
+    std::string previousCACertificates_;
     bool previousLoopbackOnly_ = false;
 };
 

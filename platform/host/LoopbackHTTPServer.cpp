@@ -1,7 +1,11 @@
 #include "platform/host/LoopbackHTTPServer.h"
 
 #include <httplib.h>
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -36,7 +40,8 @@ LoopbackHTTPServer::Answer LoopbackHTTPServer::Answer::text(std::string body, in
 }
 
 struct LoopbackHTTPServer::State {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server() { return *owned; }
     std::thread thread;
     int port = 0;
     Handler handler;
@@ -55,7 +60,17 @@ void LoopbackHTTPServer::State::handle(const httplib::Request& request, httplib:
     Answer answer = handler(seen);
     response.status = answer.status;
     for (const auto& [name, value] : answer.headers.fields()) response.set_header(name, value);
-    if (answer.announceLength) {
+    if (answer.sharedBody || answer.truncateAfter) {
+        auto body = answer.sharedBody ? answer.sharedBody : std::make_shared<const std::string>(std::move(answer.body));
+        const std::size_t sent = std::min(body->size(), answer.truncateAfter.value_or(body->size()));
+        response.set_content_provider(body->size(), answer.contentType,
+                                      [body, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          if (offset >= sent) return false;  // breaks the connection off
+                                          constexpr size_t kPiece = 64 * 1024;
+                                          sink.write(body->data() + offset, std::min({length, sent - offset, kPiece}));
+                                          return true;
+                                      });
+    } else if (answer.announceLength) {
         response.set_content(answer.body, answer.contentType);
     } else {
         auto body = std::make_shared<std::string>(std::move(answer.body));
@@ -67,26 +82,53 @@ void LoopbackHTTPServer::State::handle(const httplib::Request& request, httplib:
     }
 }
 
-LoopbackHTTPServer::LoopbackHTTPServer(Handler handler) : state_(std::make_unique<State>()) {
+namespace {
+
+// The TLS server of a PEM certificate and key; throws when either does not read.
+std::unique_ptr<httplib::Server> makeTLSServer(const LoopbackHTTPServer::TLSIdentity& identity) {
+    BIO* certificateBIO = BIO_new_mem_buf(identity.certificatePEM.data(), static_cast<int>(identity.certificatePEM.size()));
+    X509* certificate = certificateBIO ? PEM_read_bio_X509(certificateBIO, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(certificateBIO);
+    BIO* keyBIO = BIO_new_mem_buf(identity.privateKeyPEM.data(), static_cast<int>(identity.privateKeyPEM.size()));
+    EVP_PKEY* key = keyBIO ? PEM_read_bio_PrivateKey(keyBIO, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(keyBIO);
+    std::unique_ptr<httplib::Server> server;
+    if (certificate && key) server = std::make_unique<httplib::SSLServer>(certificate, key);
+    // The server's context holds its own references.
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    if (!server || !static_cast<httplib::SSLServer&>(*server).is_valid()) {
+        throw std::runtime_error("loopback server: the TLS certificate or key does not read");
+    }
+    return server;
+}
+
+}  // namespace
+
+LoopbackHTTPServer::LoopbackHTTPServer(Handler handler) : LoopbackHTTPServer(std::move(handler), std::nullopt) {}
+
+LoopbackHTTPServer::LoopbackHTTPServer(Handler handler, const std::optional<TLSIdentity>& tls)
+    : state_(std::make_unique<State>()), https_(tls.has_value()) {
+    state_->owned = tls ? makeTLSServer(*tls) : std::make_unique<httplib::Server>();
     state_->handler = std::move(handler);
-    state_->server.set_keep_alive_max_count(1);
+    state_->server().set_keep_alive_max_count(1);
     auto route = [state = state_.get()](const httplib::Request& request, httplib::Response& response) {
         state->handle(request, response);
     };
-    state_->server.Get(".*", route);
-    state_->server.Post(".*", route);
-    state_->server.Put(".*", route);
-    state_->server.Delete(".*", route);
-    state_->server.Patch(".*", route);
-    state_->server.Options(".*", route);
-    state_->port = state_->server.bind_to_any_port("127.0.0.1");
+    state_->server().Get(".*", route);
+    state_->server().Post(".*", route);
+    state_->server().Put(".*", route);
+    state_->server().Delete(".*", route);
+    state_->server().Patch(".*", route);
+    state_->server().Options(".*", route);
+    state_->port = state_->server().bind_to_any_port("127.0.0.1");
     if (state_->port <= 0) throw std::runtime_error("loopback server: cannot bind to 127.0.0.1");
-    state_->thread = std::thread([state = state_.get()] { state->server.listen_after_bind(); });
+    state_->thread = std::thread([state = state_.get()] { state->server().listen_after_bind(); });
     // A stop() that comes before the accept loop runs would be missed and the destructor would hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!state_->server.is_running()) {
+    while (!state_->server().is_running()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            state_->server.stop();
+            state_->server().stop();
             state_->thread.join();
             throw std::runtime_error("loopback server: did not start");
         }
@@ -95,14 +137,14 @@ LoopbackHTTPServer::LoopbackHTTPServer(Handler handler) : state_(std::make_uniqu
 }
 
 LoopbackHTTPServer::~LoopbackHTTPServer() {
-    state_->server.stop();
+    state_->server().stop();
     if (state_->thread.joinable()) state_->thread.join();
 }
 
 int LoopbackHTTPServer::port() const { return state_->port; }
 
 std::string LoopbackHTTPServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(state_->port) + path;
+    return std::string(https_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(state_->port) + path;
 }
 
 }  // namespace host

@@ -39,24 +39,38 @@ public:
         net::HTTPHeaders headers;
         // false: sent with a transfer-encoding of "chunked", so the answer has no content length.
         bool announceLength = true;
+        // A body sent from shared storage in pieces, with its length announced, instead of `body`
+        // (large answers are then neither copied nor held twice).
+        std::shared_ptr<const std::string> sharedBody;
+        // Announces the whole length but closes the connection after this many bytes of the body,
+        // as a server that breaks off does.
+        std::optional<std::size_t> truncateAfter;
 
         static Answer text(std::string body, int status = 200, std::string contentType = "text/plain");
     };
     using Handler = std::function<Answer(const Request&)>;
+    // A certificate and its private key, in PEM, for a server that speaks https.
+    struct TLSIdentity {
+        std::string certificatePEM;
+        std::string privateKeyPEM;
+    };
 
-    // Binds and starts listening; throws std::runtime_error when no loopback port can be bound.
+    // Binds and starts listening; throws std::runtime_error when no loopback port can be bound (or
+    // the TLS identity does not read). With an identity the server speaks https only.
     explicit LoopbackHTTPServer(Handler handler);
+    LoopbackHTTPServer(Handler handler, const std::optional<TLSIdentity>& tls);
     ~LoopbackHTTPServer();
     LoopbackHTTPServer(const LoopbackHTTPServer&) = delete;
     LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;
 
     int port() const;
-    // "http://127.0.0.1:PORT" followed by the path (which starts with "/").
+    // "http://127.0.0.1:PORT" (https for a TLS server) followed by the path (which starts with "/").
     std::string url(const std::string& path = "/") const;
 
 private:
     struct State;
     std::unique_ptr<State> state_;
+    bool https_ = false;
 };
 
 }  // namespace host

@@ -15,7 +15,8 @@ ns::Error optionError(const std::string& what) {
 
 const char* Options::usage() {
     return "usage: kpl [--device phone|tablet] [--orientation portrait|landscape] [--home DIR]\n"
-           "           [--demo | --connect-to HOST:PORT:ADDR:PORT ...] [--script FILE|-] [-v] [--quiet]\n"
+           "           [--demo | --connect-to HOST:PORT:ADDR:PORT ...] [--cacert FILE ...]\n"
+           "           [--script FILE|-] [-v] [--quiet]\n"
            "       kpl --help | --version\n";
 }
 
@@ -34,6 +35,8 @@ std::string Options::help() {
            "  --demo                     answer every feed from the built-in demo server (the default)\n"
            "  --connect-to HOST:PORT:ADDR:PORT\n"
            "                             send HOST:PORT to ADDR:PORT instead (repeatable; no demo server)\n"
+           "  --cacert FILE              also trust the PEM certificates of FILE for https (repeatable);\n"
+           "                             --demo trusts the demo server's own certificate\n"
            "  --script FILE|-            read commands from FILE, or - for standard input (a prompt on a terminal)\n"
            "  -v                         log every request to standard error: the program's clock, the\n"
            "                             method and address, the status, and a failure's error\n"
@@ -98,6 +101,10 @@ ns::Result<Options> Options::parse(const std::vector<std::string>& arguments) {
                 return optionError("--connect-to takes HOST:PORT:ADDR:PORT");
             }
             options.connectTo.push_back(*mapping);
+        } else if (argument == "--cacert") {
+            auto file = value();
+            if (!file || file->empty()) return optionError("--cacert takes a file of PEM certificates");
+            options.caCertificateFiles.push_back(*file);
         } else if (argument == "--script") {
             auto script = value();
             if (!script || script->empty()) return optionError("--script takes a file, or - for standard input");

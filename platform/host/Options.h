@@ -2,11 +2,14 @@
 // host::Options: the program's command line.
 //
 //   kpl [--device phone|tablet] [--orientation portrait|landscape] [--home DIR]
-//       [--demo | --connect-to HOST:PORT:ADDR:PORT ...] [--script FILE|-] [-v] [--quiet]
+//       [--demo | --connect-to HOST:PORT:ADDR:PORT ...] [--cacert FILE ...]
+//       [--script FILE|-] [-v] [--quiet]
 //   kpl --help | --version
 //
 // --demo is the default when no --connect-to is given; the two exclude each other. --connect-to
-// may be repeated. --script - reads the commands from standard input.
+// may be repeated. --cacert names a PEM file of certificates trusted for https besides the system's
+// (--demo trusts the demo server's own); it may be repeated. --script - reads the commands from
+// standard input.
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,8 @@ struct Options {
     std::optional<std::string> home;
     bool demo = true;
     std::vector<std::string> connectTo;
+    // PEM files of certificates trusted besides the system's.
+    std::vector<std::string> caCertificateFiles;
     // A file of commands, or "-" for standard input; nullopt: launch, settle, print and exit.
     std::optional<std::string> script;
     bool verbose = false;

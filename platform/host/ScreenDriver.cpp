@@ -324,21 +324,30 @@ ns::Result<void> ScreenDriver::tap(const std::string& text) {
     return tapMatching(frontFirst(scan.targets()), text, "target", "there are", notes_);
 }
 
-ns::Result<void> ScreenDriver::tapRow(int section, int row) {
-    auto* window = keyWindow();
+namespace {
+
+// The row of the front-most table, scrolled into view, tapped on its body or its accessory button.
+ns::Result<void> tapRowOfFrontTable(ui::Window* window, int section, int row, bool accessory) {
     if (!window) return notFound("no window");
     auto* table = Scan(*window).frontMost<ui::TableView>();
     if (!table) return notFound("no table on the screen");
+    const std::string name = "row " + std::to_string(section) + " " + std::to_string(row);
     if (section >= table->numberOfSections() || row >= table->numberOfRowsInSection(section)) {
-        return notFound("no row " + std::to_string(section) + " " + std::to_string(row) + " in the table");
+        return notFound("no " + name + " in the table");
     }
     ui::IndexPath indexPath{section, row};
     table->scrollToRowAtIndexPath(indexPath, ui::TableViewScrollPosition::None, false);
-    if (!table->simulateTapOnRow(indexPath)) {
-        return notFound("row " + std::to_string(section) + " " + std::to_string(row) + " cannot be tapped");
+    if (accessory ? !table->simulateTapOnAccessory(indexPath) : !table->simulateTapOnRow(indexPath)) {
+        return notFound(name + (accessory ? " has no accessory button" : " cannot be tapped"));
     }
     return {};
 }
+
+}  // namespace
+
+ns::Result<void> ScreenDriver::tapRow(int section, int row) { return tapRowOfFrontTable(keyWindow(), section, row, false); }
+
+ns::Result<void> ScreenDriver::tapAccessory(int section, int row) { return tapRowOfFrontTable(keyWindow(), section, row, true); }
 
 ns::Result<void> ScreenDriver::tapLastRow() {
     auto* window = keyWindow();

@@ -33,6 +33,7 @@ public:
     ns::Result<void> tap(const std::string& text);
     // The row of the table in front, scrolled into view first.
     ns::Result<void> tapRow(int section, int row);
+    ns::Result<void> tapAccessory(int section, int row);
     // The last row of the table in front (where a paged list keeps its "more" row).
     ns::Result<void> tapLastRow();
     // Cell `index` of the grid in front (a ui::CellGrid), brought into view first.

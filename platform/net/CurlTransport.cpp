@@ -11,6 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -100,6 +102,8 @@ struct Transfer {
     HTTPHeaders headers;
     std::string lastHeaderName;
     bool headersDelivered = false;
+    bool paused = false;
+    std::string caBundle;  // the certificates libcurl verifies with, when some were added  // the consumer is behind: curl keeps the data until the transfer resumes
     std::int64_t received = 0;
     curl_off_t lastDownloaded = 0, lastUploaded = 0;
     SteadyClock::time_point lastActivity;
@@ -189,6 +193,10 @@ struct Transfer {
         const size_t length = size * count;
         self->lastActivity = SteadyClock::now();
         if (!self->headersDelivered) self->deliverHeaders();
+        if (self->observer->undeliveredBytes() >= CurlTransport::kMaximumUndeliveredBytes) {
+            self->paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
         self->received += static_cast<std::int64_t>(length);
         if (self->received > self->request.maximumBodyLength) {
             self->fail(ns::kURLErrorDataLengthExceedsMaximum);
@@ -218,6 +226,19 @@ struct Transfer {
         return ::socket(address->family, address->socktype, address->protocol);
     }
 };
+
+// The certificates of the system's bundle (libcurl's default CA file), read once.
+const std::string& systemCABundle(CURL* easy) {
+    static std::once_flag once;
+    static std::string bundle;
+    std::call_once(once, [easy] {
+        char* path = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &path) != CURLE_OK || !path) return;
+        std::ifstream in(path, std::ios::binary);
+        bundle.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    return bundle;
+}
 
 void configure(Transfer& t) {
     CURL* easy = t.easy;
@@ -260,6 +281,13 @@ void configure(Transfer& t) {
 
     for (const auto& entry : r.connectTo) t.connectToList = curl_slist_append(t.connectToList, entry.c_str());
     if (t.connectToList) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectToList);
+
+    if (!r.additionalCACertificates.empty()) {
+        // libcurl takes one bundle: the system's, then the added certificates.
+        t.caBundle = systemCABundle(easy) + "\n" + r.additionalCACertificates;
+        curl_blob blob{t.caBundle.data(), t.caBundle.size(), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    }
 }
 
 }  // namespace
@@ -339,6 +367,8 @@ void CurlTransport::cancel(TransferID id) {
     curl_multi_wakeup(state_->multi);
 }
 
+void CurlTransport::resumeDelivery() { curl_multi_wakeup(state_->multi); }
+
 std::size_t CurlTransport::activeTransferCount() const {
     std::lock_guard lock(state_->mutex);
     return state_->transfers.size();
@@ -394,6 +424,17 @@ void CurlTransport::State::run() {
                 continue;
             }
             running.emplace(transfer->easy, transfer);
+        }
+
+        // A paused transfer waits for its consumer, not for the server: it goes on once the
+        // consumer has taken half of what was waiting, and its idle time does not run meanwhile.
+        for (auto& [easy, transfer] : running) {
+            if (!transfer->paused) continue;
+            transfer->lastActivity = SteadyClock::now();
+            if (transfer->observer->undeliveredBytes() < CurlTransport::kMaximumUndeliveredBytes / 2) {
+                transfer->paused = false;
+                curl_easy_pause(easy, CURLPAUSE_CONT);
+            }
         }
 
         int stillRunning = 0;

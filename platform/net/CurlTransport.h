@@ -33,6 +33,8 @@ struct CurlTransferRequest {
     std::vector<std::string> connectTo;
     // Refuse to open a socket to any address but a loopback one.
     bool loopbackOnly = false;
+    // PEM certificates trusted besides the system's certificate bundle.
+    std::string additionalCACertificates;
 };
 
 class CurlTransferObserver {
@@ -42,6 +44,11 @@ public:
     virtual void transferDidReceiveData(ns::Data chunk) = 0;
     // nullopt: the whole body arrived; otherwise an NSURLErrorDomain error.
     virtual void transferDidComplete(std::optional<ns::Error> error) = 0;
+    // Bytes of the body handed to the observer and not yet taken by its consumer (any thread). While
+    // they reach kMaximumUndeliveredBytes the transfer pauses, so a body arriving faster than it is
+    // consumed waits in the socket instead of piling up in memory; the consumer calls
+    // CurlTransport::resumeDelivery once it has caught up.
+    virtual std::int64_t undeliveredBytes() const { return 0; }
 };
 
 class CurlTransport {
@@ -53,6 +60,9 @@ public:
 
     TransferID start(CurlTransferRequest request, std::shared_ptr<CurlTransferObserver> observer);
     void cancel(TransferID transfer);
+    // Paused transfers whose observers have caught up go on (any thread).
+    void resumeDelivery();
+    static constexpr std::int64_t kMaximumUndeliveredBytes = 4 * 1024 * 1024;
     // Transfers started and not yet completed or cancelled (for tests and diagnostics).
     std::size_t activeTransferCount() const;
 

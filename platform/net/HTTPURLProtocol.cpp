@@ -1,5 +1,6 @@
 #include "platform/net/HTTPURLProtocol.h"
 
+#include <atomic>
 #include <charconv>
 #include <mutex>
 
@@ -19,13 +20,16 @@ struct Configuration {
     std::vector<HTTPURLProtocol::HostMapping> mappings;
     std::int64_t maximumBodyLength = HTTPURLProtocol::kDefaultMaximumBodyLength;
     bool loopbackOnly = false;
+    std::string additionalCACertificates;
 
     Configuration() {
-        // Host mappings and the body cap are per test; the loopback-only switch stays as set.
+        // Host mappings, the body cap and the trusted certificates are per test; the loopback-only
+        // switch stays as set.
         ns::registerSharedInstanceReset([this] {
             std::lock_guard lock(mutex);
             mappings.clear();
             maximumBodyLength = HTTPURLProtocol::kDefaultMaximumBodyLength;
+            additionalCACertificates.clear();
         });
     }
 };
@@ -76,10 +80,16 @@ public:
         });
     }
     void transferDidReceiveData(ns::Data chunk) override {
-        ns::RunLoop::main().perform([p = protocol_, chunk = std::move(chunk)]() mutable {
+        const auto size = static_cast<std::int64_t>(chunk.size());
+        undelivered_->fetch_add(size);
+        ns::RunLoop::main().perform([p = protocol_, chunk = std::move(chunk), undelivered = undelivered_, size]() mutable {
             if (auto protocol = p.lock()) protocol->handleData(std::move(chunk));
+            const std::int64_t left = undelivered->fetch_sub(size) - size;
+            constexpr std::int64_t kResumeBelow = CurlTransport::kMaximumUndeliveredBytes / 2;
+            if (left < kResumeBelow && left + size >= kResumeBelow) CurlTransport::shared().resumeDelivery();
         });
     }
+    std::int64_t undeliveredBytes() const override { return undelivered_->load(); }
     void transferDidComplete(std::optional<ns::Error> error) override {
         ns::RunLoop::main().perform([p = protocol_, error = std::move(error)]() mutable {
             if (auto protocol = p.lock()) protocol->handleCompletion(std::move(error));
@@ -88,6 +98,8 @@ public:
 
 private:
     std::weak_ptr<HTTPURLProtocol> protocol_;
+    // Shared with the queued deliveries, which may outlive the observer.
+    std::shared_ptr<std::atomic<std::int64_t>> undelivered_ = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 bool HTTPURLProtocol::canInitWithRequest(const URLRequest& request) {
@@ -124,6 +136,7 @@ void HTTPURLProtocol::startLoading() {
         std::lock_guard lock(c.mutex);
         transfer.maximumBodyLength = c.maximumBodyLength;
         transfer.loopbackOnly = c.loopbackOnly;
+        transfer.additionalCACertificates = c.additionalCACertificates;
         for (const auto& m : c.mappings) {
             const bool hostMatches = m.host.empty() || ns::equalsIgnoringCase(m.host, host);
             const bool portMatches = m.port == 0 || m.port == port;
@@ -292,6 +305,18 @@ bool HTTPURLProtocol::isLoopbackOnly() {
     Configuration& c = configuration();
     std::lock_guard lock(c.mutex);
     return c.loopbackOnly;
+}
+
+void HTTPURLProtocol::setAdditionalCACertificates(std::string pem) {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    c.additionalCACertificates = std::move(pem);
+}
+
+std::string HTTPURLProtocol::additionalCACertificates() {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    return c.additionalCACertificates;
 }
 
 }  // namespace net

@@ -17,7 +17,8 @@
 // Threads: start and stop on the main thread; events on the main thread. Every transfer in flight
 // holds a ns::BackgroundActivity until its last event is delivered or the load is stopped. The
 // configuration calls are thread-safe and apply to loads started afterwards;
-// ns::resetSharedInstances() clears the host mappings and the body cap (not the loopback switch).
+// ns::resetSharedInstances() clears the host mappings, the body cap and the added certificates (not
+// the loopback switch).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,6 +66,10 @@ public:
     static std::int64_t maximumBodyLength();
     static void setLoopbackOnly(bool loopbackOnly);
     static bool isLoopbackOnly();
+    // Certificates (PEM, one or more) trusted for https besides the system's, as curl's --cacert
+    // file; empty: the system's only. Certificate and host checks stay on either way.
+    static void setAdditionalCACertificates(std::string pem);
+    static std::string additionalCACertificates();
 
 private:
     friend class detail::HTTPTransferObserver;

@@ -1,8 +1,10 @@
 #include "platform/ui/ScreenPrinter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
@@ -71,6 +73,10 @@ std::vector<std::string> ScreenDescription::textsIn(const View& view, bool image
             cg::Point p = imageView->convertPointToView(imageView->bounds().origin, nullptr);
             std::string name = nameOfImage(imageView->image().get());
             found.emplace_back(p.y, p.x, name.empty() ? "[image]" : "[image " + name + "]");
+        } else if (auto* bar = dynamic_cast<const ProgressView*>(v); bar && v != &view) {
+            // A row's progress bar reads as its percentage.
+            cg::Point p = bar->convertPointToView(bar->bounds().origin, nullptr);
+            found.emplace_back(p.y, p.x, "[progress " + std::to_string(static_cast<int>(std::lround(bar->progress() * 100))) + "%]");
         }
         for (const auto& child : v->subviews()) stack.push_back(child.get());
     }

@@ -44,8 +44,8 @@ public:
     };
 
     // Texts of the visible labels (and button titles) inside `view`, top to bottom, then left to
-    // right; used for rows and headers. With `images`, the image views showing an image come in
-    // their place as "[image NAME]".
+    // right, with each visible progress bar as "[progress N%]"; used for rows and headers. With
+    // `images`, the image views showing an image come in their place as "[image NAME]".
     std::vector<std::string> textsIn(const View& view, bool images = false) const;
     // What `view` prints, on one line (a bar's custom view, a title view).
     std::string inlineDescription(const View& view) const;

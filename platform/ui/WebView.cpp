@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/graphics/PDFDocument.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLProtocol.h"
@@ -100,6 +102,10 @@ bool WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addT
             view->showPage(*entry.html, entry.baseURL, generation);
             return;
         }
+        if (request.url().isFileURL()) {
+            view->showFile(request, generation);
+            return;
+        }
         view->pageConnection_ = net::URLConnection::sendAsynchronousRequest(
             request, [weak, generation, request](std::shared_ptr<const net::URLResponse> response, std::optional<ns::Data> data,
                                                  std::optional<ns::Error> error) {
@@ -137,7 +143,30 @@ void WebView::cancelLoad(bool report) {
     }
 }
 
+void WebView::showFile(const net::URLRequest& request, unsigned generation) {
+    const std::string path = request.url().path();
+    auto data = ns::FileManager::defaultManager()->contentsAtPath(path);
+    if (!data) {
+        loading_ = false;
+        auto self = std::static_pointer_cast<WebView>(weak_from_this().lock());
+        if (auto d = delegate()) {
+            d->webViewDidFailLoadWithError(*this, ns::Error::withDescription(ns::kCocoaErrorDomain, ns::kFileNoSuchFileError,
+                                                                             "No file at \"" + path + "\""));
+        }
+        return;
+    }
+    static constexpr std::string_view kPDFHeader = "%PDF-";
+    if (data->size() >= kPDFHeader.size() && std::equal(kPDFHeader.begin(), kPDFHeader.end(), data->begin())) {
+        auto document = cg::PDFDocument::openData(std::move(*data));
+        showPage("", request.url(), generation);
+        pdfPageCount_ = document.ok() ? (*document)->pageCount() : 0;
+        return;
+    }
+    showPage(std::string(data->begin(), data->end()), request.url(), generation);
+}
+
 void WebView::showPage(const std::string& html, const std::optional<ns::URL>& base, unsigned generation) {
+    pdfPageCount_.reset();
     html_ = html;
     title_.clear();
     imageURLs_.clear();
@@ -212,6 +241,9 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
 
 void WebView::describe(ScreenDescription& out) const {
     std::string line = "web page";
+    if (pdfPageCount_) {
+        line = "PDF document, " + std::to_string(*pdfPageCount_) + (*pdfPageCount_ == 1 ? " page" : " pages");
+    }
     if (!title_.empty()) line += " " + ScreenDescription::quote(title_);
     if (request_) line += " <" + request_->url().absoluteString() + ">";
     if (loading_) line += " (loading)";

@@ -3,6 +3,9 @@
 // through the URL loading system, keeps the page's HTML, title and image addresses, and fetches the
 // page's images (<img src>) through the URL loading system too, so registered schemes see them.
 //
+// File URLs are read from the disk; a PDF file is shown as a document whose pages are counted
+// (`pdfPageCount`), a damaged one with 0 pages, as the platform's viewer would open it blank.
+//
 // Keeps of the original: the delegate (held weakly) is asked before every navigation with its
 // type (other, link clicked, back/forward, reload) and may refuse it; it then hears start, and
 // finish or failure; a new load or `stopLoading` ends a load in flight with the cancelled error
@@ -77,6 +80,8 @@ public:
 
     // The page shown: its HTML, title, and the addresses of its images (resolved, in page order).
     const std::string& html() const { return html_; }
+    // The pages of the PDF document shown; nil when the page is no PDF.
+    const std::optional<int>& pdfPageCount() const { return pdfPageCount_; }
     const std::string& pageTitle() const { return title_; }
     const std::vector<std::string>& imageURLs() const { return imageURLs_; }
     // Images of the page that loaded, and that failed, so far.
@@ -110,6 +115,7 @@ private:
     bool navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory);
     void cancelLoad(bool report);
     void showPage(const std::string& html, const std::optional<ns::URL>& base, unsigned generation);
+    void showFile(const net::URLRequest& request, unsigned generation);
     void imageEnded(unsigned generation);
     void finishIfDone(unsigned generation);
 
@@ -124,6 +130,7 @@ private:
     std::vector<std::shared_ptr<net::URLConnection>> imageConnections_;
     int pendingImages_ = 0;
     std::string html_;
+    std::optional<int> pdfPageCount_;
     std::string title_;
     std::vector<std::string> imageURLs_;
     WebPageText pageText_;

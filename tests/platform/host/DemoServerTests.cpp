@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/host/DemoCertificate.h"
 #include "platform/host/RequestLog.h"
 #include "platform/net/HTTPURLProtocol.h"
 #include "platform/net/URLConnection.h"
@@ -77,6 +78,48 @@ TEST_F(DemoServerTests, EveryHostReachesTheServerAndNothingElseIsReachable) {
     // Stopped: its mapping is gone and the loopback-only mode is what it was.
     EXPECT_TRUE(net::HTTPURLProtocol::hostMappings().empty());
     EXPECT_FALSE(net::HTTPURLProtocol::isLoopbackOnly());
+}
+
+TEST_F(DemoServerTests, HttpsHostsAnswerWithTheDemoCertificateWhichIsTrustedWhileTheDemoRuns) {
+    {
+        auto server = host::DemoServer::start(folder());
+        ASSERT_TRUE(server);
+        ASSERT_GT((*server)->httpsPort(), 0);
+        auto feed = load("https://videos.kpl-services.example/xml/update/");
+        EXPECT_FALSE(feed.error) << feed.error->localizedDescription();
+        EXPECT_EQ(feed.status, 200);
+        EXPECT_EQ(feed.body, "<vqs/>");
+        // Certificate checks stay on: a name the certificate does not cover is refused.
+        auto other = load("https://feeds.elsewhere.example/xml/update/");
+        ASSERT_TRUE(other.error);
+        EXPECT_EQ(other.error->code(), ns::kURLErrorSecureConnectionFailed);
+    }
+    EXPECT_TRUE(net::HTTPURLProtocol::additionalCACertificates().empty()) << "trust ends with the demo";
+}
+
+TEST_F(DemoServerTests, AnHttpsServerIsTrustedOnlyWithItsCertificateAdded) {
+    auto identity = host::makeDemoCertificate();
+    ASSERT_TRUE(identity);
+    host::LoopbackHTTPServer tls([](const host::LoopbackHTTPServer::Request&) { return host::LoopbackHTTPServer::Answer::text("secret"); },
+                                 *identity);
+    net::HTTPURLProtocol::setHostMappings({{"", 443, "127.0.0.1", tls.port()}});
+    auto refused = load("https://media.kpl-services.example/");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code(), ns::kURLErrorSecureConnectionFailed);
+    EXPECT_TRUE(refused.body.empty());
+
+    net::HTTPURLProtocol::setAdditionalCACertificates(identity->certificatePEM);
+    auto trusted = load("https://media.kpl-services.example/");
+    EXPECT_FALSE(trusted.error);
+    EXPECT_EQ(trusted.body, "secret");
+    // A second, different certificate is not trusted by the first.
+    auto stranger = host::makeDemoCertificate();
+    ASSERT_TRUE(stranger);
+    host::LoopbackHTTPServer other([](const host::LoopbackHTTPServer::Request&) { return host::LoopbackHTTPServer::Answer::text("x"); },
+                                   *stranger);
+    net::HTTPURLProtocol::setHostMappings({{"", 443, "127.0.0.1", other.port()}});
+    EXPECT_TRUE(load("https://media.kpl-services.example/").error);
+    net::HTTPURLProtocol::setAdditionalCACertificates("");
 }
 
 TEST_F(DemoServerTests, AMissingFeedFolderIsAnError) {

@@ -25,7 +25,7 @@ TEST(OptionsTests, DefaultsToThePhoneOnTheDemoFeeds) {
 TEST(OptionsTests, ReadsEveryOption) {
     auto options = Options::parse({"--device", "tablet", "--orientation", "landscape", "--home", "/tmp/h", "--connect-to",
                                    "feeds.example:80:127.0.0.1:8080", "--connect-to", "::127.0.0.1:9", "--script", "-",
-                                   "-v", "--quiet"});
+                                   "-v", "--quiet", "--cacert", "/tmp/a.pem", "--cacert", "/tmp/b.pem"});
     ASSERT_TRUE(options) << options.error().localizedDescription();
     EXPECT_EQ(options->device, Options::Device::Tablet);
     EXPECT_EQ(options->orientation, Options::Orientation::Landscape);
@@ -35,6 +35,7 @@ TEST(OptionsTests, ReadsEveryOption) {
     EXPECT_EQ(options->script, "-");
     EXPECT_TRUE(options->verbose);
     EXPECT_TRUE(options->quiet);
+    EXPECT_EQ(options->caCertificateFiles, (std::vector<std::string>{"/tmp/a.pem", "/tmp/b.pem"}));
 }
 
 TEST(OptionsTests, RefusesBadCommandLines) {
@@ -45,6 +46,7 @@ TEST(OptionsTests, RefusesBadCommandLines) {
         {"--home"},
         {"--home", ""},
         {"--script"},
+        {"--cacert"},
         {"--connect-to", "feeds.example"},
         {"--demo", "--connect-to", "a:80:127.0.0.1:81"},
         {"--frobnicate"},
@@ -74,6 +76,7 @@ TEST(CommandTests, ParsesEveryCommand) {
         {"  tap   \"Fans' Mail\"  ", "tap", "Fans' Mail"},
         {"tap More News...", "tap", "More News..."},
         {"row 1 12", "row", "", {1, 12}},
+        {"accessory 0 3", "accessory", "", {0, 3}},
         {"more", "more", ""},
         {"scroll bottom", "scroll", "bottom"},
         {"back", "back", ""},

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "Classes/Models/MagazineIssue/KPLMagazineIssueDownload.h"
 #include "Classes/controllers/KPLTabBarController.h"
 #include "Classes/controllers/news/KPLNewsViewController.h"
 #include "Classes/controllers/shell/KPLAppDelegate.h"
@@ -15,6 +16,8 @@
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyListSerialization.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/host/ApplicationMain.h"
 #include "platform/host/CommandTable.h"
@@ -106,6 +109,17 @@ protected:
         if (!tabBar) return nullptr;
         auto* navigation = dynamic_cast<ui::NavigationController*>(tabBar->selectedViewController());
         return navigation ? dynamic_cast<KPLNewsViewController*>(navigation->viewControllers().front().get()) : nullptr;
+    }
+    // Whether the issue's PDF is in the magazine's Caches folder.
+    static bool cachedIssue(const std::string& code) {
+        auto files = ns::FileManager::defaultManager();
+        return files->fileExistsAtPath(files->cachesDirectory() + "/KPLMagazine/" + code + ".pdf");
+    }
+    // The requests the demo servers answered for a path.
+    int hits(const std::string& path) const {
+        int count = 0;
+        for (const auto& s : server_->served()) count += s.request.path == path;
+        return count;
     }
     static int occurrences(const std::string& text, const std::string& part) {
         int count = 0;
@@ -413,6 +427,68 @@ TEST_F(ProgramTests, TheTabletOnTheDemoFeeds) {
     screen = run("rotate landscape");
     EXPECT_TRUE(ns::contains(screen, "master pane:")) << screen;
     EXPECT_FALSE(ns::contains(screen, "web page \"Welcome\"")) << screen;
+TEST_F(ProgramTests, TheMagazineTabDownloadsOpensAndDeletesAnIssue) {
+    launch();
+    std::string screen = run("tab Magazine");
+    EXPECT_TRUE(ns::contains(screen, "KPL Magazine, November 2013")) << screen;
+
+    // The row's progress shows while the issue downloads, then its badge.
+    screen = run("row 0 0");
+    EXPECT_TRUE(ns::contains(screen, "Are you sure to download this issue?")) << screen;
+    // The screen as it reads while the issue arrives.
+    std::string whileDownloading;
+    auto progress = ns::NotificationCenter::defaultCenter()->addObserver(
+        KPLMagazineIssueDownloadProgressNotification, nullptr, [&](const ns::Notification&) {
+            if (whileDownloading.empty()) whileDownloading = session_->screen();
+        });
+    screen = run("tap Yes");
+    EXPECT_TRUE(ns::contains(whileDownloading, "\"KPL Magazine, November 2013\" [progress ")) << whileDownloading;
+    EXPECT_TRUE(ns::contains(screen, "DOWNLOADED")) << screen;
+    EXPECT_TRUE(cachedIssue("mag-2013-11"));
+
+    // The reader shows the document.
+    screen = run("row 0 0");
+    EXPECT_TRUE(ns::contains(screen, "PDF document, 3 pages")) << screen;
+    screen = run("tap Done");
+    EXPECT_FALSE(ns::contains(screen, "PDF document")) << screen;
+
+    // Deleted from the row's action sheet.
+    screen = run("accessory 0 0");
+    EXPECT_TRUE(ns::contains(screen, "Delete")) << screen;
+    run("tap Delete");
+    screen = run("tap Yes");
+    EXPECT_FALSE(cachedIssue("mag-2013-11"));
+
+    // The issue whose server breaks off, and the one answering an error page, are refused.
+    for (int row : {1, 2}) {
+        run("row 0 " + std::to_string(row));
+        screen = run("tap Yes");
+        EXPECT_TRUE(ns::contains(screen, "MAGAZINE DOWNLOAD")) << screen;
+        run("tap OK");
+    }
+    EXPECT_FALSE(cachedIssue("mag-2013-10"));
+    EXPECT_FALSE(cachedIssue("mag-2013-09"));
+}
+
+TEST_F(ProgramTests, TheRadioTabPlaysTheStreamOfItsPlaylist) {
+    launch();
+    std::string screen = run("tab Radio");
+    EXPECT_EQ(hits("/tunein.php/radiosportiva/playlist.pls"), 1);
+    // The page plays the address of the station's playlist (CRLF line ends and all).
+    EXPECT_TRUE(ns::contains(screen, "web page \"Radio\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[audio http://stream.kpl-radio.example:7052/live]\n")) << screen;
+}
+
+TEST_F(ProgramTests, TheVideoListOverHttpsOpensAVideosPage) {
+    launch();
+    std::string screen = run("tab Videos");
+    EXPECT_TRUE(ns::contains(screen, "Highlights: Vigor Lucca 2-1 Real Aquila")) << screen;
+    EXPECT_EQ(hits("/feeds/api/videos"), 1);
+    screen = run("row 0 1");
+    EXPECT_TRUE(ns::contains(screen, "Press conference before the derby")) << screen;
+    EXPECT_EQ(hits("/videos-demo/watch/v6999"), 1);
+    screen = run("tap Done");
+    EXPECT_TRUE(ns::contains(screen, "Highlights: Vigor Lucca 2-1 Real Aquila")) << screen;
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// KPLMagazineIssue: one issue of the companion magazine as the magazine web service lists it, and
+// the two places its PDF lives: a temporary file while it downloads (<tmp>/KPLMagazine/CODE.pdf)
+// and the downloaded file (<Caches>/KPLMagazine/CODE.pdf). An issue counts as downloaded exactly
+// when that file exists; nothing else records downloads.
+//
+// The code names files, so only a code that is one plain file name has file locations: an empty
+// code, or one holding "/", "\", ".." or a NUL, has none (the list drops such issues when it
+// decodes them, and every file operation here refuses them), so no feed value reaches outside the
+// magazine folders. Made on the decoding thread, read on the main thread afterwards.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/URL.h"
+
+namespace xml { class Node; }
+
+class KPLMagazineIssue : public ns::Object {
+public:
+    NS_CLASS_NAME(KPLMagazineIssue)
+    static constexpr const char* kFolderName = "KPLMagazine";
+
+    // Fills the issue from one "magazine" element; a missing element leaves its field nil (0 for the
+    // size). A nil formatter means a new one of `XMLNodeDateFormatter`.
+    static std::shared_ptr<KPLMagazineIssue> initWithXMLNode(const xml::Node& node,
+                                                             std::shared_ptr<ns::DateFormatter> dateFormatter);
+    // "yyyy-MM-dd'T'HHmmssZZ", en_US_POSIX: the feed's dates once their ":" are removed.
+    static std::shared_ptr<ns::DateFormatter> XMLNodeDateFormatter();
+
+    // Whether the code can name the issue's files (see above).
+    static bool isValidIssueCode(std::string_view code);
+    // The two file locations of an issue; nil for a code that cannot name a file. They create nothing.
+    static std::optional<ns::URL> temporaryDownloadDestinationFileURLForIssueWithCode(std::string_view code);
+    static std::optional<ns::URL> persistentDestinationFileURLForIssueWithCode(std::string_view code);
+
+    const std::optional<std::string>& code() const { return code_; }
+    void setCode(std::optional<std::string> code) { code_ = std::move(code); }
+    const std::optional<std::string>& title() const { return title_; }
+    void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+    // The feed's "text" element (shown nowhere).
+    const std::optional<std::string>& summary() const { return summary_; }
+    void setSummary(std::optional<std::string> summary) { summary_ = std::move(summary); }
+    // The feed's "summary" element: the details page's text.
+    const std::optional<std::string>& text() const { return text_; }
+    void setText(std::optional<std::string> text) { text_ = std::move(text); }
+    const std::optional<ns::Date>& date() const { return date_; }
+    void setDate(std::optional<ns::Date> date) { date_ = date; }
+    // Nil unless the feed's value begins with "http://".
+    const std::optional<ns::URL>& downloadURL() const { return downloadURL_; }
+    void setDownloadURL(std::optional<ns::URL> url) { downloadURL_ = std::move(url); }
+    const std::optional<ns::URL>& thumbnailURL() const { return thumbnailURL_; }
+    void setThumbnailURL(std::optional<ns::URL> url) { thumbnailURL_ = std::move(url); }
+    // The PDF's size as the feed announces it; 0 when absent or not a number.
+    std::int64_t remoteFileBytesCount() const { return remoteFileBytesCount_; }
+    void setRemoteFileBytesCount(std::int64_t count) { remoteFileBytesCount_ = count; }
+
+    // The persistent location (whether or not the file exists); nil without a valid code.
+    std::optional<ns::URL> downloadedFileURL() const;
+    bool hasBeenDownloaded() const;
+    // Removes the downloaded file; NO when there was none or the removal failed.
+    bool deleteDownloadedFile() const;
+
+private:
+    void fillInstance_(const xml::Node& node, const ns::DateFormatter& dateFormatter);
+
+    std::optional<std::string> code_;
+    std::optional<std::string> title_;
+    std::optional<std::string> summary_;
+    std::optional<std::string> text_;
+    std::optional<ns::Date> date_;
+    std::optional<ns::URL> downloadURL_;
+    std::optional<ns::URL> thumbnailURL_;
+    std::int64_t remoteFileBytesCount_ = 0;
+};

@@ -1,0 +1,216 @@
+#include "Classes/Models/MagazineIssue/KPLMagazineIssueDownload.h"
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/PDFDocument.h"
+#include "platform/net/URLError.h"
+#include "platform/net/URLResponse.h"
+#include "platform/ui/Device.h"
+
+namespace {
+
+ns::Error downloadError(KPLMagazineIssueDownloadErrorCode code, std::string description) {
+    return ns::Error::withDescription(KPLMagazineIssueDownloadErrorDomain, code, std::move(description));
+}
+
+std::string parentFolder(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::shared_ptr<KPLMagazineIssueDownload> KPLMagazineIssueDownload::initWithIssue(const KPLMagazineIssue& issue) {
+    auto download = std::make_shared<KPLMagazineIssueDownload>();
+    download->issueCode_ = issue.code().value_or("");
+    download->issueDownloadURL_ = issue.downloadURL();
+    return download;
+}
+
+KPLMagazineIssueDownload::~KPLMagazineIssueDownload() {
+    if (isDownloading_) {
+        isDownloading_ = false;
+        if (connection_) connection_->cancel();
+        removeTemporaryFile_();
+    }
+    endBackgroundTask_();
+}
+
+std::optional<ns::Error> KPLMagazineIssueDownload::errorOfNotification(const ns::Notification& notification) {
+    auto entry = notification.userInfo.find(KPLMagazineIssueDownloadErrorKey);
+    if (entry == notification.userInfo.end()) return std::nullopt;
+    auto object = entry->second.objectAs<KPLMagazineIssueDownloadErrorObject>();
+    if (!object) return std::nullopt;
+    return object->error();
+}
+
+void KPLMagazineIssueDownload::startDownload() {
+    if (isDownloading_) return;
+    isDownloading_ = true;
+    progress_ = 0;
+    receivedDataLength_ = 0;
+    expectedDataLength_ = -1;
+    responseError_.reset();
+    tempFileOpen_ = false;
+    beginBakgroundTask_();
+    auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
+    if (!issueDownloadURL_) {
+        // No request can be made: reported as a failed transfer, on a later pass of the loop as a
+        // connection would.
+        std::weak_ptr<ns::Object> weak = weak_from_this();
+        ns::RunLoop::main().perform([weak] {
+            auto download = std::static_pointer_cast<KPLMagazineIssueDownload>(weak.lock());
+            if (download && download->isDownloading_ && !download->connection_) {
+                download->failWith_(net::makeURLError(ns::kURLErrorBadURL, ""));
+            }
+        });
+        return;
+    }
+    connection_ = net::URLConnection::connectionWithRequest(net::URLRequest(*issueDownloadURL_), self);
+}
+
+void KPLMagazineIssueDownload::stopDownload() {
+    if (!isDownloading_) return;
+    isDownloading_ = false;
+    if (connection_) connection_->cancel();
+    connection_.reset();
+    removeTemporaryFile_();
+    endBackgroundTask_();
+}
+
+void KPLMagazineIssueDownload::removeTemporaryFile_() {
+    if (!tempFilePath_.empty()) (void)ns::FileManager::defaultManager()->removeItemAtPath(tempFilePath_);
+    tempFileOpen_ = false;
+}
+
+void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& connection,
+                                                             const std::shared_ptr<const net::URLResponse>& response) {
+    if (!isDownloading_ || &connection != connection_.get()) return;
+    receivedDataLength_ = 0;
+    expectedDataLength_ = response ? response->expectedContentLength() : -1;
+    responseError_.reset();
+    if (auto http = std::dynamic_pointer_cast<const net::HTTPURLResponse>(response)) {
+        const int status = http->statusCode();
+        if (status < 200 || status > 299) {
+            failWith_(downloadError(KPLMagazineIssueDownloadErrorBadStatus,
+                                    "The server answered " + std::to_string(status) + " instead of the issue."));
+            return;
+        }
+    }
+    auto temporary = KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode(issueCode_);
+    if (!temporary) {
+        failWith_(downloadError(KPLMagazineIssueDownloadErrorNoFileName, "The issue has no name to be stored under."));
+        return;
+    }
+    tempFilePath_ = temporary->path();
+    auto files = ns::FileManager::defaultManager();
+    // A second response starts the file again: it holds only what follows the last response.
+    auto made = files->createDirectoryAtPath(parentFolder(tempFilePath_), true);
+    if (made.ok()) made = files->createEmptyFileAtPath(tempFilePath_);
+    if (!made.ok()) {
+        failWith_(made.error());
+        return;
+    }
+    tempFileOpen_ = true;
+}
+
+void KPLMagazineIssueDownload::connectionDidReceiveData(net::URLConnection& connection, const ns::Data& data) {
+    if (!isDownloading_ || &connection != connection_.get() || !tempFileOpen_) return;
+    auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
+    receivedDataLength_ += static_cast<std::int64_t>(data.size());
+    if (auto written = ns::FileManager::defaultManager()->appendDataToFileAtPath(tempFilePath_, data); !written.ok()) {
+        failWith_(written.error());
+        return;
+    }
+    if (expectedDataLength_ > 0) {
+        progress_ = static_cast<float>(receivedDataLength_) / static_cast<float>(expectedDataLength_);
+        ns::NotificationCenter::defaultCenter()->post(KPLMagazineIssueDownloadProgressNotification, self);
+    }
+}
+
+void KPLMagazineIssueDownload::connectionDidFinishLoading(net::URLConnection& connection) {
+    if (!isDownloading_ || &connection != connection_.get()) return;
+    auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
+    if (expectedDataLength_ >= 0 && receivedDataLength_ != expectedDataLength_) {
+        failWith_(downloadError(KPLMagazineIssueDownloadErrorIncomplete,
+                                "The issue arrived incomplete (" + std::to_string(receivedDataLength_) + " of " +
+                                    std::to_string(expectedDataLength_) + " bytes)."));
+        return;
+    }
+    isDownloading_ = false;
+    tempFileOpen_ = false;
+    connection_.reset();
+    if (isPDFFileAtURL_(ns::URL::fileURLWithPath(tempFilePath_))) {
+        if (!moveDownloadedFileToPermamentDestination_()) removeTemporaryFile_();
+    } else {
+        removeTemporaryFile_();
+        fireErrorNotification_(std::nullopt);
+    }
+    endBackgroundTask_();
+}
+
+void KPLMagazineIssueDownload::connectionDidFailWithError(net::URLConnection&, const ns::Error& error) {
+    if (!isDownloading_) return;
+    auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
+    isDownloading_ = false;
+    connection_.reset();
+    removeTemporaryFile_();
+    fireErrorNotification_(error);
+    endBackgroundTask_();
+}
+
+void KPLMagazineIssueDownload::failWith_(const std::optional<ns::Error>& error) {
+    auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
+    isDownloading_ = false;
+    if (connection_) connection_->cancel();
+    connection_.reset();
+    removeTemporaryFile_();
+    fireErrorNotification_(error);
+    endBackgroundTask_();
+}
+
+bool KPLMagazineIssueDownload::moveDownloadedFileToPermamentDestination_() {
+    auto destination = KPLMagazineIssue::persistentDestinationFileURLForIssueWithCode(issueCode_);
+    if (!destination) {
+        fireErrorNotification_(downloadError(KPLMagazineIssueDownloadErrorNoFileName, "The issue has no name to be stored under."));
+        return false;
+    }
+    auto files = ns::FileManager::defaultManager();
+    const std::string path = destination->path();
+    if (auto made = files->createDirectoryAtPath(parentFolder(path), true); !made.ok()) {
+        fireErrorNotification_(made.error());
+        return false;
+    }
+    if (auto moved = files->moveItemAtPath(tempFilePath_, path); !moved.ok()) {
+        fireErrorNotification_(moved.error());
+        return false;
+    }
+    ns::NotificationCenter::defaultCenter()->post(KPLMagazineIssueDownloadSuccessNotification, shared_from_this());
+    return true;
+}
+
+void KPLMagazineIssueDownload::fireErrorNotification_(const std::optional<ns::Error>& error) {
+    ns::Value::Dictionary userInfo;
+    if (error) userInfo[KPLMagazineIssueDownloadErrorKey] = ns::Value(std::make_shared<KPLMagazineIssueDownloadErrorObject>(*error));
+    ns::NotificationCenter::defaultCenter()->post(KPLMagazineIssueDownloadErrorNotification, shared_from_this(), std::move(userInfo));
+}
+
+bool KPLMagazineIssueDownload::isPDFFileAtURL_(const std::optional<ns::URL>& url) {
+    if (!url) return false;
+    return cg::PDFDocument::openFile(url->path()).ok();
+}
+
+void KPLMagazineIssueDownload::beginBakgroundTask_() {
+    if (!ui::Device::currentDevice()->isMultitaskingSupported() || backgroundTask_ != ui::kBackgroundTaskInvalid) return;
+    std::weak_ptr<ns::Object> weak = weak_from_this();
+    backgroundTask_ = ui::Application::sharedApplication()->beginBackgroundTask([weak] {
+        if (auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(weak.lock())) self->endBackgroundTask_();
+    });
+}
+
+void KPLMagazineIssueDownload::endBackgroundTask_() {
+    if (backgroundTask_ == ui::kBackgroundTaskInvalid) return;
+    ui::Application::sharedApplication()->endBackgroundTask(backgroundTask_);
+    backgroundTask_ = ui::kBackgroundTaskInvalid;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// KPLMagazineIssueDownload: downloads one issue's PDF. The body streams chunk by chunk into the
+// issue's temporary file (never whole in memory); once the transfer ends the file must be a whole
+// PDF document before it moves into the Caches folder, where it makes the issue downloaded. Progress,
+// success and failure are announced by notifications whose object is the download.
+//
+// A download is accepted only when the answer's status is 2xx (or the answer is no HTTP answer),
+// all the announced bytes arrived, and the file opens as a PDF. A transfer that fails, a short or
+// refused answer, a file that is no PDF, a write error (the download is then cancelled) and a stop
+// all remove the temporary file, so nothing partial is ever left in either folder or taken for an
+// issue. A file already at the destination is never replaced.
+//
+// Main thread only: started, stopped and reporting on the main run loop. While it runs it holds a
+// background task (when the device multitasks), so it goes on in the background. Destroying a
+// running download stops it (without notification).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes/Models/MagazineIssue/KPLMagazineIssue.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Object.h"
+#include "platform/net/URLConnection.h"
+#include "platform/ui/Application.h"
+
+inline constexpr const char* KPLMagazineIssueDownloadProgressNotification = "KPLMagazineIssueDownloadProgressNotification";
+inline constexpr const char* KPLMagazineIssueDownloadSuccessNotification = "KPLMagazineIssueDownloadSuccessNotification";
+inline constexpr const char* KPLMagazineIssueDownloadErrorNotification = "KPLMagazineIssueDownloadErrorNotification";
+inline constexpr const char* KPLMagazineIssueDownloadErrorKey = "KPLMagazineIssueDownloadErrorKey";
+// Errors of the download itself (the transfer's own errors keep their domain).
+inline constexpr const char* KPLMagazineIssueDownloadErrorDomain = "KPLMagazineIssueDownloadErrorDomain";
+enum KPLMagazineIssueDownloadErrorCode : std::int64_t {
+    KPLMagazineIssueDownloadErrorBadStatus = 1,     // the server did not answer 2xx
+    KPLMagazineIssueDownloadErrorIncomplete = 2,    // fewer bytes than announced
+    KPLMagazineIssueDownloadErrorNoFileName = 3,    // the issue has no code that can name a file
+};
+
+// The error of an error notification, as its user info holds it.
+class KPLMagazineIssueDownloadErrorObject : public ns::Object {
+public:
+    NS_CLASS_NAME(NSError)
+    explicit KPLMagazineIssueDownloadErrorObject(ns::Error error) : error_(std::move(error)) {}
+    const ns::Error& error() const { return error_; }
+
+private:
+    ns::Error error_;
+};
+
+class KPLMagazineIssueDownload : public ns::Object, public net::URLConnectionDelegate {
+public:
+    NS_CLASS_NAME(KPLMagazineIssueDownload)
+
+    // Copies the issue's code and PDF address; starts nothing.
+    static std::shared_ptr<KPLMagazineIssueDownload> initWithIssue(const KPLMagazineIssue& issue);
+    ~KPLMagazineIssueDownload() override;
+
+    const std::string& issueCode() const { return issueCode_; }
+    const std::optional<ns::URL>& issueDownloadURL() const { return issueDownloadURL_; }
+    bool isDownloading() const { return isDownloading_; }
+    // Received bytes over announced bytes (0 at start, and while no length is announced).
+    float progress() const { return progress_; }
+    const std::shared_ptr<net::URLConnection>& connection() const { return connection_; }
+
+    // Does nothing while downloading; otherwise starts from zero.
+    void startDownload();
+    // Does nothing unless downloading; cancels the transfer and removes the partial file. Posts nothing.
+    void stopDownload();
+
+    // The error of an error notification; nil when it carries none (the file was no PDF).
+    static std::optional<ns::Error> errorOfNotification(const ns::Notification& notification);
+
+    // URL connection delegate.
+    void connectionDidReceiveResponse(net::URLConnection& connection, const std::shared_ptr<const net::URLResponse>& response) override;
+    void connectionDidReceiveData(net::URLConnection& connection, const ns::Data& data) override;
+    void connectionDidFinishLoading(net::URLConnection& connection) override;
+    void connectionDidFailWithError(net::URLConnection& connection, const ns::Error& error) override;
+
+private:
+    void beginBakgroundTask_();
+    void endBackgroundTask_();
+    bool moveDownloadedFileToPermamentDestination_();
+    void fireErrorNotification_(const std::optional<ns::Error>& error);
+    static bool isPDFFileAtURL_(const std::optional<ns::URL>& url);
+    // Ends a transfer that cannot be accepted: cancels it, removes the partial file, reports.
+    void failWith_(const std::optional<ns::Error>& error);
+    void removeTemporaryFile_();
+
+    std::string issueCode_;
+    std::optional<ns::URL> issueDownloadURL_;
+    bool isDownloading_ = false;
+    float progress_ = 0;
+    std::shared_ptr<net::URLConnection> connection_;
+    std::string tempFilePath_;
+    bool tempFileOpen_ = false;
+    ui::BackgroundTaskIdentifier backgroundTask_ = ui::kBackgroundTaskInvalid;
+    std::int64_t receivedDataLength_ = 0;
+    std::int64_t expectedDataLength_ = -1;
+    std::optional<ns::Error> responseError_;
+};

@@ -1,0 +1,266 @@
+#include "Classes/Models/MagazineIssue/KPLMagazineIssueDownload.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the heap bytes in use (its header does not ship with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/PDFDocument.h"
+#include "platform/net/HTTPURLProtocol.h"
+#include "platform/ui/Application.h"
+#include "testing/LoopbackFeedServer.h"
+#include "testing/MainLoop.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+
+using testing::LoopbackFeedServer;
+
+std::string fixturePDF() {
+    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/media/issue_3_pages.pdf", std::ios::binary);
+    EXPECT_TRUE(in);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fixture grown to `size` bytes: comment lines after the document, then a second pointer to
+// its cross-reference table and end-of-file marker, which readers take as the document's end.
+std::string largePDF(std::size_t size) {
+    std::string pdf = fixturePDF();
+    auto at = pdf.rfind("startxref");
+    std::string tail = pdf.substr(at);
+    std::string padding;
+    padding.reserve(size);
+    padding = pdf;
+    const std::string line = "%" + std::string(1022, 'k') + "\n";
+    while (padding.size() + line.size() + tail.size() < size) padding += line;
+    padding += tail;
+    return padding;
+}
+
+// Heap bytes in use now (sanitizer allocators keep freed blocks aside, which the resident size
+// would count).
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+class KPLMagazineIssueDownloadTests : public testing::TestEnvironment {
+protected:
+    KPLMagazineIssueDownloadTests() {
+        net::HTTPURLProtocol::setLoopbackOnly(true);
+        auto center = ns::NotificationCenter::defaultCenter();
+        for (const char* name : {KPLMagazineIssueDownloadProgressNotification, KPLMagazineIssueDownloadSuccessNotification,
+                                 KPLMagazineIssueDownloadErrorNotification}) {
+            tokens_.push_back(center->addObserver(name, nullptr, [this, name](const ns::Notification& notification) {
+                events.push_back(name);
+                if (std::string_view(name) == KPLMagazineIssueDownloadProgressNotification) {
+                    auto download = std::dynamic_pointer_cast<KPLMagazineIssueDownload>(notification.object);
+                    progress.push_back(download ? download->progress() : -1);
+                    peakHeapGrowth = std::max(peakHeapGrowth, heapInUse() > heapBaseline ? heapInUse() - heapBaseline : 0);
+                }
+                if (std::string_view(name) == KPLMagazineIssueDownloadErrorNotification) {
+                    errorUserInfo = !notification.userInfo.empty();
+                    error = KPLMagazineIssueDownload::errorOfNotification(notification);
+                }
+            }));
+        }
+    }
+
+    std::shared_ptr<KPLMagazineIssueDownload> start(const std::string& code, const std::string& path) {
+        KPLMagazineIssue issue;
+        issue.setCode(code);
+        issue.setDownloadURL(ns::URL::withString(server.url(path)));
+        auto download = KPLMagazineIssueDownload::initWithIssue(issue);
+        download->startDownload();
+        return download;
+    }
+
+    // Runs until the download ends.
+    void finish(const std::shared_ptr<KPLMagazineIssueDownload>& download) {
+        ASSERT_TRUE(testing::runMainLoopUntil([&] { return !download->isDownloading(); }, 120));
+        EXPECT_TRUE(runUntilIdle());
+    }
+
+    static bool exists(const std::string& path) { return ns::FileManager::defaultManager()->fileExistsAtPath(path); }
+    static std::string cachesFile(const std::string& code) {
+        return ns::FileManager::defaultManager()->cachesDirectory() + "/KPLMagazine/" + code + ".pdf";
+    }
+    static std::string temporaryFile(const std::string& code) {
+        return ns::FileManager::defaultManager()->temporaryDirectory() + "/KPLMagazine/" + code + ".pdf";
+    }
+
+    LoopbackFeedServer server;
+    std::vector<std::string> events;
+    std::vector<float> progress;
+    std::optional<ns::Error> error;
+    bool errorUserInfo = false;
+    std::size_t heapBaseline = 0;
+    std::size_t peakHeapGrowth = 0;
+
+private:
+    std::vector<ns::ObserverToken> tokens_;
+};
+
+TEST_F(KPLMagazineIssueDownloadTests, StreamsTheIssueReportsProgressAndMovesItIntoCaches) {
+    const std::string pdf = fixturePDF();
+    LoopbackFeedServer::Answer answer;
+    answer.contentType = "application/pdf";
+    answer.body = pdf;
+    server.route("/issues/mag-1.pdf", answer);
+
+    auto download = start("mag-1", "/issues/mag-1.pdf");
+    EXPECT_TRUE(download->isDownloading());
+    EXPECT_EQ(ui::Application::sharedApplication()->backgroundTaskCount(), 1u) << "it goes on in the background";
+    finish(download);
+
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), KPLMagazineIssueDownloadSuccessNotification);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(ns::FileManager::defaultManager()->contentsAtPath(cachesFile("mag-1")), ns::Data(pdf.begin(), pdf.end()));
+    EXPECT_FALSE(exists(temporaryFile("mag-1")));
+    auto document = cg::PDFDocument::openFile(cachesFile("mag-1"));
+    ASSERT_TRUE(document.ok());
+    EXPECT_EQ((*document)->pageCount(), 3);
+    EXPECT_EQ(ui::Application::sharedApplication()->backgroundTaskCount(), 0u);
+}
+
+TEST_F(KPLMagazineIssueDownloadTests, RefusedAnswersPostTheErrorAndLeaveNoFile) {
+    const std::string pdf = fixturePDF();
+    struct Case {
+        const char* name;
+        LoopbackFeedServer::Answer answer;
+        bool carriesError;
+    };
+    LoopbackFeedServer::Answer truncated;
+    truncated.body = pdf;
+    truncated.truncateAfter = pdf.size() / 2;
+    LoopbackFeedServer::Answer notFound = LoopbackFeedServer::Answer::text(pdf, 404, "application/pdf");
+    LoopbackFeedServer::Answer errorPage = LoopbackFeedServer::Answer::text("<html><body>Service unavailable</body></html>", 200, "text/html");
+    LoopbackFeedServer::Answer cutPDFWithoutLength;
+    cutPDFWithoutLength.body = pdf.substr(0, pdf.size() - 200);
+    cutPDFWithoutLength.announceLength = false;
+    LoopbackFeedServer::Answer empty = LoopbackFeedServer::Answer::text("", 200, "application/pdf");
+    const Case cases[] = {
+        {"truncated body", truncated, true},
+        {"404 with a PDF body", notFound, true},
+        {"HTML error page", errorPage, false},
+        {"PDF cut short, no length announced", cutPDFWithoutLength, false},
+        {"empty body", empty, false},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        error.reset();
+        errorUserInfo = false;
+        server.route("/issues/bad.pdf", c.answer);
+        auto download = start("bad", "/issues/bad.pdf");
+        finish(download);
+        ASSERT_FALSE(events.empty()) << c.name;
+        EXPECT_EQ(events.back(), KPLMagazineIssueDownloadErrorNotification) << c.name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), KPLMagazineIssueDownloadErrorNotification), 1) << c.name;
+        EXPECT_EQ(error.has_value(), c.carriesError) << c.name;
+        EXPECT_EQ(errorUserInfo, c.carriesError) << c.name << ": no error means no user info at all";
+        EXPECT_FALSE(exists(cachesFile("bad"))) << c.name;
+        EXPECT_FALSE(exists(temporaryFile("bad"))) << c.name;
+        EXPECT_EQ(ui::Application::sharedApplication()->backgroundTaskCount(), 0u) << c.name;
+    }
+}
+
+TEST_F(KPLMagazineIssueDownloadTests, AWriteErrorCancelsTheDownloadAndReportsIt) {
+    LoopbackFeedServer::Answer answer;
+    answer.body = fixturePDF();
+    server.route("/issues/full.pdf", answer);
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& path, int writes)> fails;
+    };
+    const Case cases[] = {
+        {"the folder cannot be made", [](const std::string& path, int) { return !path.ends_with(".pdf"); }},
+        {"the disk fills up while the body arrives", [](const std::string& path, int writes) { return path.ends_with(".pdf") && writes > 1; }},
+    };
+    auto files = ns::FileManager::defaultManager();
+    for (const auto& c : cases) {
+        events.clear();
+        error.reset();
+        auto writes = std::make_shared<int>(0);
+        files->setWriteFault([&c, writes](const std::string& path) -> std::optional<ns::Error> {
+            if (path.find("/KPLMagazine") == std::string::npos) return std::nullopt;
+            if (path.ends_with(".pdf")) ++*writes;
+            if (!c.fails(path, *writes)) return std::nullopt;
+            return ns::Error(ns::kCocoaErrorDomain, ns::kFileWriteOutOfSpaceError);
+        });
+        auto download = start("full", "/issues/full.pdf");
+        finish(download);
+        files->setWriteFault(nullptr);
+        ASSERT_FALSE(events.empty()) << c.name;
+        EXPECT_EQ(events.back(), KPLMagazineIssueDownloadErrorNotification) << c.name;
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(error->code(), ns::kFileWriteOutOfSpaceError) << c.name;
+        EXPECT_FALSE(exists(cachesFile("full"))) << c.name;
+        EXPECT_FALSE(exists(temporaryFile("full"))) << c.name;
+    }
+}
+
+TEST_F(KPLMagazineIssueDownloadTests, AStoppedDownloadKeepsNothingAndPostsNothing) {
+    LoopbackFeedServer::Answer answer;
+    answer.body = largePDF(2 * 1024 * 1024);
+    answer.truncateAfter = 512 * 1024;  // the rest never comes: the test stops it meanwhile
+    server.route("/issues/slow.pdf", answer);
+    auto download = start("slow", "/issues/slow.pdf");
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return !progress.empty(); }));
+    download->stopDownload();
+    download->stopDownload();
+    EXPECT_FALSE(download->isDownloading());
+    EXPECT_TRUE(runUntilIdle());
+    EXPECT_EQ(std::count(events.begin(), events.end(), KPLMagazineIssueDownloadErrorNotification), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), KPLMagazineIssueDownloadSuccessNotification), 0);
+    EXPECT_FALSE(exists(cachesFile("slow")));
+    EXPECT_FALSE(exists(temporaryFile("slow")));
+    EXPECT_EQ(ui::Application::sharedApplication()->backgroundTaskCount(), 0u);
+}
+
+TEST_F(KPLMagazineIssueDownloadTests, NeverReplacesAFileAlreadyInCaches) {
+    LoopbackFeedServer::Answer answer;
+    answer.body = fixturePDF();
+    server.route("/issues/mag-2.pdf", answer);
+    auto files = ns::FileManager::defaultManager();
+    ASSERT_TRUE(files->createDirectoryAtPath(files->cachesDirectory() + "/KPLMagazine", true).ok());
+    ASSERT_TRUE(files->writeAtomically(cachesFile("mag-2"), ns::Data{'o', 'l', 'd'}).ok());
+    finish(start("mag-2", "/issues/mag-2.pdf"));
+    EXPECT_EQ(events.back(), KPLMagazineIssueDownloadErrorNotification);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(files->contentsAtPath(cachesFile("mag-2")), (ns::Data{'o', 'l', 'd'}));
+}
+
+TEST_F(KPLMagazineIssueDownloadTests, AFiftyMegabyteIssueStreamsWithFlatMemory) {
+    constexpr std::size_t kSize = 50 * 1024 * 1024;
+    LoopbackFeedServer::Answer answer;
+    answer.sharedBody = std::make_shared<const std::string>(largePDF(kSize));
+    server.route("/issues/big.pdf", answer);
+    heapBaseline = heapInUse();
+    auto download = start("big", "/issues/big.pdf");
+    finish(download);
+    ASSERT_EQ(events.back(), KPLMagazineIssueDownloadSuccessNotification);
+    auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(cachesFile("big"));
+    ASSERT_TRUE(attributes.ok());
+    EXPECT_EQ(attributes->size, answer.sharedBody->size());
+    EXPECT_GT(progress.size(), 10u);
+    // The body waits in the socket while the main thread is behind: never more than a few
+    // megabytes of it in memory, whatever its size.
+    EXPECT_LT(peakHeapGrowth, 16u * 1024 * 1024);
+}
+
+}  // namespace

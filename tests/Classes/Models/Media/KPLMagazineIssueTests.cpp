@@ -1,0 +1,131 @@
+#include "Classes/Models/MagazineIssue/KPLMagazineIssue.h"
+
+#include <gtest/gtest.h>
+
+#include "Classes/operations/KPLMagazineIssuesDecoding.h"
+#include "platform/foundation/FileManager.h"
+#include "testing/TestEnvironment.h"
+
+namespace {
+
+std::string magazine(const std::string& inner) { return "<magazine>" + inner + "</magazine>"; }
+
+ns::Data page(const std::vector<std::string>& magazines) {
+    std::string xml = "<?xml version='1.0' encoding='UTF-8'?><vqs><magazines>";
+    for (const auto& m : magazines) xml += m;
+    xml += "</magazines></vqs>";
+    return ns::Data(xml.begin(), xml.end());
+}
+
+KPLMagazineIssuesDecoding::Issues decode(const std::vector<std::string>& magazines) {
+    auto issues = KPLMagazineIssuesDecoding::issuesFromXMLData(page(magazines));
+    EXPECT_TRUE(issues);
+    return issues.value_or(KPLMagazineIssuesDecoding::Issues{});
+}
+
+class KPLMagazineIssueTests : public testing::TestEnvironment {};
+
+TEST_F(KPLMagazineIssueTests, FillsTheFieldsWithSummaryAndTextCrosswise) {
+    auto issues = decode({magazine(
+        "<id>mag-7</id><title>Old title</title><title>October issue</title>"
+        "<text>Short text</text><summary>The long summary of the details page</summary>"
+        "<date>2013-05-10T10:15:00+02:00</date><pdf>http://magazine.example/7.pdf</pdf><pdf-size>1572864</pdf-size>"
+        "<thumbs><thumb1>http://magazine.example/7-1.jpg</thumb1><thumb3>http://magazine.example/7-3.jpg</thumb3></thumbs>")});
+    ASSERT_EQ(issues.size(), 1u);
+    const auto& issue = *issues[0];
+    EXPECT_EQ(issue.code(), "mag-7");
+    EXPECT_EQ(issue.title(), "October issue");
+    EXPECT_EQ(issue.text(), "The long summary of the details page");
+    EXPECT_EQ(issue.summary(), "Short text");
+    EXPECT_EQ(issue.remoteFileBytesCount(), 1572864);
+    ASSERT_TRUE(issue.thumbnailURL());
+    EXPECT_EQ(issue.thumbnailURL()->absoluteString(), "http://magazine.example/7-3.jpg");
+    // 10:15 at +02:00 is 08:15 UTC.
+    ASSERT_TRUE(issue.date());
+    EXPECT_EQ(issue.date()->timeIntervalSinceReferenceDate(), ns::Date(389866500).timeIntervalSinceReferenceDate());
+}
+
+TEST_F(KPLMagazineIssueTests, ReadsSizesDatesAndAddressesAsTheServiceWritesThem) {
+    struct Case {
+        const char* name;
+        std::string fields;
+        std::int64_t size;
+        bool dated;
+        bool thumbnail;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no size", "", 0, false, false, nullptr},
+        {"size with a unit", "<pdf-size>2048 bytes</pdf-size>", 2048, false, false, nullptr},
+        {"size not a number", "<pdf-size>big</pdf-size>", 0, false, false, nullptr},
+        {"date without offset", "<date>2013-05-10T10:15:00</date>", 0, false, false, nullptr},
+        {"date with offset", "<date>2013-05-10T10:15:00+0200</date>", 0, true, false, nullptr},
+        {"https thumbnail", "<thumbs><thumb3>https://magazine.example/t.jpg</thumb3></thumbs>", 0, false, false, nullptr},
+        {"only text", "<text>Only the short one</text>", 0, false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto issues = decode({magazine("<id>m</id><pdf>http://magazine.example/m.pdf</pdf>" + c.fields)});
+        ASSERT_EQ(issues.size(), 1u) << c.name;
+        EXPECT_EQ(issues[0]->remoteFileBytesCount(), c.size) << c.name;
+        EXPECT_EQ(issues[0]->date().has_value(), c.dated) << c.name;
+        EXPECT_EQ(issues[0]->thumbnailURL().has_value(), c.thumbnail) << c.name;
+        EXPECT_FALSE(issues[0]->text()) << c.name << ": \"text\" is never the details page's text";
+    }
+}
+
+TEST_F(KPLMagazineIssueTests, DropsIssuesThatCannotBeDownloadedOrStoredSafely) {
+    const std::string pdf = "<pdf>http://magazine.example/x.pdf</pdf>";
+    auto issues = decode({
+        magazine("<id>kept</id>" + pdf),
+        magazine("<id>https</id><pdf>https://magazine.example/x.pdf</pdf>"),
+        magazine("<id>no-pdf</id>"),
+        magazine("<id>../../Library/Preferences/evil</id>" + pdf),
+        magazine("<id>a/b</id>" + pdf),
+        magazine("<id>..</id>" + pdf),
+        magazine("<id></id>" + pdf),
+        magazine(pdf),
+        magazine("<id>also-kept</id>" + pdf),
+    });
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(issues[0]->code(), "kept");
+    EXPECT_EQ(issues[1]->code(), "also-kept");
+
+    EXPECT_FALSE(KPLMagazineIssuesDecoding::issuesFromXMLData(page({}))) << "no magazine node";
+    std::string notXML = "<vqs><magazines>";
+    EXPECT_FALSE(KPLMagazineIssuesDecoding::issuesFromXMLData(ns::Data(notXML.begin(), notXML.end())));
+}
+
+TEST_F(KPLMagazineIssueTests, OnlyPlainCodesNameFilesInTheMagazineFolders) {
+    for (const std::string& code : std::vector<std::string>{"", ".", "..", "a/b", "/abs", "x..y", "a\\b", std::string("a\0b", 3)}) {
+        EXPECT_FALSE(KPLMagazineIssue::isValidIssueCode(code)) << code;
+        EXPECT_FALSE(KPLMagazineIssue::persistentDestinationFileURLForIssueWithCode(code)) << code;
+        EXPECT_FALSE(KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode(code)) << code;
+    }
+    auto files = ns::FileManager::defaultManager();
+    auto persistent = KPLMagazineIssue::persistentDestinationFileURLForIssueWithCode("mag-2013-10");
+    ASSERT_TRUE(persistent);
+    EXPECT_EQ(persistent->path(), files->cachesDirectory() + "/KPLMagazine/mag-2013-10.pdf");
+    auto temporary = KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode("mag-2013-10");
+    ASSERT_TRUE(temporary);
+    EXPECT_EQ(temporary->path(), files->temporaryDirectory() + "/KPLMagazine/mag-2013-10.pdf");
+
+    // An issue without a valid code is never downloaded and deletes nothing.
+    KPLMagazineIssue codeless;
+    EXPECT_FALSE(codeless.hasBeenDownloaded());
+    EXPECT_FALSE(codeless.deleteDownloadedFile());
+}
+
+TEST_F(KPLMagazineIssueTests, DownloadedExactlyWhileItsFileExists) {
+    KPLMagazineIssue issue;
+    issue.setCode("mag-1");
+    EXPECT_FALSE(issue.hasBeenDownloaded());
+    EXPECT_FALSE(issue.deleteDownloadedFile()) << "nothing to remove";
+    auto files = ns::FileManager::defaultManager();
+    ASSERT_TRUE(files->createDirectoryAtPath(files->cachesDirectory() + "/KPLMagazine", true).ok());
+    ASSERT_TRUE(files->writeAtomically(issue.downloadedFileURL()->path(), ns::Data{'%', 'P'}).ok());
+    EXPECT_TRUE(issue.hasBeenDownloaded());
+    EXPECT_TRUE(issue.deleteDownloadedFile());
+    EXPECT_FALSE(issue.hasBeenDownloaded());
+}
+
+}  // namespace
