@@ -73,6 +73,10 @@ public:
     // target, so readers see the old or the new bytes, never a part. The folder must exist. On
     // failure the target is untouched and the temporary file removed.
     Result<void> writeAtomically(std::string_view path, const Data& data) const;
+    // Adds the bytes at the end of the file (made when missing) in one write, without reading or
+    // rewriting what is there; nothing is flushed to the disk. A failure may leave part of the
+    // bytes written. The folder must exist.
+    Result<void> appendToFile(std::string_view path, const Data& data) const;
 
     // Test seam: a fault consulted before every write (atomic writes, folder creation, copies).
     // When it returns an error for a path the write fails with it, after an atomic write has
