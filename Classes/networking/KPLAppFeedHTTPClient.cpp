@@ -1,5 +1,6 @@
 #include "Classes/networking/KPLAppFeedHTTPClient.h"
 
+#include "Classes/networking/KPLDownloadLimits.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/StringUtilities.h"
@@ -15,5 +16,10 @@ ns::URL KPLAppFeedHTTPClient::baseURLForParameters() {
 }
 
 std::shared_ptr<KPLAppFeedHTTPClient> KPLAppFeedHTTPClient::sharedClient() {
-    return shared.get([] { return std::make_shared<KPLAppFeedHTTPClient>(baseURLForParameters()); });
+    return shared.get([] {
+        auto client = std::make_shared<KPLAppFeedHTTPClient>(baseURLForParameters());
+        client->setMaximumBodyLength(KPLFeedMaximumBodyLength);
+        client->setResourceTimeoutInterval(KPLFeedResourceTimeoutInterval);
+        return client;
+    });
 }

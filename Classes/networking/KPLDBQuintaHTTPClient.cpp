@@ -1,5 +1,6 @@
 #include "Classes/networking/KPLDBQuintaHTTPClient.h"
 
+#include "Classes/networking/KPLDownloadLimits.h"
 #include "platform/foundation/SharedInstance.h"
 
 namespace {
@@ -7,5 +8,10 @@ ns::SharedInstance<KPLDBQuintaHTTPClient> shared;
 }
 
 std::shared_ptr<KPLDBQuintaHTTPClient> KPLDBQuintaHTTPClient::sharedClient() {
-    return shared.get([] { return std::make_shared<KPLDBQuintaHTTPClient>(*ns::URL::withString(kBaseURLString)); });
+    return shared.get([] {
+        auto client = std::make_shared<KPLDBQuintaHTTPClient>(*ns::URL::withString(kBaseURLString));
+        client->setMaximumBodyLength(KPLFeedMaximumBodyLength);
+        client->setResourceTimeoutInterval(KPLFeedResourceTimeoutInterval);
+        return client;
+    });
 }

@@ -1,5 +1,6 @@
 #include "Classes/networking/KPLMagazineFeedHTTPClient.h"
 
+#include "Classes/networking/KPLDownloadLimits.h"
 #include "platform/foundation/SharedInstance.h"
 
 namespace {
@@ -7,5 +8,10 @@ ns::SharedInstance<KPLMagazineFeedHTTPClient> shared;
 }
 
 std::shared_ptr<KPLMagazineFeedHTTPClient> KPLMagazineFeedHTTPClient::sharedClient() {
-    return shared.get([] { return std::make_shared<KPLMagazineFeedHTTPClient>(*ns::URL::withString(kBaseURLString)); });
+    return shared.get([] {
+        auto client = std::make_shared<KPLMagazineFeedHTTPClient>(*ns::URL::withString(kBaseURLString));
+        client->setMaximumBodyLength(KPLFeedMaximumBodyLength);
+        client->setResourceTimeoutInterval(KPLFeedResourceTimeoutInterval);
+        return client;
+    });
 }

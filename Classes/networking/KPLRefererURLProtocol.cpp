@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Classes/networking/KPLDownloadLimits.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/StringUtilities.h"
@@ -67,6 +68,7 @@ void KPLRefererURLProtocol::startLoading() {
     net::URLRequest copy = request();
     const auto host = KPLParameters::parameterForKey("KPLBaseHost").toString().value_or("");
     copy.setValueForHTTPHeaderField("Referer", "iphone." + host);
+    copy.setMaximumBodyLength(KPLBodyImageMaximumBodyLength);
     const std::string address = httpAddressForAddress(request().url().absoluteString());
     auto url = ns::URL::withString(address);
     if (!url) {

@@ -20,6 +20,10 @@ namespace {
 
 constexpr const char* kResourceBundle = "KP&L";
 
+// An icon is a few dozen points wide: a longer download or a bigger picture is refused.
+constexpr std::int64_t kMaximumIconDownloadLength = 1024 * 1024;
+constexpr cg::ImageDecodingLimits kIconDecodingLimits{1'000'000};
+
 // The interned teams by folded name; entries are never removed.
 struct TeamRegistry {
     std::shared_ptr<dispatch::Queue> access = dispatch::Queue::makeSerial("it.kpl.teamscache.access");
@@ -201,7 +205,9 @@ void KPLTeam::cancelAllIconDownloads() {
 }
 
 std::shared_ptr<JXKURLConnection> KPLTeam::iconDownloadOperationForURL(const ns::URL& url) {
-    auto connection = JXKURLConnection::initWithRequest(net::URLRequest(url));
+    net::URLRequest request(url);
+    request.setMaximumBodyLength(kMaximumIconDownloadLength);
+    auto connection = JXKURLConnection::initWithRequest(request);
     connection->setUsesBuffer(true);
     connection->setUserInfo(sharedAs<KPLTeam>());
     // The connection owns its handler, so the handler refers to it weakly.
@@ -221,7 +227,7 @@ std::shared_ptr<JXKURLConnection> KPLTeam::iconDownloadOperationForURL(const ns:
 }
 
 void KPLTeam::cacheIconImageData(const ns::Data& data) {
-    auto image = cg::Image::imageWithData(data);
+    auto image = cg::Image::imageWithData(data, 1, kIconDecodingLimits);
     if (!image) return;
     auto fileManager = ns::FileManager::defaultManager();
     // A failed write leaves the cache invalid, so a later feed asks again; the downloaded image

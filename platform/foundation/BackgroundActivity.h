@@ -10,15 +10,22 @@
 // - Hold a token only for work that finishes by itself (a thread computing, a transfer on the
 //   wire). Work that waits for the test, for the main run loop or for the clock must not hold one,
 //   or runUntilIdle gives up after its bounded wait.
+// - A token begun with a deadline (`begin(seconds)`) holds runUntilIdle only until that many real
+//   seconds have passed: work that should have ended by then (a load past its deadline) is not
+//   waited for any longer.
 // - Thread-safe: tokens are made, copied and destroyed on any thread.
 // Not kept from the original background task API: expiration handlers and identifiers.
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace ns {
 
 class [[nodiscard]] BackgroundActivity {
 public:
     static BackgroundActivity begin();
+    // Held for at most `deadline` real seconds from now (0 or less: no deadline).
+    static BackgroundActivity begin(double deadline);
 
     // An empty token: counts nothing.
     BackgroundActivity() = default;
@@ -32,8 +39,9 @@ public:
 
 private:
     struct Ticket;
-    static void began();
-    static void ended();
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    static void began(Deadline deadline);
+    static void ended(Deadline deadline);
     explicit BackgroundActivity(std::shared_ptr<Ticket> ticket) : ticket_(std::move(ticket)) {}
     std::shared_ptr<Ticket> ticket_;
 };

@@ -78,6 +78,10 @@ public:
     // of the bytes, so the caller discards the file. Both consult the write fault.
     Result<void> createEmptyFileAtPath(std::string_view path) const;
     Result<void> appendDataToFileAtPath(std::string_view path, const Data& data) const;
+    // Adds the bytes at the end of the file (made when missing) in one write, without reading or
+    // rewriting what is there; nothing is flushed to the disk. A failure may leave part of the
+    // bytes written. The folder must exist.
+    Result<void> appendToFile(std::string_view path, const Data& data) const;
 
     // Test seam: a fault consulted before every write (atomic writes, folder creation, copies).
     // When it returns an error for a path the write fails with it, after an atomic write has

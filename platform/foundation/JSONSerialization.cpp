@@ -219,19 +219,31 @@ Result<Value> JSONSerialization::JSONObjectWithData(std::string_view text, Readi
     constexpr std::size_t kReusedParserCapacity = 1 << 20;
     thread_local simdjson::dom::parser reusedParser;
     simdjson::dom::parser ownParser;
-    const std::size_t needed = std::max<std::size_t>(text.size(), 64);
-    simdjson::dom::parser& parser = needed <= kReusedParserCapacity ? reusedParser : ownParser;
-    if (parser.capacity() < needed || parser.max_depth() != kMaximumDepth) {
-        const std::size_t capacity = &parser == &reusedParser ? kReusedParserCapacity : needed;
-        if (parser.allocate(capacity, kMaximumDepth) != simdjson::SUCCESS) return readError("The text is too large.");
-    }
     simdjson::dom::element root;
-    simdjson::error_code error = parse(parser, text, root);
+    auto parseText = [&](std::string_view input) {
+        const std::size_t needed = std::max<std::size_t>(input.size(), 64);
+        simdjson::dom::parser& parser = needed <= kReusedParserCapacity ? reusedParser : ownParser;
+        if (parser.capacity() < needed || parser.max_depth() != kMaximumDepth) {
+            const std::size_t capacity = &parser == &reusedParser ? kReusedParserCapacity : needed;
+            if (parser.allocate(capacity, kMaximumDepth) != simdjson::SUCCESS) return simdjson::MEMALLOC;
+        }
+        return parse(parser, input, root);
+    };
+    simdjson::error_code error = parseText(text);
+    // Text that is not UTF-8 is read with U+FFFD for each bad sequence, rather than losing the
+    // whole answer for one bad byte.
+    std::string repaired;
+    if (error == simdjson::UTF8_ERROR) {
+        repaired = replacingInvalidUTF8(text);
+        text = repaired;
+        error = parseText(text);
+    }
     std::string widened;
     if (error == simdjson::NUMBER_ERROR) {
         widened = widenHugeIntegers(text);
-        error = parse(parser, widened, root);
+        error = parseText(widened);
     }
+    if (error == simdjson::MEMALLOC) return readError("The text is too large.");
     if (error != simdjson::SUCCESS) return readError(simdjson::error_message(error));
     const auto type = root.type();
     if (!options.fragmentsAllowed && type != simdjson::dom::element_type::ARRAY &&

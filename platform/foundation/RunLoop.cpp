@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct RunLoop::State {
     std::uint64_t nextOrder = 0;
     bool stopRequested = false;
     int activities = 0;
+    // The deadlines of the activities in flight that have one (activities without one: undated).
+    std::multiset<SteadyClock::time_point> deadlines;
+    int undatedActivities = 0;
     double waitLimit = 10;
     std::atomic<std::uint64_t> timeouts{0};
 
@@ -176,6 +180,16 @@ bool RunLoop::runUntilIdle() {
         if (s.activities == 0) return true;
 
         auto until = deadline;
+        if (s.undatedActivities == 0 && !s.deadlines.empty()) {
+            // Every activity in flight has a deadline: none is waited for past the latest one.
+            const auto latest = *s.deadlines.rbegin();
+            if (SteadyClock::now() >= latest) {
+                lock.unlock();
+                reportTimeout("runUntilIdle (past their deadline)");
+                return false;
+            }
+            until = std::min(until, latest);
+        }
         if (!manualClock(clock) && !s.scheduled.empty()) {
             // Under the real clock a timer may fall due while background work is in flight.
             until = std::min(until, SteadyClock::now() + realSeconds(s.scheduled.begin()->first.first - clock.now()));
@@ -352,15 +366,22 @@ std::shared_ptr<std::function<void(Timer&)>> RunLoop::blockOf(const Timer& timer
     return timer.block_;
 }
 
-void RunLoop::activityBegan() {
+void RunLoop::activityBegan(ActivityDeadline deadline) {
     std::lock_guard lock(state_->mutex);
     ++state_->activities;
+    if (deadline) state_->deadlines.insert(*deadline);
+    else ++state_->undatedActivities;
 }
 
-void RunLoop::activityEnded() {
+void RunLoop::activityEnded(ActivityDeadline deadline) {
     {
         std::lock_guard lock(state_->mutex);
         --state_->activities;
+        if (!deadline) {
+            --state_->undatedActivities;
+        } else if (auto found = state_->deadlines.find(*deadline); found != state_->deadlines.end()) {
+            state_->deadlines.erase(found);
+        }
     }
     state_->wake.notify_all();
 }

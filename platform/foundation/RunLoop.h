@@ -11,6 +11,7 @@
 // Threads: `perform`, `performAfter`, `stop` and the queries are thread-safe. The run calls
 // (`runUntilIdle`, `runOnce`, `run`) and `reset` belong to the main thread; blocks and timers run
 // there, never under a lock, so they may queue more work, make and invalidate timers, or stop.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,9 +44,10 @@ public:
 
     // Runs queued blocks and due timers over and over; while nothing is queued or due but
     // background activities are in flight, waits for them (real time, at most
-    // `backgroundWaitLimit()` without progress). Returns true once nothing is queued, nothing due
-    // and nothing in flight; on giving up it writes what it waited for to stderr, counts the
-    // time-out and returns false. Under the real clock, timers that come due during the wait run.
+    // `backgroundWaitLimit()` without progress, and never past the deadline of every activity that
+    // has one: a load past its deadline is not waited for). Returns true once nothing is queued,
+    // nothing due and nothing in flight; on giving up it writes what it waited for to stderr, counts
+    // the time-out and returns false. Under the real clock, timers that come due during the wait run.
     bool runUntilIdle();
 
     // Runs what is ready; when nothing was, waits for a queued block, the next timer or `limit`,
@@ -114,8 +116,10 @@ private:
     double fireTimeOf(const Timer& timer) const;
     std::shared_ptr<std::function<void(Timer&)>> blockOf(const Timer& timer) const;
 
-    void activityBegan();
-    void activityEnded();
+    // An activity with a deadline stops holding runUntilIdle once the deadline has passed.
+    using ActivityDeadline = std::optional<std::chrono::steady_clock::time_point>;
+    void activityBegan(ActivityDeadline deadline);
+    void activityEnded(ActivityDeadline deadline);
     int activitiesInFlight() const;
 
     std::unique_ptr<State> state_;

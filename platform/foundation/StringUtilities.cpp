@@ -16,6 +16,20 @@ namespace {
 using internal::fromUnicode;
 using internal::toUnicode;
 
+// Calls `visit(bytes, codePoint)` for each UTF-8 sequence of the text in order; a sequence that is
+// not valid UTF-8 comes with a negative code point.
+template <class Visit>
+void forEachUTF8Sequence(std::string_view text, Visit&& visit) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        visit(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)), c);
+    }
+}
+
 icu::UnicodeString unicodeOf(std::u16string_view units) {
     return icu::UnicodeString(units.data(), static_cast<int32_t>(units.size()));
 }
@@ -99,6 +113,29 @@ bool isValidUTF8(std::string_view text) {
     return true;
 }
 
+namespace {
+
+std::string repairedUTF8(std::string_view text) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size() + 8);
+    forEachUTF8Sequence(text, [&](std::string_view bytes, UChar32 c) {
+        if (c < 0) out += kReplacement;
+        else out += bytes;
+    });
+    return out;
+}
+
+}  // namespace
+
+std::string replacingInvalidUTF8(std::string_view text) {
+    return isValidUTF8(text) ? std::string(text) : repairedUTF8(text);
+}
+
+std::string replacingInvalidUTF8(std::string&& text) {
+    return isValidUTF8(text) ? std::move(text) : repairedUTF8(text);
+}
+
 std::u16string toUTF16(std::string_view text) { return unitsOf(toUnicode(text)); }
 
 std::string fromUTF16(std::u16string_view units) { return fromUnicode(unicodeOf(units)); }
@@ -172,19 +209,14 @@ std::string addingPercentEscapes(std::string_view text, std::string_view charact
 
     std::string out;
     out.reserve(text.size());
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
+    forEachUTF8Sequence(text, [&](std::string_view bytes, UChar32 c) {
         bool keep = false;
         if (c >= 0 && !in(toEscape, c)) keep = in(toLeave, c) || (c < 0x80 && c != '%' && isURLLegal(static_cast<unsigned char>(c)));
-        for (int32_t k = start; k < i; ++k) {
-            if (keep) out += static_cast<char>(s[k]);
-            else appendEscape(out, s[k]);
+        for (char byte : bytes) {
+            if (keep) out += byte;
+            else appendEscape(out, static_cast<std::uint8_t>(byte));
         }
-    }
+    });
     return out;
 }
 

@@ -21,6 +21,10 @@ namespace ns {
 // --- UTF-8 and UTF-16
 
 bool isValidUTF8(std::string_view text);
+// The text as it is when it is valid UTF-8; otherwise a copy in which each invalid sequence is
+// U+FFFD (the replacement character), as text from a feed enters the model.
+std::string replacingInvalidUTF8(std::string_view text);
+std::string replacingInvalidUTF8(std::string&& text);
 // UTF-16 form of the text; each invalid UTF-8 sequence becomes U+FFFD.
 std::u16string toUTF16(std::string_view text);
 // UTF-8 form of UTF-16 units; each unpaired surrogate becomes U+FFFD.

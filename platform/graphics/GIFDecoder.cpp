@@ -75,14 +75,14 @@ bool drawFrame(GifFileType* gif, int transparentIndex, Bitmap& canvas) {
 
 }  // namespace
 
-ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bool firstOnly) {
+ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bool firstOnly, const ImageDecodingLimits& limits) {
     Reader reader{&data, 0};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, readBytes, &error));
     if (!gif) return imageError(kImageErrorCorrupt, "Unreadable GIF: " + gifMessage(error));
 
     std::vector<GIFFrameBitmap> frames;
-    std::uint64_t pixelsLeft = Image::kMaxPixelCount;  // for all frames together
+    std::uint64_t pixelsLeft = std::min(limits.maxPixelCount, Image::kMaxPixelCount);  // for all frames together
     int transparentIndex = NO_TRANSPARENT_COLOR;
     double delay = 0;
     std::string failure;
@@ -102,18 +102,21 @@ ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bo
                     break;
                 }
                 const GifImageDesc& desc = gif->Image;
-                std::uint64_t width = static_cast<std::uint64_t>(gif->SWidth);
-                std::uint64_t height = static_cast<std::uint64_t>(gif->SHeight);
-                if (width == 0 || height == 0) {  // no logical screen: the frame's extent
-                    width = static_cast<std::uint64_t>(std::max(0, desc.Left + desc.Width));
-                    height = static_cast<std::uint64_t>(std::max(0, desc.Top + desc.Height));
+                // The canvas is the logical screen; a frame's offset never grows it. A file without
+                // one gets the first frame's own size.
+                std::uint64_t width = static_cast<std::uint64_t>(std::max(0, gif->SWidth));
+                std::uint64_t height = static_cast<std::uint64_t>(std::max(0, gif->SHeight));
+                if (width == 0 || height == 0) {
+                    width = static_cast<std::uint64_t>(std::max(0, desc.Width));
+                    height = static_cast<std::uint64_t>(std::max(0, desc.Height));
                 }
-                auto screenOk = checkPixelCount(width, height);
+                auto screenOk = checkDeclaredSize(width, height, pixelsLeft, data.size());
                 auto frameOk = checkPixelCount(static_cast<std::uint64_t>(std::max(desc.Width, 1)),
                                                static_cast<std::uint64_t>(std::max(desc.Height, 1)));
-                if (!screenOk || !frameOk || width * height > pixelsLeft) {
-                    failure = "The GIF image is larger than allowed.";
-                    failureCode = kImageErrorTooLarge;
+                if (!screenOk || !frameOk) {
+                    const ns::Error& refusal = !screenOk ? screenOk.error() : frameOk.error();
+                    failure = refusal.localizedDescription();
+                    failureCode = refusal.code();
                     done = true;
                     break;
                 }
@@ -167,7 +170,7 @@ ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bo
     // Frames read before a later error are kept; an error before the first frame is the result.
     if (frames.empty()) {
         if (failure.empty()) failure = "The GIF has no image.";
-        return imageError(failureCode, failureCode == kImageErrorTooLarge ? failure : "Unreadable GIF: " + failure);
+        return imageError(failureCode, failureCode == kImageErrorCorrupt ? "Unreadable GIF: " + failure : failure);
     }
     if (failureCode == kImageErrorTooLarge && !failure.empty()) {
         return imageError(failureCode, failure);
@@ -175,8 +178,8 @@ ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bo
     return frames;
 }
 
-ns::Result<Bitmap> decodeGIF(const ns::Data& data) {
-    auto frames = decodeGIFFrames(data, true);
+ns::Result<Bitmap> decodeGIF(const ns::Data& data, const ImageDecodingLimits& limits) {
+    auto frames = decodeGIFFrames(data, true, limits);
     if (!frames) return frames.error();
     return std::move(frames->front().bitmap);
 }

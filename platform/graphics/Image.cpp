@@ -23,6 +23,21 @@ ns::Result<void> checkPixelCount(std::uint64_t width, std::uint64_t height) {
     return ns::Result<void>::success();
 }
 
+ns::Result<void> checkDeclaredSize(std::uint64_t width, std::uint64_t height, std::uint64_t limit, std::size_t dataLength) {
+    if (auto ok = checkPixelCount(width, height); !ok) return ok;
+    const std::uint64_t pixels = width * height;
+    const std::uint64_t packable = Image::kPixelsFreeOfDataLength + Image::kMaxPixelsPerByte * static_cast<std::uint64_t>(dataLength);
+    if (pixels > packable) {
+        return imageError(kImageErrorTooLarge, "The image declares " + std::to_string(width) + " x " + std::to_string(height) +
+                                                   " pixels, more than its " + std::to_string(dataLength) + " bytes can hold.");
+    }
+    if (pixels > limit) {
+        return imageError(kImageErrorTooLarge, "The image has " + std::to_string(width) + " x " + std::to_string(height) +
+                                                   " pixels, more than allowed here.");
+    }
+    return ns::Result<void>::success();
+}
+
 bool looksLikePNG(const ns::Data& d) {
     static const std::uint8_t sig[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     return d.size() >= sizeof sig && std::equal(std::begin(sig), std::end(sig), d.begin());
@@ -52,27 +67,29 @@ float sanitizedScale(float scale) { return scale > 0 && std::isfinite(scale) ? s
 Image::Image(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, float scale)
     : width_(pixelWidth), height_(pixelHeight), scale_(sanitizedScale(scale)), pixels_(std::move(rgba)) {}
 
-ns::Result<std::shared_ptr<Image>> Image::decode(const ns::Data& data, float scale) {
+ns::Result<std::shared_ptr<Image>> Image::decode(const ns::Data& data, float scale, ImageDecodingLimits limits) {
     if (detail::looksLikePNG(data)) {
-        auto bitmap = detail::decodePNG(data);
+        auto bitmap = detail::decodePNG(data, limits);
         if (!bitmap) return bitmap.error();
         return makeImage(std::move(bitmap.value()), scale, Format::PNG);
     }
     if (detail::looksLikeJPEG(data)) {
-        auto bitmap = detail::decodeJPEG(data);
+        int reduction = 1;
+        auto bitmap = detail::decodeJPEG(data, limits, reduction);
         if (!bitmap) return bitmap.error();
-        return makeImage(std::move(bitmap.value()), scale, Format::JPEG);
+        // A reduced image keeps its size in points.
+        return makeImage(std::move(bitmap.value()), sanitizedScale(scale) / static_cast<float>(reduction), Format::JPEG);
     }
     if (detail::looksLikeGIF(data)) {
-        auto bitmap = detail::decodeGIF(data);
+        auto bitmap = detail::decodeGIF(data, limits);
         if (!bitmap) return bitmap.error();
         return makeImage(std::move(bitmap.value()), scale, Format::GIF);
     }
     return detail::imageError(kImageErrorUnknownFormat, data.empty() ? "No image data." : "The data is not a PNG, JPEG or GIF image.");
 }
 
-std::shared_ptr<Image> Image::imageWithData(const ns::Data& data, float scale) {
-    auto image = decode(data, scale);
+std::shared_ptr<Image> Image::imageWithData(const ns::Data& data, float scale, ImageDecodingLimits limits) {
+    auto image = decode(data, scale, limits);
     return image ? image.value() : nullptr;
 }
 
@@ -87,9 +104,9 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     return imageWithData(data, retina ? 2.0f : 1.0f);
 }
 
-ns::Result<std::vector<ImageFrame>> Image::framesWithGIFData(const ns::Data& data) {
+ns::Result<std::vector<ImageFrame>> Image::framesWithGIFData(const ns::Data& data, ImageDecodingLimits limits) {
     if (!detail::looksLikeGIF(data)) return detail::imageError(kImageErrorUnknownFormat, "The data is not a GIF image.");
-    auto frames = detail::decodeGIFFrames(data, false);
+    auto frames = detail::decodeGIFFrames(data, false, limits);
     if (!frames) return frames.error();
     std::vector<ImageFrame> result;
     result.reserve(frames->size());

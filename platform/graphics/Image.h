@@ -9,8 +9,12 @@
 // delays come from framesWithGIFData. Left out: orientation, resizable caps, template rendering,
 // other formats.
 //
-// Safety: the pixel count is checked against kMaxPixelCount before any pixel memory is allocated;
-// truncated or corrupt data (including a JPEG cut short) is an error, never a crash.
+// Safety: the size a header declares is checked before any pixel memory is allocated: against
+// kMaxPixelCount, against the caller's limit (ImageDecodingLimits: a thumbnail never needs more than
+// a few megapixels), and against the data's length (more pixels than kMaxPixelsPerByte per byte of
+// data, beyond kPixelsFreeOfDataLength, cannot be packed by any of the three formats: such a header
+// lies). A refused image is an error (kImageErrorTooLarge), decoded in one buffer at most; truncated
+// or corrupt data (including a JPEG cut short) is an error, never a crash.
 // Threads: decoding and reading may happen on any thread; an Image never changes after creation.
 #include <cstdint>
 #include <memory>
@@ -36,6 +40,13 @@ enum ImageErrorCode : std::int64_t {
 
 class Image;
 
+// What one decode may make. A JPEG larger than maxPixelCount is decoded at 1/2, 1/4 or 1/8 of its
+// size when that brings it within (its size in points stays: the scale grows by as much); any
+// other image above it is refused.
+struct ImageDecodingLimits {
+    std::uint64_t maxPixelCount = 40'000'000;
+};
+
 // One frame of an animated GIF: the frame drawn alone at its place on a clear canvas of the
 // animation's logical screen size, and its delay in seconds (the file's hundredths / 100; 0 when
 // the frame has none).
@@ -48,21 +59,25 @@ class Image : public ns::Object {
 public:
     NS_CLASS_NAME(UIImage)
 
-    static constexpr std::uint64_t kMaxPixelCount = 40'000'000;
+    static constexpr std::uint64_t kMaxPixelCount = ImageDecodingLimits{}.maxPixelCount;
+    // The most pixels a byte of data may declare, and the pixels any data may declare whatever its
+    // length (deflate, LZW and Huffman coding of a flat image stay below about 8000 pixels a byte).
+    static constexpr std::uint64_t kMaxPixelsPerByte = 8192;
+    static constexpr std::uint64_t kPixelsFreeOfDataLength = 262'144;
 
     enum class Format { PNG, JPEG, GIF };
 
     // Decoded image or nil.
-    static std::shared_ptr<Image> imageWithData(const ns::Data& data, float scale = 1);
+    static std::shared_ptr<Image> imageWithData(const ns::Data& data, float scale = 1, ImageDecodingLimits limits = {});
     // Decoded image or the reason it is none.
-    static ns::Result<std::shared_ptr<Image>> decode(const ns::Data& data, float scale = 1);
+    static ns::Result<std::shared_ptr<Image>> decode(const ns::Data& data, float scale = 1, ImageDecodingLimits limits = {});
     // The file's image; scale 2 when the name without extension ends in "@2x". Nil when the file is
     // missing or not an image.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     // Every frame of a GIF (first to last), each as described at ImageFrame. Frames after a read
     // error are left out; an error when not even the first frame can be read, or when all frames
-    // together hold more than kMaxPixelCount pixels.
-    static ns::Result<std::vector<ImageFrame>> framesWithGIFData(const ns::Data& data);
+    // together hold more than the limit's pixels.
+    static ns::Result<std::vector<ImageFrame>> framesWithGIFData(const ns::Data& data, ImageDecodingLimits limits = {});
     // From RGBA pixels (4 bytes per pixel, rows top to bottom); nil when the buffer does not match
     // the dimensions or they exceed kMaxPixelCount.
     static std::shared_ptr<Image> withPixels(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba, float scale = 1);

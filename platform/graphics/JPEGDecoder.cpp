@@ -1,6 +1,6 @@
 // JPEG reading with libjpeg. libjpeg reports errors by calling error_exit, which must not return:
-// it longjmps back into decodeJPEG, where only plain data (no C++ objects with destructors) is
-// live between the setjmp and the jump.
+// it longjmps back into the helper that made the call, where only plain data is live between the
+// setjmp and the jump.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -60,10 +60,60 @@ void convertRow(const std::uint8_t* in, std::uint8_t* out, JDIMENSION width, J_C
     }
 }
 
+// The libjpeg calls that may fail, each behind its own setjmp, so that a jump never crosses a C++
+// frame: it lands in the helper, whose caller owns the buffers and cleans up.
+bool readHeader(jpeg_decompress_struct& info, ErrorManager& manager, const ns::Data& data) {
+    if (setjmp(manager.jump)) return false;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    return true;
+}
+
+bool startDecompress(jpeg_decompress_struct& info, ErrorManager& manager, unsigned reduction) {
+    if (setjmp(manager.jump)) return false;
+    J_COLOR_SPACE space = info.jpeg_color_space;
+    if (space == JCS_GRAYSCALE) info.out_color_space = JCS_GRAYSCALE;
+    else if (space == JCS_CMYK || space == JCS_YCCK) info.out_color_space = JCS_CMYK;
+    else info.out_color_space = JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = reduction;
+    jpeg_start_decompress(&info);
+    return true;
+}
+
+// Converts each row into `pixels` as it arrives; false on an error or when the data ends early.
+bool readScanlines(jpeg_decompress_struct& info, ErrorManager& manager, JSAMPLE* row, std::uint8_t* pixels) {
+    if (setjmp(manager.jump)) return false;
+    const bool inverted = info.saw_Adobe_marker;
+    const std::size_t rowStride = static_cast<std::size_t>(info.output_width) * 4;
+    while (info.output_scanline < info.output_height && !manager.truncated) {
+        JSAMPROW rows[1] = {row};
+        JDIMENSION y = info.output_scanline;
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
+        convertRow(row, pixels + static_cast<std::size_t>(y) * rowStride, info.output_width, info.out_color_space, inverted);
+    }
+    if (manager.truncated || info.output_scanline < info.output_height) {
+        std::snprintf(manager.message, sizeof manager.message, "the data ends before the image");
+        return false;
+    }
+    // Every row arrived; a missing end marker after them does not matter.
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+// The smallest reduction libjpeg offers that brings the image within the limit; 0 when none does.
+unsigned reductionWithin(std::uint64_t width, std::uint64_t height, std::uint64_t limit) {
+    for (unsigned reduction : {1u, 2u, 4u, 8u}) {
+        const std::uint64_t w = (width + reduction - 1) / reduction, h = (height + reduction - 1) / reduction;
+        if (w * h <= limit) return reduction;
+    }
+    return 0;
+}
+
 }  // namespace
 
-ns::Result<Bitmap> decodeJPEG(const ns::Data& data) {
-    // Everything touched after setjmp lives in plain storage that outlives the jump.
+ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits, int& reduction) {
     jpeg_decompress_struct info;
     ErrorManager manager;
     std::memset(&info, 0, sizeof info);
@@ -71,66 +121,33 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data) {
     info.err = jpeg_std_error(&manager.base);
     manager.base.error_exit = errorExit;
     manager.base.emit_message = emitMessage;
-    // Volatile: they change after setjmp and are read after a jump.
-    JSAMPLE* volatile row = nullptr;
-    std::uint8_t* volatile pixels = nullptr;
-    std::size_t width = 0, height = 0;
-    std::int64_t failure = 0;  // an ImageErrorCode once something went wrong
+    struct Destroy {
+        jpeg_decompress_struct* info;
+        ~Destroy() { jpeg_destroy_decompress(info); }
+    } destroy{&info};
+    auto unreadable = [&] { return imageError(kImageErrorCorrupt, std::string("Unreadable JPEG: ") + manager.message); };
 
-    if (setjmp(manager.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::free(row);
-        std::free(pixels);
-        return imageError(kImageErrorCorrupt, std::string("Unreadable JPEG: ") + manager.message);
+    if (!readHeader(info, manager, data)) return unreadable();
+    const std::uint64_t width = info.image_width, height = info.image_height;
+    // The data must hold the whole image whatever the reduction; only the caller's limit may be
+    // met by decoding smaller.
+    if (auto ok = checkDeclaredSize(width, height, Image::kMaxPixelCount, data.size()); !ok) return ok.error();
+    const unsigned chosen = reductionWithin(width, height, limits.maxPixelCount);
+    if (chosen == 0) {
+        return imageError(kImageErrorTooLarge, "The JPEG image has " + std::to_string(width) + " x " + std::to_string(height) +
+                                                   " pixels, more than allowed here.");
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&info, TRUE);
-    width = info.image_width;
-    height = info.image_height;
-    if (!checkPixelCount(width, height)) {
-        failure = width && height ? kImageErrorTooLarge : kImageErrorCorrupt;
-    } else {
-        J_COLOR_SPACE space = info.jpeg_color_space;
-        if (space == JCS_GRAYSCALE) info.out_color_space = JCS_GRAYSCALE;
-        else if (space == JCS_CMYK || space == JCS_YCCK) info.out_color_space = JCS_CMYK;
-        else info.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&info);
-        std::size_t rowBytes = static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components);
-        row = static_cast<JSAMPLE*>(std::malloc(rowBytes));
-        pixels = static_cast<std::uint8_t*>(std::malloc(width * height * 4));
-        if (!row || !pixels) {
-            failure = kImageErrorTooLarge;
-        } else {
-            bool inverted = info.saw_Adobe_marker;
-            while (info.output_scanline < info.output_height && !manager.truncated) {
-                JSAMPROW rows[1] = {static_cast<JSAMPROW>(row)};
-                JDIMENSION y = info.output_scanline;
-                if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
-                convertRow(static_cast<const std::uint8_t*>(row), pixels + static_cast<std::size_t>(y) * width * 4, info.output_width, info.out_color_space, inverted);
-            }
-            if (manager.truncated || info.output_scanline < info.output_height) {
-                failure = kImageErrorCorrupt;
-                std::snprintf(manager.message, sizeof manager.message, "the data ends before the image");
-            } else {
-                // Every row arrived; a missing end marker after them does not matter.
-                jpeg_finish_decompress(&info);
-            }
-        }
-    }
-    jpeg_destroy_decompress(&info);
-    std::free(row);
-    if (failure) {
-        std::free(pixels);
-        if (failure == kImageErrorTooLarge) return imageError(failure, "The JPEG image is larger than allowed.");
-        return imageError(failure, std::string("Unreadable JPEG: ") + manager.message);
-    }
+    if (!startDecompress(info, manager, chosen)) return unreadable();
+
     Bitmap bitmap;
-    bitmap.width = static_cast<int>(width);
-    bitmap.height = static_cast<int>(height);
-    std::uint8_t* decoded = pixels;
-    bitmap.rgba.assign(decoded, decoded + width * height * 4);
-    std::free(pixels);
+    bitmap.width = static_cast<int>(info.output_width);
+    bitmap.height = static_cast<int>(info.output_height);
+    if (bitmap.width <= 0 || bitmap.height <= 0) return imageError(kImageErrorCorrupt, "Unreadable JPEG: the image has no pixels");
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
+    // The one buffer of the image, filled row by row.
+    bitmap.rgba.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height) * 4, 0);
+    if (!readScanlines(info, manager, row.data(), bitmap.rgba.data())) return unreadable();
+    reduction = static_cast<int>(chosen);
     return bitmap;
 }
 

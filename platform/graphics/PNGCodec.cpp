@@ -8,7 +8,7 @@
 
 namespace cg::detail {
 
-ns::Result<Bitmap> decodePNG(const ns::Data& data) {
+ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& limits) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -17,7 +17,7 @@ ns::Result<Bitmap> decodePNG(const ns::Data& data) {
         png_image_free(&image);
         return imageError(kImageErrorCorrupt, "Unreadable PNG: " + message);
     }
-    if (auto ok = checkPixelCount(image.width, image.height); !ok) {
+    if (auto ok = checkDeclaredSize(image.width, image.height, limits.maxPixelCount, data.size()); !ok) {
         png_image_free(&image);
         return ok.error();
     }

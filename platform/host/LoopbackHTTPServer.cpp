@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -45,11 +47,22 @@ struct LoopbackHTTPServer::State {
     std::thread thread;
     int port = 0;
     Handler handler;
+    // Wakes dripping answers when the server stops, so stopping never waits for a drip to end.
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
 
-    void handle(const httplib::Request& request, httplib::Response& response) const;
+    void handle(const httplib::Request& request, httplib::Response& response);
+    // Waits `seconds` unless the server stops first; false when it stops.
+    bool pause(double seconds);
 };
 
-void LoopbackHTTPServer::State::handle(const httplib::Request& request, httplib::Response& response) const {
+bool LoopbackHTTPServer::State::pause(double seconds) {
+    std::unique_lock lock(mutex);
+    return !stopped.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
+}
+
+void LoopbackHTTPServer::State::handle(const httplib::Request& request, httplib::Response& response) {
     Request seen;
     seen.method = request.method;
     seen.path = request.path;
@@ -60,7 +73,19 @@ void LoopbackHTTPServer::State::handle(const httplib::Request& request, httplib:
     Answer answer = handler(seen);
     response.status = answer.status;
     for (const auto& [name, value] : answer.headers.fields()) response.set_header(name, value);
-    if (answer.sharedBody || answer.truncateAfter) {
+    if (answer.dripInterval > 0) {
+        auto body = std::make_shared<std::string>(std::move(answer.body));
+        const std::size_t piece = std::max<std::size_t>(answer.dripBytes, 1);
+        response.set_chunked_content_provider(answer.contentType, [this, body, piece, interval = answer.dripInterval](
+                                                                      size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            if (offset > 0 && !pause(interval)) return false;
+            return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+        });
+    } else if (answer.sharedBody || answer.truncateAfter) {
         auto body = answer.sharedBody ? answer.sharedBody : std::make_shared<const std::string>(std::move(answer.body));
         const std::size_t sent = std::min(body->size(), answer.truncateAfter.value_or(body->size()));
         response.set_content_provider(body->size(), answer.contentType,
@@ -137,6 +162,11 @@ LoopbackHTTPServer::LoopbackHTTPServer(Handler handler, const std::optional<TLSI
 }
 
 LoopbackHTTPServer::~LoopbackHTTPServer() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->stopped.notify_all();
     state_->server().stop();
     if (state_->thread.joinable()) state_->thread.join();
 }

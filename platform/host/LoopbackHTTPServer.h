@@ -9,6 +9,7 @@
 // Threads: the handler runs on the server's own threads, possibly several at once; it must be
 // thread-safe. The server listens from construction to destruction; the destructor stops it and
 // waits for its threads (a handler still running is waited for, so it must not block forever).
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,11 @@ public:
         // Announces the whole length but closes the connection after this many bytes of the body,
         // as a server that breaks off does.
         std::optional<std::size_t> truncateAfter;
+        // More than 0: the body goes out chunked, `dripBytes` at a time with this many seconds
+        // between pieces, as a server too slow to finish sends it (ended early when the client
+        // goes away or the server stops).
+        double dripInterval = 0;
+        std::size_t dripBytes = 1;
 
         static Answer text(std::string body, int status = 200, std::string contentType = "text/plain");
     };

@@ -1,5 +1,6 @@
 #include "platform/net/CurlTransport.h"
 
+#include "platform/net/HTTPResponseHead.h"
 #include "platform/net/URLError.h"
 
 #include <curl/curl.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
@@ -37,11 +39,6 @@ bool isLoopbackAddress(const sockaddr* address) {
     return false;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return s;
-}
 
 }  // namespace
 
@@ -57,6 +54,9 @@ std::int64_t urlErrorCodeForCurlCode(int curlCode) {
         case CURLE_TOO_MANY_REDIRECTS: return ns::kURLErrorHTTPTooManyRedirects;
         case CURLE_FILESIZE_EXCEEDED: return ns::kURLErrorDataLengthExceedsMaximum;
         case CURLE_BAD_CONTENT_ENCODING: return ns::kURLErrorCannotDecodeContentData;
+        case CURLE_ABORTED_BY_CALLBACK: return ns::kURLErrorCancelled;
+        // libcurl refuses a header line longer than it takes (100 KB) as out of memory.
+        case CURLE_OUT_OF_MEMORY:
         case CURLE_WEIRD_SERVER_REPLY:
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
@@ -78,7 +78,8 @@ std::int64_t urlErrorCodeForCurlCode(int curlCode) {
         case CURLE_SSL_INVALIDCERTSTATUS:
         case CURLE_SSL_CRL_BADFILE:
         case CURLE_SSL_SHUTDOWN_FAILED:
-        case CURLE_USE_SSL_FAILED: return ns::kURLErrorSecureConnectionFailed;
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_CLIENTCERT: return ns::kURLErrorSecureConnectionFailed;
         default: return ns::kURLErrorUnknown;
     }
 }
@@ -98,9 +99,8 @@ struct Transfer {
     bool cancelled = false;
 
     // Touched on the transport thread only.
-    int statusCode = 0;
-    HTTPHeaders headers;
-    std::string lastHeaderName;
+    HTTPResponseHead head;
+    int statusCode = 0;  // when no head was read: the code libcurl saw
     bool headersDelivered = false;
     bool paused = false;
     std::string caBundle;  // the certificates libcurl verifies with, when some were added  // the consumer is behind: curl keeps the data until the transfer resumes
@@ -134,57 +134,21 @@ struct Transfer {
 
     void deliverHeaders() {
         headersDelivered = true;
-        notify([&](CurlTransferObserver& o) { o.transferDidReceiveHeaders(statusCode, headers); });
+        const int code = head.statusCode() ? head.statusCode() : statusCode;
+        notify([&](CurlTransferObserver& o) { o.transferDidReceiveHeaders(code, head.headers()); });
     }
 
     static size_t onHeader(char* buffer, size_t size, size_t count, void* context) {
         auto* self = static_cast<Transfer*>(context);
         const size_t length = size * count;
-        std::string_view line(buffer, length);
         self->lastActivity = SteadyClock::now();
-        if (line.starts_with("HTTP/")) {
-            // A new header block (after a 1xx answer, or the first one).
-            self->headers = HTTPHeaders();
-            self->lastHeaderName.clear();
-            self->statusCode = 0;
-            auto space = line.find(' ');
-            if (space != std::string_view::npos) {
-                std::string_view rest = line.substr(space + 1);
-                int code = 0;
-                size_t digits = 0;
-                while (digits < rest.size() && digits < 3 && rest[digits] >= '0' && rest[digits] <= '9') {
-                    code = code * 10 + (rest[digits] - '0');
-                    ++digits;
-                }
-                if (digits == 3) self->statusCode = code;
-            }
-            return length;
+        if (!self->head.readLine(std::string_view(buffer, length))) return length;
+        auto announced = self->head.announcedContentLength();
+        if (announced && *announced > self->request.maximumBodyLength) {
+            self->fail(ns::kURLErrorDataLengthExceedsMaximum);
+            return 0;
         }
-        std::string_view content = trim(line);
-        if (content.empty()) {
-            // End of a block: interim answers (1xx) are skipped.
-            if (self->statusCode >= 100 && self->statusCode < 200) return length;
-            if (auto announced = self->headers.value("Content-Length")) {
-                long long value = 0;
-                try { value = std::stoll(*announced); } catch (...) { value = 0; }
-                if (value > self->request.maximumBodyLength) {
-                    self->fail(ns::kURLErrorDataLengthExceedsMaximum);
-                    return 0;
-                }
-            }
-            if (!self->headersDelivered) self->deliverHeaders();
-            return length;
-        }
-        if ((line.front() == ' ' || line.front() == '\t') && !self->lastHeaderName.empty()) {
-            auto previous = self->headers.value(self->lastHeaderName).value_or("");
-            self->headers.set(self->lastHeaderName, previous + " " + std::string(content));
-            return length;
-        }
-        auto colon = content.find(':');
-        if (colon == std::string_view::npos) return length;
-        std::string name(trim(content.substr(0, colon)));
-        self->headers.add(name, trim(content.substr(colon + 1)));
-        self->lastHeaderName = std::move(name);
+        if (!self->headersDelivered) self->deliverHeaders();
         return length;
     }
 
@@ -278,6 +242,14 @@ void configure(Transfer& t) {
         t.headerList = curl_slist_append(t.headerList, line.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headerList);
+
+    if (r.resourceTimeoutInterval > 0) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(r.resourceTimeoutInterval * 1000)));
+    }
+    if (r.minimumBytesPerSecond > 0 && r.timeoutInterval > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(r.minimumBytesPerSecond));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(r.timeoutInterval))));
+    }
 
     for (const auto& entry : r.connectTo) t.connectToList = curl_slist_append(t.connectToList, entry.c_str());
     if (t.connectToList) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectToList);
@@ -451,8 +423,8 @@ void CurlTransport::State::run() {
             if (transfer->failure) {
                 error = transfer->failure;
             } else if (result != CURLE_OK) {
-                error = makeURLError(urlErrorCodeForCurlCode(result), transfer->request.url, curl_easy_strerror(result));
-                if (error->code() != ns::kURLErrorUnknown) error = makeURLError(error->code(), transfer->request.url);
+                // The platform's sentence for the code; libcurl's own text is for its log, not a reader.
+                error = makeURLError(urlErrorCodeForCurlCode(result), transfer->request.url);
             } else if (!transfer->headersDelivered) {
                 long code = 0;
                 curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);

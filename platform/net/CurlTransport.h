@@ -27,6 +27,11 @@ struct CurlTransferRequest {
     // Seconds without any progress (connecting, sending or receiving) before the transfer fails
     // with the timed-out error; 0 or less means no limit.
     double timeoutInterval = 60;
+    // Seconds from the start to the end of the transfer, at most; 0 or less means no deadline.
+    double resourceTimeoutInterval = 0;
+    // Fewer bytes a second than this, on average over `timeoutInterval`, time the transfer out;
+    // 0 means any speed.
+    std::int64_t minimumBytesPerSecond = 0;
     // A body longer than this (announced or received) fails with the data-length error.
     std::int64_t maximumBodyLength = INT64_MAX;
     // libcurl's connect-to entries, "HOST:PORT:ADDRESS:PORT" (empty HOST or PORT match any).

@@ -21,6 +21,36 @@ std::optional<std::string> HTTPClient::defaultValueForHeader(std::string_view na
     return defaultHeaders_.value(name);
 }
 
+void HTTPClient::setMaximumBodyLength(std::optional<std::int64_t> bytes) {
+    std::lock_guard lock(mutex_);
+    maximumBodyLength_ = bytes;
+}
+
+std::optional<std::int64_t> HTTPClient::maximumBodyLength() const {
+    std::lock_guard lock(mutex_);
+    return maximumBodyLength_;
+}
+
+void HTTPClient::setTimeoutInterval(double seconds) {
+    std::lock_guard lock(mutex_);
+    timeoutInterval_ = seconds;
+}
+
+double HTTPClient::timeoutInterval() const {
+    std::lock_guard lock(mutex_);
+    return timeoutInterval_;
+}
+
+void HTTPClient::setResourceTimeoutInterval(double seconds) {
+    std::lock_guard lock(mutex_);
+    resourceTimeoutInterval_ = seconds;
+}
+
+double HTTPClient::resourceTimeoutInterval() const {
+    std::lock_guard lock(mutex_);
+    return resourceTimeoutInterval_;
+}
+
 std::optional<URLRequest> HTTPClient::requestWithMethod(std::string_view method, std::string_view path,
                                                         const ns::Value::Dictionary& parameters) const {
     auto url = ns::URL::withStringRelativeTo(path, baseURL_);
@@ -37,6 +67,9 @@ std::optional<URLRequest> HTTPClient::requestWithMethod(std::string_view method,
     {
         std::lock_guard lock(mutex_);
         request.setAllHTTPHeaderFields(defaultHeaders_);
+        request.setMaximumBodyLength(maximumBodyLength_);
+        request.setTimeoutInterval(timeoutInterval_);
+        request.setResourceTimeoutInterval(resourceTimeoutInterval_);
     }
     if (!inQuery && !parameters.empty()) {
         request.setValueForHTTPHeaderField("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");

@@ -39,6 +39,17 @@ public:
     void setDefaultHeader(std::string_view name, std::optional<std::string_view> value);
     std::optional<std::string> defaultValueForHeader(std::string_view name) const;
 
+    // The longest answer body of the requests built afterwards (see URLRequest::maximumBodyLength);
+    // nullopt leaves the handler's cap. Each client sets what fits what it downloads.
+    void setMaximumBodyLength(std::optional<std::int64_t> bytes);
+    std::optional<std::int64_t> maximumBodyLength() const;
+    // The idle time-out and the overall deadline of the requests built afterwards (see URLRequest;
+    // the request's defaults until set).
+    void setTimeoutInterval(double seconds);
+    double timeoutInterval() const;
+    void setResourceTimeoutInterval(double seconds);
+    double resourceTimeoutInterval() const;
+
     // The request for the path resolved against the base URL; nullopt when that makes no URL.
     std::optional<URLRequest> requestWithMethod(std::string_view method, std::string_view path,
                                                 const ns::Value::Dictionary& parameters = {}) const;
@@ -50,6 +61,9 @@ public:
 private:
     ns::URL baseURL_;
     HTTPHeaders defaultHeaders_;
+    std::optional<std::int64_t> maximumBodyLength_;
+    double timeoutInterval_ = URLRequest::kDefaultTimeoutInterval;
+    double resourceTimeoutInterval_ = URLRequest::kDefaultResourceTimeoutInterval;
     std::shared_ptr<ns::OperationQueue> operationQueue_;
     mutable std::mutex mutex_;
 };

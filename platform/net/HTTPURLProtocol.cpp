@@ -39,6 +39,9 @@ Configuration& configuration() {
     return instance;
 }
 
+// How long past a load's deadline the transport gets to report its time-out.
+constexpr double kDeadlineGrace = 2;
+
 bool isLoopbackHost(std::string_view host) {
     if (ns::equalsIgnoringCase(host, "localhost") || host == "::1") return true;
     // Any dotted IPv4 address of 127.0.0.0/8.
@@ -127,6 +130,8 @@ void HTTPURLProtocol::startLoading() {
     transfer.headers = request().allHTTPHeaderFields();
     transfer.body = request().httpBody();
     transfer.timeoutInterval = request().timeoutInterval();
+    transfer.resourceTimeoutInterval = request().resourceTimeoutInterval();
+    transfer.minimumBytesPerSecond = request().minimumBytesPerSecond();
 
     const std::string host = url.host().value_or("");
     const int port = defaultPort(url);
@@ -134,7 +139,7 @@ void HTTPURLProtocol::startLoading() {
     {
         Configuration& c = configuration();
         std::lock_guard lock(c.mutex);
-        transfer.maximumBodyLength = c.maximumBodyLength;
+        transfer.maximumBodyLength = request().maximumBodyLength().value_or(c.maximumBodyLength);
         transfer.loopbackOnly = c.loopbackOnly;
         transfer.additionalCACertificates = c.additionalCACertificates;
         for (const auto& m : c.mappings) {
@@ -148,7 +153,10 @@ void HTTPURLProtocol::startLoading() {
                                          (m.addressPort ? std::to_string(m.addressPort) : ""));
         }
     }
-    activity_ = ns::BackgroundActivity::begin();
+    // Settling stops waiting for a load some time after its deadline, should the transport not
+    // have ended it by then.
+    const double deadline = request().resourceTimeoutInterval();
+    activity_ = ns::BackgroundActivity::begin(deadline > 0 ? deadline + kDeadlineGrace : 0);
     if (transfer.loopbackOnly && !reachesLoopback) {
         // Refused before any name lookup, so a test never sends a query off the machine.
         auto self = sharedAs<HTTPURLProtocol>();

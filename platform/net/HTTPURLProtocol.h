@@ -8,7 +8,9 @@
 // failures are NSURLErrorDomain errors (-1001 timed out, -1003 host not found, -1004 cannot
 // connect, -1005 connection lost, -1103 body too long, -1200 secure connection failed, ...).
 // Differs: no URL cache, no cookies, no content decoding (no "Accept-Encoding" is sent); what the
-// loading system caps: the body length (`setMaximumBodyLength`, 256 MiB by default).
+// loading system caps: the body length (the request's own, else `setMaximumBodyLength`, 256 MiB by
+// default), the whole load's duration and its slowest speed (URLRequest); a header line longer than
+// the transport takes is a bad server response. No transport library's own text reaches an error.
 // Added for this platform: host mappings (libcurl's connect-to), so that a host name can be sent
 // to another address (a loopback feed server) without changing the URL or the "Host" header; and
 // a loopback-only mode that refuses every address but 127.0.0.0/8 and ::1 (tests switch it on so

@@ -20,7 +20,7 @@ std::string defaultDescription(std::int64_t code) {
         case ns::kURLErrorDataLengthExceedsMaximum: return "The resource exceeds the maximum size.";
         case ns::kURLErrorSecureConnectionFailed:
             return "An SSL error has occurred and a secure connection to the server cannot be made.";
-        default: return "unknown error";
+        default: return "The network operation could not be completed.";
     }
 }
 

@@ -5,7 +5,10 @@
 // Kept from the original: "GET" and a 60 s time-out by default; header names without regard to
 // case; `addValueForHTTPHeaderField` joins values with ", ". Differs: a request always has a URL;
 // there is no URL cache, so the cache policy is carried for handlers to read but changes nothing
-// in the built-in http/https handler. Left out: body streams, cookies, network service types.
+// in the built-in http/https handler. Added: limits against a server that never finishes or sends
+// too much: an overall deadline, a minimum speed and the longest body (what the client downloads
+// decides it). Left out: body streams, cookies, network service types.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +29,8 @@ enum class URLRequestCachePolicy {
 class URLRequest {
 public:
     static constexpr double kDefaultTimeoutInterval = 60;
+    static constexpr double kDefaultResourceTimeoutInterval = 300;
+    static constexpr std::int64_t kDefaultMinimumBytesPerSecond = 64;
 
     explicit URLRequest(ns::URL url, URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy,
                         double timeoutInterval = kDefaultTimeoutInterval);
@@ -45,6 +50,20 @@ public:
     // Seconds without progress before the load fails with the timed-out error (-1001).
     double timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
+    // Seconds from the start of the load to its end, at most: past them it fails with the timed-out
+    // error however steadily bytes arrive. 0 or less: no deadline. A long download (an issue
+    // streamed to a file) sets one that fits its size.
+    double resourceTimeoutInterval() const { return resourceTimeoutInterval_; }
+    void setResourceTimeoutInterval(double seconds) { resourceTimeoutInterval_ = seconds; }
+    // The slowest a load may go: fewer bytes a second than this, on average over `timeoutInterval`,
+    // fail it with the timed-out error (a server dripping its answer). 0: any speed.
+    std::int64_t minimumBytesPerSecond() const { return minimumBytesPerSecond_; }
+    void setMinimumBytesPerSecond(std::int64_t bytes) { minimumBytesPerSecond_ = bytes; }
+    // The longest body accepted, announced or received; past it the load fails with the
+    // data-length error (-1103). nullopt: the handler's own cap. A download streamed to a file
+    // sets its own, as it keeps nothing in memory.
+    const std::optional<std::int64_t>& maximumBodyLength() const { return maximumBodyLength_; }
+    void setMaximumBodyLength(std::optional<std::int64_t> bytes) { maximumBodyLength_ = bytes; }
     URLRequestCachePolicy cachePolicy() const { return cachePolicy_; }
     void setCachePolicy(URLRequestCachePolicy policy) { cachePolicy_ = policy; }
 
@@ -56,6 +75,9 @@ private:
     HTTPHeaders headers_;
     ns::Data body_;
     double timeoutInterval_;
+    double resourceTimeoutInterval_ = kDefaultResourceTimeoutInterval;
+    std::int64_t minimumBytesPerSecond_ = kDefaultMinimumBytesPerSecond;
+    std::optional<std::int64_t> maximumBodyLength_;
     URLRequestCachePolicy cachePolicy_;
 };
 

@@ -12,8 +12,9 @@
 // on, lines wait in memory until the session ends, a batch of kBatchSize lines is ready or `flush`
 // is called; with batching off each line is written at once.
 // Differs: nothing is sent anywhere. Every call is recorded (`calls`, for tests) and what would have
-// been sent is written as JSON lines to `<home>/Library/Analytics/events.jsonl` for a person to read
-// (the secret is never written). Time comes from ns::Clock.
+// been sent is appended as JSON lines to `<home>/Library/Analytics/events.jsonl` for a person to read
+// (the secret is never written); past kLogMaximumSize bytes its oldest lines are dropped, so a
+// long-lived installation keeps the recent events only. Time comes from ns::Clock.
 // Left out: user properties, page views, location, crash capture, the network upload.
 // Thread-safe. One shared client per process (`sharedClient`, reset with the shared instances).
 #include <cstdint>
@@ -36,6 +37,7 @@ public:
     using Attributes = std::map<std::string, std::string>;
     static constexpr std::size_t kBatchSize = 20;
     static constexpr const char* kLogRelativePath = "Library/Analytics/events.jsonl";
+    static constexpr std::uint64_t kLogMaximumSize = 1024 * 1024;
 
     struct Call {
         enum class Kind { StartSession, RestartSession, EndSession, LogEvent };
@@ -83,7 +85,7 @@ private:
     void addLine(ns::Value::Dictionary line, bool forceWrite);
     bool writePending();
 
-    JSONLinesFile log_{kLogRelativePath};
+    JSONLinesFile log_{kLogRelativePath, kLogMaximumSize};
     mutable std::mutex mutex_;
     bool batching_ = false;
     double minimumSessionDuration_ = 10;

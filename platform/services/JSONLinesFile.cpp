@@ -1,6 +1,7 @@
 #include "platform/services/JSONLinesFile.h"
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "platform/foundation/FileManager.h"
@@ -8,8 +9,19 @@
 
 namespace svc {
 namespace {
+
 std::mutex gAppendMutex;
+
+// Whether the file is missing, empty or ends with a line end (read from its last byte only).
+bool endsWithLineEnd(const std::string& path, std::uint64_t size) {
+    if (size == 0) return true;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(size - 1));
+    char last = '\n';
+    return !in.get(last) || last == '\n';
 }
+
+}  // namespace
 
 std::string JSONLinesFile::path() const {
     return (std::filesystem::path(ns::FileManager::defaultManager()->homeDirectory()) / relativePath_).string();
@@ -31,11 +43,27 @@ ns::Result<void> JSONLinesFile::append(const std::vector<ns::Value>& objects) co
     if (auto made = manager->createDirectoryAtPath(std::filesystem::path(target).parent_path().string(), true); !made) {
         return made.error();
     }
-    ns::Data contents = manager->contentsAtPath(target).value_or(ns::Data{});
-    // A previous crash cannot leave a partial line (writes are atomic), but a file edited by hand might.
-    if (!contents.empty() && contents.back() != '\n') contents.push_back('\n');
-    contents.insert(contents.end(), lines.begin(), lines.end());
-    return manager->writeAtomically(target, contents);
+    std::error_code error;
+    std::uint64_t size = std::filesystem::file_size(target, error);
+    if (error) size = 0;
+    // A line cut short by a crash (or a hand edit) is ended, so the new lines stay whole.
+    if (!endsWithLineEnd(target, size)) lines.insert(lines.begin(), '\n');
+    if (auto appended = manager->appendToFile(target, ns::Data(lines.begin(), lines.end())); !appended) return appended;
+    if (maximumSize_ > 0 && size + lines.size() > maximumSize_) return dropOldestLines(target);
+    return {};
+}
+
+ns::Result<void> JSONLinesFile::dropOldestLines(const std::string& target) const {
+    const auto manager = ns::FileManager::defaultManager();
+    const auto contents = manager->contentsAtPath(target);
+    if (!contents) return {};
+    // The newest whole lines that fit in half the maximum size.
+    const std::size_t keep = static_cast<std::size_t>(maximumSize_ / 2);
+    std::size_t start = contents->size() > keep ? contents->size() - keep : 0;
+    if (start > 0) {
+        while (start < contents->size() && (*contents)[start - 1] != '\n') ++start;
+    }
+    return manager->writeAtomically(target, ns::Data(contents->begin() + static_cast<std::ptrdiff_t>(start), contents->end()));
 }
 
 std::vector<ns::Value> JSONLinesFile::read() const {

@@ -2,9 +2,13 @@
 // svc::JSONLinesFile: a record that a person can read: one JSON object per line, in a file under the
 // home folder. The stand-ins that "send" something (analytics, shares) write what they would have
 // sent here instead.
-// Each append rewrites the file atomically (old lines plus the new ones), so a reader never sees a
-// half-written line; a failed write leaves the file as it was and reports the error.
+// Each append adds its lines at the end of the file in one write, without reading or rewriting what
+// is there. A file given a maximum size drops its oldest lines once an append takes it past that
+// size: it is rewritten atomically, keeping the newest lines that fill half of it, so the rewrite
+// comes once in many appends. A line cut short (a crash during a write) is skipped by `read`, and
+// the next append starts on a line of its own. A failed write reports the error.
 // Thread-safe: appends to the same path are serialised process-wide.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,17 +19,23 @@ namespace svc {
 
 class JSONLinesFile {
 public:
-    // `relativePath` is resolved against the home folder in force at each call ("Library/x.jsonl").
-    explicit JSONLinesFile(std::string relativePath) : relativePath_(std::move(relativePath)) {}
+    // `relativePath` is resolved against the home folder in force at each call ("Library/x.jsonl");
+    // `maximumSize` in bytes, 0 for none.
+    explicit JSONLinesFile(std::string relativePath, std::uint64_t maximumSize = 0)
+        : relativePath_(std::move(relativePath)), maximumSize_(maximumSize) {}
 
     std::string path() const;
+    std::uint64_t maximumSize() const { return maximumSize_; }
     // Appends one line per value (each must be a JSON object or array); the folder is made when missing.
     ns::Result<void> append(const std::vector<ns::Value>& objects) const;
     // The lines that read as JSON, in order (a missing file: none).
     std::vector<ns::Value> read() const;
 
 private:
+    ns::Result<void> dropOldestLines(const std::string& target) const;
+
     std::string relativePath_;
+    std::uint64_t maximumSize_ = 0;
 };
 
 }  // namespace svc

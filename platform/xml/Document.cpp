@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/foundation/StringUtilities.h"
 #include "platform/xml/DocumentInternal.h"
 
 namespace xml {
@@ -25,7 +26,7 @@ std::string takeString(xmlChar* owned) {
     if (!owned) return {};
     std::string s(reinterpret_cast<const char*>(owned));
     xmlFree(owned);
-    return s;
+    return ns::replacingInvalidUTF8(std::move(s));
 }
 
 ns::Error documentError(std::int64_t code, std::string description) {

@@ -6,6 +6,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include "platform/foundation/StringUtilities.h"
 #include "platform/xml/DocumentInternal.h"
 
 namespace xml {
@@ -84,7 +85,7 @@ std::string serialize(const DocumentStorage& storage, xmlNodePtr node, bool asHT
         else xmlDocDumpMemoryEnc(storage.doc, &bytes, &size, "UTF-8");
         std::string text = bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)) : "";
         xmlFree(bytes);
-        return text;
+        return ns::replacingInvalidUTF8(std::move(text));
     }
     if (asHTML) {
         // Unformatted, so the text is exactly the tree's (no line ends added after block elements).
@@ -93,14 +94,14 @@ std::string serialize(const DocumentStorage& storage, xmlNodePtr node, bool asHT
         if (!out) return {};
         htmlNodeDumpFormatOutput(out.get(), storage.doc, node, "UTF-8", 0);
         xmlOutputBufferFlush(out.get());
-        return std::string(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out.get())),
-                           xmlOutputBufferGetSize(out.get()));
+        return ns::replacingInvalidUTF8(std::string_view(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out.get())),
+                                                         xmlOutputBufferGetSize(out.get())));
     }
     std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
     if (!buffer) return {};
     xmlNodeDump(buffer.get(), storage.doc, node, 0, 0);
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                       static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    return ns::replacingInvalidUTF8(std::string_view(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                                                     static_cast<std::size_t>(xmlBufferLength(buffer.get()))));
 }
 
 }  // namespace detail
@@ -122,19 +123,19 @@ Node::Kind Node::kind() const {
 std::string Node::name() const {
     xmlNodePtr n = NodeAccess::raw(*this);
     if (isDocumentNode(n)) return {};
-    return qualifiedName(n);
+    return ns::replacingInvalidUTF8(qualifiedName(n));
 }
 
 std::string Node::localName() const {
     xmlNodePtr n = NodeAccess::raw(*this);
     if (isDocumentNode(n)) return {};
-    return std::string(view(n->name));
+    return ns::replacingInvalidUTF8(view(n->name));
 }
 
 std::optional<std::string> Node::prefix() const {
     xmlNodePtr n = NodeAccess::raw(*this);
     if ((n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->ns && n->ns->prefix) {
-        return std::string(view(n->ns->prefix));
+        return ns::replacingInvalidUTF8(view(n->ns->prefix));
     }
     return std::nullopt;
 }
@@ -142,7 +143,7 @@ std::optional<std::string> Node::prefix() const {
 std::optional<std::string> Node::URI() const {
     xmlNodePtr n = NodeAccess::raw(*this);
     if ((n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->ns && n->ns->href) {
-        return std::string(view(n->ns->href));
+        return ns::replacingInvalidUTF8(view(n->ns->href));
     }
     return std::nullopt;
 }

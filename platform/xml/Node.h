@@ -5,7 +5,9 @@
 // Keeps of the original document layer: name, local name, prefix and namespace URI; the string value
 // (an element's whole text content, an attribute's value); child count and children; child elements
 // and attributes by name; relative XPath queries with an optional namespace table; serialisation.
-// Differs: a missing node is std::optional instead of nil. Left out: editing the tree.
+// Differs: a missing node is std::optional instead of nil; every text handed out (names, values,
+// serialisations) is valid UTF-8: bytes of a document that are not are read as U+FFFD each.
+// Left out: editing the tree.
 // Threads: as the document it belongs to.
 #include <cstddef>
 #include <memory>

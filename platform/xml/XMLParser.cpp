@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/foundation/StringUtilities.h"
 #include "platform/xml/DocumentInternal.h"
 
 namespace xml {
@@ -162,7 +163,7 @@ struct XMLParser::State {
                 s->fail(kEntityExpansionErrorCode, "Entities expand beyond the allowed size.");
                 return;
             }
-            attrs[key] = std::move(*value);
+            attrs[key] = ns::replacingInvalidUTF8(std::move(*value));
         }
         auto* d = s->delegate();
         if (!d) return;
@@ -186,7 +187,10 @@ struct XMLParser::State {
     static void characters(void* ctx, const xmlChar* ch, int len) {
         State* s = from(ctx);
         if (!s || !s->delegate() || len <= 0) return;
-        s->delegate()->parserFoundCharacters(*s->owner, std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len)));
+        const std::string_view text(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len));
+        // Bytes that are not UTF-8 reach the delegate as U+FFFD each.
+        if (ns::isValidUTF8(text)) s->delegate()->parserFoundCharacters(*s->owner, text);
+        else s->delegate()->parserFoundCharacters(*s->owner, ns::replacingInvalidUTF8(text));
     }
     static void cdataBlock(void* ctx, const xmlChar* value, int len) {
         State* s = from(ctx);

@@ -3,6 +3,15 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/ui/Image.h"
 
+namespace {
+
+// A thumbnail never needs more: a longer answer fails its download, and a picture declaring more
+// pixels is refused (a JPEG comes at a reduced size instead) before any pixel memory is taken.
+constexpr std::int64_t kMaximumImageDownloadLength = 4 * 1024 * 1024;
+constexpr cg::ImageDecodingLimits kImageDecodingLimits{4'000'000};
+
+}  // namespace
+
 JXKImageFetcher::~JXKImageFetcher() {
     if (auto queue = std::dynamic_pointer_cast<JXKImageFetcherURLConnectionQueue_>(connectionQueue_)) {
         queue->setBlockHandlers(false);
@@ -11,7 +20,9 @@ JXKImageFetcher::~JXKImageFetcher() {
 }
 
 std::shared_ptr<JXKURLConnection> JXKImageFetcher::standardConnectionForImageAtURL(const ns::URL& url) {
-    auto connection = JXKURLConnection::initWithRequest(net::URLRequest(url));
+    net::URLRequest request(url);
+    request.setMaximumBodyLength(kMaximumImageDownloadLength);
+    auto connection = JXKURLConnection::initWithRequest(request);
     connection->setRunsInBackground(true);
     connection->setUsesBuffer(true);
     return connection;
@@ -48,7 +59,7 @@ const std::shared_ptr<JXKObjectCache>& JXKImageFetcher::cache() {
     });
     cache_->setFileCachedDataTransformer([](const JXKObjectCacheKey&, const std::optional<ns::Data>& data) -> JXKObjectCache::Object {
         if (!data) return nullptr;
-        return cg::Image::imageWithData(*data);
+        return cg::Image::imageWithData(*data, 1, kImageDecodingLimits);
     });
     return cache_;
 }
@@ -148,7 +159,7 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
         if (!finished) return;
         if (success) {  // a failed download is not reported
             auto data = finished->bufferedData();
-            auto image = data ? cg::Image::imageWithData(*data) : nullptr;
+            auto image = data ? cg::Image::imageWithData(*data, 1, kImageDecodingLimits) : nullptr;
             if (image) cache->saveObject(image, key, cacheToLocations);
             completionHandler(image, JXKImageFetcherSearchDomainRemote);
         }

@@ -95,6 +95,16 @@ TEST_F(KPLNewsListOperationTests, ReadsEachFieldByItsRule) {
     EXPECT_EQ(groups[0].content.size(), 1u);
 }
 
+TEST_F(KPLNewsListOperationTests, BytesThatAreNotUTF8ReachTheNewsAsReplacementCharacters) {
+    // The feed says UTF-8 but holds a Latin-1 letter and two stray bytes beside a valid one.
+    auto operation = decode(fixture("articles_invalid_utf8.xml"));
+    ASSERT_TRUE(operation->ungroupedNews());
+    ASSERT_EQ(operation->ungroupedNews()->size(), 1u);
+    const auto& news = operation->ungroupedNews()->front();
+    EXPECT_EQ(news->title(), "Citt\uFFFD in festa: la \u00e8 vittoria");
+    EXPECT_EQ(news->shortDescription(), "Il portiere \uFFFD\uFFFD para tutto");
+}
+
 TEST_F(KPLNewsListOperationTests, AnswersWithoutArticlesLeaveBothOutputsNil) {
     const std::vector<std::pair<std::string, ns::Data>> cases = {
         {"empty data", {}},

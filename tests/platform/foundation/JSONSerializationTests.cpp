@@ -51,12 +51,21 @@ TEST(JSONSerialization, ReadsEveryKindOfValue) {
 TEST(JSONSerialization, BadInputGivesTheCorruptDataError) {
     const std::string cases[] = {
         "", "   ", "{", "[1,2", R"({"a":})", "nul", "[1,]", "{'a':1}", R"({"a" 1})", "[1] x", "[1e400]",
-        "\xff", "[\"\xff\"]", "[\"\\ud800\"]", R"(["\x"])", "[01]", "{\"a\":1,}", std::string("[1,\0 2]", 7),
+        "\xff", "[\"\\ud800\"]", R"(["\x"])", "[01]", "{\"a\":1,}", std::string("[1,\0 2]", 7),
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text);
         expectCorrupt(JSONSerialization::JSONObjectWithData(text));
     }
+}
+
+TEST(JSONSerialization, BytesThatAreNotUTF8ReadAsReplacementCharacters) {
+    // One bad byte no longer costs the whole answer: each bad sequence is U+FFFD, in keys too.
+    const auto result = JSONSerialization::JSONObjectWithData("{\"title\":\"caf\xe9 \xc3\xa9 \xff\xfe!\",\"k\xc3\":[\"\xed\xa0\x80\"]}");
+    ASSERT_TRUE(result.ok()) << result.error().localizedDescription();
+    EXPECT_EQ((*result)["title"], Value("caf\uFFFD \u00e9 \uFFFD\uFFFD!"));
+    ASSERT_TRUE(result->contains("k\uFFFD"));
+    EXPECT_EQ(*(*result)["k\uFFFD"][0].string(), "\uFFFD\uFFFD\uFFFD");
 }
 
 TEST(JSONSerialization, EveryTruncationOfADocumentIsRefused) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,22 @@ TEST_F(RunLoopTest, GivesUpWaitingForBackgroundWorkThatNeverEnds) {
     EXPECT_NE(message.find("1 background activity"), std::string::npos) << message;
     EXPECT_EQ(loop.backgroundWaitTimeouts(), timeouts + 1);
     stuck.end();
+    timeoutsBefore = loop.backgroundWaitTimeouts();  // the fixture checks that nothing else timed out
+}
+
+TEST_F(RunLoopTest, StopsWaitingForWorkPastItsDeadline) {
+    // The wait limit alone would wait ten seconds for each.
+    loop.setBackgroundWaitLimit(10);
+    const auto timeouts = loop.backgroundWaitTimeouts();
+    auto late = ns::BackgroundActivity::begin(0.1);
+    testing::internal::CaptureStderr();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(loop.runUntilIdle());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("past their deadline"), std::string::npos);
+    EXPECT_EQ(loop.backgroundWaitTimeouts(), timeouts + 1);
+    late.end();
+    EXPECT_TRUE(loop.runUntilIdle());
     timeoutsBefore = loop.backgroundWaitTimeouts();  // the fixture checks that nothing else timed out
 }
 

@@ -1,5 +1,6 @@
 #include "platform/net/CurlTransport.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -139,6 +140,24 @@ TEST(CurlTransport, FailuresMapToURLErrorCodes) {
         EXPECT_EQ(recorder->error->userInfo().at(ns::kURLErrorFailingURLStringErrorKey), ns::Value(c.request.url));
     }
     server.release("/stalled");
+}
+
+TEST(CurlTransport, TransportFailuresMapToThePlatformsCodes) {
+    struct Case {
+        CURLcode curl;
+        std::int64_t code;
+    };
+    const Case cases[] = {
+        {CURLE_COULDNT_RESOLVE_HOST, ns::kURLErrorCannotFindHost},
+        {CURLE_PEER_FAILED_VERIFICATION, ns::kURLErrorSecureConnectionFailed},
+        {CURLE_SSL_CONNECT_ERROR, ns::kURLErrorSecureConnectionFailed},
+        {CURLE_TOO_MANY_REDIRECTS, ns::kURLErrorHTTPTooManyRedirects},
+        // What libcurl answers to a header line longer than it takes.
+        {CURLE_OUT_OF_MEMORY, ns::kURLErrorBadServerResponse},
+        {CURLE_OPERATION_TIMEDOUT, ns::kURLErrorTimedOut},
+        {CURLE_FAILED_INIT, ns::kURLErrorUnknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(net::detail::urlErrorCodeForCurlCode(c.curl), c.code) << curl_easy_strerror(c.curl);
 }
 
 TEST(CurlTransport, NoEventFollowsCancel) {

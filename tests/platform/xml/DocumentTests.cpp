@@ -165,6 +165,25 @@ TEST(XMLDocument, HonoursDeclaredAndGivenEncodings) {
     EXPECT_EQ(given->rootElement().stringValue(), "Citt\xc3\xa0");
 }
 
+TEST(XMLDocument, BytesThatAreNotUTF8ReadAsReplacementCharacters) {
+    // A feed that says UTF-8 but carries a Latin-1 "e" with an accent, a stray 0xFF and a valid "é".
+    auto doc = xml::Document::fromData(bytes("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                             "<article title=\"caf\xe9\"><text>caf\xe9 \xc3\xa9 \xff!</text></article>"));
+    ASSERT_TRUE(doc.ok()) << doc.error().localizedDescription();
+    const xml::Node article = doc->rootElement();
+    EXPECT_EQ(article.attributeForName("title")->stringValue(), "caf\uFFFD");
+    EXPECT_EQ(article.elementsForName("text").front().stringValue(), "caf\uFFFD \u00e9 \uFFFD!");
+    EXPECT_EQ(article.stringValue(), "caf\uFFFD \u00e9 \uFFFD!");
+    EXPECT_EQ(article.XMLString(), "<article title=\"caf\uFFFD\"><text>caf\uFFFD \u00e9 \uFFFD!</text></article>");
+
+    auto html = xml::Document::htmlFromData(bytes("<html><body><p>caf\xe9 \xc3\xa9</p></body></html>"), "UTF-8");
+    ASSERT_TRUE(html.ok());
+    auto paragraph = html->firstNodeForXPath("//p");
+    ASSERT_TRUE(paragraph.ok() && *paragraph);
+    EXPECT_EQ((*paragraph)->stringValue(), "caf\uFFFD \u00e9");
+    EXPECT_EQ((*paragraph)->HTMLString(), "<p>caf\uFFFD \u00e9</p>");
+}
+
 constexpr std::string_view kAtom = R"(<?xml version="1.0"?>
 <feed xmlns="http://www.w3.org/2005/Atom" xmlns:media="urn:kpl-test:media">
   <entry>

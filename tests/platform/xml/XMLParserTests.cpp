@@ -182,4 +182,11 @@ TEST(XMLParser, ParsesOnceAndRefusesExternalEntities) {
     EXPECT_THROW((void)parser.parse(), std::logic_error);
 }
 
+TEST(XMLParser, BytesThatAreNotUTF8NeverReachTheDelegate) {
+    // The event parser is strict: the document is refused where its text stops being UTF-8.
+    auto r = run("<ad title=\"caf\xe9\">caf\xe9 \xc3\xa9</ad>");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.events, (Events{"begin", "error:9"}));
+}
+
 }  // namespace

@@ -1,0 +1,162 @@
+// Images whose header declares more than their data or their use allows: refused quickly, without
+// allocating the declared size; legitimate images near the limits still decode.
+#include "platform/graphics/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/platform/graphics/ImageFixtures.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime calls these hooks on every allocation (its header is not
+// installed with every compiler, so the one function used is declared here).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+#define KPL_TRACKS_ALLOCATIONS 1
+#endif
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
+
+// The largest single allocation made while it lives (under the address sanitizer; 0 elsewhere).
+class LargestAllocation {
+public:
+    LargestAllocation() {
+#ifdef KPL_TRACKS_ALLOCATIONS
+        static const int installed = __sanitizer_install_malloc_and_free_hooks(
+            [](const volatile void*, std::size_t size) {
+                std::size_t seen = largest().load();
+                while (size > seen && !largest().compare_exchange_weak(seen, size)) {
+                }
+            },
+            nullptr);
+        (void)installed;
+#endif
+        largest() = 0;
+    }
+    std::size_t bytes() const { return largest().load(); }
+
+private:
+    static std::atomic<std::size_t>& largest() {
+        static std::atomic<std::size_t> value{0};
+        return value;
+    }
+};
+
+ns::Data readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return ns::Data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A single-colour PNG: it compresses about as well as any image can.
+ns::Data flatPNG(int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0x80);
+    return cg::Image::withPixels(width, height, std::move(pixels))->PNGRepresentation().value();
+}
+
+TEST(ImageLimits, BombsAreRefusedQuicklyWithoutAllocatingTheirDeclaredSize) {
+    const auto folder = std::filesystem::path(KPL_SOURCE_DIR) / "tests/fuzz/reproducers/image";
+    std::vector<std::filesystem::path> files(std::filesystem::directory_iterator(folder), {});
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        const ns::Data data = readFile(file);
+        LargestAllocation largest;
+        const auto start = std::chrono::steady_clock::now();
+        auto decoded = cg::Image::decode(data);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (decoded.ok()) {
+            // What does decode is no bigger than its data could describe.
+            const auto& image = *decoded.value();
+            EXPECT_LE(static_cast<std::uint64_t>(image.pixelWidth()) * static_cast<std::uint64_t>(image.pixelHeight()),
+                      cg::Image::kPixelsFreeOfDataLength + cg::Image::kMaxPixelsPerByte * data.size())
+                << file.filename();
+        } else {
+            EXPECT_TRUE(decoded.error().code() == cg::kImageErrorTooLarge || decoded.error().code() == cg::kImageErrorCorrupt)
+                << file.filename() << ": " << decoded.error().localizedDescription();
+        }
+        if (data.size() >= 3 && data[0] == 'G') (void)cg::Image::framesWithGIFData(data);
+        EXPECT_LT(elapsed, std::chrono::seconds(1)) << file.filename();
+        EXPECT_LT(largest.bytes(), 4u << 20) << file.filename();
+    }
+}
+
+TEST(ImageLimits, TheDeclaredSizeMustFitTheData) {
+    // The 69-byte PNG and the 678-byte JPEG declare 6000 x 6000 pixels, the 86-byte GIF a
+    // 16648 x 1536 screen: each is refused for what its bytes cannot hold.
+    const auto folder = std::filesystem::path(KPL_SOURCE_DIR) / "tests/fuzz/reproducers/image";
+    for (const char* name : {"png-6000x6000-no-data-69B.png", "jpeg-6000x6000-truncated-678B.jpg", "gif-screen16648x1536-86B.gif"}) {
+        auto decoded = cg::Image::decode(readFile(folder / name));
+        ASSERT_FALSE(decoded.ok()) << name;
+        EXPECT_EQ(decoded.error().code(), cg::kImageErrorTooLarge) << name;
+        EXPECT_NE(decoded.error().localizedDescription().find("bytes can hold"), std::string::npos) << name;
+    }
+    // A flat image packs far better than any photograph and still decodes.
+    auto flat = cg::Image::decode(flatPNG(2000, 1500));
+    ASSERT_TRUE(flat.ok()) << flat.error().localizedDescription();
+    EXPECT_EQ(flat.value()->pixelWidth(), 2000);
+}
+
+TEST(ImageLimits, TheCallersLimitRefusesPNGAndGIFAndReducesJPEG) {
+    const cg::ImageDecodingLimits small{1000};
+    auto png = cg::Image::decode(flatPNG(40, 30), 1, small);
+    ASSERT_FALSE(png.ok());
+    EXPECT_EQ(png.error().code(), cg::kImageErrorTooLarge);
+    EXPECT_TRUE(cg::Image::decode(flatPNG(40, 25), 1, small).ok());
+
+    auto gif = cg::Image::decode(fixtures::gif(40, 30, {kRed, kGreen}, {{0, 0, 40, 30, std::vector<std::uint8_t>(1200, 1)}}), 1, small);
+    ASSERT_FALSE(gif.ok());
+    EXPECT_EQ(gif.error().code(), cg::kImageErrorTooLarge);
+    auto frames = cg::Image::framesWithGIFData(
+        fixtures::gif(20, 20, {kRed, kGreen}, {{0, 0, 20, 20, std::vector<std::uint8_t>(400, 1), 5}, {0, 0, 20, 20, std::vector<std::uint8_t>(400, 0), 5},
+                                               {0, 0, 20, 20, std::vector<std::uint8_t>(400, 1), 5}}),
+        small);
+    EXPECT_FALSE(frames.ok()) << "three 400-pixel frames exceed 1000 pixels together";
+
+    // A JPEG is decoded at the first of 1/2, 1/4, 1/8 that fits, keeping its size in points.
+    const ns::Data jpeg = fixtures::jpeg(64, 48, [](int x, int) { return x < 32 ? kRed : kGreen; });
+    struct Case {
+        std::uint64_t limit;
+        int width, height;
+    };
+    for (const Case& c : {Case{5000, 64, 48}, Case{3072, 64, 48}, Case{3071, 32, 24}, Case{768, 32, 24}, Case{767, 16, 12}, Case{48, 8, 6}}) {
+        auto image = cg::Image::decode(jpeg, 2, cg::ImageDecodingLimits{c.limit});
+        ASSERT_TRUE(image.ok()) << c.limit << ": " << image.error().localizedDescription();
+        EXPECT_EQ(image.value()->pixelWidth(), c.width) << c.limit;
+        EXPECT_EQ(image.value()->pixelHeight(), c.height) << c.limit;
+        EXPECT_EQ(image.value()->size(), (cg::Size{32, 24})) << c.limit;
+        // The colours survive the reduction: red on the left, green on the right.
+        EXPECT_GT(image.value()->pixelAt(0, 0).red, 0.8) << c.limit;
+        EXPECT_GT(image.value()->pixelAt(c.width - 1, 0).green, 0.8) << c.limit;
+    }
+    auto tooLarge = cg::Image::decode(jpeg, 1, cg::ImageDecodingLimits{47});
+    ASSERT_FALSE(tooLarge.ok());
+    EXPECT_EQ(tooLarge.error().code(), cg::kImageErrorTooLarge);
+}
+
+TEST(ImageLimits, TheGIFCanvasIsTheLogicalScreenWhateverTheFrameOffsets) {
+    struct Case {
+        const char* name;
+        int screenWidth, screenHeight;
+        fixtures::GIFFrameLayout frame;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"frame far outside the screen", 4, 3, {5000, 5000, 2, 2, {1, 1, 1, 1}}, 4, 3},
+        {"frame running past the screen", 4, 3, {3, 2, 3, 3, std::vector<std::uint8_t>(9, 1)}, 4, 3},
+        {"no screen: the frame's own size", 0, 0, {700, 900, 3, 2, std::vector<std::uint8_t>(6, 1)}, 3, 2},
+    };
+    for (const auto& c : cases) {
+        auto image = cg::Image::decode(fixtures::gif(c.screenWidth, c.screenHeight, {kRed, kGreen}, {c.frame}));
+        ASSERT_TRUE(image.ok()) << c.name << ": " << image.error().localizedDescription();
+        EXPECT_EQ(image.value()->pixelWidth(), c.width) << c.name;
+        EXPECT_EQ(image.value()->pixelHeight(), c.height) << c.name;
+    }
+}
+
+}  // namespace
