@@ -27,6 +27,10 @@ protected:
         ui::Screen::mainScreen().setBounds(cg::Rect(0, 0, 768, 1024));
         setParameters({});
         FakeURLProtocol::install();
+        // The fixtures' thumbnails are missing: their downloads end at once.
+        for (const char* prefix : {"http://img.", "https://img."}) {
+            FakeURLProtocol::respondToPrefix(prefix, FakeURLProtocol::Answer::text("not found", 404));
+        }
         FakeURLProtocol::respondWith([](const net::URLRequest& request) -> std::optional<FakeURLProtocol::Answer> {
             const std::string& url = request.url().absoluteString();
             if (url.find("/xml/articles/") == std::string::npos) return std::nullopt;
