@@ -427,6 +427,8 @@ TEST_F(ProgramTests, TheTabletOnTheDemoFeeds) {
     screen = run("rotate landscape");
     EXPECT_TRUE(ns::contains(screen, "master pane:")) << screen;
     EXPECT_FALSE(ns::contains(screen, "web page \"Welcome\"")) << screen;
+}
+
 TEST_F(ProgramTests, TheMagazineTabDownloadsOpensAndDeletesAnIssue) {
     launch();
     std::string screen = run("tab Magazine");
