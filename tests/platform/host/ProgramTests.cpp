@@ -136,7 +136,8 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     launch();
     std::string screen = session_->screen();
     // The tabs in their order, the grouped news list selected, the news of two days.
-    EXPECT_TRUE(ns::contains(screen, "tab bar: [\"News\"] | \"Channels\" | \"Fans' Mail\" | \"Club\"\n")) << screen;
+    // Past four tabs the rest are in the More list.
+    EXPECT_TRUE(ns::contains(screen, "tab bar: [\"News\"] | \"Channels\" | \"Results\" | \"Radio\" | \"More\"\n")) << screen;
     EXPECT_TRUE(ns::contains(screen, "navigation bar: [League]")) << screen;
     EXPECT_TRUE(ns::contains(screen, "header \"Sunday, October 20, 2013\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "header \"Saturday, October 19, 2013\"")) << screen;
@@ -177,12 +178,12 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     run("background 600");
     screen = run("foreground");
     EXPECT_GT(served("/xml/articles/", "s").size(), loadsBefore);
-    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | \"Channels\" | [\"Fans' Mail\"]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "| \"Radio\" | [\"More\"")) << screen;
 
     // A restart opens the tab used last; the notification box now fetches since the first launch.
     launch();
     screen = session_->screen();
-    EXPECT_TRUE(ns::contains(screen, "tab bar: \"News\" | \"Channels\" | [\"Fans' Mail\"]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Results\" (5 Live) | \"Radio\" | [\"More\"")) << screen;
     // Three rows show above the advertising banner.
     EXPECT_EQ(occurrences(screen, "Fans' mail:"), 3) << screen;
     EXPECT_EQ(served("/xml/update/", "t"), (std::vector<std::string>{"3"}));
@@ -293,10 +294,10 @@ TEST_F(ProgramTests, HelpVersionAndBadOptions) {
 TEST_F(ProgramTests, TabsAndTapsMatchAlikeAndListWhatIsThere) {
     launch();
     std::string screen = run("tab fans");
-    EXPECT_TRUE(ns::contains(screen, "[\"Fans' Mail\"]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "Fans' mail:")) << screen;
     auto missing = session_->run(*host::Command::parse("tab Weather").value());
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Channels\", \"Fans' Mail\", \"Club\""))
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Channels\", \"Results\", \"Radio\", \"More\", \"Fans' Mail\", \"Club\", \"Videos\", \"Magazine\""))
         << missing.error().localizedDescription();
 }
 

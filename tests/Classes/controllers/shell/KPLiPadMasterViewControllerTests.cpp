@@ -70,7 +70,7 @@ TEST_F(KPLiPadMasterViewControllerTests, TheRowsAreTheExtraItemsTheSectionsAndTh
     EXPECT_EQ(master->extraItems()[0]->name(), "Search");
     EXPECT_EQ(master->extraItems()[0]->tag(), KPLiPadExtraItemTagSearch);
     EXPECT_EQ(table->numberOfRowsInSection(1), 5);
-    EXPECT_EQ(table->numberOfRowsInSection(2), 1);
+    EXPECT_EQ(table->numberOfRowsInSection(2), 2);  // the club page and the videos
     auto cell = std::dynamic_pointer_cast<KPLiPadMasterCell>(master->tableViewCellForRowAtIndexPath(*table, ui::IndexPath{1, 0}));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->label()->text(), "League");
