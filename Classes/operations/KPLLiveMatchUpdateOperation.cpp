@@ -1,10 +1,9 @@
 #include "Classes/operations/KPLLiveMatchUpdateOperation.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 #include "Classes/operations/KPLFeedDateReader.h"
+#include "Classes/operations/KPLFeedValueReader.h"
 #include "Classes/services/KPLTeam.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/JSONSerialization.h"
@@ -14,62 +13,13 @@
 
 namespace {
 
+using KPLFeedValueReader::flagOf;
+using KPLFeedValueReader::integerOf;
+using KPLFeedValueReader::numberOrTextOf;
+using KPLFeedValueReader::stringOf;
 using Players = KPLLiveMatchUpdateOperation::Players;
 
 const ns::Value& live(const ns::Value& root) { return root["vqs"]["live"]; }
-
-std::optional<std::string> stringOf(const ns::Value& value) {
-    if (auto s = value.string()) return *s;
-    return std::nullopt;
-}
-
-int saturated(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-// The integer at the start of a string: leading blanks, an optional sign, digits ("45+" is 45,
-// "abc" is 0). Saturates instead of overflowing.
-int leadingInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    double value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(value * 10 + (text[i] - '0'), 1e10);
-    return saturated(negative ? -value : value);
-}
-
-// A number, or a string read as an integer (0 when it is not one); nil for any other kind.
-std::optional<int> integerOf(const ns::Value& value) {
-    if (value.isNumber()) return saturated(value.doubleValue().value_or(0));
-    if (auto s = value.string()) return leadingInteger(*s);
-    return std::nullopt;
-}
-
-// A number, or a string that is not empty, read as an integer; nil otherwise.
-std::optional<int> numberOrTextOf(const ns::Value& value) {
-    if (auto s = value.string(); s && s->empty()) return std::nullopt;
-    return integerOf(value);
-}
-
-// The truth value of a number (non-zero) or of a string (Y, y, T, t or a digit 1-9 after leading
-// blanks, an optional sign and zeros); nil for any other kind.
-std::optional<bool> flagOf(const ns::Value& value) {
-    if (value.isNumber()) return value.doubleValue().value_or(0) != 0;
-    auto s = value.string();
-    if (!s) return std::nullopt;
-    std::size_t i = 0;
-    while (i < s->size() && ((*s)[i] == ' ' || (*s)[i] == '\t' || (*s)[i] == '\n' || (*s)[i] == '\r')) ++i;
-    if (i < s->size() && ((*s)[i] == '-' || (*s)[i] == '+')) ++i;
-    while (i < s->size() && (*s)[i] == '0') ++i;
-    if (i >= s->size()) return false;
-    const char c = (*s)[i];
-    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
-}
 
 int commentaryTypeFromFeed(int feedType) {
     switch (feedType) {

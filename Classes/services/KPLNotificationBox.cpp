@@ -322,8 +322,12 @@ void KPLNotificationBox::didFinishFetchingNotificationsOfKinds(unsigned kinds, c
 
 void KPLNotificationBox::didFailFetchingNotificationsOfKinds(unsigned kinds, std::uint64_t fetch) {
     if (fetch != fetch_) return;
-    fetchFailed_ = true;
+    // The check date stands for what "update/" answered (whatever kinds it asked for); the live
+    // request does not use it, so its failure must not make the albums and issues already counted
+    // come back as new at the next fetch.
+    if (!(kinds & KPLNotificationKindLiveMatch)) fetchFailed_ = true;
     incrementFetchesCountBy(-1, kinds);
+    finishFetchIfComplete();
 }
 
 void KPLNotificationBox::beginDecodingFetchedNotificationsData(const ns::Data& data, unsigned kinds, std::uint64_t fetch) {

@@ -20,6 +20,10 @@
 
 namespace ns {
 
+// Posted (on the default center) by whoever changes the defaults from outside the application, as the
+// device's Settings does; the defaults themselves post nothing.
+inline constexpr const char* UserDefaultsDidChangeNotification = "NSUserDefaultsDidChangeNotification";
+
 class UserDefaults {
 public:
     // Reads the file at `path` (missing or corrupt: empty).

@@ -1,10 +1,13 @@
 #include "platform/host/CommandTable.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/host/Command.h"
 #include "platform/host/DemoFeeds.h"
 #include "platform/host/Session.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 
 namespace host {
@@ -17,6 +20,17 @@ ScreenDriver::ScrollDirection scrollDirection(const std::string& word) {
     if (word == "top") return ScreenDriver::ScrollDirection::Top;
     if (word == "bottom") return ScreenDriver::ScrollDirection::Bottom;
     return ScreenDriver::ScrollDirection::Down;
+}
+
+// A setting's value as the device's Settings stores it: a whole number, a switch, or text.
+ns::Value settingValue(const std::string& text) {
+    long long number = 0;
+    const char* end = text.data() + text.size();
+    if (auto [ptr, ec] = std::from_chars(text.data(), end, number); ec == std::errc() && ptr == end) {
+        return ns::Value(number);
+    }
+    if (text == "true" || text == "false") return ns::Value(text == "true");
+    return ns::Value(text);
 }
 
 std::vector<CommandSpec> makeTable() {
@@ -72,6 +86,13 @@ std::vector<CommandSpec> makeTable() {
         {"memory-warning", Shape::None, "", "the system warns the application that memory is low",
          [application](Session&, const Command&) -> ns::Result<void> {
              application()->receiveMemoryWarning();
+             return {};
+         }},
+        {"setting", Shape::Words, "KEY VALUE",
+         "change a user default as the device's Settings does (a whole number, true|false or text) and announce it",
+         [](Session&, const Command& c) -> ns::Result<void> {
+             (void)ns::UserDefaults::standardUserDefaults()->setObject(settingValue(c.words[1]), c.words[0]);
+             ns::NotificationCenter::defaultCenter()->post(ns::UserDefaultsDidChangeNotification);
              return {};
          }},
         {"wait", Shape::Seconds, "SECONDS", "let that much time pass (the program's clock moves only with the script)",

@@ -205,8 +205,8 @@ TEST_F(KPLNotificationBoxTests, AFetchFillsTheSetsPostsPerKindAndMovesTheDate) {
     EXPECT_EQ(unread(*next, 1).size(), 2u);
 }
 
-TEST_F(KPLNotificationBoxTests, AFailedRequestKeepsTheLastCheckDate) {
-    KPLNotificationBox::setLastCheckDate(since);
+TEST_F(KPLNotificationBoxTests, OnlyAFailedUpdateRequestKeepsTheLastCheckDate) {
+    // The date stands for the "update/" answer alone: the live request does not send it.
     for (int failing = 0; failing < 2; ++failing) {
         ns::resetSharedInstances();
         setParameters({{"KPLBaseHost", "Example.org"}, {"KPLPhotogallerySupported", true}});
@@ -216,10 +216,11 @@ TEST_F(KPLNotificationBoxTests, AFailedRequestKeepsTheLastCheckDate) {
         answerAll();
         answer(failing == 0 ? kUpdatePrefix : kLivePrefix, FakeURLProtocol::Answer::text("busy", 503));
         clock().advance(60);
+        const ns::Date started = ns::Date::now();
         fresh->fetchNotificationsOfKinds(7, std::nullopt, since);
         runUntilIdle();
         EXPECT_FALSE(fresh->isFetching()) << failing;
-        EXPECT_EQ(KPLNotificationBox::lastCheckDate(), since) << failing;
+        EXPECT_EQ(KPLNotificationBox::lastCheckDate(), failing == 0 ? since : started) << failing;
         // What did arrive is kept.
         EXPECT_EQ(unread(*fresh, failing == 0 ? 4 : 1).size(), failing == 0 ? 3u : 2u);
     }

@@ -7,8 +7,11 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/host/Command.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"
@@ -133,6 +136,33 @@ TEST_F(SessionTests, SettlingRunsWhatFallsDueSoonAndCommandsLetTimePass) {
     session.terminate();
     EXPECT_EQ(RecordingDelegate::calls(),
               (std::vector<std::string>{"launch", "background", "foreground", "memory", "terminate"}));
+}
+
+TEST_F(SessionTests, ASettingIsWrittenAndAnnouncedAsTheDeviceSettingsDoIt) {
+    host::Session session(clock());
+    ASSERT_TRUE(session.launch(std::make_shared<RecordingDelegate>()));
+    int announced = 0;
+    auto token = ns::NotificationCenter::defaultCenter()->addObserver(
+        ns::UserDefaultsDidChangeNotification, nullptr, [&announced](const ns::Notification&) { ++announced; });
+    const auto defaults = ns::UserDefaults::standardUserDefaults();
+    struct Case {
+        std::string line;
+        std::string key;
+        ns::Value value;
+    };
+    const std::vector<Case> cases = {
+        {"setting Frequency 2", "Frequency", ns::Value(2)},
+        {"setting Frequency -1", "Frequency", ns::Value(-1)},
+        {"setting SmartRefresh false", "SmartRefresh", ns::Value(false)},
+        {"setting Team Real Roma", "Team", ns::Value("Real Roma")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(run(session, c.line)) << c.line;
+        EXPECT_EQ(defaults->objectForKey(c.key), c.value) << c.line;
+    }
+    EXPECT_EQ(announced, 4);
+    EXPECT_FALSE(host::Command::parse("setting Frequency").ok());  // a value is needed
+    session.terminate();
 }
 
 }  // namespace

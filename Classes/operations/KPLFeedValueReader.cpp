@@ -1,0 +1,60 @@
+#include "Classes/operations/KPLFeedValueReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace KPLFeedValueReader {
+
+namespace {
+
+int saturated(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+std::optional<std::string> stringOf(const ns::Value& value) {
+    if (auto s = value.string()) return *s;
+    return std::nullopt;
+}
+
+int leadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    double value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(value * 10 + (text[i] - '0'), 1e10);
+    return saturated(negative ? -value : value);
+}
+
+std::optional<int> integerOf(const ns::Value& value) {
+    if (value.isNumber()) return saturated(value.doubleValue().value_or(0));
+    if (auto s = value.string()) return leadingInteger(*s);
+    return std::nullopt;
+}
+
+std::optional<int> numberOrTextOf(const ns::Value& value) {
+    if (auto s = value.string(); s && s->empty()) return std::nullopt;
+    return integerOf(value);
+}
+
+std::optional<bool> flagOf(const ns::Value& value) {
+    if (value.isNumber()) return value.doubleValue().value_or(0) != 0;
+    auto s = value.string();
+    if (!s) return std::nullopt;
+    std::size_t i = 0;
+    while (i < s->size() && ((*s)[i] == ' ' || (*s)[i] == '\t' || (*s)[i] == '\n' || (*s)[i] == '\r')) ++i;
+    if (i < s->size() && ((*s)[i] == '-' || (*s)[i] == '+')) ++i;
+    while (i < s->size() && (*s)[i] == '0') ++i;
+    if (i >= s->size()) return false;
+    const char c = (*s)[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+}  // namespace KPLFeedValueReader

@@ -1,0 +1,29 @@
+#pragma once
+// KPLFeedValueReader: how the live feeds' decoders read a JSON value that may come as a number or
+// as text (scores, minutes, flags) or that must be a string. Thread-safe.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+
+namespace KPLFeedValueReader {
+
+// The string, or nil for any other kind.
+std::optional<std::string> stringOf(const ns::Value& value);
+
+// The integer at the start of a string: leading blanks, an optional sign, digits ("45+" is 45,
+// "abc" is 0). Saturates instead of overflowing.
+int leadingInteger(std::string_view text);
+
+// A number, or a string read as an integer (0 when it is not one); nil for any other kind.
+std::optional<int> integerOf(const ns::Value& value);
+
+// A number, or a string that is not empty, read as an integer; nil otherwise.
+std::optional<int> numberOrTextOf(const ns::Value& value);
+
+// The truth value of a number (non-zero) or of a string (Y, y, T, t or a digit 1-9 after leading
+// blanks, an optional sign and zeros); nil for any other kind.
+std::optional<bool> flagOf(const ns::Value& value);
+
+}  // namespace KPLFeedValueReader
