@@ -1,5 +1,6 @@
 #include "advertising/mediation/KPLMediationCustomEvents.h"
 
+#include "advertising/mediation/KPL4WMobiCustomEventBanner.h"
 #include "advertising/mediation/KPLAdAgioCustomEventBanner.h"
 #include "advertising/mediation/KPLAdAgioCustomEventInterstitial.h"
 #include "advertising/mediation/KPLMarvelCustomEventBanner.h"
@@ -15,6 +16,8 @@ void registerClasses() {
     registry.registerClass<KPLAdAgioCustomEventInterstitial>();
     registry.registerClass<JXKAdMobMarvelCustomEventBanner>();
     registry.registerClass<KPLMarvelCustomEventBanner>();
+    registry.registerClass<JXKAdMob4WMobiCustomEventBanner>();
+    registry.registerClass<KPL4WMobiCustomEventBanner>();
 }
 
 }  // namespace KPLMediationCustomEvents

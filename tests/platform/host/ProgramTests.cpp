@@ -336,9 +336,11 @@ TEST_F(ProgramTests, BannersAndAnInterstitialOnTheDemoFeeds) {
     EXPECT_EQ(std::count(units.begin(), units.end(), "demo-interstitial-mediation-0001"), 1) << screen;
     screen = run("tap Close");
     EXPECT_FALSE(ns::contains(screen, "AdAgio interstitial")) << screen;
-    // The article's banner: the third network in turn, 4Wnet, is not in this program, so the
-    // mediation falls to the AdAgio event behind it.
-    EXPECT_TRUE(ns::contains(screen, "ad banner\n  AdAgio banner\n")) << screen;
+    // The article's banner: the third network in turn, 4Wnet, with the build's own account.
+    EXPECT_TRUE(ns::contains(screen, "ad banner\n  4Wnet banner")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "Scarpe da calcio -30%")) << screen;
+    EXPECT_EQ(served("/feed.html.ashx", "a"), std::vector<std::string>{"5038"});
+    EXPECT_EQ(served("/feed.html.ashx", "s"), std::vector<std::string>{"kpldemo"});
     // Back on the list, its banner is still there.
     screen = run("back");
     EXPECT_TRUE(ns::contains(screen, "ad banner\n  AdMarvel banner\n")) << screen;
