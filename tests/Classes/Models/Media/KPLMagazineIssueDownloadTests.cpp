@@ -1,3 +1,4 @@
+#include <filesystem>
 #include "Classes/Models/MagazineIssue/KPLMagazineIssueDownload.h"
 
 #include <gtest/gtest.h>
@@ -217,10 +218,17 @@ TEST_F(KPLMagazineIssueDownloadTests, AWriteErrorCancelsTheDownloadAndReportsIt)
 TEST_F(KPLMagazineIssueDownloadTests, AStoppedDownloadKeepsNothingAndPostsNothing) {
     LoopbackFeedServer::Answer answer;
     answer.body = largePDF(2 * 1024 * 1024);
-    answer.truncateAfter = 512 * 1024;  // the rest never comes: the test stops it meanwhile
+    // A first piece at once, the rest slowly: the test stops the download meanwhile, before the
+    // body could end (a connection broken off instead would race the stop with its own error).
+    answer.dripBytes = 256 * 1024;
+    answer.dripInterval = 30;
     server.route("/issues/slow.pdf", answer);
     auto download = start("slow", "/issues/slow.pdf");
-    ASSERT_TRUE(testing::runMainLoopUntil([&] { return !progress.empty(); }));
+    // The first piece is on disk (a body without a length announces no progress).
+    ASSERT_TRUE(testing::runMainLoopUntil([&] {
+        std::error_code unknown;
+        return std::filesystem::file_size(temporaryFile("slow"), unknown) == 256 * 1024;
+    }));
     download->stopDownload();
     download->stopDownload();
     EXPECT_FALSE(download->isDownloading());
