@@ -2,11 +2,12 @@
 
 #include "Classes/additions/NSError+KPLAdditions.h"
 #include "platform/foundation/Bundle.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 TEST(NSErrorKPLAdditions, NoResultsCarriesOnlyItsLocalizedText) {
-    ns::Bundle::setMainBundlePath(KPL_SOURCE_DIR "/resources/main");
+    ns::Bundle::setMainBundlePath(::testing::sourceDir() + "/resources/main");
     const ns::Error error = KPLAdditions::noResultsError();
     EXPECT_EQ(error.domain(), "KPLErrorDomain");
     EXPECT_EQ(error.code(), 11);

@@ -6,11 +6,12 @@
 #include <iterator>
 
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 ns::Data fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/results/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/results/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return ns::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

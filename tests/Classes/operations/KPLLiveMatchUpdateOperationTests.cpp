@@ -11,13 +11,14 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "testing/TestEnvironment.h"
 #include "tests/Classes/Models/LiveMatch/LiveMatchTestSupport.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 using Players = KPLLiveMatchUpdateOperation::Players;
 
 ns::Data fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/live/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/live/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return ns::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -11,13 +11,14 @@
 #include "platform/foundation/OperationQueue.h"
 #include "testing/TestEnvironment.h"
 #include "tests/Classes/Models/NewsDetail/ArticleTestBundle.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 using article_testing::TestBundle;
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/article/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/article/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     std::stringstream contents;
     contents << in.rdbuf();

@@ -7,11 +7,12 @@
 #include <random>
 
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 ns::Data fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/news/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/news/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return ns::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

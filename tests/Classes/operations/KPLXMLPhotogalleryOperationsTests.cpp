@@ -8,11 +8,12 @@
 #include "Classes/operations/KPLXMLPhotogalleryOperation.h"
 #include "platform/xml/Document.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 ns::Data fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/photogalleries/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/photogalleries/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return ns::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

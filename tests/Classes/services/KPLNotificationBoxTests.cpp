@@ -12,6 +12,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/MainLoop.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr const char* kUpdatePrefix = "http://feeds.example.org/xml/update/";
 constexpr const char* kLivePrefix = "http://feeds.example.org/xml/live/v1/";
 
 std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(KPL_FIXTURES_DIR) + "/notificationbox/" + name, std::ios::binary);
+    std::ifstream file(::testing::fixturesDir() + "/notificationbox/" + name, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

@@ -9,6 +9,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/SharedInstance.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST(KPLParametersConversion, SecretIsReversedBack) {
 // The build's own file: every key of the configuration, each of its kind.
 TEST(KPLParametersShippedFile, HoldsEveryKeyWithItsKind) {
     const ns::Result<ns::Value> plist =
-        ns::PropertyListSerialization::propertyListWithContentsOfFile(KPL_SOURCE_DIR "/resources/main/Parameters.plist");
+        ns::PropertyListSerialization::propertyListWithContentsOfFile(::testing::sourceDir() + "/resources/main/Parameters.plist");
     ASSERT_TRUE(plist.ok());
     ASSERT_TRUE(plist->isDictionary());
     const Dictionary& parameters = *plist->dictionary();

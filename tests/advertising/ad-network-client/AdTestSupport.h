@@ -8,13 +8,14 @@
 
 #include "advertising/ad-network-client/FWNAdsDownloader.h"
 #include "platform/foundation/Value.h"
+#include "testing/SourcePaths.h"
 
 namespace adtest {
 
 inline ns::Data dataOf(const std::string& text) { return ns::Data(text.begin(), text.end()); }
 
 inline ns::Data fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/ads/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/ads/" + name, std::ios::binary);
     return ns::Data(std::istreambuf_iterator<char>(in), {});
 }
 

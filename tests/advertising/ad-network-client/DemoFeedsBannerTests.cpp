@@ -8,13 +8,14 @@
 #include "platform/net/HTTPURLProtocol.h"
 #include "testing/LoopbackFeedServer.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 class DemoFeedsBannerTest : public testing::TestEnvironment {
 protected:
     DemoFeedsBannerTest() {
-        auto feeds = host::DemoFeeds::load(std::string(KPL_SOURCE_DIR) + "/resources/demo-feeds");
+        auto feeds = host::DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");
         EXPECT_TRUE(feeds);
         if (!feeds) return;
         demo = *feeds;

@@ -5,12 +5,13 @@
 #include <cstdlib>
 
 #include "platform/foundation/SharedInstance.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 using ns::Bundle;
 
-const std::string kFixture = KPL_FIXTURES_DIR "/foundation/MainBundle";
+const std::string kFixture = ::testing::fixturesDir() + "/foundation/MainBundle";
 
 class BundleTest : public ::testing::Test {
 protected:
@@ -143,7 +144,7 @@ TEST_F(BundleTest, InformationDictionaryAndPropertyListResources) {
 
 TEST_F(BundleTest, TheMainBundleFolderComesFromTheProgramTheEnvironmentOrTheBuild) {
     Bundle::setMainBundlePath("");
-    EXPECT_EQ(Bundle::mainBundlePath(), std::string(KPL_SOURCE_DIR) + "/resources/main");
+    EXPECT_EQ(Bundle::mainBundlePath(), ::testing::sourceDir() + "/resources/main");
     ::setenv("KPL_MAIN_BUNDLE", kFixture.c_str(), 1);
     EXPECT_EQ(Bundle::mainBundlePath(), kFixture);
     Bundle::setMainBundlePath("/somewhere/else");

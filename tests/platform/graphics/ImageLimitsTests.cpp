@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "tests/platform/graphics/ImageFixtures.h"
+#include "testing/SourcePaths.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's runtime calls these hooks on every allocation (its header is not
@@ -61,7 +62,7 @@ ns::Data flatPNG(int width, int height) {
 }
 
 TEST(ImageLimits, BombsAreRefusedQuicklyWithoutAllocatingTheirDeclaredSize) {
-    const auto folder = std::filesystem::path(KPL_SOURCE_DIR) / "tests/fuzz/reproducers/image";
+    const auto folder = std::filesystem::path(::testing::sourceDir()) / "tests/fuzz/reproducers/image";
     std::vector<std::filesystem::path> files(std::filesystem::directory_iterator(folder), {});
     ASSERT_FALSE(files.empty());
     for (const auto& file : files) {
@@ -89,7 +90,7 @@ TEST(ImageLimits, BombsAreRefusedQuicklyWithoutAllocatingTheirDeclaredSize) {
 TEST(ImageLimits, TheDeclaredSizeMustFitTheData) {
     // The 69-byte PNG and the 678-byte JPEG declare 6000 x 6000 pixels, the 86-byte GIF a
     // 16648 x 1536 screen: each is refused for what its bytes cannot hold.
-    const auto folder = std::filesystem::path(KPL_SOURCE_DIR) / "tests/fuzz/reproducers/image";
+    const auto folder = std::filesystem::path(::testing::sourceDir()) / "tests/fuzz/reproducers/image";
     for (const char* name : {"png-6000x6000-no-data-69B.png", "jpeg-6000x6000-truncated-678B.jpg", "gif-screen16648x1536-86B.gif"}) {
         auto decoded = cg::Image::decode(readFile(folder / name));
         ASSERT_FALSE(decoded.ok()) << name;

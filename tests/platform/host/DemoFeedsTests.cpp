@@ -10,6 +10,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(DemoFeedsTests, ASearchRouteAnswersTheQueriesThatNameIt) {
 // The program's own demo feeds: every route's file exists and the lists the application asks for
 // at launch are answered.
 TEST_F(DemoFeedsTests, TheShippedDemoFeedsLoad) {
-    auto feeds = DemoFeeds::load(std::string(KPL_SOURCE_DIR) + "/resources/demo-feeds");
+    auto feeds = DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");
     ASSERT_TRUE(feeds) << feeds.error().localizedDescription();
     for (const std::string target : {"/xml/articles/?step=20&charset=utf-8&start=0&s=0&c=kpl&q=ferri",
                                      "/xml/articles/?step=20&charset=utf-8&start=38&s=0&c=kpl&q=ferri",
@@ -262,7 +263,7 @@ TEST_F(DemoFeedsTests, AMalformedTurnsFileIsAnErrorAndNoFileMeansNoTurns) {
 
 // The program's own turns answer through its routes.
 TEST_F(DemoFeedsTests, TheShippedTurnsAnswer) {
-    const std::string shipped = std::string(KPL_SOURCE_DIR) + "/resources/demo-feeds";
+    const std::string shipped = ::testing::sourceDir() + "/resources/demo-feeds";
     auto feeds = DemoFeeds::load(shipped);
     auto turns = host::DemoTurns::load(shipped);
     ASSERT_TRUE(feeds && turns);

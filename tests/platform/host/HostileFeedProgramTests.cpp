@@ -16,13 +16,14 @@
 #include "platform/net/HTTPURLProtocol.h"
 #include "testing/LoopbackFeedServer.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 using testing::LoopbackFeedServer;
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

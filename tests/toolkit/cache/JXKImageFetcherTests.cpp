@@ -12,6 +12,7 @@
 #include "testing/LoopbackFeedServer.h"
 #include "testing/MainLoop.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ using testing::FakeURLProtocol;
 using testing::LoopbackFeedServer;
 
 std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(KPL_FIXTURES_DIR) + "/toolkit/" + name, std::ios::binary);
+    std::ifstream file(::testing::fixturesDir() + "/toolkit/" + name, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
 }
 
-std::string fixturePath(const std::string& name) { return std::string(KPL_FIXTURES_DIR) + "/toolkit/" + name; }
+std::string fixturePath(const std::string& name) { return ::testing::fixturesDir() + "/toolkit/" + name; }
 
 ns::URL urlOf(const std::string& text) { return *ns::URL::withString(text); }
 

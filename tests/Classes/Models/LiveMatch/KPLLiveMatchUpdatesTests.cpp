@@ -12,6 +12,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/MainLoop.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using testing::FakeURLProtocol;
 using Lines = KPLLiveMatch::CommentaryEvents;
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/live/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/live/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

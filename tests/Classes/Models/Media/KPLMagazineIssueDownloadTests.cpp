@@ -21,13 +21,14 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "testing/LoopbackFeedServer.h"
 #include "testing/MainLoop.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 using testing::LoopbackFeedServer;
 
 std::string fixturePDF() {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/media/issue_3_pages.pdf", std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/media/issue_3_pages.pdf", std::ios::binary);
     EXPECT_TRUE(in);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

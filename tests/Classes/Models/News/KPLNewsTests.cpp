@@ -9,6 +9,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::vector<GroupShape> shape(const KPLNewsGroups& groups) {
 }
 
 KPLNewsGroups pageGroups(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/news/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/news/" + name, std::ios::binary);
     auto operation = std::make_shared<KPLNewsListOperation>();
     operation->setXMLData(ns::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     operation->start();

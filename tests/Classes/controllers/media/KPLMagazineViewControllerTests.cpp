@@ -7,6 +7,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/Application.h"
 #include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string page(int first, int count, int withoutPDF = -1) {
 }
 
 std::string fixturePDF() {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/media/issue_3_pages.pdf", std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/media/issue_3_pages.pdf", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -21,13 +21,14 @@
 #include "testing/LoopbackFeedServer.h"
 #include "testing/TestEnvironment.h"
 #include "tests/Classes/Models/NewsDetail/ArticleTestBundle.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 using testing::FakeURLProtocol;
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/article/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/article/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     std::stringstream contents;
     contents << in.rdbuf();

@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
+#include "testing/SourcePaths.h"
 
 namespace newslists {
 
@@ -27,7 +28,7 @@ using Query = std::map<std::string, std::string>;
 
 // A feed answer of tests/fixtures/<path> ("news/articles_page_1.xml", "newslists/...").
 inline std::string fixture(const std::string& path) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/" + path, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/" + path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
     std::stringstream contents;
     contents << in.rdbuf();
