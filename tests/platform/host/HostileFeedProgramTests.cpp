@@ -17,6 +17,7 @@
 #include "testing/LoopbackFeedServer.h"
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
+#include "tests/platform/host/ProgramTestFixture.h"
 
 namespace {
 
@@ -27,12 +28,13 @@ std::string fixture(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class HostileFeedProgramTests : public testing::TestEnvironment {
+class HostileFeedProgramTests : public ProgramTestFixture {
 protected:
+    // The feeds come from a server of the test's own, not from the demo feeds.
     void SetUp() override {
         KPLMainInterface::registerIfNeeded();
         // Searches for "drip" get a byte now and then; searches for "silent" get nothing at all.
-        server_.routeHandler("/xml/articles/", [this](const LoopbackFeedServer::RecordedRequest& request) {
+        feeds_.routeHandler("/xml/articles/", [this](const LoopbackFeedServer::RecordedRequest& request) {
             const auto query = request.queryValue("q").value_or("");
             auto answer = LoopbackFeedServer::Answer::text(fixture("news/articles_page_1.xml"), 200, "text/xml");
             if (query == "drip") {
@@ -44,7 +46,7 @@ protected:
             }
             return answer;
         });
-        net::HTTPURLProtocol::addHostMapping({"", 0, "127.0.0.1", server_.port()});
+        net::HTTPURLProtocol::addHostMapping({"", 0, "127.0.0.1", feeds_.port()});
         // The feed client's limits, shortened so the test takes seconds.
         auto client = KPLAppFeedHTTPClient::sharedClient();
         client->setTimeoutInterval(1);
@@ -56,31 +58,17 @@ protected:
             finished_ = true;
         }
         released_.notify_all();
-        if (session_) session_->terminate();
-        session_.reset();
-        ns::resetSharedInstances();
-        runLoop().resetWhenBackgroundWorkEnds();
-    }
-    std::string run(const std::string& line) {
-        auto command = host::Command::parse(line);
-        EXPECT_TRUE(command && *command) << line;
-        auto result = session_->run(**command);
-        EXPECT_TRUE(result) << line << ": " << (result ? "" : result.error().localizedDescription());
-        return session_->screen();
+        ProgramTestFixture::TearDown();
     }
 
-    LoopbackFeedServer server_;
+    LoopbackFeedServer feeds_;
     std::mutex mutex_;
     std::condition_variable released_;
     bool finished_ = false;
-    std::unique_ptr<host::Session> session_;
 };
 
 TEST_F(HostileFeedProgramTests, ASlowSearchShowsTheTimeOutAndTheListStaysUsable) {
-    session_ = std::make_unique<host::Session>(clock());
-    auto delegate = host::Session::makeDelegate(std::nullopt);
-    ASSERT_TRUE(delegate) << delegate.error().localizedDescription();
-    ASSERT_TRUE(session_->launch(*delegate));
+    launch();
     ASSERT_TRUE(ns::contains(session_->screen(), "header \"")) << session_->screen();
 
     for (const char* query : {"drip", "silent"}) {
@@ -95,9 +83,9 @@ TEST_F(HostileFeedProgramTests, ASlowSearchShowsTheTimeOutAndTheListStaysUsable)
         EXPECT_TRUE(ns::contains(screen, "header \"")) << screen;
     }
     // The list under the searches still loads its next page.
-    const int before = server_.hitCount("/xml/articles/");
+    const int before = feeds_.hitCount("/xml/articles/");
     run("more");
-    EXPECT_EQ(server_.hitCount("/xml/articles/"), before + 1);
+    EXPECT_EQ(feeds_.hitCount("/xml/articles/"), before + 1);
 }
 
 }  // namespace

@@ -29,68 +29,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
+#include "tests/platform/host/ProgramTestFixture.h"
 
 namespace {
 
-class ProgramTests : public testing::TestEnvironment {
+class ProgramTests : public ProgramTestFixture {
 protected:
-    void SetUp() override {
-        KPLMainInterface::registerIfNeeded();
-        startServer();
-    }
-    void startServer() {
-        server_.reset();
-        auto server = host::DemoServer::start(host::DemoServer::defaultFeedsFolder());
-        ASSERT_TRUE(server) << server.error().localizedDescription();
-        server_ = std::move(*server);
-    }
-    void TearDown() override {
-        if (session_) session_->terminate();
-        ui::Device::currentDevice()->setUserInterfaceIdiom(ui::UserInterfaceIdiom::Phone);
-        ui::Screen::mainScreen().setBounds(cg::Rect(0, 0, 320, 480));
-        session_.reset();
-        ns::resetSharedInstances();
-        runLoop().resetWhenBackgroundWorkEnds();
-        server_.reset();
-    }
-
-    // A launch as the program makes it: the delegate of the main interface file.
-    void launch() {
-        if (session_) {
-            // A restart: the old process ends, a new one starts on the same home folder.
-            session_->terminate();
-            session_.reset();
-            ns::resetSharedInstances();
-            // The network's settings went with the process.
-            startServer();
-        }
-        // The device the program plays, as its options set it.
-        if (tablet_) {
-            ui::Device::currentDevice()->setUserInterfaceIdiom(ui::UserInterfaceIdiom::Pad);
-            ui::Screen::mainScreen().setBounds(cg::Rect(0, 0, 768, 1024));
-        }
-        session_ = std::make_unique<host::Session>(clock());
-        auto delegate = host::Session::makeDelegate(std::nullopt);
-        ASSERT_TRUE(delegate) << delegate.error().localizedDescription();
-        ASSERT_TRUE(session_->launch(*delegate));
-    }
-    // Runs one script line; the screen after it.
-    std::string run(const std::string& line) {
-        auto command = host::Command::parse(line);
-        EXPECT_TRUE(command && *command) << line;
-        auto result = session_->run(**command);
-        EXPECT_TRUE(result) << line << ": " << (result ? "" : result.error().localizedDescription());
-        return session_->screen();
-    }
-    // The requests the demo server answered for a path whose query holds the parameter.
-    std::vector<std::string> served(const std::string& path, const std::string& parameter) const {
-        std::vector<std::string> values;
-        for (const auto& s : server_->served()) {
-            if (s.request.path != path) continue;
-            if (auto value = s.request.queryValue(parameter)) values.push_back(*value);
-        }
-        return values;
-    }
     // The clubs whose news were asked for (the category of the other lists left out).
     std::vector<std::string> clubsServed() const {
         std::vector<std::string> clubs;
@@ -115,21 +59,6 @@ protected:
         auto files = ns::FileManager::defaultManager();
         return files->fileExistsAtPath(files->cachesDirectory() + "/KPLMagazine/" + code + ".pdf");
     }
-    // The requests the demo servers answered for a path.
-    int hits(const std::string& path) const {
-        int count = 0;
-        for (const auto& s : server_->served()) count += s.request.path == path;
-        return count;
-    }
-    static int occurrences(const std::string& text, const std::string& part) {
-        int count = 0;
-        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-        return count;
-    }
-
-    std::unique_ptr<host::DemoServer> server_;
-    std::unique_ptr<host::Session> session_;
-    bool tablet_ = false;
 };
 
 TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {

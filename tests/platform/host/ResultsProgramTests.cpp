@@ -7,49 +7,12 @@
 #include "platform/host/DemoServer.h"
 #include "platform/host/Session.h"
 #include "platform/ui/Application.h"
-#include "testing/TestEnvironment.h"
+#include "tests/platform/host/ProgramTestFixture.h"
 
 namespace {
 
-class ResultsProgramTests : public testing::TestEnvironment {
+class ResultsProgramTests : public ProgramTestFixture {
 protected:
-    void SetUp() override {
-        KPLMainInterface::registerIfNeeded();
-        startServer();
-    }
-    void TearDown() override {
-        if (session_) session_->terminate();
-        session_.reset();
-        ns::resetSharedInstances();
-        runLoop().resetWhenBackgroundWorkEnds();
-        server_.reset();
-    }
-    void startServer() {
-        server_.reset();
-        auto server = host::DemoServer::start(host::DemoServer::defaultFeedsFolder());
-        ASSERT_TRUE(server) << server.error().localizedDescription();
-        server_ = std::move(*server);
-    }
-    // A launch as the program makes it; again, a restart on the same home folder.
-    void launch() {
-        if (session_) {
-            session_->terminate();
-            session_.reset();
-            ns::resetSharedInstances();
-            startServer();
-        }
-        session_ = std::make_unique<host::Session>(clock());
-        auto delegate = host::Session::makeDelegate(std::nullopt);
-        ASSERT_TRUE(delegate) << delegate.error().localizedDescription();
-        ASSERT_TRUE(session_->launch(*delegate));
-    }
-    std::string run(const std::string& line) {
-        auto command = host::Command::parse(line);
-        EXPECT_TRUE(command && *command) << line;
-        auto result = session_->run(**command);
-        EXPECT_TRUE(result) << line << ": " << (result ? "" : result.error().localizedDescription());
-        return session_->screen();
-    }
     // The "serie" of each request the demo server answered for the service, in order.
     std::vector<std::string> series(const std::string& service) const {
         std::vector<std::string> values;
@@ -59,9 +22,6 @@ protected:
         }
         return values;
     }
-
-    std::unique_ptr<host::DemoServer> server_;
-    std::unique_ptr<host::Session> session_;
 };
 
 TEST_F(ResultsProgramTests, StandingsFixturesAndTheTournamentOnTheDemoFeeds) {
