@@ -1,15 +1,11 @@
-// Saving an image a landing page asked for.
+// Saving an image a landing page asked for into the saved-photos album.
 #include "advertising/ad-network-client/UI4WBannerPrivateController.h"
-#include "platform/dispatch/Queue.h"
+#include "platform/services/PhotoLibrary.h"
 
-void UI4WBannerPrivateController::fwnprivate_saveImageToPhotoLibrary_(const std::shared_ptr<cg::Image>&) {
-    // No photo library on this platform yet: the save fails, later, as a refused write would.
+void UI4WBannerPrivateController::fwnprivate_saveImageToPhotoLibrary_(const std::shared_ptr<cg::Image>& image) {
     std::weak_ptr<UI4WBannerPrivateController> weak = sharedAs<UI4WBannerPrivateController>();
-    dispatch::Queue::main()->async([weak] {
+    svc::PhotoLibrary::sharedInstance()->writeImageToSavedPhotosAlbum(image, [weak](const std::optional<ns::Error>& error) {
         auto self = weak.lock();
-        if (self && self->controllerIsActive()) {
-            self->imageRequestedByLandingPageDidFinishSavingWithError(
-                ns::Error::withDescription("ALAssetsLibraryErrorDomain", -3311, "The photo library is not available."));
-        }
+        if (self && self->controllerIsActive()) self->imageRequestedByLandingPageDidFinishSavingWithError(error);
     });
 }

@@ -5,6 +5,7 @@
 #include "advertising/ad-network-client/UI4WBannerPrivateController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
+#include "platform/services/PhotoLibrary.h"
 #include "platform/services/ProgressHUD.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
@@ -208,6 +209,38 @@ TEST_F(LandingPageTest, MalformedBridgeRequestsGetNoAnswer) {
         runUntilIdle();
         EXPECT_TRUE(controller().adWebView()->evaluatedScripts().empty());
         EXPECT_FALSE(controller().cameraRollImageDownloader());
+    }
+}
+
+TEST_F(LandingPageTest, ImageRequestedByThePageIsSavedToThePhotoLibrary) {
+    auto png = cg::Image::withPixels(4, 4, std::vector<std::uint8_t>(64, 128))->PNGRepresentation();
+    FakeURLProtocol::respond("http://img.example/a.png",
+                             FakeURLProtocol::Answer::data(std::string(png->begin(), png->end()), "image/png"));
+    struct Case {
+        const char* name;
+        bool denied;
+        const char* answer;
+        std::size_t saved;  // images in the album afterwards
+    };
+    for (const Case& c : {Case{"saved", false, "true", 1}, Case{"access refused", true, "false", 1}}) {
+        SCOPED_TRACE(c.name);
+        svc::PhotoLibrary::sharedInstance()->setAuthorizationDenied(c.denied);
+        open();
+        tapLink("x-4wnetsdkrequest://download_to_camera_roll/http%3A%2F%2Fimg.example%2Fa.png");
+        runUntilIdle();
+        EXPECT_EQ(lastScript(), std::string("_4WnetSDKResponse(\"download_to_camera_roll\", ") + c.answer + ");");
+        auto saved = svc::PhotoLibrary::sharedInstance()->savedImagePaths();
+        ASSERT_EQ(saved.size(), c.saved);
+        auto image = cg::Image::imageWithContentsOfFile(saved[0]);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), 4);
+        EXPECT_FALSE(controller().cameraRollImageDownloader());
+        auto hud = controller().progressHUD();
+        ASSERT_TRUE(hud);
+        EXPECT_EQ(hud->mode(), svc::ProgressHUD::Mode::CustomView);
+        advance(2);
+        EXPECT_TRUE(hud->isHidden());
+        controller().fwnprivate_close_();
     }
 }
 
