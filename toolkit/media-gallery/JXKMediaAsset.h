@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/URL.h"
 
@@ -76,6 +77,12 @@ public:
     // Seconds; shown as a clock text when above -0.00001. -1: no duration.
     virtual double mediaDuration() const { return -1; }
 };
+
+// The assets a gallery shows, in display order; a page's or thumbnail's index is the asset's index.
+using JXKMediaAssetList = std::vector<std::shared_ptr<JXKMediaAsset>>;
+
+// The index the gallery answers for "no such asset" (the platform's not-found value).
+inline constexpr long JXKMediaAssetIndexNotFound = 0x7fffffff;
 
 // Whether a duration is shown on the thumbnail (a missing one is -1).
 inline bool JXKMediaDurationIsShown(double seconds) { return seconds > -0.00001; }
