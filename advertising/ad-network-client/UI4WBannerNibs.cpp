@@ -18,8 +18,16 @@ std::shared_ptr<ui::Label> label(cg::Rect frame, cg::Float size, bool bold) {
     return l;
 }
 
+enum class Layout { Small, Large, Dynamic };
+
 // `height` is the banner's; the title, description and link lines sit right of the small image.
-std::vector<std::shared_ptr<ns::Object>> build(const std::shared_ptr<ns::Object>& owner, cg::Float height) {
+// The large banner shows its three lines at once. The others show the title and link first and
+// the description in their place once the texts rotate: the small banner's description waits,
+// transparent, one banner height below its line (the rotation lifts all three lines by that height
+// and swaps their transparency); the dynamic banner's container is two banners high with the
+// description in its upper half, and sits a banner height up so that its lower half shows until
+// the rotation moves it down.
+std::vector<std::shared_ptr<ns::Object>> build(const std::shared_ptr<ns::Object>& owner, cg::Float height, Layout layout) {
     const cg::Float width = 320;
     auto root = std::make_shared<UI4WBannerView>(cg::Rect{0, 0, width, height});
     root->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
@@ -28,27 +36,36 @@ std::vector<std::shared_ptr<ns::Object>> build(const std::shared_ptr<ns::Object>
     backImage->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
     root->addSubview(backImage);
 
-    auto container = std::make_shared<ui::View>(root->bounds());
-    container->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+    // The part of the container that shows while the texts have not rotated starts at `top`.
+    const cg::Float top = layout == Layout::Dynamic ? height : 0;
+    auto container = std::make_shared<ui::View>(cg::Rect{0, -top, width, height + top});
+    // The dynamic banner's halves keep the banner's height.
+    const unsigned flexibleHeight = layout == Layout::Dynamic ? 0u : unsigned{ui::kAutoresizingFlexibleHeight};
+    container->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | flexibleHeight);
     root->addSubview(container);
-    auto overlay = std::make_shared<ui::ImageView>(container->bounds());
+    const cg::Rect shown{0, top, width, height};
+    auto overlay = std::make_shared<ui::ImageView>(shown);
     container->addSubview(overlay);
     cg::Float imageSide = height - 4;
-    auto adImage = std::make_shared<ui::ImageView>(cg::Rect{2, 2, imageSide, imageSide});
+    auto adImage = std::make_shared<ui::ImageView>(cg::Rect{2, top + 2, imageSide, imageSide});
     container->addSubview(adImage);
-    auto big = std::make_shared<ui::ImageView>(container->bounds());
-    big->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+    auto big = std::make_shared<ui::ImageView>(shown);
+    big->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | flexibleHeight);
     container->addSubview(big);
     cg::Float x = imageSide + 8;
     cg::Float line = (height - 6) / 3;
-    auto title = label({x, 2, width - x - 4, line}, 13, true);
-    auto description = label({x, 2 + line, width - x - 4, line}, 11, false);
-    auto url = label({x, 2 + 2 * line, width - x - 4, line}, 10, false);
+    auto title = label({x, top + 2, width - x - 4, line}, 13, true);
+    auto url = label({x, top + 2 + 2 * line, width - x - 4, line}, 10, false);
+    cg::Rect descriptionFrame{x, top + 2 + line, width - x - 4, line};
+    if (layout == Layout::Small) descriptionFrame.origin.y += height;
+    if (layout == Layout::Dynamic) descriptionFrame.origin.y -= height;
+    auto description = label(descriptionFrame, 11, false);
+    if (layout == Layout::Small) description->setAlpha(0);
     container->addSubview(title);
     container->addSubview(description);
     container->addSubview(url);
     auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
-    spinner->setFrame({2 + imageSide / 2 - 10, height / 2 - 10, 20, 20});
+    spinner->setFrame({2 + imageSide / 2 - 10, top + height / 2 - 10, 20, 20});
     container->addSubview(spinner);
 
     auto message = label({width - 80, height - 12, 78, 11}, 8, false);
@@ -95,9 +112,15 @@ std::vector<std::shared_ptr<ns::Object>> build(const std::shared_ptr<ns::Object>
 void registerNibsIfNeeded() {
     const char* bundle = UI4WBannerPrivateController::kBundleName;
     if (ui::Nib::nibWithName("adViewSmallModel", bundle)) return;
-    ui::Nib::registerBuilder(bundle, "adViewSmallModel", [](const auto& owner, const ns::Value&) { return build(owner, 50); });
-    ui::Nib::registerBuilder(bundle, "adViewLargeModel", [](const auto& owner, const ns::Value&) { return build(owner, 100); });
-    ui::Nib::registerBuilder(bundle, "adViewDynamicModel", [](const auto& owner, const ns::Value&) { return build(owner, 50); });
+    ui::Nib::registerBuilder(bundle, "adViewSmallModel", [](const auto& owner, const ns::Value&) {
+        return build(owner, 50, Layout::Small);
+    });
+    ui::Nib::registerBuilder(bundle, "adViewLargeModel", [](const auto& owner, const ns::Value&) {
+        return build(owner, 100, Layout::Large);
+    });
+    ui::Nib::registerBuilder(bundle, "adViewDynamicModel", [](const auto& owner, const ns::Value&) {
+        return build(owner, 50, Layout::Dynamic);
+    });
 }
 
 }  // namespace UI4WBannerNibs

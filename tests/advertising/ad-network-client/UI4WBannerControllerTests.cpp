@@ -177,6 +177,42 @@ TEST_F(UI4WBannerControllerTest, ExpiryShowsTheNextAdAndRotationMovesTheTexts) {
     EXPECT_EQ(controller().adTitle()->alpha(), 1);
 }
 
+// What a person reads in the banner before and after each turn of its texts, as the printout says.
+TEST_F(UI4WBannerControllerTest, PrintoutShowsTheTextsOfTheRotationStateOnly) {
+    struct Case {
+        const char* name;
+        UI4WBannerType type;
+        bool descriptions;
+        std::vector<std::string> before, turned;  // the banner's texts
+    };
+    const std::vector<std::string> titleAndLink{"\"Title 1\"", "\"www.1.example\""};
+    const Case cases[] = {
+        {"small", kUI4WBannerTypeSmall, true, titleAndLink, {"\"Text 1\""}},
+        {"small without description", kUI4WBannerTypeSmall, false, titleAndLink, {"\"Title 1\""}},
+        {"dynamic", kUI4WBannerTypeDynamic, true, titleAndLink, {"\"Text 1\""}},
+        {"large: no rotation", kUI4WBannerTypeLarge, true, {"\"Title 1\"", "\"Text 1\"", "\"www.1.example\""},
+         {"\"Title 1\"", "\"Text 1\"", "\"www.1.example\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeURLProtocol::respondToPrefix(kFeedPrefix, FakeURLProtocol::Answer::text(feed(3, c.descriptions)));
+        make(c.type);
+        banner->setAdRotationTime(0, 0, 0);  // one ad throughout
+        show();
+        auto texts = [&] {
+            ui::ScreenDescription out(banner->view()->bounds());
+            std::vector<std::string> found = out.textsIn(*banner->view(), false);
+            std::erase(found, "\"ad by 4Wnet\"");
+            return found;
+        };
+        EXPECT_EQ(texts(), c.before);
+        advance(15);
+        EXPECT_EQ(texts(), c.turned);
+        advance(15);
+        EXPECT_EQ(texts(), c.before);
+    }
+}
+
 TEST_F(UI4WBannerControllerTest, EmptyBufferAsksTheNextProviderWhileTheBannerStays) {
     FakeURLProtocol::respondToPrefix(kFeedPrefix, FakeURLProtocol::Answer::text(feed(2)));
     make();
@@ -301,7 +337,9 @@ TEST_F(UI4WBannerControllerTest, ThePrintoutShowsTheAdAsAPersonSeesIt) {
     out.describeView(*banner->view());
     std::string text = out.text();
     EXPECT_NE(text.find("4Wnet banner, image 1.png (3 frames, 0.3 s)"), std::string::npos) << text;
-    for (const char* part : {"Title 1", "Text 1", "www.1.example", "ad by 4Wnet"}) EXPECT_NE(text.find(part), std::string::npos) << part;
+    for (const char* part : {"Title 1", "www.1.example", "ad by 4Wnet"}) EXPECT_NE(text.find(part), std::string::npos) << part;
+    // The description waits for the texts to turn.
+    EXPECT_EQ(text.find("Text 1"), std::string::npos) << text;
 }
 
 TEST_F(UI4WBannerControllerTest, NoAdsAnywhereLeavesTheBannerEmptyAndTellsTheHost) {
