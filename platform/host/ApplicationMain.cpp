@@ -13,6 +13,7 @@
 #include "platform/foundation/StringUtilities.h"
 #include "platform/host/CommandTable.h"
 #include "platform/host/DemoServer.h"
+#include "platform/host/DemoSettings.h"
 #include "platform/host/Options.h"
 #include "platform/host/RequestLog.h"
 #include "platform/host/Session.h"
@@ -141,6 +142,7 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
             return 1;
         }
         demo = std::move(*started);
+        applyDemoSettings(DemoServer::defaultFeedsFolder());
     } else {
         for (const auto& mapping : options->connectTo) {
             net::HTTPURLProtocol::addHostMapping(*net::HTTPURLProtocol::parseHostMapping(mapping));

@@ -74,7 +74,14 @@ ns::Result<DemoFeeds::Route> readRoute(const ns::Value& entry, std::size_t index
         if (!body) return loadError(where + ": cannot read " + *file);
         route.body = std::move(*body);
         if (route.contentType.empty()) route.contentType = contentTypeForFileName(*file);
-        if (const auto* items = entry["items"].string()) {
+        if (entry["timed"].boolValue().value_or(false)) {
+            auto timed = DemoTimedDocument::make(route.body);
+            if (!timed) return loadError(where + ": " + *file + ": " + timed.error().localizedDescription());
+            route.timed = std::make_shared<const DemoTimedDocument>(std::move(*timed));
+            if (const auto* items = entry["items"].string()) route.timedItems = *items;
+            if (const auto* name = entry["startParameter"].string()) route.startParameter = *name;
+            if (const auto* name = entry["stepParameter"].string()) route.stepParameter = *name;
+        } else if (const auto* items = entry["items"].string()) {
             auto slice = FeedSlice::make(route.body, *items);
             if (!slice) return loadError(where + ": " + *file + ": " + slice.error().localizedDescription());
             route.slice = std::make_shared<const FeedSlice>(std::move(*slice));
@@ -164,7 +171,7 @@ LoopbackHTTPServer::Answer DemoFeeds::answer(const LoopbackHTTPServer::Request& 
         if (!best || rank(route) > rank(*best)) best = &route;
     }
     if (!best) return LoopbackHTTPServer::Answer::text("not found", 404);
-    if (best->slice) {
+    if (best->slice || (best->timed && !best->timedItems.empty())) {
         auto number = [&](const std::string& name, std::size_t fallback) -> std::optional<std::size_t> {
             auto value = request.queryValue(name);
             if (!value) return fallback;
@@ -178,8 +185,13 @@ LoopbackHTTPServer::Answer DemoFeeds::answer(const LoopbackHTTPServer::Request& 
         if (!start || !step) {
             return LoopbackHTTPServer::Answer::text(best->startParameter + " and " + best->stepParameter + " must be numbers", 400);
         }
+        if (best->timed) {
+            return LoopbackHTTPServer::Answer::text(best->timed->render(request, best->timedItems, *start, *step),
+                                                    best->status, best->contentType);
+        }
         return LoopbackHTTPServer::Answer::text(best->slice->slice(*start, *step), best->status, best->contentType);
     }
+    if (best->timed) return LoopbackHTTPServer::Answer::text(best->timed->render(request), best->status, best->contentType);
     if (best->directory.empty()) {
         auto answer = LoopbackHTTPServer::Answer::text(best->body, best->status, best->contentType);
         answer.truncateAfter = best->truncateAfter;

@@ -19,7 +19,9 @@
 // A "file" route with "items" (an XPath, such as "/kpl/articles/article") answers its file a page
 // at a time (host::FeedSlice): the items from the request's "start" parameter, "step" of them
 // (20 when the request gives none); other parameter names may be set with "startParameter" and
-// "stepParameter". Any start is answered; past the last item the page holds none; a start or step
+// "stepParameter". A "file" route with "timed": true answers its JSON file as a DemoTimedDocument,
+// moving on with the program's clock from the load; its "items", if any, is the JSON pointer of
+// the array it pages the same way. Any start is answered; past the last item the page holds none; a start or step
 // that is no number is a 400. When several routes
 // answer a request, an exact path beats a prefix, then more query parameters beat fewer, then the
 // earlier route wins. A request no route answers gets 404.
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "platform/foundation/Result.h"
+#include "platform/host/DemoTimedDocument.h"
 #include "platform/host/FeedSlice.h"
 #include "platform/host/LoopbackHTTPServer.h"
 
@@ -56,6 +59,10 @@ public:
         std::string contentType;  // empty: guessed from the file name
         std::string body;         // a "file" route's contents
         std::shared_ptr<const FeedSlice> slice;  // a route with "items": its file by pages
+        // A "timed" route: its JSON file resolved at each request (DemoTimedDocument), paged at the
+        // JSON pointer "items" when one is given.
+        std::shared_ptr<const DemoTimedDocument> timed;
+        std::string timedItems;
         std::string startParameter = "start";
         std::string stepParameter = "step";
         std::string directory;    // a "directory" route's folder (absolute)

@@ -12,6 +12,7 @@
 #include "platform/foundation/SharedInstance.h"
 #include "platform/host/CommandTable.h"
 #include "platform/host/DemoServer.h"
+#include "platform/host/DemoSettings.h"
 #include "platform/host/Session.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
@@ -33,12 +34,14 @@ protected:
         server_.reset();
     }
 
-    // Starts (again) the demo feeds' server; a test that serves its own feeds does not call it.
+    // Starts (again) the demo feeds' server, with the demo device's settings; a test that serves its
+    // own feeds does not call it.
     void startServer() {
         server_.reset();
         auto server = host::DemoServer::start(host::DemoServer::defaultFeedsFolder());
         ASSERT_TRUE(server) << server.error().localizedDescription();
         server_ = std::move(*server);
+        host::applyDemoSettings(host::DemoServer::defaultFeedsFolder());
     }
 
     // A launch as the program makes it: the delegate of the main interface file. Again, a restart:
