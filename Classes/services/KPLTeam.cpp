@@ -12,6 +12,7 @@
 #include "platform/foundation/StringUtilities.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
 #include "toolkit/networking/JXKURLConnection.h"
 #include "toolkit/networking/JXKURLConnectionQueue.h"
 #include "toolkit/utilities/JXK.h"
@@ -118,6 +119,7 @@ std::shared_ptr<cg::Image> KPLTeam::iconPlaceholder() {
     if (!holder->image) {
         if (auto url = JXK::URLForImageFileNamed("teamBigIcon_placeholder.png", ns::Bundle::bundleNamed(kResourceBundle))) {
             holder->image = cg::Image::imageWithContentsOfFile(url->path());
+            ui::setNameOfImage(holder->image, "teamBigIcon_placeholder.png");
         }
     }
     return holder->image;
@@ -140,6 +142,8 @@ std::string KPLTeam::iconBundleKey() const {
     return key;
 }
 
+std::string KPLTeam::downloadedIconName() const { return iconBundleKey() + ".png"; }
+
 std::optional<ns::URL> KPLTeam::iconBundleURL() const {
     auto bundle = ns::Bundle::bundleNamed(kResourceBundle);
     if (!bundle) return std::nullopt;
@@ -149,9 +153,15 @@ std::optional<ns::URL> KPLTeam::iconBundleURL() const {
 std::shared_ptr<cg::Image> KPLTeam::icon() const {
     std::shared_ptr<cg::Image> found;
     iconQueue_->sync([&] {
-        if (!icon_) icon_ = cg::Image::imageWithContentsOfFile(iconCacheURL().path());
         if (!icon_) {
-            if (auto url = iconBundleURL()) icon_ = cg::Image::imageWithContentsOfFile(url->path());
+            icon_ = cg::Image::imageWithContentsOfFile(iconCacheURL().path());
+            ui::setNameOfImage(icon_, downloadedIconName());
+        }
+        if (!icon_) {
+            if (auto url = iconBundleURL()) {
+                icon_ = cg::Image::imageWithContentsOfFile(url->path());
+                ui::setNameOfImage(icon_, "teamBigIcon_" + iconBundleKey() + ".png");
+            }
         }
         found = icon_;
     });
@@ -229,6 +239,7 @@ std::shared_ptr<JXKURLConnection> KPLTeam::iconDownloadOperationForURL(const ns:
 void KPLTeam::cacheIconImageData(const ns::Data& data) {
     auto image = cg::Image::imageWithData(data, 1, kIconDecodingLimits);
     if (!image) return;
+    ui::setNameOfImage(image, downloadedIconName());
     auto fileManager = ns::FileManager::defaultManager();
     // A failed write leaves the cache invalid, so a later feed asks again; the downloaded image
     // is shown all the same.

@@ -69,6 +69,9 @@ public:
     std::optional<ns::URL> iconBundleURL() const;
     // The bundle key: `name` lower-cased, blanks and "'" as "_", dots removed.
     std::string iconBundleKey() const;
+    // The name a downloaded or cached icon goes by in the printout: the icon key with ".png" (the
+    // address it came from is not kept), so that it reads the same after a relaunch.
+    std::string downloadedIconName() const;
 
     // Cancels every queued and loading icon download of the process.
     void cancelAllIconDownloads();

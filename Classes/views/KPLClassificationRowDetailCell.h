@@ -1,10 +1,15 @@
 #pragma once
 // KPLClassificationRowDetailCell: the standings row detail: three columns, each a title over a
 // value, on dark and light vertical stripes. Nib "KPLClassificationRowDetailCell"; reuse
-// identifier "ClassificationRowDetailCell". It adds nothing to the platform's highlight.
+// identifier "ClassificationRowDetailCell". It adds nothing to the platform's highlight. The printout
+// reads it column by column, each title followed by its value.
 #include <array>
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/Label.h"
+#include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/TableViewCell.h"
 
 inline constexpr const char* KPLClassificationRowDetailCellReuseIdentifier = "ClassificationRowDetailCell";
@@ -35,6 +40,15 @@ public:
     std::shared_ptr<ui::View> verticalDarkRow2() const { return verticalDarkRow2_.lock(); }
     std::shared_ptr<ui::View> verticalLightRow1() const { return verticalLightRow1_.lock(); }
     std::shared_ptr<ui::View> verticalLightRow2() const { return verticalLightRow2_.lock(); }
+
+    std::vector<std::string> printedTexts(const ui::ScreenDescription& out) const override {
+        std::vector<std::string> texts;
+        for (const auto& label : {titleLabel1(), captionLabel1(), titleLabel2(), captionLabel2(), titleLabel3(), captionLabel3()}) {
+            if (!label) continue;
+            for (auto& text : out.textsIn(*label)) texts.push_back(std::move(text));
+        }
+        return texts;
+    }
 
 private:
     std::weak_ptr<ui::Label> titleLabel1_, titleLabel2_, titleLabel3_;

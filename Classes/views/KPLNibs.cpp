@@ -125,16 +125,18 @@ Objects magazineCell() {
     return finish(cell);
 }
 
+// The results rows keep their labels at the height of their icons, so each row reads from left to
+// right: icon, name, figures.
 Objects classificationRowCell() {
     auto cell = std::make_shared<KPLClassificationRowCell>();
     cell->setFrame(cg::Rect(0, 0, 320, 44));
     auto dark = KPLAdditions::darkTitleColor();
-    auto position = add(*cell, "positionLabel", label(cg::Rect(4, 0, 26, 44), ui::Font::boldSystemFontOfSize(15), dark));
+    auto position = add(*cell, "positionLabel", label(cg::Rect(4, 6, 26, 32), ui::Font::boldSystemFontOfSize(15), dark));
     position->setTextAlignment(ui::TextAlignment::Right);
     add(*cell, "iconImageView", imageView(cg::Rect(36, 6, 32, 32), ui::ContentMode::ScaleAspectFit));
-    auto name = add(*cell, "nameLabel", label(cg::Rect(74, 0, 186, 44), ui::Font::boldSystemFontOfSize(15), dark));
+    auto name = add(*cell, "nameLabel", label(cg::Rect(74, 6, 186, 32), ui::Font::boldSystemFontOfSize(15), dark));
     cell->setValueForKey(name, "titleLabel");
-    auto points = add(*cell, "pointsLabel", label(cg::Rect(262, 0, 50, 44), ui::Font::boldSystemFontOfSize(15), dark));
+    auto points = add(*cell, "pointsLabel", label(cg::Rect(262, 6, 50, 32), ui::Font::boldSystemFontOfSize(15), dark));
     points->setTextAlignment(ui::TextAlignment::Right);
     return finish(cell);
 }
@@ -166,11 +168,11 @@ Objects calendarMatchCell() {
     cell->setFrame(cg::Rect(0, 0, 320, 44));
     auto dark = KPLAdditions::darkTitleColor();
     add(*cell, "homeImageView", imageView(cg::Rect(4, 8, 28, 28), ui::ContentMode::ScaleAspectFit));
-    auto home = add(*cell, "homeLabel", label(cg::Rect(34, 0, 104, 44), ui::Font::boldSystemFontOfSize(13), dark));
+    auto home = add(*cell, "homeLabel", label(cg::Rect(34, 8, 104, 28), ui::Font::boldSystemFontOfSize(13), dark));
     home->setTextAlignment(ui::TextAlignment::Right);
-    auto score = add(*cell, "scoreLabel", label(cg::Rect(138, 0, 44, 44), ui::Font::boldSystemFontOfSize(15), dark));
+    auto score = add(*cell, "scoreLabel", label(cg::Rect(138, 8, 44, 28), ui::Font::boldSystemFontOfSize(15), dark));
     score->setTextAlignment(ui::TextAlignment::Center);
-    add(*cell, "awayLabel", label(cg::Rect(182, 0, 104, 44), ui::Font::boldSystemFontOfSize(13), dark));
+    add(*cell, "awayLabel", label(cg::Rect(182, 8, 104, 28), ui::Font::boldSystemFontOfSize(13), dark));
     add(*cell, "awayImageView", imageView(cg::Rect(288, 8, 28, 28), ui::ContentMode::ScaleAspectFit));
     return finish(cell);
 }
@@ -179,7 +181,7 @@ Objects teamPickerCell() {
     auto cell = std::make_shared<KPLIconCell>();
     cell->setFrame(cg::Rect(0, 0, 320, 44));
     add(*cell, "iconImageView", imageView(cg::Rect(8, 6, 32, 32), ui::ContentMode::ScaleAspectFit));
-    add(*cell, "titleLabel", label(cg::Rect(48, 0, 250, 44), ui::Font::boldSystemFontOfSize(16), KPLAdditions::darkTitleColor()));
+    add(*cell, "titleLabel", label(cg::Rect(48, 6, 250, 32), ui::Font::boldSystemFontOfSize(16), KPLAdditions::darkTitleColor()));
     return finish(cell);
 }
 

@@ -7,12 +7,17 @@ Each tournament has twenty made-up clubs playing a double round robin of 38 week
 the 2026/2027 season; the days before PLAYED_UNTIL have their scores, the later ones only their
 kick-off times. The standings are counted from the scores: the top tournament has every European
 zone and three relegated clubs, the second one two promoted and four relegated clubs, and one club
-of each has a penalty. Run it again after changing the values below; the output is the same every
-time.
+of each has a penalty. Most clubs' icons come from the database host ("thumb" addresses, the small
+PNG shields of results/icons/); a few clubs ship their icon in the application's bundle and a few
+have none, so the screens show the placeholder. Run it again after changing the values below; the
+output is the same every time.
 """
 import json
+import math
 import os
 import random
+import struct
+import zlib
 from datetime import datetime, timedelta
 from xml.sax.saxutils import quoteattr
 
@@ -21,6 +26,14 @@ FOLDER = "results"
 SEASON = "2026/2027"
 FIRST_DAY = datetime(2026, 8, 23, 15, 0)
 PLAYED_UNTIL = datetime(2026, 12, 10)
+ICON_FOLDER = "results/icons"
+ICON_BASE = "http://db.kpl-services.example/webservice/stemmi/36/"
+ICON_SIZE = 36
+# Clubs whose icon is in the application's bundle ("teamBigIcon_<key>.png"), and clubs without any.
+BUNDLED_ICONS = {"Virtus Marca", "Borgo Calcio", "Gloria Polesine"}
+NO_ICON = {"Tritium Salento", "Ardor Langhe", "Nettuno Riviera"}
+COLOURS = [(200, 30, 40), (20, 60, 160), (0, 130, 70), (250, 200, 30), (120, 40, 140), (255, 255, 255),
+           (20, 20, 20), (240, 120, 20), (100, 170, 230), (130, 90, 50)]
 
 TOURNAMENTS = [
     {
@@ -42,6 +55,64 @@ TOURNAMENTS = [
                   "Pontevecchio Fc", "Cometa Barbagia", "Leonessa Sabina", "Asd Maiella", "Nettuno Riviera"],
     },
 ]
+
+
+def icon_key(club):
+    """The club's icon key, as the application makes it from the name."""
+    return club.lower().replace(" ", "_").replace(".", "").replace("'", "_")
+
+
+def thumb(club):
+    if club in BUNDLED_ICONS or club in NO_ICON:
+        return ""
+    return ICON_BASE + icon_key(club) + ".png"
+
+
+def png_rgba(width, height, pixel):
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def shield(size, left, right):
+    """A club's shield in its two colours, halved from top to bottom, on a transparent ground."""
+    def inside(x, y):
+        u, v = (x + 0.5) / size, (y + 0.5) / size
+        if v < 0.08 or v > 0.95:
+            return False
+        if v < 0.55:
+            return 0.12 <= u <= 0.88
+        t = (v - 0.55) / 0.40
+        return abs(u - 0.5) <= 0.38 * math.sqrt(max(0.0, 1 - t * t))
+
+    def pixel(x, y):
+        if not inside(x, y):
+            return (0, 0, 0, 0)
+        if any(not inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+            return (40, 40, 40, 255)
+        return (left if x < size / 2 else right) + (255,)
+
+    return png_rgba(size, size, pixel)
+
+
+def write_icons(clubs):
+    os.makedirs(os.path.join(HERE, ICON_FOLDER), exist_ok=True)
+    for index, club in enumerate(clubs):
+        if not thumb(club):
+            continue
+        left, right = COLOURS[index % len(COLOURS)], COLOURS[(index * 3 + 1) % len(COLOURS)]
+        if left == right:
+            right = COLOURS[(index * 3 + 2) % len(COLOURS)]
+        with open(os.path.join(HERE, ICON_FOLDER, icon_key(club) + ".png"), "wb") as out:
+            out.write(shield(ICON_SIZE, left, right))
 
 
 def schedule(clubs):
@@ -79,7 +150,8 @@ def calendar(tournament, days, rng):
                 score = f' reti1="{goals[0]}" reti2="{goals[1]}"'
             else:
                 score = ' reti1="" reti2=""'
-            lines.append(f'    <partita data="{fmt(kickoff)}" squadra1={quoteattr(home)} squadra2={quoteattr(away)}{score}/>')
+            lines.append(f'    <partita data="{fmt(kickoff)}" squadra1={quoteattr(home)} squadra2={quoteattr(away)}'
+                         f' thumb1={quoteattr(thumb(home))} thumb2={quoteattr(thumb(away))}{score}/>')
         lines.append("  </giornata>")
     lines.append("</calendario>")
     return "\n".join(lines) + "\n", results
@@ -114,7 +186,7 @@ def standings(tournament, results):
         row = table[club]
         numbers = " ".join(f'{key}="{value}"' for key, value in row.items())
         penalty = f' penalizzazione="{points}" penalizzazione_desc={quoteattr(reason)}' if club == penalised else ""
-        lines.append(f'  <squadra nome={quoteattr(club)} {numbers}{penalty}/>')
+        lines.append(f'  <squadra nome={quoteattr(club)} thumb={quoteattr(thumb(club))} {numbers}{penalty}/>')
     lines.append("</classifica>")
     return "\n".join(lines) + "\n"
 
@@ -123,6 +195,7 @@ def main():
     os.makedirs(os.path.join(HERE, FOLDER), exist_ok=True)
     routes = []
     for tournament in TOURNAMENTS:
+        write_icons(tournament["clubs"])
         rng = random.Random(tournament["seed"])
         fixtures, results = calendar(tournament, schedule(tournament["clubs"]), rng)
         files = {"calendario": fixtures, "classifica": standings(tournament, results)}
@@ -132,6 +205,7 @@ def main():
                 out.write(text)
             routes.append({"file": name, "path": f"/webservice/{service}/",
                            "query": {"naz": "it", "serie": tournament["serie"]}})
+    routes.append({"directory": ICON_FOLDER, "path": "/webservice/stemmi/36/", "prefix": True})
     with open(os.path.join(HERE, "routes-results.json"), "w", encoding="utf-8") as out:
         out.write('{"routes": [\n')
         out.write(",\n".join("  " + json.dumps(route) for route in routes))

@@ -4,6 +4,7 @@
 
 #include "Classes/additions/NSError+KPLAdditions.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
+#include "Classes/controllers/results/KPLResultsRowSeparator.h"
 #include "Classes/controllers/results/KPLResultsViewController.h"
 #include "Classes/networking/KPLDBQuintaHTTPClient.h"
 #include "Classes/operations/KPLCalendarOperation.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr const char* kNibName = "KPLCalendarViewController";
 constexpr const char* kRowViewNibName = "KPLCalendarJumperPickerRowView";
 constexpr const char* kBundle = "KP&L";
-constexpr int kSeparatorTag = 77;
 constexpr cg::Float kHeaderHeight = 54;
 constexpr cg::Float kToolbarHeight = 44;
 constexpr cg::Float kPickerHeight = 216;
@@ -514,21 +514,7 @@ std::shared_ptr<ui::TableViewCell> KPLCalendarViewController::tableViewCellForRo
 }
 
 void KPLCalendarViewController::tableViewWillDisplayCell(ui::TableView&, ui::TableViewCell& cell, ui::IndexPath indexPath) {
-    cell.setBackgroundColor(KPLAdditions::lightBackgroundColor());
-    auto background = cell.backgroundView();
-    if (!background) {
-        background = std::make_shared<ui::View>(cell.bounds());
-        cell.setBackgroundView(background);
-    }
-    auto* line = background->viewWithTag(kSeparatorTag);
-    if (!line || line == background.get()) {
-        auto separator = std::make_shared<ui::View>(cg::Rect(1, 0, 300, 1));
-        separator->setBackgroundColor(KPLAdditions::darkTitleShadowColor());
-        separator->setTag(kSeparatorTag);
-        background->addSubview(separator);
-        line = separator.get();
-    }
-    line->setHidden(indexPath.row == 0);
+    KPLResultsRowSeparator::styleCellForDisplay(cell, indexPath);
 }
 
 void KPLCalendarViewController::teamIconUpdated_(const ns::Notification& notification) {

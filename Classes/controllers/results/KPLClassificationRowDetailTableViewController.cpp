@@ -4,6 +4,7 @@
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/controllers/results/KPLClassificationViewController.h"
+#include "Classes/controllers/results/KPLResultsRowSeparator.h"
 #include "Classes/views/KPLClassificationRowDetailCell.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
@@ -14,13 +15,13 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/ScreenPrinter.h"
 #include "toolkit/utilities/JXK.h"
 
 namespace {
 
 constexpr const char* kNibName = "KPLClassificationRowDetailTableViewController";
 constexpr const char* kBundle = "KP&L";
-constexpr int kSeparatorTag = 77;
 
 void setOutlet(const std::shared_ptr<ns::Object>& owner, std::string_view key, const std::shared_ptr<ns::Object>& value) {
     if (auto responder = std::dynamic_pointer_cast<ui::Responder>(owner)) responder->setValueForKey(value, key);
@@ -34,16 +35,30 @@ std::shared_ptr<ui::Label> makeLabel(cg::Rect frame, ui::Font font) {
     return label;
 }
 
+// The header and the footer of the table: each reads as one line of what it shows, the icon by name.
+class RowDetailTableEndView_ : public ui::View {
+public:
+    RowDetailTableEndView_(cg::Rect frame, const char* kind) : ui::View(frame), kind_(kind) {}
+    void describe(ui::ScreenDescription& out) const override {
+        std::string line = kind_;
+        for (const auto& text : out.textsIn(*this, true)) line += " " + text;
+        out.line(line);
+    }
+
+private:
+    const char* kind_;
+};
+
 // The table screen, with the header (icon and team name) and the footer (the penalty and its
 // reason) that the screen puts into its table.
 KPLNibs::Objects buildScreen(const std::shared_ptr<ns::Object>& owner) {
     auto objects = KPLNibs::loadingTableScreen(owner, false);
-    auto header = std::make_shared<ui::View>(cg::Rect(0, 0, 320, 70));
+    auto header = std::make_shared<RowDetailTableEndView_>(cg::Rect(0, 0, 320, 70), "header");
     auto icon = std::make_shared<ui::ImageView>(cg::Rect(15, 17, 36, 36));
     auto name = makeLabel({60, 20, 250, 30}, ui::Font::boldSystemFontOfSize(20));
     header->addSubview(icon);
     header->addSubview(name);
-    auto footer = std::make_shared<ui::View>(cg::Rect(0, 0, 320, 70));
+    auto footer = std::make_shared<RowDetailTableEndView_>(cg::Rect(0, 0, 320, 70), "footer");
     auto penalty = makeLabel({15, 8, 290, 22}, ui::Font::boldSystemFontOfSize(15));
     auto reason = makeLabel({15, 32, 290, 34}, ui::Font::systemFontOfSize(13));
     reason->setNumberOfLines(2);
@@ -262,21 +277,7 @@ std::shared_ptr<ui::TableViewCell> KPLClassificationRowDetailTableViewController
 
 void KPLClassificationRowDetailTableViewController::tableViewWillDisplayCell(ui::TableView&, ui::TableViewCell& cell,
                                                                             ui::IndexPath indexPath) {
-    cell.setBackgroundColor(KPLAdditions::lightBackgroundColor());
-    auto background = cell.backgroundView();
-    if (!background) {
-        background = std::make_shared<ui::View>(cell.bounds());
-        cell.setBackgroundView(background);
-    }
-    auto* line = background->viewWithTag(kSeparatorTag);
-    if (!line || line == background.get()) {
-        auto separator = std::make_shared<ui::View>(cg::Rect(1, 0, 300, 1));
-        separator->setBackgroundColor(KPLAdditions::darkTitleShadowColor());
-        separator->setTag(kSeparatorTag);
-        background->addSubview(separator);
-        line = separator.get();
-    }
-    line->setHidden(indexPath.row == 0);
+    KPLResultsRowSeparator::styleCellForDisplay(cell, indexPath);
 }
 
 void KPLClassificationRowDetailTableViewController::pageUpDownViewDidSelectSegment(JXPageUpDownView& view, int segment) {

@@ -26,22 +26,28 @@ protected:
 
 TEST_F(ResultsProgramTests, StandingsFixturesAndTheTournamentOnTheDemoFeeds) {
     launch();
-    // The standings of the default tournament, every zone of the table in its colour.
+    // The standings of the default tournament, every zone of the table in its colour, each club
+    // with its icon: from the application's bundle, downloaded from the feed's address, or the
+    // placeholder when there is neither.
     std::string screen = run("tab Results");
     EXPECT_TRUE(ns::contains(screen, "\"Results\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "segments: [*\"Classification\"*] [\"Calendar\"]")) << screen;
-    EXPECT_TRUE(ns::contains(screen, "\"1.\" \"Virtus Marca\" \"31\" (Winner)")) << screen;
-    EXPECT_TRUE(ns::contains(screen, "\"2.\" \"Sporting Brenta\" \"29\" (Champions League)")) << screen;
-    EXPECT_TRUE(ns::contains(screen, "\"7.\" \"Stella Maremma\" \"23\"\n")) << "no zone: " << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"1.\" [image teamBigIcon_virtus_marca.png] \"Virtus Marca\" \"31\" (Winner)")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"2.\" [image sporting_brenta.png] \"Sporting Brenta\" \"29\" (Champions League)")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"7.\" [image stella_maremma.png] \"Stella Maremma\" \"23\"\n")) << "no zone: " << screen;
     EXPECT_EQ(series("classifica"), (std::vector<std::string>{"seriea"}));
+    EXPECT_EQ(hits("/webservice/stemmi/36/sporting_brenta.png"), 1);
+    screen = run("scroll down");
+    EXPECT_TRUE(ns::contains(screen, "\"12.\" [image teamBigIcon_placeholder.png] \"Ardor Langhe\" \"21\"")) << screen;
 
     // The fixtures open on the match day nearest to the program's clock (before the season: the first).
     screen = run("tap Calendar");
     EXPECT_TRUE(ns::contains(screen, "\"Match Day 1\"")) << screen;
-    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"3 - 3\" \"Tritium Salento\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[image vigor_lucca.png] \"Vigor Lucca\" \"3 - 3\" \"Tritium Salento\" [image teamBigIcon_placeholder.png]"))
+        << screen;
     screen = run("swipe left");
     EXPECT_TRUE(ns::contains(screen, "\"Match Day 2\"")) << screen;
-    EXPECT_TRUE(ns::contains(screen, "\"Folgore Conero\" \"0 - 2\" \"Vigor Lucca\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Folgore Conero\" \"0 - 2\" \"Vigor Lucca\" [image vigor_lucca.png]")) << screen;
 
     // The jumper: a day not yet played shows its kick-off times.
     run("tap Match Day 2");
@@ -66,14 +72,14 @@ TEST_F(ResultsProgramTests, StandingsFixturesAndTheTournamentOnTheDemoFeeds) {
 
     // A standings row opens its detail, which walks on to the next row.
     screen = run("tap Classification");
-    EXPECT_TRUE(ns::contains(screen, "\"2.\" \"Ausonia Tevere\" \"36\" (Promoted)")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"2.\" [image ausonia_tevere.png] \"Ausonia Tevere\" \"36\" (Promoted)")) << screen;
     screen = run("row 0 0");
-    EXPECT_TRUE(ns::contains(screen, "\"Fenice Irpinia\"")) << screen;
-    EXPECT_TRUE(ns::contains(screen, "\"Position\" \"Points\" \"Played\" \"1\" \"39\" \"16\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "header [image fenice_irpinia.png] \"Fenice Irpinia\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Position\" \"1\" \"Points\" \"39\" \"Played\" \"16\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "page up/down: [Up (disabled)] [Down]")) << screen;
     screen = run("tap Down");
     EXPECT_TRUE(ns::contains(screen, "\"Ausonia Tevere\"")) << screen;
-    EXPECT_TRUE(ns::contains(screen, "\"Position\" \"Points\" \"Played\" \"2\" \"36\" \"16\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Position\" \"2\" \"Points\" \"36\" \"Played\" \"16\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "page up/down: [Up] [Down]")) << screen;
 }
 

@@ -42,7 +42,7 @@ TEST_F(KPLResultsScreensTest, TheContainerOpensOnTheStandingsOfTheDefaultTournam
     EXPECT_EQ(requestsOf("classifica", "seriea"), 1);
     const auto request = FakeURLProtocol::requests().back();
     EXPECT_EQ(request.url().query(), "method=getClassificaAttuale&naz=it&rest=0&serie=seriea&thumbsize=36");
-    EXPECT_TRUE(shows("\"1.\" \"Club 1\" \"40\"")) << printed();
+    EXPECT_TRUE(shows("\"1.\" [image teamBigIcon_placeholder.png] \"Club 1\" \"40\"")) << printed();
     EXPECT_TRUE(shows("Serie A")) << "the tournaments button: " << printed();
 }
 
@@ -132,7 +132,7 @@ TEST_F(KPLResultsScreensTest, AnotherTournamentWhileTheStandingsLoadReplacesTheL
     pickTournament("Serie B");
     runUntilIdle();
     EXPECT_EQ(requestsOf("classifica", "serieb"), 1);
-    EXPECT_TRUE(shows("\"1.\" \"Second 1\" \"40\"")) << printed();
+    EXPECT_TRUE(shows("\"1.\" [image teamBigIcon_placeholder.png] \"Second 1\" \"40\"")) << printed();
     EXPECT_FALSE(shows("Error")) << "the replaced request's cancellation is no error: " << printed();
     EXPECT_FALSE(standings->isDownloading());
     EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->stringForKey(KPLCalendarAndClassificationTournamentLastSelectedKey),
@@ -158,7 +158,7 @@ TEST_F(KPLResultsScreensTest, AMemoryWarningCutsTheStandingsLoadShortWithoutErro
     standings->viewWillAppear(false);
     runUntilIdle();
     EXPECT_EQ(requestsOf("classifica", "seriea"), 2);
-    EXPECT_TRUE(shows("\"1.\" \"Club 1\" \"40\"")) << printed();
+    EXPECT_TRUE(shows("\"1.\" [image teamBigIcon_placeholder.png] \"Club 1\" \"40\"")) << printed();
 }
 
 TEST_F(KPLResultsScreensTest, FixturesCutShortByTheBackgroundLoadAgainOnReturn) {
@@ -219,8 +219,8 @@ TEST_F(KPLResultsScreensTest, TheRowDetailShowsTheFiguresAndWalksTheTable) {
     auto* detail = dynamic_cast<KPLClassificationRowDetailTableViewController*>(navigation->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->position(), 2);
-    EXPECT_TRUE(shows("\"Club 2\"")) << printed();
-    EXPECT_TRUE(shows("\"Position\" \"Points\" \"Played\" \"2\" \"39\" \"10\"")) << printed();
+    EXPECT_TRUE(shows("header [image teamBigIcon_placeholder.png] \"Club 2\"")) << printed();
+    EXPECT_TRUE(shows("\"Position\" \"2\" \"Points\" \"39\" \"Played\" \"10\"")) << printed();
     EXPECT_TRUE(shows("\"+3\"")) << "12 scored, 9 suffered: " << printed();
     EXPECT_TRUE(shows("Penalty: 3 points.")) << printed();
     EXPECT_TRUE(shows("Late wages")) << printed();
