@@ -457,6 +457,16 @@ void TableView::contentOffsetDidChange() {
 void TableView::describe(ScreenDescription& out) const {
     out.line("table");
     ScreenDescription::Indent indent(out);
+    // Views a screen put on the table itself (a floating bar over the rows) come first, then the
+    // table header, the sections with their rows, and the table footer.
+    for (const auto& view : subviews()) {
+        const View* v = view.get();
+        bool own = v == tableHeaderView_.get() || v == tableFooterView_.get() || v == backgroundView_.get();
+        for (const auto& [ip, cell] : visible_) own = own || v == cell.get();
+        for (const auto& [s, header] : shownHeaders_) own = own || v == header.get();
+        for (const auto& [s, footer] : shownFooters_) own = own || v == footer.get();
+        if (!own) out.describeView(*view);
+    }
     if (tableHeaderView_) out.describeView(*tableHeaderView_);
     auto joined = [](const std::vector<std::string>& texts) {
         std::string s;
