@@ -287,9 +287,10 @@ Result<void> FileManager::createEmptyFileAtPath(std::string_view pathView) const
     return Result<void>::success();
 }
 
-Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, const Data& data) const {
+Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, const Data& data, bool createsMissingFile) const {
     const std::string path(pathView);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (createsMissingFile ? O_CREAT : 0);
+    const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot write");
     if (auto fault = writeFaultFor(path)) {
         (void)writeAll(fd, data.data(), data.size() / 2);
@@ -303,20 +304,6 @@ Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, cons
     }
     if (::close(fd) != 0) return fileError(writeCode(errno), path, errno, "Cannot write");
     return Result<void>::success();
-}
-
-Result<void> FileManager::appendToFile(std::string_view pathView, const Data& data) const {
-    const std::string path(pathView);
-    if (auto fault = writeFaultFor(path)) return *fault;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot write");
-    if (!writeAll(fd, data.data(), data.size())) {
-        const int error = errno;
-        ::close(fd);
-        return fileError(writeCode(error), path, error, "Cannot write");
-    }
-    if (::close(fd) != 0) return fileError(writeCode(errno), path, errno, "Cannot write");
-    return {};
 }
 
 Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data) const {

@@ -73,15 +73,14 @@ public:
     // target, so readers see the old or the new bytes, never a part. The folder must exist. On
     // failure the target is untouched and the temporary file removed.
     Result<void> writeAtomically(std::string_view path, const Data& data) const;
-    // For files written piece by piece as they arrive (downloads): makes the file empty (creating
-    // it, not its folder), and appends bytes at its end. Not atomic: a failed append may leave part
-    // of the bytes, so the caller discards the file. Both consult the write fault.
+    // For files written piece by piece (downloads, logs): makes the file empty (creating it, not
+    // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
+    // flushed to the disk. The append makes a missing file unless `createsMissingFile` is false
+    // (a download whose file vanished must fail, not go on without its beginning). Not atomic: a
+    // failed append may leave part of the bytes, so the caller discards or mends the file. Both
+    // consult the write fault.
     Result<void> createEmptyFileAtPath(std::string_view path) const;
-    Result<void> appendDataToFileAtPath(std::string_view path, const Data& data) const;
-    // Adds the bytes at the end of the file (made when missing) in one write, without reading or
-    // rewriting what is there; nothing is flushed to the disk. A failure may leave part of the
-    // bytes written. The folder must exist.
-    Result<void> appendToFile(std::string_view path, const Data& data) const;
+    Result<void> appendDataToFileAtPath(std::string_view path, const Data& data, bool createsMissingFile = true) const;
 
     // Test seam: a fault consulted before every write (atomic writes, folder creation, copies).
     // When it returns an error for a path the write fails with it, after an atomic write has

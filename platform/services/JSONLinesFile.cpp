@@ -48,7 +48,7 @@ ns::Result<void> JSONLinesFile::append(const std::vector<ns::Value>& objects) co
     if (error) size = 0;
     // A line cut short by a crash (or a hand edit) is ended, so the new lines stay whole.
     if (!endsWithLineEnd(target, size)) lines.insert(lines.begin(), '\n');
-    if (auto appended = manager->appendToFile(target, ns::Data(lines.begin(), lines.end())); !appended) return appended;
+    if (auto appended = manager->appendDataToFileAtPath(target, ns::Data(lines.begin(), lines.end())); !appended) return appended;
     if (maximumSize_ > 0 && size + lines.size() > maximumSize_) return dropOldestLines(target);
     return {};
 }

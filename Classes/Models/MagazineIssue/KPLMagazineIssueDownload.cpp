@@ -119,7 +119,8 @@ void KPLMagazineIssueDownload::connectionDidReceiveData(net::URLConnection& conn
     if (!isDownloading_ || &connection != connection_.get() || !tempFileOpen_) return;
     auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
     receivedDataLength_ += static_cast<std::int64_t>(data.size());
-    if (auto written = ns::FileManager::defaultManager()->appendDataToFileAtPath(tempFilePath_, data); !written.ok()) {
+    // A file that vanished meanwhile fails the download rather than being made again without its beginning.
+    if (auto written = ns::FileManager::defaultManager()->appendDataToFileAtPath(tempFilePath_, data, false); !written.ok()) {
         failWith_(written.error());
         return;
     }

@@ -70,6 +70,27 @@ TEST_F(FileManagerTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(files->contentsAtPath(file), bytes("new"));
 }
 
+TEST_F(FileManagerTest, AppendingAddsAtTheEndAndMakesAMissingFileOnlyWhenAsked) {
+    const std::string file = files->cachesDirectory() + "/log";
+    ASSERT_TRUE(files->createDirectoryAtPath(files->cachesDirectory(), true).ok());
+    ASSERT_FALSE(files->appendDataToFileAtPath(file, bytes("lost"), false).ok());
+    EXPECT_FALSE(files->fileExistsAtPath(file));
+    ASSERT_TRUE(files->appendDataToFileAtPath(file, bytes("one\n")).ok());
+    ASSERT_TRUE(files->appendDataToFileAtPath(file, bytes("two\n"), false).ok());
+    EXPECT_EQ(files->contentsAtPath(file), bytes("one\ntwo\n"));
+
+    // A full disk takes part of the bytes and fails.
+    files->setSimulatesFullDisk(true);
+    auto result = files->appendDataToFileAtPath(file, bytes("three\n"));
+    files->setSimulatesFullDisk(false);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().is(ns::kCocoaErrorDomain, ns::kFileWriteOutOfSpaceError));
+    EXPECT_EQ(files->contentsAtPath(file), bytes("one\ntwo\nthr"));
+
+    ASSERT_TRUE(files->createEmptyFileAtPath(file).ok());
+    EXPECT_EQ(files->contentsAtPath(file), bytes(""));
+}
+
 TEST_F(FileManagerTest, AWriteFaultCanTargetOnePath) {
     files->setWriteFault([](const std::string& target) -> std::optional<ns::Error> {
         if (target.ends_with("/broken")) return ns::Error(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError);
