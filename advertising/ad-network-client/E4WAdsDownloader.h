@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "advertising/ad-network-client/E4WFeedConfiguration.h"
 #include "advertising/ad-network-client/FWNAdsDownloader.h"
 #include "advertising/ad-network-client/UI4WParseOperation.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/URLConnection.h"
-#include "platform/services/Location.h"
 
 class E4WAdsDownloader : public ns::Object,
+                         public E4WFeedConfiguration,
                          public FWNAdsDownloader,
                          public UI4WParseOperationDelegate,
                          public net::URLConnectionDelegate {
@@ -33,22 +34,6 @@ public:
     void stop() override;
     std::shared_ptr<FWNAdsDownloaderDelegate> delegate() const override { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<FWNAdsDownloaderDelegate> delegate) override { delegate_ = std::move(delegate); }
-
-    // Configuration.
-    const std::optional<std::string>& reference() const { return reference_; }
-    void setReference(std::optional<std::string> reference) { reference_ = std::move(reference); }
-    const std::optional<std::string>& domain() const { return domain_; }
-    void setDomain(std::optional<std::string> domain) { domain_ = std::move(domain); }
-    std::int32_t ADID() const { return ADID_; }
-    void setADID(std::int32_t adid) { ADID_ = adid; }
-    bool adultEnabled() const { return adultEnabled_; }
-    void setAdultEnabled(bool enabled) { adultEnabled_ = enabled; }
-    std::int32_t adBufferSize() const { return adBufferSize_; }
-    void setAdBufferSize(std::int32_t size) { adBufferSize_ = size; }
-    const std::vector<std::string>& keywords() const { return keywords_; }
-    void setKeywords(std::vector<std::string> keywords) { keywords_ = std::move(keywords); }
-    const std::shared_ptr<svc::Location>& location() const { return location_; }
-    void setLocation(std::shared_ptr<svc::Location> location) { location_ = std::move(location); }
 
     // The parse queue, made on first use.
     const std::shared_ptr<ns::OperationQueue>& queue();
@@ -76,13 +61,6 @@ private:
     std::shared_ptr<net::URLConnection> adsConnection_;
     std::shared_ptr<ns::OperationQueue> queue_;
     std::weak_ptr<FWNAdsDownloaderDelegate> delegate_;
-    std::optional<std::string> reference_;
-    std::optional<std::string> domain_;
-    std::int32_t ADID_ = 0;
-    bool adultEnabled_ = false;
-    std::int32_t adBufferSize_ = 0;
-    std::vector<std::string> keywords_;
-    std::shared_ptr<svc::Location> location_;
     unsigned run_ = 0;
     bool runActive_ = false;
 };

@@ -42,14 +42,7 @@ void UI4WBannerDataManager::configureDownloader_(FWNAdsDownloader& downloader, F
         inMobi.setLocation(location_);
         return;
     }
-    auto& feed = static_cast<E4WAdsDownloader&>(downloader);
-    feed.setADID(ADID_);
-    feed.setReference(reference_);
-    feed.setDomain(domain_);
-    feed.setAdultEnabled(adultEnabled_);
-    feed.setAdBufferSize(adBufferSize_);
-    feed.setKeywords(keywords_);
-    feed.setLocation(location_);
+    static_cast<E4WAdsDownloader&>(downloader).setFeedConfiguration(feedConfiguration());
 }
 
 std::optional<std::vector<E4WAdvertise>> UI4WBannerDataManager::cachedAdsForAdProvider_(FWNAdProvider provider) const {

@@ -35,7 +35,7 @@ public:
                                                          const std::optional<ns::Error>& error) = 0;
 };
 
-class UI4WBannerDataManager : public ns::Object, public FWNAdsDownloaderDelegate {
+class UI4WBannerDataManager : public ns::Object, public E4WFeedConfiguration, public FWNAdsDownloaderDelegate {
 public:
     NS_CLASS_NAME(UI4WBannerDataManager)
     ~UI4WBannerDataManager() override;
@@ -55,20 +55,8 @@ public:
 
     std::shared_ptr<UI4WBannerDataManagerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UI4WBannerDataManagerDelegate> delegate) { delegate_ = std::move(delegate); }
-    const std::optional<std::string>& reference() const { return reference_; }
-    void setReference(std::optional<std::string> value) { reference_ = std::move(value); }
-    const std::optional<std::string>& domain() const { return domain_; }
-    void setDomain(std::optional<std::string> value) { domain_ = std::move(value); }
-    std::int32_t ADID() const { return ADID_; }
-    void setADID(std::int32_t value) { ADID_ = value; }
-    bool adultEnabled() const { return adultEnabled_; }
-    void setAdultEnabled(bool value) { adultEnabled_ = value; }
-    std::int32_t adBufferSize() const { return adBufferSize_; }
-    void setAdBufferSize(std::int32_t value) { adBufferSize_ = value; }
-    const std::vector<std::string>& keywords() const { return keywords_; }
-    void setKeywords(std::vector<std::string> value) { keywords_ = std::move(value); }
-    const std::shared_ptr<svc::Location>& location() const { return location_; }
-    void setLocation(std::shared_ptr<svc::Location> value) { location_ = std::move(value); }
+    // The feed's configuration (reference, domain, ADID, adult ads, buffer size, keywords and
+    // location) comes from E4WFeedConfiguration.
     FWNAdProvider adProvider() const { return adProvider_; }
     void setAdProvider(FWNAdProvider value) { adProvider_ = value; }
     FWNAdDownloadStatus lastAdDownloadStatus() const { return lastAdDownloadStatus_; }
@@ -95,13 +83,6 @@ private:
     static bool shouldUseCacheForAdProvider_(FWNAdProvider provider) { return provider == kFWNAdProvider4WnetRON; }
 
     std::weak_ptr<UI4WBannerDataManagerDelegate> delegate_;
-    std::optional<std::string> reference_;
-    std::optional<std::string> domain_;
-    std::int32_t ADID_ = 0;
-    bool adultEnabled_ = false;
-    std::int32_t adBufferSize_ = 0;
-    std::vector<std::string> keywords_;
-    std::shared_ptr<svc::Location> location_;
     FWNAdProvider adProvider_ = kFWNAdProvider4Wnet;
     FWNAdDownloadStatus lastAdDownloadStatus_ = kFWNAdDownloadStatusNone;
     std::optional<std::string> inMobiSiteID_;
