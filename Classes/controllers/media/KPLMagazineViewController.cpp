@@ -187,8 +187,7 @@ std::optional<net::URLRequest> KPLMagazineViewController::APIURLRequestToDownloa
 void KPLMagazineViewController::beginDownloadingIssuesFromIndex(int index) {
     if (updatingIssues_) return;
     updatingIssues_ = true;
-    issuesRequestCancelledInBackground_.reset();
-    const std::uint64_t generation = ++issuesRequestGeneration_;
+    const std::uint64_t generation = issuesRequest_.begin();
     auto request = APIURLRequestToDownloadIssuesFromIndex(index);
     if (!request) {
         didFailDownloadingIssuesWithError(net::makeURLError(ns::kURLErrorBadURL, ""));
@@ -200,14 +199,14 @@ void KPLMagazineViewController::beginDownloadingIssuesFromIndex(int index) {
         *request,
         [weak, generation](net::HTTPRequestOperation&, const ns::Data& body) {
             auto self = std::static_pointer_cast<KPLMagazineViewController>(weak.lock());
-            if (self && generation == self->issuesRequestGeneration_) self->didFinishDownloadingIssuesWithData(body);
+            if (self && self->issuesRequest_.isCurrent(generation)) self->didFinishDownloadingIssuesWithData(body);
         },
         [weak, generation](net::HTTPRequestOperation&, const ns::Error& error) {
             // Only this screen cancels its requests (a reload replaced it, or the application went to
             // the background): that is no failure to show.
             if (error.isCancellation()) return;
             auto self = std::static_pointer_cast<KPLMagazineViewController>(weak.lock());
-            if (self && generation == self->issuesRequestGeneration_) self->didFailDownloadingIssuesWithError(error);
+            if (self && self->issuesRequest_.isCurrent(generation)) self->didFailDownloadingIssuesWithError(error);
         });
     issuesDownloadOperation_ = operation;
     client->enqueueHTTPRequestOperation(operation);
@@ -216,7 +215,7 @@ void KPLMagazineViewController::beginDownloadingIssuesFromIndex(int index) {
 void KPLMagazineViewController::stopDownloadingIssues() {
     if (!updatingIssues_) return;
     updatingIssues_ = false;
-    ++issuesRequestGeneration_;
+    issuesRequest_.invalidate();
     if (auto operation = issuesDownloadOperation_.lock()) operation->cancel();
     issuesDownloadOperation_.reset();
 }
@@ -232,13 +231,13 @@ void KPLMagazineViewController::beginDecodingIssuesData(const ns::Data& data) {
         issuesDecodingQueue_->setName("KPLMagazineViewController.decoding");
     }
     std::weak_ptr<ns::Object> weak = weak_from_this();
-    const std::uint64_t generation = issuesRequestGeneration_;
+    const std::uint64_t generation = issuesRequest_.generation();
     issuesDecodingQueue_->addOperation(ns::BlockOperation::make([weak, generation, data] {
         auto issues = KPLMagazineIssuesDecoding::issuesFromXMLData(data);
         ns::RunLoop::main().perform([weak, generation, issues = std::move(issues)] {
             auto self = std::static_pointer_cast<KPLMagazineViewController>(weak.lock());
             // A page of a request that a reload replaced meanwhile is dropped.
-            if (self && generation == self->issuesRequestGeneration_) self->didFinishDecodingIssues(issues);
+            if (self && self->issuesRequest_.isCurrent(generation)) self->didFinishDecodingIssues(issues);
         });
     }));
 }
@@ -553,7 +552,7 @@ void KPLMagazineViewController::applicationDidEnterBackground(const ns::Notifica
     KPLLoadingZebraPagedTableViewController::applicationDidEnterBackground(notification);
     if (updatingIssues_) {
         // The page is asked for again on the return (when no reload replaces it by then).
-        issuesRequestCancelledInBackground_ = lastLoadContentsReason() == KPLLoadingContentsReasonMore ? issuesCount() : 0;
+        issuesRequest_.setCancelledInBackground(lastLoadContentsReason() == KPLLoadingContentsReasonMore ? issuesCount() : 0);
         stopDownloadingIssues();
     }
     cancelDecoding();
@@ -574,7 +573,7 @@ void KPLMagazineViewController::applicationDidEnterBackground(const ns::Notifica
 
 void KPLMagazineViewController::applicationWillEnterForeground(const ns::Notification& notification) {
     KPLLoadingZebraPagedTableViewController::applicationWillEnterForeground(notification);
-    if (issuesRequestCancelledInBackground_ && !updatingIssues_) beginDownloadingIssuesFromIndex(*issuesRequestCancelledInBackground_);
+    if (auto index = issuesRequest_.cancelledInBackgroundStartIndex(); index && !updatingIssues_) beginDownloadingIssuesFromIndex(*index);
 }
 
 bool KPLMagazineViewController::shouldPostponeToViewWillAppearLoadingContentsForReason(KPLLoadingContentsReason reason) {
@@ -601,7 +600,7 @@ void KPLMagazineViewController::willLoadContentsForReason(KPLLoadingContentsReas
         // A reload replaces whatever page is under way.
         stopDownloadingIssues();
         cancelDecoding();
-        issuesRequestCancelledInBackground_.reset();
+        issuesRequest_.forgetCancelledInBackground();
         selectedIssue_.reset();
         magazineNotifications_.reset();
         issues_.clear();

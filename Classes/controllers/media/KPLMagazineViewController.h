@@ -27,6 +27,7 @@
 #include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
 #include "Classes/controllers/media/KPLMagazineIssueDetailViewController.h"
 #include "Classes/controllers/media/KPLMagazineIssueViewController.h"
+#include "Classes/controllers/media/KPLPageRequestTag.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NumberFormatter.h"
@@ -169,10 +170,7 @@ private:
     bool updatingIssues_ = false;
     std::weak_ptr<net::HTTPRequestOperation> issuesDownloadOperation_;
     std::shared_ptr<ns::OperationQueue> issuesDecodingQueue_;
-    // Counts the page requests, so that a page decoded for a replaced request is dropped.
-    std::uint64_t issuesRequestGeneration_ = 0;
-    // The page request that going to the background cancelled: asked for again on the return.
-    std::optional<int> issuesRequestCancelledInBackground_;
+    KPLPageRequestTag issuesRequest_;
     std::optional<std::set<std::string>> magazineNotifications_;
     std::shared_ptr<ns::DateFormatter> dateFormatter__;
     std::shared_ptr<ns::NumberFormatter> megabytesNumberFormatter__;

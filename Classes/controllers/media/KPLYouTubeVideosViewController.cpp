@@ -38,7 +38,7 @@ KPLYouTubeVideosViewController::KPLYouTubeVideosViewController(std::string nibNa
 KPLYouTubeVideosViewController::~KPLYouTubeVideosViewController() { cancelDownloadAndDecoding(); }
 
 void KPLYouTubeVideosViewController::cancelDownloadAndDecoding() {
-    ++videosRequestGeneration_;
+    videosRequest_.invalidate();
     if (downloadOperation_) downloadOperation_->cancel();
     if (videosDecodingQueue_) videosDecodingQueue_->cancelAllOperations();
 }
@@ -87,9 +87,8 @@ void KPLYouTubeVideosViewController::beginToDownloadVideos() {
 void KPLYouTubeVideosViewController::beginToDownloadVideosFromIndex(int index) {
     if (isFetchingVideos_) return;
     isFetchingVideos_ = true;
-    videosRequestCancelledInBackground_.reset();
     if (downloadOperation_) downloadOperation_->cancel();
-    const std::uint64_t generation = ++videosRequestGeneration_;
+    const std::uint64_t generation = videosRequest_.begin();
     auto request = downloadURLRequestForStartIndex(index);
     if (!request) {
         didFailDownloadingVideosWithError(net::makeURLError(ns::kURLErrorBadURL, ""));
@@ -100,13 +99,13 @@ void KPLYouTubeVideosViewController::beginToDownloadVideosFromIndex(int index) {
     downloadOperation_->setCompletionBlockWithSuccess(
         [weak, generation](net::HTTPRequestOperation&, const ns::Data& body) {
             auto self = std::static_pointer_cast<KPLYouTubeVideosViewController>(weak.lock());
-            if (self && generation == self->videosRequestGeneration_) self->didFinishDownloadingVideosData(body);
+            if (self && self->videosRequest_.isCurrent(generation)) self->didFinishDownloadingVideosData(body);
         },
         [weak, generation](net::HTTPRequestOperation&, const ns::Error& error) {
             // Only this list cancels its requests (a reload replaced it, the background): no failure.
             if (error.isCancellation()) return;
             auto self = std::static_pointer_cast<KPLYouTubeVideosViewController>(weak.lock());
-            if (self && generation == self->videosRequestGeneration_) self->didFailDownloadingVideosWithError(error);
+            if (self && self->videosRequest_.isCurrent(generation)) self->didFailDownloadingVideosWithError(error);
         });
     downloadOperation_->start();
 }
@@ -124,11 +123,11 @@ void KPLYouTubeVideosViewController::beginToDecodeVideosData(const ns::Data& dat
     auto operation = std::make_shared<KPLXMLYouTubeVideosOperation>();
     operation->setXMLData(data);
     std::weak_ptr<ns::Object> weak = weak_from_this();
-    const std::uint64_t generation = videosRequestGeneration_;
+    const std::uint64_t generation = videosRequest_.generation();
     operation->setCompletionHandler([weak, generation](auto videos, auto) {
         auto self = std::static_pointer_cast<KPLYouTubeVideosViewController>(weak.lock());
         // A page decoded for a request that a reload replaced meanwhile is dropped.
-        if (self && generation == self->videosRequestGeneration_) self->didFinishDecodingVideos(videos);
+        if (self && self->videosRequest_.isCurrent(generation)) self->didFinishDecodingVideos(videos);
     });
     videosDecodingQueue_->addOperation(operation);
 }
@@ -231,7 +230,7 @@ void KPLYouTubeVideosViewController::applicationDidEnterBackground(const ns::Not
     videoTimeFormatter__.reset();
     videoDateFormatter__.reset();
     if (isFetchingVideos_) {
-        videosRequestCancelledInBackground_ = videos_ ? static_cast<int>(videos_->size()) : 0;
+        videosRequest_.setCancelledInBackground(videos_ ? static_cast<int>(videos_->size()) : 0);
         isFetchingVideos_ = false;
         cancelDownloadAndDecoding();
     }
@@ -239,7 +238,7 @@ void KPLYouTubeVideosViewController::applicationDidEnterBackground(const ns::Not
 
 void KPLYouTubeVideosViewController::applicationWillEnterForeground(const ns::Notification& notification) {
     KPLLoadingZebraPagedTableViewController::applicationWillEnterForeground(notification);
-    if (videosRequestCancelledInBackground_ && !isFetchingVideos_) beginToDownloadVideosFromIndex(*videosRequestCancelledInBackground_);
+    if (auto index = videosRequest_.cancelledInBackgroundStartIndex(); index && !isFetchingVideos_) beginToDownloadVideosFromIndex(*index);
 }
 
 void KPLYouTubeVideosViewController::willLoadContentsForReason(KPLLoadingContentsReason reason) {
@@ -251,7 +250,7 @@ void KPLYouTubeVideosViewController::willLoadContentsForReason(KPLLoadingContent
         isFetchingVideos_ = false;
         cancelDownloadAndDecoding();
     }
-    videosRequestCancelledInBackground_.reset();
+    videosRequest_.forgetCancelledInBackground();
 }
 
 void KPLYouTubeVideosViewController::loadContentsForReason(KPLLoadingContentsReason reason) {

@@ -17,6 +17,7 @@
 
 #include "Classes/Models/YouTubeVideo/KPLYouTubeVideo.h"
 #include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
+#include "Classes/controllers/media/KPLPageRequestTag.h"
 #include "Classes/controllers/media/KPLYouTubeVideoViewController.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/OperationQueue.h"
@@ -103,7 +104,5 @@ private:
     std::shared_ptr<ns::DateFormatter> videoTimeFormatter__;
     std::shared_ptr<ns::DateFormatter> videoDateFormatter__;
     std::shared_ptr<net::HTTPRequestOperation> downloadOperation_;
-    // Counts the page requests, so that a page decoded for a replaced request is dropped.
-    std::uint64_t videosRequestGeneration_ = 0;
-    std::optional<int> videosRequestCancelledInBackground_;
+    KPLPageRequestTag videosRequest_;
 };
