@@ -457,7 +457,7 @@ ns::Result<void> ScreenDriver::scroll(ScrollDirection direction) {
                                                                                                      : "already at the top");
         return {};
     }
-    view->simulateDrag(cg::Point(bounds.origin.x, y));
+    view->simulateDrag(cg::Point{bounds.origin.x, y});
     return {};
 }
 

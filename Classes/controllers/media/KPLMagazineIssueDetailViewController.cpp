@@ -67,6 +67,6 @@ void KPLMagazineIssueDetailViewController::setupLoadingLabel(JXSpinningLabel& la
     KPLLoadingWebScreen::setupLoadingLabel(label);
     if (auto inner = label.label()) {
         inner->setBackgroundColor(cg::Color::white());
-        inner->setShadowOffset(cg::Size(0, 0));
+        inner->setShadowOffset(cg::Size{0, 0});
     }
 }

@@ -58,6 +58,6 @@ void KPLMagazineIssueViewController::setupLoadingLabel(JXSpinningLabel& label) {
         inner->setBackgroundColor(cg::Color::clear());
         inner->setTextColor(cg::Color::white());
         inner->setShadowColor(cg::Color::black());
-        inner->setShadowOffset(cg::Size(0, 1));
+        inner->setShadowOffset(cg::Size{0, 1});
     }
 }

@@ -338,7 +338,7 @@ void KPLRadioViewController::setupLoadingLabel(JXSpinningLabel& label) {
     KPLLoadingWebScreen::setupLoadingLabel(label);
     if (auto inner = label.label()) {
         inner->setBackgroundColor(cg::Color::white());
-        inner->setShadowOffset(cg::Size(0, 0));
+        inner->setShadowOffset(cg::Size{0, 0});
     }
 }
 
