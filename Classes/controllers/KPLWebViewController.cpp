@@ -7,10 +7,12 @@
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/foundation/ClassRegistry.h"
+#include "platform/foundation/StringUtilities.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/TabBarController.h"
+#include "toolkit/utilities/JXK.h"
 
 namespace {
 
@@ -122,6 +124,18 @@ std::shared_ptr<KPLWebViewController> KPLWebViewController::initWithURL(const st
     auto screen = std::make_shared<KPLWebViewController>();
     screen->setURL(url);
     return screen;
+}
+
+std::optional<cg::Color> KPLWebViewController::advertisingBackgroundColorOfContent(const KPLCustomMainContent& content) {
+    const auto& info = content.userInfo();
+    auto found = info.find("backgroundColor");
+    if (found == info.end() || !found->second.string()) return std::nullopt;
+    auto parts = ns::split(*found->second.string(), ",");
+    if (parts.size() < 3) return std::nullopt;
+    const auto component = [&parts](std::size_t i) {
+        return static_cast<std::uint32_t>(std::max<std::int64_t>(0, ns::Value(ns::trimmingWhitespace(parts[i])).toInteger(0)));
+    };
+    return JXK::colorWith8BitRGBAComponents(component(0), component(1), component(2), 1.0f);
 }
 
 std::shared_ptr<KPLWebViewController> KPLWebViewController::initWithInstanceState(const KPLInstanceState& state) {

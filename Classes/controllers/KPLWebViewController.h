@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "Classes/Models/CustomMainContent/KPLCustomMainContent.h"
 #include "Classes/controllers/KPLLoadingViewController.h"
 #include "Classes/controllers/shell/KPLiPadDetailViewController.h"
 #include "platform/net/URLRequest.h"
@@ -58,6 +59,10 @@ public:
     void setUsesOpenInBrowserButton(bool uses) { usesOpenInBrowserButton_ = uses; }
     const std::optional<cg::Color>& customAdvertisingBackgroundColor() const { return customAdvertisingBackgroundColor_; }
     void setCustomAdvertisingBackgroundColor(std::optional<cg::Color> color) { customAdvertisingBackgroundColor_ = color; }
+    // The colour a custom content's "backgroundColor" asks for, "R,G,B" on the 0-255 scale; nil
+    // with fewer parts or without the key (the screen then keeps its default). Both shells pass it
+    // to the screen they make for the content.
+    static std::optional<cg::Color> advertisingBackgroundColorOfContent(const KPLCustomMainContent& content);
 
     // --- Buttons ---
     void backBarButtonItemPressed();

@@ -4,6 +4,7 @@
 
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ScreenPrinter.h"
 
 void KPLBadgeButton::setBadgeValue(std::optional<std::string> value) {
@@ -58,8 +59,10 @@ void KPLBadgeButton::layoutSubviews() {
 void KPLBadgeButton::describe(ui::ScreenDescription& out) const {
     std::string line = "button";
     if (!currentTitle().empty()) line += " " + ui::ScreenDescription::quote(currentTitle());
-    std::string name;
-    if (auto image = currentImage()) line += " [image]";
+    if (auto image = currentImage()) {
+        const std::string name = ui::nameOfImage(image.get());
+        line += name.empty() ? " [image]" : " [image " + name + "]";
+    }
     if (badgeView_ && !badgeView_->isHidden()) line += " (" + badgeValue_.value_or("") + ")";
     out.line(line);
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include "platform/foundation/SharedInstance.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScreenPrinter.h"
@@ -73,12 +74,15 @@ std::string describeBarItems(const std::vector<std::shared_ptr<BarButtonItem>>& 
         std::string text = item->displayText();
         if (item->customView()) {
             // A custom view prints its texts, else its own description (a control that draws its parts).
+            // A button always tells itself: its title and image, and what it carries (a badge).
             std::string shown;
             if (auto* image = dynamic_cast<const ImageView*>(item->customView().get()); image && image->image()) {
                 std::string name = nameOfImage(image->image().get());
                 shown = name.empty() ? "image" : "image " + name;
             }
-            for (const auto& t : out.textsIn(*item->customView())) shown += (shown.empty() ? "" : " ") + t;
+            if (!dynamic_cast<const Button*>(item->customView().get())) {
+                for (const auto& t : out.textsIn(*item->customView())) shown += (shown.empty() ? "" : " ") + t;
+            }
             if (shown.empty()) shown = out.inlineDescription(*item->customView());
             if (!shown.empty()) text = shown;
         }

@@ -1,54 +1,68 @@
 #include "Classes/controllers/media/KPLYouTubeVideoViewController.h"
 
+#include "platform/foundation/ClassRegistry.h"
 #include "platform/ui/Device.h"
+
+namespace {
+
+// The tablet restores a page from its saved state through the class registry.
+const ns::ClassRegistrar<KPLYouTubeVideoViewController> gRegistrar;
+
+}  // namespace
 
 std::shared_ptr<KPLYouTubeVideoViewController> KPLYouTubeVideoViewController::initWithVideoURL(const std::optional<ns::URL>& videoURL) {
     auto page = std::make_shared<KPLYouTubeVideoViewController>();
-    page->setUpWithWebControls(false);
-    page->videoURL__ = videoURL;
-    if (videoURL) page->setRequestToLoad(net::URLRequest(*videoURL));
-    page->setAdvertisingDisabled(false);
+    page->setUpWithVideoURL(videoURL);
+    return page;
+}
+
+std::shared_ptr<KPLYouTubeVideoViewController> KPLYouTubeVideoViewController::initWithInstanceState(const KPLInstanceState& state) {
+    auto page = std::make_shared<KPLYouTubeVideoViewController>();
+    if (!page->restoreWithInstanceState(state)) return nullptr;
+    return page;
+}
+
+void KPLYouTubeVideoViewController::setUpWithVideoURL(const std::optional<ns::URL>& videoURL) {
+    setUpWithWebControls(false);
+    videoURL__ = videoURL;
+    if (videoURL) setRequestToLoad(net::URLRequest(*videoURL));
+    setAdvertisingDisabled(false);
     if (!ui::isPad()) {
-        std::weak_ptr<ns::Object> weak = page;
-        page->navigationItem()->setLeftBarButtonItem(
+        std::weak_ptr<ns::Object> weak = shared_from_this();
+        navigationItem()->setLeftBarButtonItem(
             ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::Done, [weak](ui::BarButtonItem&) {
                 if (auto self = std::static_pointer_cast<KPLYouTubeVideoViewController>(weak.lock())) self->doneButtonPressed_();
             }));
     }
-    page->setSpinnerStyle(ui::ActivityIndicatorViewStyle::White);
-    return page;
+    setSpinnerStyle(ui::ActivityIndicatorViewStyle::White);
 }
 
-std::shared_ptr<KPLYouTubeVideoViewController> KPLYouTubeVideoViewController::initWithInstanceState(KPLInstanceState& state) {
+bool KPLYouTubeVideoViewController::restoreWithInstanceState(const KPLInstanceState& state) {
     std::optional<ns::URL> url;
-    if (state.hasUserInfo()) {
-        auto& info = state.userInfo();
-        auto found = info.find(kVideoURLKey);
-        if (found != info.end()) {
-            if (const auto* text = found->second.string()) url = ns::URL::withString(*text);
-        }
+    if (const ns::Value* address = state.userInfoValue(kVideoURLKey); address && address->string()) {
+        url = ns::URL::withString(*address->string());
     }
-    return initWithVideoURL(url);
+    setUpWithVideoURL(url);
+    return true;
 }
 
-KPLYouTubeVideoViewController::~KPLYouTubeVideoViewController() { setMasterBarButtonItemTitle(std::nullopt); }
+KPLYouTubeVideoViewController::~KPLYouTubeVideoViewController() = default;
 
-std::shared_ptr<KPLInstanceState> KPLYouTubeVideoViewController::instanceState() const {
+std::shared_ptr<KPLInstanceState> KPLYouTubeVideoViewController::instanceState() {
     auto state = std::make_shared<KPLInstanceState>();
     state->setInstanceClass(std::string(className()));
     if (videoURL__) state->userInfo()[kVideoURLKey] = ns::Value(videoURL__->absoluteString());
     return state;
 }
 
-void KPLYouTubeVideoViewController::setMasterBarButtonItemTitle(std::optional<std::string> title) {
-    masterBarButtonItemTitle_ = std::move(title);
-    if (masterBarButtonItem_) masterBarButtonItem_->setTitle(masterBarButtonItemTitle_.value_or(""));
-}
-
 void KPLYouTubeVideoViewController::layoutMasterBarButtonItem() {
-    if (!masterBarButtonItem_) return;
-    masterBarButtonItem_->setTitle(masterBarButtonItemTitle_.value_or(""));
-    navigationItem()->setLeftBarButtonItem(masterBarButtonItem_, false);
+    const auto& item = masterBarButtonItem();
+    if (showsMasterBarButtonItem() && item) {
+        if (masterBarButtonItemTitle()) item->setTitle(*masterBarButtonItemTitle());
+        navigationItem()->setLeftBarButtonItem(item, false);
+    } else if (navigationItem()->leftBarButtonItem() && navigationItem()->leftBarButtonItem() == item) {
+        navigationItem()->setLeftBarButtonItem(nullptr, false);
+    }
 }
 
 void KPLYouTubeVideoViewController::doneButtonPressed_() {

@@ -11,7 +11,7 @@
 
 #include "Classes/Models/InstanceState/KPLInstanceState.h"
 #include "Classes/controllers/JXWebViewController.h"
-#include "platform/ui/PopoverController.h"
+#include "Classes/controllers/shell/KPLiPadDetailViewController.h"
 
 class KPLYouTubeVideoViewController;
 
@@ -21,33 +21,29 @@ public:
     virtual void youTubeVideoViewControllerDidFinish(KPLYouTubeVideoViewController& page) = 0;
 };
 
-class KPLYouTubeVideoViewController : public JXWebViewController {
+class KPLYouTubeVideoViewController : public JXWebViewController, public KPLiPadDetailViewController {
 public:
     NS_CLASS_NAME(KPLYouTubeVideoViewController)
     static constexpr const char* kVideoURLKey = "videoURL";
 
     static std::shared_ptr<KPLYouTubeVideoViewController> initWithVideoURL(const std::optional<ns::URL>& videoURL);
-    static std::shared_ptr<KPLYouTubeVideoViewController> initWithInstanceState(KPLInstanceState& state);
+    // The page of the state's "videoURL" (a page without address when the state has none).
+    static std::shared_ptr<KPLYouTubeVideoViewController> initWithInstanceState(const KPLInstanceState& state);
     ~KPLYouTubeVideoViewController() override;
 
-    std::shared_ptr<KPLInstanceState> instanceState() const;
     const std::optional<ns::URL>& videoURL_() const { return videoURL__; }
     std::shared_ptr<KPLYouTubeVideoViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<KPLYouTubeVideoViewControllerDelegate>& delegate) { delegate_ = delegate; }
 
-    // The tablet's master button, set by the coordinator.
-    const std::shared_ptr<ui::PopoverController>& masterPopoverController() const { return masterPopoverController_; }
-    void setMasterPopoverController(std::shared_ptr<ui::PopoverController> popover) { masterPopoverController_ = std::move(popover); }
-    const std::shared_ptr<ui::BarButtonItem>& masterBarButtonItem() const { return masterBarButtonItem_; }
-    void setMasterBarButtonItem(std::shared_ptr<ui::BarButtonItem> item) { masterBarButtonItem_ = std::move(item); }
-    bool showsMasterBarButtonItem() const { return showsMasterBarButtonItem_; }
-    void setShowsMasterBarButtonItem(bool shows) { showsMasterBarButtonItem_ = shows; }
-    const std::optional<std::string>& masterBarButtonItemTitle() const { return masterBarButtonItemTitle_; }
-    // Stores the title and puts it on the current master button at once.
-    void setMasterBarButtonItemTitle(std::optional<std::string> title);
-    // The stored title on the master button, which becomes the left item.
-    void layoutMasterBarButtonItem();
-    void willDisplayMasterPopover() {}
+    // --- The tablet's detail pane ---
+    ui::ViewController& detailScreen() override { return *this; }
+    // Sets the page up for the state's "videoURL"; used by the coordinator on an object the class
+    // registry made.
+    bool restoreWithInstanceState(const KPLInstanceState& state) override;
+    std::shared_ptr<KPLInstanceState> instanceState() override;
+    // The master button, titled, as the left item while it is to be shown; no left item otherwise.
+    void layoutMasterBarButtonItem() override;
+    void willDisplayMasterPopover() override {}
 
     void doneButtonPressed_();
 
@@ -58,10 +54,8 @@ public:
     cg::Color advertisingViewBackgroundColor() override { return cg::Color::white(); }
 
 private:
+    void setUpWithVideoURL(const std::optional<ns::URL>& videoURL);
+
     std::optional<ns::URL> videoURL__;
     std::weak_ptr<KPLYouTubeVideoViewControllerDelegate> delegate_;
-    std::shared_ptr<ui::PopoverController> masterPopoverController_;
-    std::shared_ptr<ui::BarButtonItem> masterBarButtonItem_;
-    bool showsMasterBarButtonItem_ = false;
-    std::optional<std::string> masterBarButtonItemTitle_;
 };

@@ -2,6 +2,8 @@
 
 #include "Classes/controllers/KPLLoadingViewController.h"
 #include "Classes/controllers/KPLWebViewController.h"
+#include "Classes/controllers/media/KPLYouTubeVideoViewController.h"
+#include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
 #include "Classes/controllers/news/KPLNewsViewController.h"
 #include "Classes/controllers/shell/KPLCachesArchive.h"
 #include "Classes/controllers/shell/KPLiPadNewsDetailViewController.h"
@@ -11,7 +13,6 @@
 #include "platform/foundation/StringUtilities.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
-#include "toolkit/utilities/JXK.h"
 
 std::shared_ptr<KPLiPadMasterDetailCoordinator> KPLiPadMasterDetailCoordinator::init() {
     auto coordinator = std::make_shared<KPLiPadMasterDetailCoordinator>();
@@ -35,6 +36,8 @@ void KPLiPadMasterDetailCoordinator::registerNotifications() {
     observe(KPLLoadingViewControllerWillLoadContentsNotification, &KPLiPadMasterDetailCoordinator::newsListWillLoadContentsNotification);
     observe(KPLNewsViewControllerSelectionChangedNotification, &KPLiPadMasterDetailCoordinator::newsSelectionChangedNotification);
     observe(KPLNewsViewControllerNewsDownloadedNotification, &KPLiPadMasterDetailCoordinator::newsDownloadedNotification);
+    observe(KPLYouTubeVideosViewControllerSelectionChangedNotification,
+            &KPLiPadMasterDetailCoordinator::youTubeVideosListSelectionChangedNotification);
     observe(ui::kApplicationDidEnterBackgroundNotification, &KPLiPadMasterDetailCoordinator::applicationWillGoAwayNotification);
     observe(ui::kApplicationWillTerminateNotification, &KPLiPadMasterDetailCoordinator::applicationWillGoAwayNotification);
 }
@@ -174,18 +177,6 @@ void KPLiPadMasterDetailCoordinator::showNews(const std::shared_ptr<KPLNews>& ne
     insertDetailViewController(reader, true);
 }
 
-std::optional<cg::Color> KPLiPadMasterDetailCoordinator::advertisingBackgroundColorOfContent(const KPLCustomMainContent& content) {
-    const auto& info = content.userInfo();
-    auto found = info.find("backgroundColor");
-    if (found == info.end() || !found->second.string()) return std::nullopt;
-    auto parts = ns::split(*found->second.string(), ",");
-    if (parts.size() < 3) return std::nullopt;
-    const auto component = [&parts](std::size_t i) {
-        return static_cast<std::uint32_t>(std::max<std::int64_t>(0, ns::Value(ns::trimmingWhitespace(parts[i])).toInteger(0)));
-    };
-    return JXK::colorWith8BitRGBAComponents(component(0), component(1), component(2), 1.0f);
-}
-
 void KPLiPadMasterDetailCoordinator::openCustomWebContent(const KPLCustomMainContent& content) {
     const auto& info = content.userInfo();
     auto opens = info.find("usesOpenInBrowserButton");
@@ -193,7 +184,7 @@ void KPLiPadMasterDetailCoordinator::openCustomWebContent(const KPLCustomMainCon
     std::optional<ns::URL> url;
     if (address != info.end() && address->second.string()) url = ns::URL::withString(*address->second.string());
     auto browser = KPLWebViewController::initWithURL(url);
-    browser->setCustomAdvertisingBackgroundColor(advertisingBackgroundColorOfContent(content));
+    browser->setCustomAdvertisingBackgroundColor(KPLWebViewController::advertisingBackgroundColorOfContent(content));
     browser->setUsesOpenInBrowserButton(opens != info.end() && opens->second.toBool(false));
     browser->setTitle(content.localizedTitle());
     masterSectionTitle_ = content.localizedTitle();
@@ -265,6 +256,18 @@ void KPLiPadMasterDetailCoordinator::newsSelectionChangedNotification(const ns::
 }
 
 void KPLiPadMasterDetailCoordinator::newsDownloadedNotification(const ns::Notification&) { reloadPageUpDownOfReader(); }
+
+void KPLiPadMasterDetailCoordinator::youTubeVideosListSelectionChangedNotification(const ns::Notification& notification) {
+    auto found = notification.userInfo.find(KPLYouTubeVideosViewControllerVideoKey);
+    if (found == notification.userInfo.end()) return;
+    auto video = found->second.objectAs<KPLYouTubeVideo>();
+    if (!video) return;
+    masterSectionTitle_ = "YouTube";
+    // The page takes the old screen's master button and its showing (insertDetailViewController).
+    auto page = KPLYouTubeVideoViewController::initWithVideoURL(video->URL());
+    newsSource_.reset();
+    insertDetailViewController(page, true);
+}
 
 void KPLiPadMasterDetailCoordinator::applicationWillGoAwayNotification(const ns::Notification&) {
     if (detailViewController_) saveDetailViewController(*detailViewController_);

@@ -59,8 +59,6 @@ public:
     // --- Selections ---
     void showNews(const std::shared_ptr<KPLNews>& news);
     void openCustomWebContent(const KPLCustomMainContent& content);
-    // The "backgroundColor" of a custom content: "R,G,B" on the 0-255 scale; nil with fewer parts.
-    static std::optional<cg::Color> advertisingBackgroundColorOfContent(const KPLCustomMainContent& content);
 
     // --- Master list ---
     void masterViewControllerDidChangeToSectionTitled(KPLiPadMasterViewController& master, const std::string& title) override;
@@ -80,6 +78,8 @@ public:
     void newsListWillLoadContentsNotification(const ns::Notification& notification);
     void newsSelectionChangedNotification(const ns::Notification& notification);
     void newsDownloadedNotification(const ns::Notification& notification);
+    // A video picked in a video list of the master: its page fills the detail pane.
+    void youTubeVideosListSelectionChangedNotification(const ns::Notification& notification);
     void applicationWillGoAwayNotification(const ns::Notification& notification);
 
 private:

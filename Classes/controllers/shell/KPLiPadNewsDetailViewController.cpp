@@ -362,6 +362,7 @@ void KPLiPadNewsDetailViewController::showResultsAnimated(bool animated) {
     if (!resultsNavigationController_) {
         auto results = std::make_shared<KPLResultsViewController>("", kResourceBundle);
         results->setNotificationBox(notificationBox_);
+        results->setDelegate(std::static_pointer_cast<KPLResultsViewControllerDelegate>(sharedSelf()));
         resultsNavigationController_ = ui::NavigationController::initWithRootViewController(results);
     }
     clearFeatureFlags();
@@ -370,6 +371,14 @@ void KPLiPadNewsDetailViewController::showResultsAnimated(bool animated) {
 #else
     (void)animated;
 #endif
+}
+
+void KPLiPadNewsDetailViewController::resultsViewControllerDidEmptyNotifications(KPLResultsViewController&) {
+    cleanInHouseNotificationBadgesOfKinds(KPLNotificationKindLiveMatch);
+}
+
+std::optional<bool> KPLiPadNewsDetailViewController::isPresentingResultsViewController(KPLResultsViewController&) {
+    return resultsAreShown_;
 }
 
 void KPLiPadNewsDetailViewController::showPhotogalleriesAnimated(bool animated) {

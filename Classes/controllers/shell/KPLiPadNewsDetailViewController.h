@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Classes/controllers/news/KPLNewsDetailViewController.h"
+#include "Classes/controllers/results/KPLResultsViewController.h"
 #include "Classes/controllers/shell/KPLiPadDetailViewController.h"
 #include "Classes/views/KPLBadgeButton.h"
 #include "platform/ui/ActionSheet.h"
@@ -29,6 +30,7 @@ class KPLNotificationBox;
 
 class KPLiPadNewsDetailViewController : public KPLNewsDetailViewController,
                                         public KPLiPadDetailViewController,
+                                        public KPLResultsViewControllerDelegate,
                                         public ui::PopoverControllerDelegate,
                                         public ui::ActionSheetDelegate {
 public:
@@ -97,6 +99,12 @@ public:
                                                    const std::shared_ptr<ui::BarButtonItem>& item, bool animated);
     void didDismissOtherPopover();
     void popoverControllerDidDismissPopover(ui::PopoverController& popover) override;
+
+    // --- The results container's delegate ---
+    // Its live list emptied the live-match notifications: the results badge goes.
+    void resultsViewControllerDidEmptyNotifications(KPLResultsViewController& container) override;
+    // YES while the results popover is shown.
+    std::optional<bool> isPresentingResultsViewController(KPLResultsViewController& container) override;
 
     // --- Companion magazine application ---
     static ns::URL magazineAppURL();

@@ -293,6 +293,7 @@ std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::viewControllerForCusto
             auto page = KPLWebViewController::initWithURL(address ? ns::URL::withString(*address) : std::nullopt);
             auto opens = info.find("usesOpenInBrowserButton");
             page->setUsesOpenInBrowserButton(opens != info.end() && opens->second.toBool(false));
+            page->setCustomAdvertisingBackgroundColor(KPLWebViewController::advertisingBackgroundColorOfContent(content));
             screen = tab = page;
 #endif
             break;

@@ -7,7 +7,10 @@
 #include <fstream>
 
 #include "Classes/Models/News/KPLNews.h"
+#include "Classes/Models/YouTubeVideo/KPLYouTubeVideo.h"
 #include "Classes/controllers/KPLWebViewController.h"
+#include "Classes/controllers/media/KPLYouTubeVideoViewController.h"
+#include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
 #include "Classes/controllers/news/KPLNewsViewController.h"
 #include "TabletTestSupport.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -192,6 +195,48 @@ TEST_F(KPLiPadMasterDetailCoordinatorTests, AWebContentIsRestoredOnItsFirstPageW
     EXPECT_EQ(browser->title(), "");
 }
 
+TEST_F(KPLiPadMasterDetailCoordinatorTests, AVideoOfTheMastersListOpensItsPageInTheDetailPane) {
+    // The video pages stay pending: the page is what is tested, not its loading.
+    launch();
+    auto button = reader()->masterBarButtonItem();
+    ASSERT_TRUE(button);
+    auto master = coordinator().masterViewController();
+    coordinator().masterViewControllerDidChangeValidNewsSource(*master, KPLNewsViewController::init());
+    auto video = std::make_shared<KPLYouTubeVideo>();
+    video->setURL(ns::URL::withString("https://videos.example/watch/8"));
+    ns::NotificationCenter::defaultCenter()->post(KPLYouTubeVideosViewControllerSelectionChangedNotification, nullptr,
+                                                  {{KPLYouTubeVideosViewControllerVideoKey, ns::Value(std::static_pointer_cast<ns::Object>(video))}});
+    advance(1);
+    auto page = std::dynamic_pointer_cast<KPLYouTubeVideoViewController>(coordinator().detailViewController());
+    ASSERT_TRUE(page);
+    auto* navigation = dynamic_cast<ui::NavigationController*>(pane());
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->viewControllers().front(), page);
+    EXPECT_FALSE(coordinator().newsSource());
+    // In portrait the page shows the master button, titled after the videos.
+    EXPECT_EQ(page->masterBarButtonItem(), button);
+    EXPECT_EQ(page->navigationItem()->leftBarButtonItem(), button);
+    EXPECT_EQ(button->title(), "YouTube");
+
+    // Landscape takes the button away, portrait brings the split view's new one.
+    ui::Application::sharedApplication()->rotateTo(ui::InterfaceOrientation::LandscapeLeft);
+    advance(1);
+    EXPECT_FALSE(page->navigationItem()->leftBarButtonItem());
+    ui::Application::sharedApplication()->rotateTo(ui::InterfaceOrientation::Portrait);
+    advance(1);
+    ASSERT_TRUE(page->masterBarButtonItem());
+    EXPECT_EQ(page->navigationItem()->leftBarButtonItem(), page->masterBarButtonItem());
+
+    // A restart reopens the same video's page.
+    ui::Application::sharedApplication()->enterBackground();
+    relaunch();
+    auto restored = std::dynamic_pointer_cast<KPLYouTubeVideoViewController>(coordinator().detailViewController());
+    ASSERT_TRUE(restored);
+    ASSERT_TRUE(restored->videoURL_());
+    EXPECT_EQ(restored->videoURL_()->absoluteString(), "https://videos.example/watch/8");
+    EXPECT_TRUE(dynamic_cast<ui::NavigationController*>(pane()));
+}
+
 TEST_F(KPLiPadMasterDetailCoordinatorTests, ABadSavedStateRestoresTheDefaultReader) {
     const std::string path = KPLiPadMasterDetailCoordinator::savedStatePath();
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -223,9 +268,9 @@ TEST_F(KPLiPadMasterDetailCoordinatorTests, TheAdvertisingColourOfAWebContentNee
     };
     for (const auto& [text, colour] : cases) {
         auto content = webContent({{"backgroundColor", text}});
-        EXPECT_EQ(KPLiPadMasterDetailCoordinator::advertisingBackgroundColorOfContent(*content), colour) << text;
+        EXPECT_EQ(KPLWebViewController::advertisingBackgroundColorOfContent(*content), colour) << text;
     }
-    EXPECT_FALSE(KPLiPadMasterDetailCoordinator::advertisingBackgroundColorOfContent(*webContent()));
+    EXPECT_FALSE(KPLWebViewController::advertisingBackgroundColorOfContent(*webContent()));
 }
 
 }  // namespace

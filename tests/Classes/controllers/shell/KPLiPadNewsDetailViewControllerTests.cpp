@@ -1,9 +1,11 @@
 // The tablet's news reader: its toolbar in both orientations, the badges of the notification box,
-// the magazine sheet, the splash page and a rotation that re-renders the article without a download.
+// the magazine sheet, the popover of results and radio with the results container's delegate
+// calls, the splash page and a rotation that re-renders the article without a download.
 #include "Classes/controllers/shell/KPLiPadNewsDetailViewController.h"
 
 #include "Classes/Models/News/KPLNews.h"
 #include "Classes/controllers/news/KPLNewsViewController.h"
+#include "Classes/controllers/results/KPLResultsViewController.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "NotificationBoxAnswers.h"
 #include "TabletTestSupport.h"
@@ -111,6 +113,63 @@ TEST_F(KPLiPadNewsDetailViewControllerTests, TheSplashIsFilledAndARotationRender
     auto state = reader()->instanceState();
     EXPECT_EQ(state->instanceClass(), std::optional<std::string>("KPLiPadNewsDetailViewController"));
     ASSERT_TRUE(state->userInfoValue("news"));
+}
+
+TEST_F(KPLiPadNewsDetailViewControllerTests, ResultsAndRadioShareOnePopoverAndTheResultsAskTheReader) {
+    KPLNotificationBox::setLastCheckDate(ns::Date::now());
+    shelltest::answerNotificationBox(3, 2, 12);
+    advance(60);
+    // The radio's playlist lookup ends (a screen holds itself until its lookup ends).
+    FakeURLProtocol::respondWith([](const net::URLRequest& request) -> std::optional<FakeURLProtocol::Answer> {
+        if (request.url().absoluteString().find("/tunein.php/") == std::string::npos) return std::nullopt;
+        return FakeURLProtocol::Answer::text("not found", 404);
+    });
+    launch(ui::InterfaceOrientation::LandscapeLeft);
+    ASSERT_EQ(reader()->resultsButton()->badgeValue(), std::optional<std::string>("12"));
+
+    // The results: the container in a navigation controller, asking the reader whether it is shown.
+    reader()->resultsBarButtonItemPressed();
+    advance(1);
+    auto popover = reader()->otherPopoverController();
+    ASSERT_TRUE(popover && popover->isPopoverVisible());
+    EXPECT_EQ(popover->anchorItem(), reader()->resultsBarButtonItem());
+    auto* navigation = dynamic_cast<ui::NavigationController*>(popover->contentViewController().get());
+    ASSERT_TRUE(navigation);
+    auto container = std::dynamic_pointer_cast<KPLResultsViewController>(navigation->viewControllers().front());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->delegate(), std::dynamic_pointer_cast<KPLResultsViewControllerDelegate>(reader()));
+    EXPECT_EQ(container->notificationBox(), delegate->notificationBox());
+    EXPECT_TRUE(container->isDisplayed());
+
+    // Its live list emptied the live matches: only the results badge goes.
+    reader()->resultsViewControllerDidEmptyNotifications(*container);
+    EXPECT_EQ(reader()->resultsButton()->badgeValue(), std::nullopt);
+    EXPECT_EQ(reader()->magazineButton()->badgeValue(), std::optional<std::string>("2"));
+
+    // The radio takes the same popover over, from its own button; the container is no longer shown.
+    reader()->radioBarButtonItemPressed();
+    advance(1);
+    EXPECT_EQ(reader()->otherPopoverController(), popover);
+    EXPECT_EQ(popover->anchorItem(), reader()->radioBarButtonItem());
+    EXPECT_TRUE(reader()->isRadioShown());
+    EXPECT_FALSE(reader()->areResultsShown());
+    EXPECT_FALSE(container->isDisplayed());
+
+    // The radio's button closes it; the results open again on the same container.
+    reader()->radioBarButtonItemPressed();
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_FALSE(reader()->otherPopoverController());
+    reader()->resultsBarButtonItemPressed();
+    advance(1);
+    auto* again = dynamic_cast<ui::NavigationController*>(reader()->otherPopoverController()->contentViewController().get());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->viewControllers().front(), container);
+
+    // A tap outside closes it, and the reader forgets it.
+    EXPECT_TRUE(reader()->otherPopoverController()->simulateTapOutside());
+    EXPECT_FALSE(reader()->otherPopoverController());
+    EXPECT_FALSE(reader()->areResultsShown());
+    EXPECT_FALSE(container->isDisplayed());
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "Classes/Models/CustomMainContent/KPLCustomMainContent.h"
 #include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/KPLWebViewController.h"
 #include "Classes/controllers/KPLTabBarController.h"
+#include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/Bundle.h"
@@ -376,6 +378,24 @@ TEST_F(KPLiPhoneAppDelegateTests, AContentOfAnotherKindMakesNoTab) {
     EXPECT_EQ(content->kind(), KPLCustomMainContentKindUnknown);
     EXPECT_FALSE(shell.viewControllerForCustomMainContent(*content));
     EXPECT_TRUE(shell.viewControllersForCustomMainContents({content}).empty());
+}
+
+TEST_F(KPLiPhoneAppDelegateTests, AWebContentsTabTakesItsAdvertisingColour) {
+    useParameters({});
+    KPLiPhoneAppDelegate shell;
+    const std::pair<const char*, std::optional<cg::Color>> cases[] = {
+        {"0,51,102", cg::Color(0, 51 / 255.f, 102 / 255.f, 1)},
+        {"0,51", std::nullopt},
+    };
+    for (const auto& [text, colour] : cases) {
+        auto content = KPLCustomMainContent::initWithDictionaryRepresentation(
+            {{"kind", "web"}, {"URLString", "http://x/"}, {"backgroundColor", text}});
+        ASSERT_TRUE(content);
+        auto page = std::dynamic_pointer_cast<KPLWebViewController>(shell.viewControllerForCustomMainContent(*content));
+        ASSERT_TRUE(page) << text;
+        EXPECT_EQ(page->customAdvertisingBackgroundColor(), colour) << text;
+        EXPECT_EQ(page->advertisingViewBackgroundColor(), colour.value_or(KPLAdditions::darkBackgroundColor())) << text;
+    }
 }
 
 }  // namespace
