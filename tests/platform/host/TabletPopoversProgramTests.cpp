@@ -1,0 +1,95 @@
+// The tablet's news reader end to end, in-process: the program launched as the tablet on the demo
+// feeds, its results and radio popovers opened from the reader's toolbar and checked on the printed
+// screen, with the results container asking the reader whether it is shown.
+#include <gtest/gtest.h>
+
+#include "Classes/controllers/results/KPLResultsViewController.h"
+#include "Classes/controllers/shell/KPLiPadAppDelegate.h"
+#include "Classes/controllers/shell/KPLiPadNewsDetailViewController.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "tests/platform/host/ProgramTestFixture.h"
+
+namespace {
+
+class TabletPopoversProgramTests : public ProgramTestFixture {
+protected:
+    void SetUp() override {
+        ProgramTestFixture::SetUp();
+        tablet_ = true;
+    }
+    std::shared_ptr<KPLiPadNewsDetailViewController> reader() {
+        auto delegate = std::dynamic_pointer_cast<KPLiPadAppDelegate>(ui::Application::sharedApplication()->delegate());
+        return delegate ? delegate->masterDetailCoordinator()->newsReader() : nullptr;
+    }
+    // The results container of the reader's popover, once it was made.
+    std::shared_ptr<KPLResultsViewController> container() {
+        auto* navigation = dynamic_cast<ui::NavigationController*>(reader()->resultsNavigationController().get());
+        return navigation ? std::dynamic_pointer_cast<KPLResultsViewController>(navigation->viewControllers().front()) : nullptr;
+    }
+};
+
+TEST_F(TabletPopoversProgramTests, ResultsAndRadioOpenInTheReadersPopover) {
+    launch();
+    std::string screen = run("rotate landscape");
+    EXPECT_TRUE(ns::contains(screen, "[button \"Results\" [image KPLResultsViewControllerToolbarButtonShadowed.png]]")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "popover from")) << screen;
+
+    // The results: the standings in the popover, which the container knows to be shown.
+    screen = run("tap Results");
+    EXPECT_TRUE(ns::contains(screen, "popover from [image KPLResultsViewControllerToolbarButtonShadowed.png]\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"1.\" [image teamBigIcon_virtus_marca.png] \"Virtus Marca\" \"31\" (Winner)")) << screen;
+    ASSERT_TRUE(container());
+    EXPECT_EQ(container()->delegate(), std::static_pointer_cast<KPLResultsViewControllerDelegate>(reader()));
+    EXPECT_TRUE(container()->isDisplayed());
+    EXPECT_EQ(served("/webservice/classifica/", "serie"), (std::vector<std::string>{"seriea"}));
+
+    // Inside it the fixtures and the tournament picker work as in the phone's tab.
+    screen = run("tap Calendar");
+    EXPECT_TRUE(ns::contains(screen, "\"Match Day")) << screen;
+    run("tap Serie A");
+    run("tap Serie B");
+    screen = run("tap Done");
+    EXPECT_TRUE(ns::contains(screen, "\"Gloria Polesine\"")) << screen;
+    EXPECT_EQ(served("/webservice/calendario/", "serie"), (std::vector<std::string>{"seriea", "serieb"}));
+
+    // The radio takes the popover over from its own button; the results are no longer shown.
+    screen = run("tap Radio");
+    EXPECT_TRUE(ns::contains(screen, "popover from [image KPLRadioViewControllerTabBarIcon.png]\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[audio http://stream.kpl-radio.example:7052/live]")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "Gloria Polesine")) << screen;
+    EXPECT_FALSE(container()->isDisplayed());
+    // Its button again closes it.
+    screen = run("tap Radio");
+    EXPECT_FALSE(ns::contains(screen, "popover from")) << screen;
+
+    // The results open again where they were; going to the background closes the popover.
+    screen = run("tap Results");
+    EXPECT_TRUE(ns::contains(screen, "\"Gloria Polesine\"")) << screen;
+    EXPECT_EQ(served("/webservice/calendario/", "serie"), (std::vector<std::string>{"seriea", "serieb"})) << "nothing reloads";
+    screen = run("background 10");
+    run("foreground");
+    screen = run("print");
+    EXPECT_FALSE(ns::contains(screen, "popover from")) << screen;
+    EXPECT_FALSE(container()->isDisplayed());
+
+    // In portrait the contents' popover and the reader's exclude each other.
+    run("rotate portrait");
+    screen = run("tap Results");
+    EXPECT_TRUE(ns::contains(screen, "popover from [image KPLResultsViewControllerToolbarButtonShadowed.png]")) << screen;
+    screen = run("tap Contents");
+    EXPECT_TRUE(ns::contains(screen, "popover from [Contents]")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "popover from [image")) << screen;
+    EXPECT_FALSE(container()->isDisplayed());
+}
+
+TEST_F(TabletPopoversProgramTests, TheResultsBadgeCountsTheLiveMatches) {
+    // The first launch only records when the box was last looked at; the next one counts.
+    launch();
+    launch();
+    std::string screen = run("rotate landscape");
+    EXPECT_TRUE(ns::contains(screen, "[button \"Results\" [image KPLResultsViewControllerToolbarButtonShadowed.png] (5)]")) << screen;
+}
+
+}  // namespace
