@@ -33,8 +33,8 @@ std::optional<ns::Error> KPLSavingOperation::error() const {
 }
 
 void KPLSavingOperation::main() {
-    if (isCancelled() || !object_ || !destinationFileURL_ || !destinationFileURL_->isFileURL()) return;
-    auto archive = archiveOf(object_);
+    if (isCancelled() || (!object_ && !archive_) || !destinationFileURL_ || !destinationFileURL_->isFileURL()) return;
+    auto archive = archive_ ? ns::Result<ns::Data>(*archive_) : archiveOf(object_);
     if (!archive.ok() || isCancelled()) return;
 
     auto files = ns::FileManager::defaultManager();

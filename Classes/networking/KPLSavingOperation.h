@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/foundation/Value.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/URL.h"
@@ -21,6 +22,10 @@ public:
     // Set before the operation is queued.
     const std::shared_ptr<ns::Object>& object() const { return object_; }
     void setObject(std::shared_ptr<ns::Object> object) { object_ = std::move(object); }
+    // An archive the caller made already (on its own thread, so that an object it keeps changing is
+    // never encoded while it changes); written instead of an archive of `object`.
+    const std::optional<ns::Data>& archive() const { return archive_; }
+    void setArchive(std::optional<ns::Data> archive) { archive_ = std::move(archive); }
     const std::optional<ns::URL>& destinationFileURL() const { return destinationFileURL_; }
     void setDestinationFileURL(std::optional<ns::URL> url) { destinationFileURL_ = std::move(url); }
 
@@ -33,6 +38,7 @@ protected:
 
 private:
     std::shared_ptr<ns::Object> object_;
+    std::optional<ns::Data> archive_;
     std::optional<ns::URL> destinationFileURL_;
     mutable std::mutex mutex_;
     bool success_ = false;

@@ -91,9 +91,7 @@ unsigned KPLResultsViewController::supportedResultsTypes() {
     unsigned types = 0;
     if (typeSupported("KPLClassificationSupported")) types |= KPLResultsTypeClassification;
     if (typeSupported("KPLCalendarSupported")) types |= KPLResultsTypeCalendar;
-#ifdef KPL_RESULTS_HAS_LIVE_MATCHES
     if (typeSupported("KPLLiveMatchesSupported")) types |= KPLResultsTypeLiveMatches;
-#endif
     return types;
 }
 
@@ -152,7 +150,6 @@ const std::shared_ptr<KPLClassificationViewController>& KPLResultsViewController
 }
 
 std::shared_ptr<ui::ViewController> KPLResultsViewController::liveMatchesViewController() {
-#ifdef KPL_RESULTS_HAS_LIVE_MATCHES
     if (!liveMatchesViewController_) {
         auto live = std::make_shared<KPLLiveMatchesViewController>("", kBundle);
         prepareChild(live);
@@ -160,7 +157,6 @@ std::shared_ptr<ui::ViewController> KPLResultsViewController::liveMatchesViewCon
         live->setDelegate(sharedSelf());
         liveMatchesViewController_ = live;
     }
-#endif
     return liveMatchesViewController_;
 }
 
@@ -346,12 +342,10 @@ void KPLResultsViewController::updateTopSegmentedTitles() {
     topSegmentedControl_->setTitle(liveMatchSegmentTitle(), index);
 }
 
-#ifdef KPL_RESULTS_HAS_LIVE_MATCHES
 void KPLResultsViewController::liveMatchesViewControllerDidEmptyNotifications(KPLLiveMatchesViewController&) {
     updateTopSegmentedTitles();
     if (auto d = delegate()) d->resultsViewControllerDidEmptyNotifications(*this);
 }
-#endif
 
 // --- Reload -------------------------------------------------------------------------------------
 

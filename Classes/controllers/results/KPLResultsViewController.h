@@ -6,8 +6,7 @@
 // the children's reload button, and shows the unread live-match count in the live segment.
 //
 // It needs no tab bar: the phone shows it as a tab, the tablet inside a popover whose reader is its
-// delegate. The live child is compiled in when its screen exists. Main thread only; the children
-// hold the container weakly.
+// delegate. Main thread only; the children hold the container weakly.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,10 +21,7 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
 
-#if __has_include("Classes/controllers/live/KPLLiveMatchesViewController.h")
 #include "Classes/controllers/live/KPLLiveMatchesViewController.h"
-#define KPL_RESULTS_HAS_LIVE_MATCHES 1
-#endif
 
 class KPLNotificationBox;
 class KPLResultsViewController;
@@ -54,12 +50,8 @@ public:
 
 class KPLResultsViewController : public KPLViewController,
                                  public ui::PickerViewDataSource,
-                                 public ui::PickerViewDelegate
-#ifdef KPL_RESULTS_HAS_LIVE_MATCHES
-    ,
-                                 public KPLLiveMatchesViewControllerDelegate
-#endif
-{
+                                 public ui::PickerViewDelegate,
+                                 public KPLLiveMatchesViewControllerDelegate {
 public:
     NS_CLASS_NAME(KPLResultsViewController)
     static constexpr double kPickerAnimationDuration = 0.3;
@@ -131,9 +123,7 @@ public:
     int pickerViewNumberOfRowsInComponent(ui::PickerView&, int) override;
     std::optional<std::string> pickerViewTitleForRow(ui::PickerView&, int row, int component) override;
 
-#ifdef KPL_RESULTS_HAS_LIVE_MATCHES
     void liveMatchesViewControllerDidEmptyNotifications(KPLLiveMatchesViewController&) override;
-#endif
 
     // --- The screen's life ---
     void viewDidLoad() override;

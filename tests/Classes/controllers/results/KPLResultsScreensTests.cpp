@@ -34,9 +34,10 @@ TEST_F(KPLResultsScreensTest, TheContainerOpensOnTheStandingsOfTheDefaultTournam
     documents["classifica/seriea"] = classificationXML("Club", 4, "qcl=\"1\" retro=\"1\"");
     showContainer();
     EXPECT_EQ(container->title(), "Results");
-    ASSERT_EQ(container->topSegmentedControl()->numberOfSegments(), 2);
+    ASSERT_EQ(container->topSegmentedControl()->numberOfSegments(), 3);
     EXPECT_EQ(container->topSegmentedControl()->titleForSegmentAtIndex(0), "Classification");
     EXPECT_EQ(container->topSegmentedControl()->titleForSegmentAtIndex(1), "Calendar");
+    EXPECT_EQ(container->topSegmentedControl()->titleForSegmentAtIndex(2), "Live");
     EXPECT_EQ(container->tournament(), KPLTournamentSerieA);
     EXPECT_TRUE(std::dynamic_pointer_cast<KPLClassificationViewController>(container->shownViewController()));
     EXPECT_EQ(requestsOf("classifica", "seriea"), 1);

@@ -1,0 +1,40 @@
+#pragma once
+// KPLIdleLiveMatchCell: a match without live commentary: the teams and score of the live match
+// cell, its date and a line of other facts (tournament, stadium). Its two added labels lose their
+// etched shadow while the row is highlighted or selected. Nib and reuse identifier
+// "KPLIdleLiveMatchCell".
+#include "Classes/views/KPLLiveMatchCell.h"
+
+inline constexpr const char* KPLIdleLiveMatchCellReuseIdentifier = "KPLIdleLiveMatchCell";
+
+class KPLIdleLiveMatchCell : public KPLLiveMatchCell {
+public:
+    NS_CLASS_NAME(KPLIdleLiveMatchCell)
+    KPLIdleLiveMatchCell() : KPLLiveMatchCell(KPLIdleLiveMatchCellReuseIdentifier) {
+        registerOutlet("dateLabel", dateLabel_);
+        registerOutlet("otherInfosLabel", otherInfosLabel_);
+    }
+    static float height() { return 64.0f; }
+
+    std::shared_ptr<ui::Label> dateLabel() const { return dateLabel_.lock(); }
+    std::shared_ptr<ui::Label> otherInfosLabel() const { return otherInfosLabel_.lock(); }
+
+    void setHighlighted(bool highlighted, bool animated) override {
+        KPLLiveMatchCell::setHighlighted(highlighted, animated);
+        etch(highlighted);
+    }
+    void setSelected(bool selected, bool animated) override {
+        KPLLiveMatchCell::setSelected(selected, animated);
+        etch(selected);
+    }
+
+private:
+    void etch(bool flat) {
+        for (const auto& label : {dateLabel(), otherInfosLabel()}) {
+            if (label) label->setShadowOffset(flat ? cg::Size{0, 0} : cg::Size{0, 1});
+        }
+    }
+
+    std::weak_ptr<ui::Label> dateLabel_;
+    std::weak_ptr<ui::Label> otherInfosLabel_;
+};

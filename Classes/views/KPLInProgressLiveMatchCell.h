@@ -1,0 +1,40 @@
+#pragma once
+// KPLInProgressLiveMatchCell: a match whose live commentary runs: the teams and score of the live
+// match cell, the minute (or the kick-off time) and a caption. Its two added labels lose their
+// etched shadow while the row is highlighted or selected. Nib and reuse identifier
+// "KPLInProgressLiveMatchCell".
+#include "Classes/views/KPLLiveMatchCell.h"
+
+inline constexpr const char* KPLInProgressLiveMatchCellReuseIdentifier = "KPLInProgressLiveMatchCell";
+
+class KPLInProgressLiveMatchCell : public KPLLiveMatchCell {
+public:
+    NS_CLASS_NAME(KPLInProgressLiveMatchCell)
+    KPLInProgressLiveMatchCell() : KPLLiveMatchCell(KPLInProgressLiveMatchCellReuseIdentifier) {
+        registerOutlet("timeLabel", timeLabel_);
+        registerOutlet("captionLabel", captionLabel_);
+    }
+    static float height() { return 54.0f; }
+
+    std::shared_ptr<ui::Label> timeLabel() const { return timeLabel_.lock(); }
+    std::shared_ptr<ui::Label> captionLabel() const { return captionLabel_.lock(); }
+
+    void setHighlighted(bool highlighted, bool animated) override {
+        KPLLiveMatchCell::setHighlighted(highlighted, animated);
+        etch(highlighted);
+    }
+    void setSelected(bool selected, bool animated) override {
+        KPLLiveMatchCell::setSelected(selected, animated);
+        etch(selected);
+    }
+
+private:
+    void etch(bool flat) {
+        for (const auto& label : {timeLabel(), captionLabel()}) {
+            if (label) label->setShadowOffset(flat ? cg::Size{0, 0} : cg::Size{0, 1});
+        }
+    }
+
+    std::weak_ptr<ui::Label> timeLabel_;
+    std::weak_ptr<ui::Label> captionLabel_;
+};
