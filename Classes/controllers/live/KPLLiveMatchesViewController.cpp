@@ -4,6 +4,7 @@
 
 #include "Classes/Models/LiveMatch/KPLLiveMatch.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
+#include "Classes/controllers/live/KPLLiveMatchViewController.h"
 #include "Classes/controllers/results/KPLResultsViewController.h"
 #include "Classes/networking/KPLSavingOperation.h"
 #include "Classes/services/KPLNotificationBox.h"
@@ -24,10 +25,6 @@
 #include "platform/ui/Nib.h"
 #include "toolkit/utilities/JXK.h"
 
-#if __has_include("Classes/controllers/live/KPLLiveMatchViewController.h")
-#include "Classes/controllers/live/KPLLiveMatchViewController.h"
-#define KPL_LIVE_MATCHES_HAS_MATCH_SCREEN 1
-#endif
 
 namespace {
 
@@ -231,8 +228,10 @@ void KPLLiveMatchesViewController::loadContentsForReason(KPLLoadingContentsReaso
     bool empty = true;
     std::optional<LiveMatches> previous;
     auto shownInProgress = [&]() -> std::optional<LiveMatches> {
-        // The shown list: the downloading one after a load, or the copy kept while an emptying load
-        // was cut short, which still holds what the user saw.
+        // The scores of the last load as it ended: the match objects themselves may have been
+        // updated in place since (the match screen merges into the same object), which would hide
+        // a change from the comparison.
+        if (lastLoadInProgressScores_) return lastLoadInProgressScores_;
         const auto* matches = presentationLiveMatchesList_->liveMatchesOfType(KPLLiveMatchesTypeCommentaryLive);
         return matches ? std::optional<LiveMatches>(*matches) : std::nullopt;
     };
@@ -278,6 +277,9 @@ void KPLLiveMatchesViewController::didDownloadLiveMatches(bool success, std::int
     const LiveMatches currentMatches = current ? *current : LiveMatches();
     savePreviousInProgressLiveMatchesCache(&currentMatches);
     changedCommentaryLiveMatches_ = changedCommentaryLiveMatchesFromMatches(previous ? &*previous : nullptr, currentMatches);
+    LiveMatches scores;
+    for (const auto& match : currentMatches) scores.push_back(match->copyOnlyWithScores());
+    lastLoadInProgressScores_ = std::move(scores);
     couldDownloadMoreLiveMatches_ = count >= kPageSize;
     didFinishLoadingContents();
 }
@@ -489,13 +491,9 @@ void KPLLiveMatchesViewController::showLiveMatch(const std::shared_ptr<KPLLiveMa
     auto* parent = parentViewController();
     if (!parent || !match) return;
     parent->navigationItem()->setBackBarButtonItem(ui::BarButtonItem::initWithTitle(title(), ui::BarButtonItemStyle::Bordered));
-#ifdef KPL_LIVE_MATCHES_HAS_MATCH_SCREEN
     auto screen = std::make_shared<KPLLiveMatchViewController>("", kBundle);
     screen->setLiveMatch(match);
     if (auto* navigation = parent->navigationController()) navigation->pushViewController(screen, animated);
-#else
-    (void)animated;
-#endif
 }
 
 std::shared_ptr<KPLInProgressLiveMatchCell> KPLLiveMatchesViewController::createOrDequeueInProgressLiveMatchCell() {

@@ -96,6 +96,7 @@ protected:
     }
 
     void answer(const std::vector<Match>& matches) {
+        runUntilIdle();
         auto pending = FakeURLProtocol::pendingRequests();
         for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
             if (!(*it)->isWaiting()) continue;
@@ -205,6 +206,19 @@ TEST_F(KPLLiveMatchesViewControllerTests, AReloadStopsTheRunningDownload) {
     EXPECT_EQ(screen->liveMatchesList()->countMatchesOfType(KPLLiveMatchesTypeAll), 25);
     // A cancelled request shows no error either.
     EXPECT_FALSE(screen->errorLabel() && !screen->errorLabel()->isHidden());
+}
+
+// The match screen merges its updates into the list's own match object: the score it brought still
+// counts as a change at the list's next load.
+TEST_F(KPLLiveMatchesViewControllerTests, AScoreUpdatedInPlaceStillCountsAsChanged) {
+    show();
+    answer(fullDay());
+    screen->liveMatchesList()->liveMatchesOfType(KPLLiveMatchesTypeCommentaryLive)->front()->setHomeScore(2);
+    container->reloadButtonPressed();
+    auto day = fullDay();
+    day[0].home = 2;
+    answer(day);
+    EXPECT_EQ(changed(), std::vector<std::string>{"a"});
 }
 
 // A match the feed gave no score shows none, never its sentinel.
