@@ -1,14 +1,25 @@
 // The 4Wnet banner under an article end to end: its texts turn on the program's clock, and the
-// printout shows only the texts a person reads at each moment.
+// printout shows only the texts a person reads at each moment; a tap on it opens its landing page,
+// whose image goes to the photo library.
 #include <gtest/gtest.h>
 
 #include "platform/foundation/StringUtilities.h"
+#include "platform/services/PhotoLibrary.h"
 #include "tests/platform/host/ProgramTestFixture.h"
 
 namespace {
 
 class BannerRotationProgramTests : public ProgramTestFixture {
 protected:
+    // Launches and opens the first article, under which the demo's mediation serves 4Wnet (after
+    // AdAgio and AdMarvel); the article's screen.
+    std::string openArticleWithTheFourWnetBanner() {
+        launch();
+        run("tap KPL Season Pass: every match live");
+        run("tap Close");
+        run("row 0 0");
+        return run("tap Close");
+    }
     // The lines of the printout from the ad banner to the tab bar.
     static std::string banner(const std::string& screen) {
         auto begin = screen.find("ad banner\n");
@@ -18,12 +29,7 @@ protected:
 };
 
 TEST_F(BannerRotationProgramTests, TheArticlesBannerTurnsItsTextsOnTheClock) {
-    launch();
-    // The demo's mediation serves AdAgio, AdMarvel, then 4Wnet for the article.
-    run("tap KPL Season Pass: every match live");
-    run("tap Close");
-    run("row 0 0");
-    std::string screen = banner(run("tap Close"));
+    std::string screen = banner(openArticleWithTheFourWnetBanner());
     ASSERT_TRUE(ns::contains(screen, "4Wnet banner")) << screen;
 
     // Title and link first; the description waits below, out of sight.
@@ -37,6 +43,18 @@ TEST_F(BannerRotationProgramTests, TheArticlesBannerTurnsItsTextsOnTheClock) {
     EXPECT_TRUE(ns::contains(screen, "label \"Tacchetti nuovi per la domenica\"")) << screen;
     EXPECT_FALSE(ns::contains(screen, "Scarpe da calcio -30%")) << screen;
     EXPECT_FALSE(ns::contains(screen, "www.calcioshop.example")) << screen;
+}
+
+TEST_F(BannerRotationProgramTests, TheLandingPageSavesItsImageToThePhotoLibrary) {
+    openArticleWithTheFourWnetBanner();
+    std::string screen = run("tap Scarpe da calcio -30%");
+    EXPECT_TRUE(ns::contains(screen, "web page \"Scarpe da calcio\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "Salva l'immagine [1]")) << screen;
+    run("link 1");
+    run("wait 2");
+    auto saved = svc::PhotoLibrary::sharedInstance()->savedImagePaths();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(ns::hasSuffix(saved[0], "/Media/DCIM/IMG_0001.png")) << saved[0];
 }
 
 }  // namespace
