@@ -32,7 +32,7 @@ void KPLLiveMatchScoreboardView::resizeScorerLabel(const std::shared_ptr<ui::Lab
     cg::Rect frame = label->frame();
     cg::Float height = 0;
     if (!label->text().empty()) {
-        height = ui::TextMetrics::sizeOfText(label->text(), label->font(), cg::Size(frame.width(), 1e6f),
+        height = ui::TextMetrics::sizeOfText(label->text(), label->font(), cg::Size{frame.width(), 1e6f},
                                              label->lineBreakMode())
                      .height;
     }
