@@ -84,12 +84,22 @@ TEST_F(TabletPopoversProgramTests, ResultsAndRadioOpenInTheReadersPopover) {
     EXPECT_FALSE(container()->isDisplayed());
 }
 
-TEST_F(TabletPopoversProgramTests, TheResultsBadgeCountsTheLiveMatches) {
+TEST_F(TabletPopoversProgramTests, TheResultsBadgeCountsTheLiveMatchesUntilTheLiveListShowsThem) {
     // The first launch only records when the box was last looked at; the next one counts.
     launch();
     launch();
     std::string screen = run("rotate landscape");
     EXPECT_TRUE(ns::contains(screen, "[button \"Results\" [image KPLResultsViewControllerToolbarButtonShadowed.png] (5)]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[button \"Magazine\" [image KPLMagazineViewControllerToolbarButtonShadowed.png] (2)]")) << screen;
+
+    // The live list in the popover empties the live notifications: the container tells the reader,
+    // whose results badge goes; the magazine's stays.
+    screen = run("tap Results");
+    EXPECT_TRUE(ns::contains(screen, "[\"Live (5)\"]")) << screen;
+    screen = run("tap Live (5)");
+    EXPECT_TRUE(ns::contains(screen, "[*\"Live\"*]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[button \"Results\" [image KPLResultsViewControllerToolbarButtonShadowed.png]]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[button \"Magazine\" [image KPLMagazineViewControllerToolbarButtonShadowed.png] (2)]")) << screen;
 }
 
 }  // namespace
