@@ -16,6 +16,9 @@ KPLLoadingTableViewController::KPLLoadingTableViewController(std::string nibName
 }
 
 KPLLoadingTableViewController::~KPLLoadingTableViewController() {
+    // Thumbnails are for this screen's rows: once it is gone, nothing waits for them. Stopping the
+    // loads also frees them, where a load the server never ends would hold its connection forever.
+    cancelThumbnailDownloads();
     releaseThumbnailsFetcher();
     if (auto table = tableView()) {
         table->setDelegate(nullptr);

@@ -9,7 +9,8 @@
 // The screen is its table's data source and delegate (the nib connects the "tableView" outlet,
 // weak). Subclasses answer the rows and cells and, with thumbnails, the hooks below.
 // Main thread only; the fetcher reports on the main thread. The delayed thumbnail request (0.2 s
-// after the contents arrive) holds the screen until it has run.
+// after the contents arrive) holds the screen until it has run. The screen's thumbnail downloads,
+// queued or loading, are cancelled when it goes away.
 #include <map>
 #include <memory>
 #include <optional>

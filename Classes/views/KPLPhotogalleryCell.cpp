@@ -1,5 +1,7 @@
 #include "Classes/views/KPLPhotogalleryCell.h"
 
+#include "Classes/additions/UIColor+KPLAdditions.h"
+
 KPLPhotogalleryCell::KPLPhotogalleryCell(std::string reuseIdentifier) : KPLTimeCell(std::move(reuseIdentifier)) {
     registerOutlet("thumbnailImageView", thumbnailImageView_);
     registerOutlet("nowLiveLabel", nowLiveLabel_);
@@ -21,4 +23,13 @@ void KPLPhotogalleryCell::updateLabelsForState(bool highlighted) {
     KPLTimeCell::updateLabelsForState(highlighted);
     // The platform's highlight clears the badge's background; it is put back.
     if (auto label = nowLiveLabel()) label->setBackgroundColor(nowLiveColor_());
+}
+
+std::vector<std::string> KPLPhotogalleryCell::printedTexts(const ui::ScreenDescription& out) const {
+    auto texts = KPLTimeCell::printedTexts(out);
+    const cg::Color colour = backgroundColor().value_or(cg::Color::clear());
+    if (colour == KPLAdditions::notificationDarkBackgroundColor() || colour == KPLAdditions::notificationLightBackgroundColor()) {
+        texts.emplace_back("(new)");
+    }
+    return texts;
 }

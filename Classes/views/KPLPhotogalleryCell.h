@@ -1,7 +1,8 @@
 #pragma once
 // KPLPhotogalleryCell: a row of the photo-gallery list: a time cell with a thumbnail and a
 // "now live" badge whose translucent red background stays while the row is highlighted or
-// selected. Nib "KPLPhotogalleryCell"; reuse identifier "PhotogalleryCell".
+// selected. Nib "KPLPhotogalleryCell"; reuse identifier "PhotogalleryCell". In the printout a row
+// painted in a notification colour (an album not yet opened) reads "(new)" after its texts.
 #include "Classes/views/KPLTimeCell.h"
 
 inline constexpr const char* KPLPhotogalleryCellReuseIdentifier = "PhotogalleryCell";
@@ -16,6 +17,7 @@ public:
     static cg::Color nowLiveColor_();
 
     void awakeFromNib() override;
+    std::vector<std::string> printedTexts(const ui::ScreenDescription& out) const override;
 
 protected:
     void updateLabelsForState(bool highlighted) override;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the photo galleries' demo feeds into the folder "galleries": two pages of the album list
-(twenty albums, then seven, then an empty page), the photo list of every album, the albums'
-thumbnails (PNG) and the photos in three sizes (JPEG), and a video page whose data block names a
+"""Writes the photo galleries' demo feeds into the folder "galleries": the album list
+(twenty-seven albums, which the demo server hands out a page at a time), the photo list of every
+album, the albums' thumbnails (PNG) and the photos in three sizes (JPEG), and a video page whose data block names a
 stream, for the stream extractor; then "routes-galleries.json", which tells the demo server what
 answers what.
 
@@ -21,7 +21,6 @@ IMAGE_HOST = "http://img.kpl-demo.example"
 VIDEO_HOST = "http://video.kpl-demo.example"
 
 NEWEST = datetime(2013, 10, 20, 11, 40, tzinfo=timezone(timedelta(hours=2)))
-PAGE = 20
 ALBUM_COUNT = 27
 
 CLUBS = ["Vigor Lucca", "Real Aquila", "Borgo Calcio", "Atletico Tirreno", "Sporting Brenta", "Olimpia Sannio",
@@ -182,13 +181,11 @@ def write(relative, data):
 
 def main():
     routes = []
-    pages = [(0, 1, PAGE), (PAGE, PAGE + 1, ALBUM_COUNT)]
-    for start, first, last in pages:
-        name = "albums/page-{}.xml".format(start)
-        write(name, albums_page(first, last))
-        routes.append({"file": "galleries/" + name, "path": FEED, "query": {"type": "album", "start": str(start)}})
-    write("albums/page-end.xml", albums_page(1, 0))
-    routes.append({"file": "galleries/albums/page-end.xml", "path": FEED, "query": {"type": "album", "start": str(2 * PAGE)}})
+    # One list of every album, which the server hands out by "start" and "step": the list asks
+    # from the number of albums it holds, so any start is answered.
+    write("albums/albums.xml", albums_page(1, ALBUM_COUNT))
+    routes.append({"file": "galleries/albums/albums.xml", "path": FEED, "query": {"type": "album"},
+                   "items": "/vqs/albums/album"})
     for n in range(1, ALBUM_COUNT + 1):
         code = album_code(n)
         write("photos/{}.xml".format(code), photos_xml(n))
@@ -204,7 +201,9 @@ def main():
             write(stem + "-medium.jpg", jpeg(80, 64, picture))
             write(stem + "-full.jpg", jpeg(160, 120, picture))
     write("video/watch-derby.html", video_page())
-    routes.append({"directory": "galleries/images", "path": "/galleries/", "prefix": True})
+    # A directory route answers plain file names only: one route per image folder.
+    for folder in ("albums", "photos"):
+        routes.append({"directory": "galleries/images/" + folder, "path": "/galleries/" + folder + "/", "prefix": True})
     routes.append({"file": "galleries/video/watch-derby.html", "path": "/watch", "query": {"v": "derby"}})
     with open(os.path.join(HERE, "routes-galleries.json"), "w") as f:
         f.write('{"routes": [\n')

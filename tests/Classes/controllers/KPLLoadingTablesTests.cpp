@@ -11,7 +11,9 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/Window.h"
+#include "testing/FakeURLProtocol.h"
 #include "testing/LoopbackFeedServer.h"
+#include "toolkit/cache/JXKImageFetcher.h"
 #include "testing/TestEnvironment.h"
 
 namespace {
@@ -284,6 +286,31 @@ TEST_F(KPLLoadingTablesThumbnailTests, OldThumbnailFilesGoWhenTheApplicationGoes
     }
     ui::Application::sharedApplication()->enterBackground();
     for (const auto& c : cases) EXPECT_EQ(files->fileExistsAtPath(folder + "/" + c.name), c.kept) << c.name;
+}
+
+TEST_F(KPLLoadingTablesTests, AListThatGoesAwayStopsItsThumbnailLoadsAndFreesThem) {
+    using testing::FakeURLProtocol;
+    FakeURLProtocol::install();
+    FakeURLProtocol::respondWith([](const net::URLRequest&) { return std::optional<FakeURLProtocol::Answer>(); });
+    list->thumbnailsOn = true;
+    for (int row = 0; row < 3; ++row) list->thumbnails[{0, row}] = "http://img.kpl-demo.example/t/" + std::to_string(row) + ".png";
+    show();
+    arrive({titles(3, "A")});
+    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
+    runUntilIdle();
+    // One loads (the server keeps it waiting), the others wait in the queue.
+    ASSERT_EQ(FakeURLProtocol::pendingRequests().size(), 1u);
+    auto waiting = FakeURLProtocol::pendingRequests().front();
+    std::vector<std::weak_ptr<JXKURLConnection>> loads;
+    for (const auto& connection : list->thumbnailsFetcher()->connectionQueue()->connections()) loads.push_back(connection);
+    ASSERT_EQ(loads.size(), 3u);
+
+    window->setRootViewController(nullptr);
+    list.reset();
+    runUntilIdle();
+    EXPECT_TRUE(waiting->isStopped());
+    EXPECT_EQ(FakeURLProtocol::totalRequestCount(), 1);
+    for (const auto& load : loads) EXPECT_TRUE(load.expired());
 }
 
 }  // namespace

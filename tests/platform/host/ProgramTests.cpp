@@ -66,7 +66,7 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     std::string screen = session_->screen();
     // The tabs in their order, the grouped news list selected, the news of two days.
     // Past four tabs the rest are in the More list.
-    EXPECT_TRUE(ns::contains(screen, "tab bar: [\"News\"] | \"Channels\" | \"Results\" | \"Radio\" | \"More\"\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "tab bar: [\"News\"] | \"Channels\" | \"Results\" | \"Photogalleries\" | \"More\"\n")) << screen;
     EXPECT_TRUE(ns::contains(screen, "navigation bar: [League]")) << screen;
     EXPECT_TRUE(ns::contains(screen, "header \"Sunday, October 20, 2013\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "header \"Saturday, October 19, 2013\"")) << screen;
@@ -107,12 +107,12 @@ TEST_F(ProgramTests, ThePhoneOnTheDemoFeeds) {
     run("background 600");
     screen = run("foreground");
     EXPECT_GT(served("/xml/articles/", "s").size(), loadsBefore);
-    EXPECT_TRUE(ns::contains(screen, "| \"Radio\" | [\"More\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "| \"Photogalleries\" (3) | [\"More\"")) << screen;
 
     // A restart opens the tab used last; the notification box now fetches since the first launch.
     launch();
     screen = session_->screen();
-    EXPECT_TRUE(ns::contains(screen, "\"Results\" (5 Live) | \"Radio\" | [\"More\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Results\" (5 Live) | \"Photogalleries\" (3) | [\"More\"")) << screen;
     // Three rows show above the advertising banner.
     EXPECT_EQ(occurrences(screen, "Fans' mail:"), 3) << screen;
     EXPECT_EQ(served("/xml/update/", "t"), (std::vector<std::string>{"3"}));
@@ -226,7 +226,7 @@ TEST_F(ProgramTests, TabsAndTapsMatchAlikeAndListWhatIsThere) {
     EXPECT_TRUE(ns::contains(screen, "Fans' mail:")) << screen;
     auto missing = session_->run(*host::Command::parse("tab Weather").value());
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Channels\", \"Results\", \"Radio\", \"More\", \"Fans' Mail\", \"Club\", \"Videos\", \"Magazine\""))
+    EXPECT_TRUE(ns::contains(missing.error().localizedDescription(), "tabs: \"News\", \"Channels\", \"Results\", \"Photogalleries\", \"More\", \"Radio\", \"Fans' Mail\", \"Club\", \"Videos\", \"Magazine\""))
         << missing.error().localizedDescription();
 }
 
