@@ -5,6 +5,7 @@
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/media/KPLPhotogalleryDownloadViewController.h"
 #include "Classes/networking/KPLAppFeedHTTPClient.h"
 #include "Classes/operations/KPLXMLPhotogalleriesOperation.h"
 #include "Classes/services/KPLAnalytics.h"
@@ -28,10 +29,6 @@
 #if __has_include("Classes/controllers/media/KPLAlbumPhotogalleryViewController.h")
 #include "Classes/controllers/media/KPLAlbumPhotogalleryViewController.h"
 #define KPL_HAS_ALBUM_VIEWER 1
-#endif
-#if __has_include("Classes/controllers/media/KPLPhotogalleryDownloadViewController.h")
-#include "Classes/controllers/media/KPLPhotogalleryDownloadViewController.h"
-#define KPL_HAS_GALLERY_DOWNLOAD 1
 #endif
 
 namespace {
@@ -225,7 +222,6 @@ void KPLPhotogalleriesViewController::photogalleryViewControllerDidFinish(ui::Vi
 
 void KPLPhotogalleriesViewController::showGalleryDownloadingControllerForAlbum(const std::shared_ptr<KPLAlbum>& album, bool animated) {
     if (!album) return;
-#ifdef KPL_HAS_GALLERY_DOWNLOAD
     auto self = std::static_pointer_cast<KPLPhotogalleriesViewController>(sharedController());
     auto chooser = KPLPhotogalleryDownloadViewController::initWithDelegate(self, album);
     auto navigation = KPLNavigationController::initWithRootViewController(chooser);
@@ -238,9 +234,6 @@ void KPLPhotogalleriesViewController::showGalleryDownloadingControllerForAlbum(c
         }
     }
     presentViewController(navigation, animated);
-#else
-    (void)animated;
-#endif
 }
 
 void KPLPhotogalleriesViewController::hideGalleryDownloadingControllerAnimated(bool animated) { dismissViewControllerAnimated(animated); }

@@ -21,6 +21,7 @@
 
 #include "Classes/Models/Album/KPLAlbum.h"
 #include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
+#include "Classes/controllers/media/KPLPhotogalleryDownloadDelegate.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/views/KPLHintCalloutView.h"
 #include "platform/foundation/DateFormatter.h"
@@ -44,7 +45,9 @@ public:
     }
 };
 
-class KPLPhotogalleriesViewController : public KPLLoadingZebraPagedTableViewController, public ui::ActionSheetDelegate {
+class KPLPhotogalleriesViewController : public KPLLoadingZebraPagedTableViewController,
+                                        public ui::ActionSheetDelegate,
+                                        public KPLPhotogalleryDownloadDelegate {
 public:
     NS_CLASS_NAME(KPLPhotogalleriesViewController)
     static constexpr int kPageSize = 20;
@@ -107,7 +110,7 @@ public:
     int shareButtonIndexInActionSheetView() const { return allowsToDownloadPhotosToCameraRoll_ ? 2 : 1; }
     // The presented album viewer's Done, and the end of the save screens.
     void photogalleryViewControllerDidFinish(ui::ViewController& viewer);
-    void photogalleryDownloadControllerDidFinish();
+    void photogalleryDownloadControllerDidFinish() override;
 
     // --- The hint of the detail button ---
     bool shouldShowGalleryDownloadHint() const;

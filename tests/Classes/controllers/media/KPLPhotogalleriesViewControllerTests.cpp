@@ -6,6 +6,7 @@
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/controllers/KPLLoadingViewController.h"
+#include "Classes/controllers/media/KPLPhotogalleryDownloadViewController.h"
 #include "Classes/views/KPLPhotogalleryCell.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -257,6 +258,25 @@ TEST_F(KPLPhotogalleriesViewControllerTests, TheHintShowsOnceWhenSavingIsAllowed
     show(noSaving);
     runUntilIdle();
     EXPECT_FALSE(noSaving->hasGalleryDownloadHintCalloutView());
+}
+
+TEST_F(KPLPhotogalleriesViewControllerTests, TheSaveActionPresentsTheQualityChooserWhoseAbortDismissesIt) {
+    serveAlbums();
+    list->setAllowsToDownloadPhotosToCameraRoll(true);
+    showAndLoad();
+    list->tableViewAccessoryButtonTappedForRowWithIndexPath(*list->tableView(), {0, 1});
+    ASSERT_NE(list->actionSheet(), nullptr);
+    list->actionSheet()->simulateTapOnButton(list->actionSheet()->firstOtherButtonIndex() + list->downloadGalleryButtonIndexInActionSheetView());
+    runUntilIdle();
+    auto* presented = dynamic_cast<ui::NavigationController*>(list->presentedViewController());
+    ASSERT_NE(presented, nullptr);
+    auto chooser = std::dynamic_pointer_cast<KPLPhotogalleryDownloadViewController>(presented->viewControllers().front());
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->album(), list->galleriesArray()[1]);
+    EXPECT_NE(printed().find("\"Choose Quality\""), std::string::npos) << printed();
+    chooser->abortButtonPressed();
+    advance(ui::kModalTransitionDuration);
+    EXPECT_EQ(list->presentedViewController(), nullptr);
 }
 
 }  // namespace
