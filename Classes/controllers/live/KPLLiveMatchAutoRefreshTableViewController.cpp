@@ -30,6 +30,17 @@ double KPLLiveMatchAutoRefreshTableViewController::userSelectedAutoRefreshFreque
     return autoRefreshFrequencyInterval(userSelectedAutoRefreshFrequency());
 }
 
+bool KPLLiveMatchAutoRefreshTableViewController::isSmartRefreshEnabled() {
+    const ns::Value value = ns::UserDefaults::standardUserDefaults()->objectForKey(KPLSettingsPreferenceLiveMatchSmartRefresh);
+    switch (value.type()) {
+        case ns::Value::Type::Bool:
+        case ns::Value::Type::Integer:
+        case ns::Value::Type::Real:
+        case ns::Value::Type::String: return value.toBool();
+        default: return true;
+    }
+}
+
 bool KPLLiveMatchAutoRefreshTableViewController::shouldPerformAutoRefresh() {
     // A value outside the Settings' choices (a negative number read as a huge one included) is off.
     return userSelectedAutoRefreshFrequencyInterval() > 0;

@@ -17,6 +17,10 @@
 inline constexpr const char* KPLSettingsPreferenceLiveMatchAutoRefreshFrequency =
     "KPLSettingsPreferenceLiveMatchAutoRefreshFrequency";
 
+// The user default written by the device's Settings: keep the rows being read in place when a
+// reload brings new rows (absent, or not a number or text, counts as on).
+inline constexpr const char* KPLSettingsPreferenceLiveMatchSmartRefresh = "KPLSettingsPreferenceLiveMatchSmartRefresh";
+
 enum KPLLiveMatchAutoRefreshFrequency : int {
     KPLLiveMatchAutoRefreshFrequencyOff = 0,
     KPLLiveMatchAutoRefreshFrequency60Seconds = 1,
@@ -35,6 +39,8 @@ public:
     // 60, 45 or 30 s for 1, 2, 3; -1 for anything else, 0 included.
     static double autoRefreshFrequencyInterval(std::uint64_t frequency);
     static double userSelectedAutoRefreshFrequencyInterval();
+    // The smart-refresh user default, read at each call.
+    static bool isSmartRefreshEnabled();
 
     // The base: the user asked for a refresh. Subclasses narrow it, asking the base first. A
     // setting outside 1..3 means off: a non-positive interval arms no timer.

@@ -15,7 +15,6 @@
 #include "Classes/views/KPLNibs.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/StringUtilities.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Nib.h"
@@ -619,17 +618,6 @@ bool KPLLiveMatchViewController::insertTableFooterViewIfNeeded() {
     tableFooterInserted_ = true;
     if (auto table = tableView()) table->setTableFooterView(tableFooterView_);
     return true;
-}
-
-bool KPLLiveMatchViewController::isSmartRefreshEnabled() {
-    const ns::Value value = ns::UserDefaults::standardUserDefaults()->objectForKey(KPLSettingsPreferenceLiveMatchSmartRefresh);
-    switch (value.type()) {
-        case ns::Value::Type::Bool:
-        case ns::Value::Type::Integer:
-        case ns::Value::Type::Real:
-        case ns::Value::Type::String: return value.toBool();
-        default: return true;
-    }
 }
 
 void KPLLiveMatchViewController::keepContentsPinnedToRightPositionIfNeeded() {

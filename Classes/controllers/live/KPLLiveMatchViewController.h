@@ -30,10 +30,6 @@
 
 class KPLLiveMatchScoreboardView;
 
-// The user default written by the device's Settings: keep the rows being read in place on reloads
-// (absent counts as on).
-inline constexpr const char* KPLSettingsPreferenceLiveMatchSmartRefresh = "KPLSettingsPreferenceLiveMatchSmartRefresh";
-
 class KPLLiveMatchViewController : public KPLLiveMatchAutoRefreshTableViewController {
 public:
     NS_CLASS_NAME(KPLLiveMatchViewController)
@@ -118,7 +114,6 @@ public:
     void updateCommentaryAuthorLabelWithLoadedContents(bool loadedContents);
     bool insertTableFooterViewIfNeeded();
     void keepContentsPinnedToRightPositionIfNeeded();
-    static bool isSmartRefreshEnabled();
 
     // --- Loading chain ---
     void loadContentsForReason(KPLLoadingContentsReason reason) override;

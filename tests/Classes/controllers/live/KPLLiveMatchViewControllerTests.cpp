@@ -369,6 +369,8 @@ TEST_F(KPLLiveMatchViewControllerTests, ARowBeingReadStaysInPlaceWhileNewRowsArr
         {"smart refresh absent, far down", ns::Value(), true, "pinned"},
         {"smart refresh on, near the top", ns::Value(true), false, "top"},
         {"smart refresh off", ns::Value(false), true, "unchanged"},
+        {"smart refresh off as text", ns::Value("NO"), true, "unchanged"},
+        {"smart refresh neither number nor text", ns::Value(ns::Value::Array{}), true, "pinned"},
     };
     const std::string update =
         R"({"vqs": {"live": {"data_ultima_correzione": "2013-05-12 15:10:00", "data_ultima_modifica_cronaca": "2013-05-12 16:52:00", "diretta": "1", "cronaca": [)"
