@@ -46,7 +46,7 @@ TEST_F(KPLLiveMatchViewsTests, TheCellsTitleIsLaidOutAsTheLinesAreMeasured) {
     const std::string text =
         "Corner from the right, the ball is headed back across the area and cleared by the last defender "
         "before anyone can reach it at the far post.";
-    const cg::Float laidOut = ui::TextMetrics::sizeOfText(text, title.font(), cg::Size(title.frame().width(), 1e6f),
+    const cg::Float laidOut = ui::TextMetrics::sizeOfText(text, title.font(), cg::Size{title.frame().width(), 1e6f},
                                                           title.lineBreakMode())
                                   .height;
     EXPECT_GT(laidOut, 20);
