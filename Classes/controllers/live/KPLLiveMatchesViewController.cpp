@@ -331,11 +331,7 @@ void KPLLiveMatchesViewController::showLoadedContents() {
     }
 }
 
-bool KPLLiveMatchesViewController::smartRefreshEnabled() const {
-    const ns::Value value = ns::UserDefaults::standardUserDefaults()->objectForKey(KPLSettingsPreferenceLiveMatchSmartRefresh);
-    if (!value.isNumber() && !value.isString()) return true;
-    return value.toBool(true);
-}
+bool KPLLiveMatchesViewController::smartRefreshEnabled() const { return isSmartRefreshEnabled(); }
 
 void KPLLiveMatchesViewController::showLoadingContentsError(const std::optional<ns::Error>& error) {
     if (error && error->isCancellation()) return;

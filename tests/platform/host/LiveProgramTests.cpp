@@ -1,0 +1,74 @@
+// A live match end to end, in-process: the program launched on the demo feeds of the loopback
+// server (a match day that moves on with the program's clock), driven by script commands, checked
+// on the printed screen.
+#include <gtest/gtest.h>
+
+#include "platform/foundation/StringUtilities.h"
+#include "tests/platform/host/ProgramTestFixture.h"
+
+namespace {
+
+class LiveProgramTests : public ProgramTestFixture {
+protected:
+    // The "data_cronaca" of each match request for the match: empty for a whole download.
+    std::vector<std::string> matchRequests(const std::string& code) const {
+        std::vector<std::string> out;
+        for (const auto& s : server_->served()) {
+            if (s.request.path != "/xml/live/v1/" || s.request.queryValue("type") != "live" || s.request.queryValue("id") != code) continue;
+            out.push_back(s.request.queryValue("data_cronaca").value_or(""));
+        }
+        return out;
+    }
+};
+
+TEST_F(LiveProgramTests, AMatchFollowedLiveUpdatesItselfAndItsListMarksTheChange) {
+    launch();
+    run("tab Results");
+    std::string screen = run("tap Live");
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"1 - 0\" \"Real Aquila\"")) << screen;
+
+    // The whole match, under its floating scoreboard.
+    screen = run("tap Vigor Lucca");
+    EXPECT_TRUE(ns::contains(screen, "< \"Live\" title \"Last Download\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"1 - 0\" \"Real Aquila\" [image real_aquila.png] \"63′\"\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "home scorers \"Fabio Parisi 15′\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "footer \"Second half ‣")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "[highlighted]")) << "a first appearance highlights nothing: " << screen;
+    EXPECT_EQ(matchRequests("9001"), (std::vector<std::string>{""}));
+
+    // A minute later the refresh asks for what changed: a goal, its key event, the new score.
+    screen = run("wait 60");
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\" [image real_aquila.png] \"64′\" [highlighted]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "home scorers \"Fabio Parisi 15′\" \"Simone Ferri 63′\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Goal! Simone Ferri scores for Vigor Lucca.\" [image KPLLiveMatchCommentaryEventTypeGoal] [highlighted]"))
+        << screen;
+    EXPECT_TRUE(ns::contains(screen, "footer \"Goal: Vigor Lucca (Ferri) ‣")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Stefano Bruni runs down the wing, his cross is blocked.\"\n")) << "held rows stay plain: " << screen;
+    auto requests = matchRequests("9001");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[1].empty()) << "the reload is incremental";
+
+    // The information one tap away.
+    screen = run("tap MORE INFOS");
+    EXPECT_TRUE(ns::contains(screen, "row 0 0 \"Referee\" \"Paolo Valeri\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Stadium\" \"Stadio Comunale Lucca\"")) << screen;
+    run("back");
+
+    // The correction of the goal's scorer: the match is downloaded whole again.
+    screen = run("wait 60");
+    requests = matchRequests("9001");
+    ASSERT_GE(requests.size(), 4u);
+    EXPECT_FALSE(requests[2].empty());
+    EXPECT_TRUE(requests.back().empty()) << "a later correction downloads everything";
+    EXPECT_TRUE(ns::contains(screen, "home scorers \"Fabio Parisi 15′\" \"Lorenzo Orlandi 63′\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Goal! Lorenzo Orlandi scores for Vigor Lucca.\"")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "Simone Ferri")) << screen;
+
+    // Back on the list, the match whose score changed is marked.
+    screen = run("back");
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\" [image vigor_lucca.png] [image real_aquila.png] \"65′\" \"Second half\" (changed)"))
+        << screen;
+}
+
+}  // namespace
