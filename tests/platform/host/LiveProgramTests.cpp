@@ -64,11 +64,24 @@ TEST_F(LiveProgramTests, AMatchFollowedLiveUpdatesItselfAndItsListMarksTheChange
     EXPECT_TRUE(ns::contains(screen, "\"Goal! Lorenzo Orlandi scores for Vigor Lucca.\"")) << screen;
     EXPECT_FALSE(ns::contains(screen, "Simone Ferri")) << screen;
 
+    // The line-ups one tap away too, each team with its coach.
+    screen = run("tap LINEUPS");
+    EXPECT_TRUE(ns::contains(screen, "header \"Vigor Lucca\" [image vigor_lucca.png] \"4-4-2\" \"Gianni Moretti\"")) << screen;
+    run("back");
+
     // Back on the list, the match whose score changed is marked.
     screen = run("back");
     EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\" [image vigor_lucca.png] [image real_aquila.png] \"65′\" \"Second half\" (changed)"))
         << screen;
+
+    // The match opened last is opened again when the program starts anew.
+    screen = run("row 0 0");
+    ASSERT_TRUE(ns::contains(screen, "scoreboard [image vigor_lucca.png] \"Vigor Lucca\"")) << screen;
+    launch();
+    screen = session_->screen();
+    EXPECT_TRUE(ns::contains(screen, "scoreboard [image vigor_lucca.png] \"Vigor Lucca\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "< \"Live\"")) << "pushed over the list: " << screen;
 }
 
 }  // namespace
