@@ -17,10 +17,8 @@
 #include "platform/ui/Nib.h"
 #include "toolkit/utilities/JXK.h"
 
-#if __has_include("Classes/controllers/media/KPLYouTubeVideosViewController.h")
 #include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
 #define KPL_HAS_VIDEO_CONTENT 1
-#endif
 
 namespace {
 

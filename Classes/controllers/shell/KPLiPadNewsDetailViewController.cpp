@@ -25,18 +25,12 @@
 
 // The popovers' screens come from the results and media features. Each is included when its header
 // is in the tree; until then its button is not offered.
-#if __has_include("Classes/controllers/results/KPLResultsViewController.h")
 #include "Classes/controllers/results/KPLResultsViewController.h"
 #define KPL_HAS_RESULTS 1
-#endif
-#if __has_include("Classes/controllers/media/KPLPhotogalleriesViewController.h")
 #include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
 #define KPL_HAS_PHOTOGALLERIES 1
-#endif
-#if __has_include("Classes/controllers/media/KPLRadioViewController.h")
 #include "Classes/controllers/media/KPLRadioViewController.h"
 #define KPL_HAS_RADIO 1
-#endif
 
 namespace {
 

@@ -18,37 +18,22 @@
 #include "platform/ui/Window.h"
 
 // The screens of the other subsystems' tabs (results, galleries, magazine, radio), of the team
-// channels and of the custom contents. Each is included when its header is in the tree; until then
-// its factory answers nil and its tab is not created. When such a screen lands, its factory below
-// is where its creation is checked against its API.
-#if __has_include("Classes/controllers/news/KPLTeamChannelsNewsViewController.h")
+// channels and of the custom contents. A build that leaves one out drops its include and its mark;
+// its factory then answers nil and its tab is not created.
 #include "Classes/controllers/news/KPLTeamChannelsNewsViewController.h"
 #define KPL_HAS_TEAM_CHANNELS 1
-#endif
-#if __has_include("Classes/controllers/results/KPLResultsViewController.h")
 #include "Classes/controllers/results/KPLResultsViewController.h"
 #define KPL_HAS_RESULTS 1
-#endif
-#if __has_include("Classes/controllers/media/KPLPhotogalleriesViewController.h")
 #include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
 #define KPL_HAS_PHOTOGALLERIES 1
-#endif
-#if __has_include("Classes/controllers/media/KPLMagazineViewController.h")
 #include "Classes/controllers/media/KPLMagazineViewController.h"
 #define KPL_HAS_MAGAZINE 1
-#endif
-#if __has_include("Classes/controllers/media/KPLRadioViewController.h")
 #include "Classes/controllers/media/KPLRadioViewController.h"
 #define KPL_HAS_RADIO 1
-#endif
-#if __has_include("Classes/controllers/KPLWebViewController.h")
 #include "Classes/controllers/KPLWebViewController.h"
 #define KPL_HAS_WEB_CONTENT 1
-#endif
-#if __has_include("Classes/controllers/media/KPLYouTubeVideosViewController.h")
 #include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
 #define KPL_HAS_VIDEO_CONTENT 1
-#endif
 
 namespace {
 
