@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -111,6 +112,14 @@ bool Application::openURL(const ns::URL& url) {
 void Application::setStatusBarHidden(bool hidden, bool) {
     statusBarHidden_ = hidden;
     if (auto w = keyWindow_.lock()) w->setNeedsLayout();
+}
+
+cg::Rect Application::statusBarFrame() const {
+    if (statusBarHidden_) return cg::kRectZero;
+    const cg::Rect screen = Screen::mainScreen().bounds();
+    const bool portrait = statusBarOrientation_ == InterfaceOrientation::Portrait ||
+                          statusBarOrientation_ == InterfaceOrientation::PortraitUpsideDown;
+    return portrait ? cg::Rect(0, 0, screen.width(), 20) : cg::Rect(0, 0, 20, screen.height());
 }
 
 bool Application::rotateTo(InterfaceOrientation orientation) {

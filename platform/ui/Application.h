@@ -21,6 +21,7 @@
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/Orientation.h"
 #include "platform/ui/Responder.h"
 
@@ -43,6 +44,8 @@ inline constexpr const char* kApplicationLaunchOptionsURLKey = "UIApplicationLau
 inline constexpr const char* kApplicationLaunchOptionsSourceApplicationKey = "UIApplicationLaunchOptionsSourceApplicationKey";
 
 enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
+// The status bar's look (the platform's values); nothing is drawn, the style is only kept.
+enum class StatusBarStyle { Default = 0, BlackTranslucent = 1, BlackOpaque = 2 };
 
 // The application delegate. Every method is optional: the defaults do nothing, the open-URL
 // entries answer nullopt ("not implemented").
@@ -119,6 +122,11 @@ public:
     void setStatusBarOrientation(InterfaceOrientation orientation) { statusBarOrientation_ = orientation; }
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden, bool animated = false);
+    StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(StatusBarStyle style, bool /*animated*/ = false) { statusBarStyle_ = style; }
+    // In screen coordinates: a 20-point strip along the top of the portrait screen, or along its
+    // left side in landscape; the zero rect while the status bar is hidden.
+    cg::Rect statusBarFrame() const;
     // The device turns: the key window rotates when its top controller allows it. Returns whether it did.
     bool rotateTo(InterfaceOrientation orientation);
 
@@ -144,6 +152,7 @@ private:
     bool idleTimerDisabled_ = false;
     InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::Portrait;
     bool statusBarHidden_ = false;
+    StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     std::weak_ptr<Window> keyWindow_;
     std::map<BackgroundTaskIdentifier, std::function<void()>> backgroundTasks_;
     BackgroundTaskIdentifier nextTask_ = 1;

@@ -64,7 +64,9 @@ void NavigationController::layoutChildViews() {
     if (navigationBar_) {
         navigationBar_->setHidden(navigationBarHidden_);
         navigationBar_->setFrame(cg::Rect(0, 0, b.width(), 44));
-        if (!navigationBarHidden_) top = 44;
+        // A translucent bar lies over the top screen's view, which then starts under it.
+        const bool translucent = navigationBar_->isTranslucent() || navigationBar_->barStyle() == BarStyle::BlackTranslucent;
+        if (!navigationBarHidden_ && !translucent) top = 44;
     }
     if (toolbar_) {
         toolbar_->setHidden(toolbarHidden_);

@@ -2,7 +2,8 @@
 // ui::NavigationController: a stack of screens under a navigation bar, with an optional toolbar.
 // Keeps of the original: push, pop, pop to root, pop to a controller, replacing the stack, the top
 // and visible controllers, the bar's items following the stack (back button included), the
-// toolbar showing the top controller's toolbar items, bar and toolbar hiding, tints, the delegate's
+// toolbar showing the top controller's toolbar items, bar and toolbar hiding, a translucent bar
+// lying over the top screen's view, tints, the delegate's
 // will/did show calls, and the rotation defaults of the platform (the container's own policy).
 // Differs: an animated push or pop ends on the clock after kNavigationTransitionDuration; a new
 // push or pop finishes the transition in flight first. The back button of the bar pops.
