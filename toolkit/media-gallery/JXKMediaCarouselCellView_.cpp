@@ -327,6 +327,17 @@ void JXKMediaCarouselYouTubeCellView_::setInsets(cg::EdgeInsets insets) {
     }
 }
 
+void JXKMediaCarouselYouTubeCellView_::describe(ui::ScreenDescription& out) const {
+    if (!usingWebView_ || !webView_ || !lastURL_) {
+        JXKMediaCarouselPlayerCellView_::describe(out);
+        return;
+    }
+    out.line("embedded video page <" + lastURL_->absoluteString() + ">");
+    if (overlayView()->alpha() > 0.01f && !captionLabelContainer()->isHidden() && !captionLabel()->text().empty()) {
+        out.line("caption " + ui::ScreenDescription::quote(captionLabel()->text()));
+    }
+}
+
 void JXKMediaCarouselYouTubeCellView_::layoutSubviews() {
     JXKMediaCarouselPlayerCellView_::layoutSubviews();
     if (!usingWebView_ || !webView_) return;

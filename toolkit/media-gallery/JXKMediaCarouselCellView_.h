@@ -181,6 +181,8 @@ public:
     void cleanup() override;
     void setInsets(cg::EdgeInsets insets) override;
     void layoutSubviews() override;
+    // The embed reads as the page it shows (the web view's printout knows no embeds).
+    void describe(ui::ScreenDescription& out) const override;
 
 protected:
     void commonInitialization_() override;

@@ -105,8 +105,12 @@ public:
     std::shared_ptr<JXKGridCellOptions> cellOptionsForMediaAsset_(const std::shared_ptr<JXKMediaAsset>& asset,
                                                                   bool permitsZoomIfRequested) const;
 
-private:
+protected:
+    // The set-up `initWithFrame` runs once the view has its shared pointer; a subclass's own
+    // factory calls it the same way.
     void commonInitialization_();
+
+private:
     void attachGridHandlers_();
     std::shared_ptr<JXKMediaCarouselCellView_> createOrDequeueCellForMediaAsset_(const std::shared_ptr<JXKMediaAsset>& asset);
     void configureCellView_(const std::shared_ptr<JXKMediaCarouselCellView_>& cell, const std::shared_ptr<JXKMediaAsset>& asset,

@@ -107,8 +107,12 @@ public:
     static cg::Rect gridFrameForBounds_(cg::Rect bounds, cg::Size thumbnailSize, cg::Size imageOffset);
     static std::shared_ptr<JXKGridCellFixedSize> cellSizeWithThumbnailSize_(cg::Size thumbnailSize, cg::Size imageOffset);
 
-private:
+protected:
+    // The set-up `initWithFrame` runs once the view has its shared pointer; a subclass's own
+    // factory calls it the same way.
     void commonInitialization_();
+
+private:
     void attachGridHandlers_();
     JXKMediaGalleryImageFetcher_* galleryFetcher_() const;
 
