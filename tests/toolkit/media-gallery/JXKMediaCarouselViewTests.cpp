@@ -102,7 +102,7 @@ TEST_F(JXKMediaCarouselViewTest, PagesAreWiderThanTheViewByTheGapAndAPhotoFillsT
     EXPECT_EQ(view->gridView_()->frame(), cg::Rect(-10, 0, 340, 460));
     auto page = pageAt(*view, 0);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->frame().size, cg::Size(340, 460));
+    EXPECT_EQ(page->frame().size, (cg::Size{340, 460}));
     EXPECT_EQ(page->imageView()->frame(), cg::Rect(10, 110, 320, 240));
     EXPECT_EQ(imageAt(*view, 0), "p-0.png");
     EXPECT_EQ(page->captionLabel()->text(), "Photo 0");
