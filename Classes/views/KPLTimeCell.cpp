@@ -12,3 +12,13 @@ void KPLTimeCell::updateLabelsForState(bool highlighted) {
     setLabel(dateLabel(), highlighted);
     setLabel(titleLabel(), highlighted);
 }
+
+void KPLTimeCell::setRowColors(const cg::Color& backgroundColor, const cg::Color& textShadowColor, ui::View* thumbnail) {
+    if (thumbnail) thumbnail->setBackgroundColor(backgroundColor);
+    if (auto clock = clockImageView()) clock->setBackgroundColor(backgroundColor);
+    for (const auto& label : {timeLabel(), titleLabel(), dateLabel()}) {
+        if (!label) continue;
+        label->setBackgroundColor(backgroundColor);
+        label->setShadowColor(textShadowColor);
+    }
+}

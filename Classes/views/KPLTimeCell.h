@@ -11,6 +11,9 @@ public:
     std::shared_ptr<ui::Label> dateLabel() const { return dateLabel_.lock(); }
     std::shared_ptr<ui::Label> timeLabel() const { return timeLabel_.lock(); }
     std::shared_ptr<ui::ImageView> clockImageView() const { return clockImageView_.lock(); }
+    // The row's colours on the parts drawn over it: the background behind the clock, the thumbnail
+    // (when given) and the three labels, the text shadow on the labels.
+    void setRowColors(const cg::Color& backgroundColor, const cg::Color& textShadowColor, ui::View* thumbnail);
 
 protected:
     void updateLabelsForState(bool highlighted) override;

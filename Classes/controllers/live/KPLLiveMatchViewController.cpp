@@ -6,6 +6,7 @@
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/controllers/live/KPLLiveMatchInfosViewController.h"
+#include "Classes/controllers/live/KPLLiveMatchLineupsViewController.h"
 #include "Classes/services/KPLTeam.h"
 #include "Classes/views/KPLLiveMatchCommentaryEventCell.h"
 #include "Classes/views/KPLLiveMatchKeyEventFooterView.h"
@@ -21,10 +22,6 @@
 #include "platform/ui/Pasteboard.h"
 #include "toolkit/utilities/JXK.h"
 
-#if __has_include("Classes/controllers/live/KPLLiveMatchLineupsViewController.h")
-#include "Classes/controllers/live/KPLLiveMatchLineupsViewController.h"
-#define KPL_HAS_LIVE_MATCH_LINEUPS 1
-#endif
 
 namespace {
 
@@ -653,11 +650,9 @@ void KPLLiveMatchViewController::keepContentsPinnedToRightPositionIfNeeded() {
 // --- Actions and lookups --------------------------------------------------------------------------
 
 void KPLLiveMatchViewController::lineupsButtonPressed(ui::Button&) {
-#ifdef KPL_HAS_LIVE_MATCH_LINEUPS
     auto screen = std::make_shared<KPLLiveMatchLineupsViewController>("", KPLNibs::kBundleName);
     screen->setLiveMatch(liveMatch_);
     if (auto* navigation = navigationController()) navigation->pushViewController(screen, true);
-#endif
 }
 
 void KPLLiveMatchViewController::moreInfosButtonPressed(ui::Button&) {

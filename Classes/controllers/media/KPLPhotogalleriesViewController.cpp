@@ -505,13 +505,8 @@ void KPLPhotogalleriesViewController::setCell(ui::TableViewCell& cell, const cg:
     // Exactly these classes: a subclass of either styles its own views.
     if (typeid(cell) == typeid(KPLPhotogalleryCell)) {
         auto& row = static_cast<KPLPhotogalleryCell&>(cell);
-        if (auto view = row.thumbnailImageView()) view->setBackgroundColor(backgroundColor);
-        if (auto view = row.clockImageView()) view->setBackgroundColor(backgroundColor);
-        for (const auto& label : {row.timeLabel(), row.titleLabel(), row.dateLabel()}) {
-            if (!label) continue;
-            label->setBackgroundColor(backgroundColor);
-            label->setShadowColor(textShadowColor);
-        }
+        auto thumbnail = row.thumbnailImageView();
+        row.setRowColors(backgroundColor, textShadowColor, thumbnail.get());
     } else if (typeid(cell) == typeid(KPLMoreCell)) {
         if (auto label = static_cast<KPLMoreCell&>(cell).moreLabel()) label->setShadowColor(textShadowColor);
     }

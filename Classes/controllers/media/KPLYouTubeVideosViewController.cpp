@@ -196,13 +196,8 @@ void KPLYouTubeVideosViewController::setCell(ui::TableViewCell& cell, const cg::
     KPLLoadingZebraPagedTableViewController::setCell(cell, backgroundColor, textShadowColor, atIndexPath, odd);
     if (typeid(cell) == typeid(KPLYouTubeCell)) {
         auto& row = static_cast<KPLYouTubeCell&>(cell);
-        if (auto v = row.thumbnailImageView()) v->setBackgroundColor(backgroundColor);
-        if (auto v = row.clockImageView()) v->setBackgroundColor(backgroundColor);
-        for (const auto& label : {row.timeLabel(), row.titleLabel(), row.dateLabel()}) {
-            if (!label) continue;
-            label->setBackgroundColor(backgroundColor);
-            label->setShadowColor(textShadowColor);
-        }
+        auto thumbnail = row.thumbnailImageView();
+        row.setRowColors(backgroundColor, textShadowColor, thumbnail.get());
     } else if (typeid(cell) == typeid(KPLMoreCell)) {
         if (auto label = static_cast<KPLMoreCell&>(cell).moreLabel()) label->setShadowColor(textShadowColor);
     }
