@@ -58,6 +58,26 @@ bool readDay(std::string_view text, int& year, int& month, int& day) {
     return year >= 0 && month >= 0 && day >= 0;
 }
 
+// "yyyy-MM-dd HH:mm:ss" as seconds from the reference date of the wall-clock time read as UTC.
+std::optional<std::int64_t> localWallClockSeconds(std::string_view text) {
+    // 2013-05-12 15:22:15
+    if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return std::nullopt;
+    int year, month, day;
+    if (!readDay(text, year, month, day)) return std::nullopt;
+    return wallClockSeconds(year, month, day, digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+}
+
+// The instant a wall-clock time of `zone` names; nil near a change of the zone's offset.
+std::optional<ns::Date> dateOfWallClock(std::int64_t local, const ns::TimeZone& zone) {
+    // The offset in force a day either side of the time: when both agree no change of offset lies
+    // between them, and the wall-clock time names exactly one instant.
+    const double guess = static_cast<double>(local);
+    const int before = zone.secondsFromGMT(ns::Date(guess - 2 * kSecondsPerDay));
+    const int after = zone.secondsFromGMT(ns::Date(guess + 2 * kSecondsPerDay));
+    if (before != after) return std::nullopt;
+    return ns::Date(guess - before);
+}
+
 }  // namespace
 
 namespace KPLFeedDateReader {
@@ -77,20 +97,28 @@ std::optional<ns::Date> dateWithOffset(std::string_view text) {
 }
 
 std::optional<ns::Date> localDate(std::string_view text, const ns::TimeZone& zone) {
-    // 2013-05-12 15:22:15
-    if (text.size() != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return std::nullopt;
-    int year, month, day;
-    if (!readDay(text, year, month, day)) return std::nullopt;
-    const auto local =
-        wallClockSeconds(year, month, day, digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    const auto local = localWallClockSeconds(text);
     if (!local) return std::nullopt;
-    // The offset in force a day either side of the time: when both agree no change of offset lies
-    // between them, and the wall-clock time names exactly one instant.
-    const double guess = static_cast<double>(*local);
-    const int before = zone.secondsFromGMT(ns::Date(guess - 2 * kSecondsPerDay));
-    const int after = zone.secondsFromGMT(ns::Date(guess + 2 * kSecondsPerDay));
-    if (before != after) return std::nullopt;
-    return ns::Date(guess - before);
+    return dateOfWallClock(*local, zone);
+}
+
+std::optional<ns::Date> LocalDates::read(std::string_view text) {
+    const auto local = localWallClockSeconds(text);
+    if (!local) return std::nullopt;
+    const std::int64_t day = *local >= 0 ? *local / kSecondsPerDay : -((-*local + kSecondsPerDay - 1) / kSecondsPerDay);
+    if (day != day_) {
+        // The offsets at the two ends of every window `dateOfWallClock` may look at for a time of
+        // this day: when they agree, the offset holds over all of them.
+        const double start = static_cast<double>(day * kSecondsPerDay - 2 * kSecondsPerDay);
+        const double end = static_cast<double>((day + 1) * kSecondsPerDay + 2 * kSecondsPerDay);
+        const int before = zone_.secondsFromGMT(ns::Date(start));
+        const int after = zone_.secondsFromGMT(ns::Date(end));
+        day_ = day;
+        offset_ = before == after ? std::optional<int>(before) : std::nullopt;
+    }
+    if (offset_) return ns::Date(static_cast<double>(*local) - *offset_);
+    // Near a change of offset, read it exactly as a single date is read.
+    return dateOfWallClock(*local, zone_);
 }
 
 }  // namespace KPLFeedDateReader

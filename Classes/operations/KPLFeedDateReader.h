@@ -4,6 +4,7 @@
 // exactly its format with values in range (years 1900-2999) and answers nil for anything else; the
 // decoder then asks the platform date formatter, so a date is never read differently from what the
 // formatter would read. Thread-safe.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +21,21 @@ std::optional<ns::Date> dateWithOffset(std::string_view text);
 // two days of a change of the zone's offset, where the formatter's rules for skipped and repeated
 // hours apply.
 std::optional<ns::Date> localDate(std::string_view text, const ns::TimeZone& zone);
+
+// Reads like `localDate` in one zone, asking the zone for its offsets once per day read rather than
+// twice per time (a match's times fall on one or two days). One decoding thread at a time.
+class LocalDates {
+public:
+    explicit LocalDates(ns::TimeZone zone) : zone_(std::move(zone)) {}
+    std::optional<ns::Date> read(std::string_view text);
+
+private:
+    ns::TimeZone zone_;
+    // The day last read (days from the reference date, wall clock) and the zone's offset over the
+    // days either side of it; nil when the offset changes there.
+    std::optional<std::int64_t> day_;
+    std::optional<int> offset_;
+};
 
 // An ISO 8601 date with an offset as the outlet's XML feeds write it, colons anywhere:
 // "2013-05-04T18:30:00+02:00". Every ":" is removed and the rest read as "yyyy-MM-dd'T'HHmmssZZ"

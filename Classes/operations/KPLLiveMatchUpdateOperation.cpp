@@ -70,8 +70,8 @@ std::optional<ns::Date> KPLLiveMatchUpdateOperation::dateFrom(const ns::Value& v
     auto text = value.string();
     if (!text) return std::nullopt;
     ns::DateFormatter& formatter = dateFormatter();
-    if (!feedTimeZone_) feedTimeZone_ = formatter.timeZone();
-    if (auto date = KPLFeedDateReader::localDate(*text, *feedTimeZone_)) return date;
+    if (!localDates_) localDates_.emplace(formatter.timeZone());
+    if (auto date = localDates_->read(*text)) return date;
     return formatter.dateFromString(*text);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Classes/Models/LiveMatch/KPLLiveMatch.h"
+#include "Classes/operations/KPLFeedDateReader.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/TimeZone.h"
@@ -107,5 +108,5 @@ private:
     CommentaryEvents foundAscendingCommentaryEvents_;
     std::optional<ns::Error> error_;
     std::shared_ptr<ns::DateFormatter> dateFormatter_;
-    std::optional<ns::TimeZone> feedTimeZone_;
+    std::optional<KPLFeedDateReader::LocalDates> localDates_;
 };

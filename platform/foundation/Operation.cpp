@@ -68,17 +68,14 @@ void Operation::cancel() {
     {
         std::lock_guard lock(mutex_);
         if (phase_ == Phase::Finished) return;
-        cancelled_ = true;
+        cancelled_.store(true, std::memory_order_release);
         queue = queue_.lock();
     }
     // A cancelled operation is ready: its queue starts it, and so finishes it, without waiting.
     if (queue) queue->rescan();
 }
 
-bool Operation::isCancelled() const {
-    std::lock_guard lock(mutex_);
-    return cancelled_;
-}
+bool Operation::isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
 
 bool Operation::isExecuting() const {
     std::lock_guard lock(mutex_);

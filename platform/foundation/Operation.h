@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -77,7 +78,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable settled_;
     Phase phase_ = Phase::Pending;
-    bool cancelled_ = false;
+    // Written under mutex_; read without it, so that work testing for cancellation in a loop pays
+    // one atomic load per test.
+    std::atomic<bool> cancelled_ = false;
     bool completed_ = false;  // finished and the completion block has run
     bool enqueued_ = false;   // added to a queue (once in its life)
     std::vector<std::shared_ptr<Operation>> dependencies_;

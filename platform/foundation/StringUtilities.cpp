@@ -142,9 +142,38 @@ std::string fromUTF16(std::u16string_view units) { return fromUnicode(unicodeOf(
 
 std::size_t utf16Length(std::string_view text) { return static_cast<std::size_t>(toUnicode(text).length()); }
 
-std::string lowercase(std::string_view text) { return fromUnicode(toUnicode(text).toLower(icu::Locale::getRoot())); }
+namespace {
+// ASCII text changes case byte by byte exactly as the root locale changes it; anything else goes
+// through ICU.
+bool isASCII(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+}  // namespace
 
-std::string uppercase(std::string_view text) { return fromUnicode(toUnicode(text).toUpper(icu::Locale::getRoot())); }
+std::string lowercase(std::string_view text) {
+    if (isASCII(text)) {
+        std::string result(text);
+        for (char& c : result) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return result;
+    }
+    return fromUnicode(toUnicode(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercase(std::string_view text) {
+    if (isASCII(text)) {
+        std::string result(text);
+        for (char& c : result) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return result;
+    }
+    return fromUnicode(toUnicode(text).toUpper(icu::Locale::getRoot()));
+}
 
 std::u16string lowercase(std::u16string_view units) {
     return unitsOf(unicodeOf(units).toLower(icu::Locale::getRoot()));

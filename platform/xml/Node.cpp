@@ -26,6 +26,16 @@ std::string qualifiedName(xmlNodePtr n) {
     return name;
 }
 
+// Whether the node's qualified name is `name`, compared in place.
+bool hasQualifiedName(xmlNodePtr n, std::string_view name) {
+    const std::string_view local = view(n->name);
+    xmlNsPtr ns = (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) ? n->ns : nullptr;
+    if (!ns || !ns->prefix) return local == name;
+    const std::string_view prefix = view(ns->prefix);
+    return name.size() == prefix.size() + 1 + local.size() && name.starts_with(prefix) && name[prefix.size()] == ':' &&
+           name.ends_with(local);
+}
+
 // Collects the first XPath error message instead of letting libxml2 print it.
 void collectXPathError(void* userData, xmlErrorPtr error) {
     auto* message = static_cast<std::string*>(userData);
@@ -149,8 +159,17 @@ std::optional<std::string> Node::URI() const {
 }
 
 std::string Node::stringValue() const {
+    xmlNodePtr n = NodeAccess::raw(*this);
+    // The usual element of a feed holds one run of text: read it in place rather than through a copy.
+    if (n->type == XML_ELEMENT_NODE) {
+        if (!n->children) return {};
+        xmlNodePtr only = n->children;
+        if (!only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE)) {
+            return ns::replacingInvalidUTF8(view(only->content));
+        }
+    }
     // Entity references were replaced when the document was parsed, so this never expands any.
-    return takeString(xmlNodeGetContent(NodeAccess::raw(*this)));
+    return takeString(xmlNodeGetContent(n));
 }
 
 std::size_t Node::childCount() const {
@@ -187,7 +206,7 @@ std::vector<Node> Node::elementsForName(std::string_view name) const {
     }
     for (xmlNodePtr c = n->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE) continue;
-        bool matches = qualifiedName(c) == name;
+        bool matches = hasQualifiedName(c, name);
         if (!matches && uri && c->ns && c->ns->href) {
             matches = view(c->name) == local && xmlStrEqual(c->ns->href, uri);
         }
@@ -211,7 +230,7 @@ std::optional<Node> Node::attributeForName(std::string_view name) const {
     if (n->type != XML_ELEMENT_NODE) return std::nullopt;
     for (xmlAttrPtr a = n->properties; a; a = a->next) {
         auto node = reinterpret_cast<xmlNodePtr>(a);
-        if (qualifiedName(node) == name) return NodeAccess::make(storage_, node);
+        if (hasQualifiedName(node, name)) return NodeAccess::make(storage_, node);
     }
     return std::nullopt;
 }

@@ -52,8 +52,8 @@ std::optional<ns::URL> JXKObjectCache::fileCacheURLForKey(const JXKObjectCacheKe
     return standardFileCacheURLForStringKey(key.description(), caches->appendingPathComponent("JXKObjectCache"));
 }
 
-std::map<JXKObjectCacheKey, JXKObjectCache::Object>& JXKObjectCache::cacheDictionary() {
-    if (!cacheDictionary_) cacheDictionary_ = std::make_unique<std::map<JXKObjectCacheKey, Object>>();
+JXKObjectCache::MemoryCache& JXKObjectCache::cacheDictionary() {
+    if (!cacheDictionary_) cacheDictionary_ = std::make_unique<MemoryCache>();
     return *cacheDictionary_;
 }
 

@@ -20,7 +20,7 @@
 //   false or the platform's error; nothing raises.
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 
@@ -94,13 +94,14 @@ public:
     std::size_t memoryCacheCount() const { return cacheDictionary_ ? cacheDictionary_->size() : 0; }
 
 private:
-    std::map<JXKObjectCacheKey, Object>& cacheDictionary();
+    using MemoryCache = std::unordered_map<JXKObjectCacheKey, Object, JXKObjectCacheKeyHash>;
+    MemoryCache& cacheDictionary();
 
     std::shared_ptr<dispatch::Queue> fileCacheQueue_;
     bool purgesMemoryCacheWhenReceivesMemoryWarning_ = true;
     FileCacheURLHandler fileCacheURLHandler_;
     FileCachedDataTransformer fileCachedDataTransformer_;
     FileCachedObjectTransformer fileCachedObjectTransformer_;
-    std::unique_ptr<std::map<JXKObjectCacheKey, Object>> cacheDictionary_;
+    std::unique_ptr<MemoryCache> cacheDictionary_;
     ns::ObserverToken memoryWarningObserver_;
 };

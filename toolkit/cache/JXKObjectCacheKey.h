@@ -2,7 +2,10 @@
 // JXKObjectCacheKey: the key of an object in a JXKObjectCache: a string or a URL. The memory
 // location tells the two kinds apart (a URL and a string of the same text are two keys); the file
 // location uses the key's description (the string, or the URL's absolute text), so both name the
-// same file. A value type, ordered for use in maps.
+// same file. A value type, ordered for use in maps and hashed (`JXKObjectCacheKeyHash`) for the
+// memory location, which looks keys up in constant time without copying them.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,4 +35,12 @@ public:
 
 private:
     std::variant<std::string, ns::URL> key_;
+};
+
+// Hashes the description and the kind, consistently with `operator==`.
+struct JXKObjectCacheKeyHash {
+    std::size_t operator()(const JXKObjectCacheKey& key) const noexcept {
+        const std::size_t text = std::hash<std::string_view>{}(key.description());
+        return key.isURL() ? ~text : text;
+    }
 };

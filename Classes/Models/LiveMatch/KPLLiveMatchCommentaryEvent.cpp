@@ -63,7 +63,12 @@ std::optional<std::string> KPLLiveMatchCommentaryEvent::formattedTime(int time, 
 
 void KPLLiveMatchCommentaryEvent::setText(std::optional<std::string> text) {
     KPLLiveMatchEvent::setText(std::move(text));
-    layoutTextHeight_ = layoutTextHeightForText(text_);
+    layoutTextHeight_.reset();
+}
+
+double KPLLiveMatchCommentaryEvent::layoutTextHeight() const {
+    if (!layoutTextHeight_) layoutTextHeight_ = layoutTextHeightForText(text_);
+    return *layoutTextHeight_;
 }
 
 std::shared_ptr<cg::Image> KPLLiveMatchCommentaryEvent::icon() const {
@@ -171,8 +176,9 @@ bool KPLLiveMatchCommentaryEvent::initWithCoder(ns::KeyedUnarchiver& coder) {
     players_ = coder.decodeArrayOfObjectsOfClass<KPLLiveMatchPlayer>("players").value_or(Players{});
     const auto teamName = coder.decodeString("KPLLiveMatchCommentaryEventTeamNameKey");
     team_ = teamName && !teamName->empty() ? KPLTeam::teamNamed(*teamName) : nullptr;
-    // The archive holds neither the minute text nor the text height; work them out again.
+    // The archive holds neither the minute text nor the text height; work them out again (the
+    // height when first asked).
     formattedTime_ = formattedTime(time_, additionalTime_);
-    layoutTextHeight_ = layoutTextHeightForText(text_);
+    layoutTextHeight_.reset();
     return true;
 }

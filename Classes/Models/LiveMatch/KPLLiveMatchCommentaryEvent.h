@@ -1,7 +1,8 @@
 #pragma once
 // KPLLiveMatchCommentaryEvent: one line of a live match's running commentary: its minute, what it
 // reports, the team and the players it names, and the height its text takes in the commentary cell
-// (measured once, when the text is set, so the screen never measures while it scrolls).
+// (measured once, when a screen first asks for it, and kept until the text changes; decoding a
+// match never measures).
 // Archivable and copyable; built on a decoding queue, then read and changed on the main thread only.
 #include <memory>
 #include <optional>
@@ -72,10 +73,11 @@ public:
     const Players& players() const { return players_; }
     void setPlayers(Players players) { players_ = std::move(players); }
 
-    // Stores the text and measures it for the commentary cell.
+    // Stores the text; its height is measured again at the next `layoutTextHeight`.
     void setText(std::optional<std::string> text) override;
-    // Height of the text laid out in the commentary cell's title (0 for a nil text).
-    double layoutTextHeight() const { return layoutTextHeight_; }
+    // Height of the text laid out in the commentary cell's title (0 for a nil text), measured at the
+    // first call after the text was set (on the thread that reads the event: the main thread).
+    double layoutTextHeight() const;
     static double layoutTextHeightForText(const std::optional<std::string>& text);
 
     // The image named after the type's key string in the "KP&L" bundle; nil for type None.
@@ -118,5 +120,6 @@ private:
     int type_ = KPLLiveMatchCommentaryEventTypeNone;
     std::shared_ptr<KPLTeam> team_;
     Players players_;
-    double layoutTextHeight_ = 0;
+    // Nil until measured for the current text.
+    mutable std::optional<double> layoutTextHeight_;
 };

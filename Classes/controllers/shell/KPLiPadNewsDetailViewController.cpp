@@ -388,6 +388,7 @@ void KPLiPadNewsDetailViewController::showPhotogalleriesAnimated(bool animated) 
         auto galleries = std::make_shared<KPLPhotogalleriesViewController>("", kResourceBundle);
         galleries->setTags(KPLAppDelegate::photogalleriesTags().value_or(std::vector<std::string>{}));
         galleries->setAllowsToDownloadPhotosToCameraRoll(false);
+        galleries->setDelegate(std::static_pointer_cast<KPLPhotogalleriesViewControllerDelegate>(sharedSelf()));
         galleries->setDisclaimer(KPLLocalizedString("PHOTOGALLERIES_DISCLAIMER", "Photogalleries Disclaimer"));
         photogalleriesViewController_ = galleries;
     }
@@ -403,6 +404,16 @@ void KPLiPadNewsDetailViewController::showPhotogalleriesAnimated(bool animated) 
 #else
     (void)animated;
 #endif
+}
+
+bool KPLiPadNewsDetailViewController::photogalleriesViewControllerShouldShowAlbum(
+    KPLPhotogalleriesViewController&, const std::shared_ptr<KPLAlbum>&, const std::shared_ptr<KPLAlbumPhotogalleryViewController>&) {
+    // The popover controller stays for the next show; only what it showed is forgotten. The album
+    // viewer is not in the program yet (the list asks only once it is): presenting it full screen
+    // from the split view, with the reader as its delegate, comes with it.
+    if (otherPopoverController_) otherPopoverController_->dismissPopoverAnimated(true);
+    clearFeatureFlags();
+    return false;
 }
 
 void KPLiPadNewsDetailViewController::showRadioAnimated(bool animated) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
 #include "Classes/controllers/news/KPLNewsDetailViewController.h"
 #include "Classes/controllers/results/KPLResultsViewController.h"
 #include "Classes/controllers/shell/KPLiPadDetailViewController.h"
@@ -31,6 +32,7 @@ class KPLNotificationBox;
 class KPLiPadNewsDetailViewController : public KPLNewsDetailViewController,
                                         public KPLiPadDetailViewController,
                                         public KPLResultsViewControllerDelegate,
+                                        public KPLPhotogalleriesViewControllerDelegate,
                                         public ui::PopoverControllerDelegate,
                                         public ui::ActionSheetDelegate {
 public:
@@ -105,6 +107,12 @@ public:
     void resultsViewControllerDidEmptyNotifications(KPLResultsViewController& container) override;
     // YES while the results popover is shown.
     std::optional<bool> isPresentingResultsViewController(KPLResultsViewController& container) override;
+
+    // --- The gallery list's delegate ---
+    // An album picked in the galleries popover: the popover closes and the list is answered NO, so
+    // it does not present the album itself.
+    bool photogalleriesViewControllerShouldShowAlbum(KPLPhotogalleriesViewController& list, const std::shared_ptr<KPLAlbum>& album,
+                                                     const std::shared_ptr<KPLAlbumPhotogalleryViewController>& viewer) override;
 
     // --- Companion magazine application ---
     static ns::URL magazineAppURL();

@@ -79,4 +79,30 @@ TEST_F(KPLFeedDateReaderTests, ReadsExactlyAsTheFormatterOrLeavesTheTextToIt) {
     }
 }
 
+// The reader that asks the zone once per day must read every time as the single reader does, on
+// days next to a change of offset too, whichever day it read before.
+TEST_F(KPLFeedDateReaderTests, ReadingManyTimesOfOneZoneAgreesWithReadingEachAlone) {
+    const auto rome = *ns::TimeZone::withName("Europe/Rome");
+    KPLFeedDateReader::LocalDates dates(rome);
+    char text[40];
+    auto check = [&](int year, int month, int day, int hour, int minute) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:07", year, month, day, hour, minute);
+        EXPECT_EQ(dates.read(text), KPLFeedDateReader::localDate(text, rome)) << text;
+    };
+    // Every hour across the two changes of 2013, forwards, then days jumping back and forth.
+    for (const auto& [month, first] : {std::pair{3, 24}, std::pair{10, 20}}) {
+        for (int day = first; day < first + 12; ++day) {
+            for (int hour = 0; hour < 24; ++hour) check(2013, month + (day > 31 ? 1 : 0), (day - 1) % 31 + 1, hour, 30);
+        }
+    }
+    std::mt19937 random(18);
+    for (int i = 0; i < 500; ++i) {
+        check(2013, std::uniform_int_distribution<int>(1, 12)(random), std::uniform_int_distribution<int>(1, 28)(random),
+              std::uniform_int_distribution<int>(0, 23)(random), std::uniform_int_distribution<int>(0, 59)(random));
+    }
+    for (const char* bad : {"2013-05-12T15:22:15", "2013-02-30 10:00:00", "", "1899-12-31 23:59:59"}) {
+        EXPECT_EQ(dates.read(bad), std::nullopt) << bad;
+    }
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 // The tablet's news reader end to end, in-process: the program launched as the tablet on the demo
-// feeds, its results and radio popovers opened from the reader's toolbar and checked on the printed
+// feeds, its results, galleries and radio popovers opened from the reader's toolbar and checked on the printed
 // screen, with the results container asking the reader whether it is shown.
 #include <gtest/gtest.h>
 
+#include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
 #include "Classes/controllers/results/KPLResultsViewController.h"
+#include "Classes/services/KPLNotificationBox.h"
 #include "Classes/controllers/shell/KPLiPadAppDelegate.h"
 #include "Classes/controllers/shell/KPLiPadNewsDetailViewController.h"
 #include "platform/foundation/StringUtilities.h"
@@ -100,6 +102,37 @@ TEST_F(TabletPopoversProgramTests, TheResultsBadgeCountsTheLiveMatchesUntilTheLi
     EXPECT_TRUE(ns::contains(screen, "[*\"Live\"*]")) << screen;
     EXPECT_TRUE(ns::contains(screen, "[button \"Results\" [image KPLResultsViewControllerToolbarButtonShadowed.png]]")) << screen;
     EXPECT_TRUE(ns::contains(screen, "[button \"Magazine\" [image KPLMagazineViewControllerToolbarButtonShadowed.png] (2)]")) << screen;
+}
+
+TEST_F(TabletPopoversProgramTests, TheGalleriesPopoverShowsTheAlbumsAndEmptiesTheirCount) {
+    launch();
+    launch();
+    std::string screen = run("rotate landscape");
+    EXPECT_TRUE(ns::contains(screen, "[button \"Photogalleries\" [image KPLPhotogalleriesViewControllerToolbarButtonShadowed.png]")) << screen;
+    screen = run("tap Photogalleries");
+    EXPECT_TRUE(ns::contains(screen, "popover from [image KPLPhotogalleriesViewControllerToolbarButtonShadowed.png]\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Real Aquila celebrate promotion\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[button \"Photogalleries\" [image KPLPhotogalleriesViewControllerToolbarButtonShadowed.png]]"))
+        << "no count once shown: " << screen;
+    auto list = std::dynamic_pointer_cast<KPLPhotogalleriesViewController>(reader()->photogalleriesViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->delegate(), std::static_pointer_cast<KPLPhotogalleriesViewControllerDelegate>(reader()));
+    EXPECT_TRUE(reader()->notificationBox()->unreadNotificationsOfKind(KPLNotificationKindPhotos)->empty());
+
+    // The results take the popover over; the galleries' button brings the same list back.
+    screen = run("tap Results");
+    EXPECT_FALSE(ns::contains(screen, "Real Aquila celebrate promotion")) << screen;
+    screen = run("tap Photogalleries");
+    EXPECT_TRUE(ns::contains(screen, "\"Real Aquila celebrate promotion\"")) << screen;
+    EXPECT_EQ(reader()->photogalleriesViewController(), list);
+
+    // An album picked there closes the popover, which stays for the next show, and the list is
+    // told not to present the album itself.
+    auto popover = reader()->otherPopoverController();
+    EXPECT_FALSE(reader()->photogalleriesViewControllerShouldShowAlbum(*list, nullptr, nullptr));
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_FALSE(reader()->arePhotogalleriesShown());
+    EXPECT_EQ(reader()->otherPopoverController(), popover);
 }
 
 }  // namespace

@@ -184,6 +184,30 @@ TEST(XMLDocument, BytesThatAreNotUTF8ReadAsReplacementCharacters) {
     EXPECT_EQ((*paragraph)->HTMLString(), "<p>caf\uFFFD \u00e9</p>");
 }
 
+// An element's text is all its text and CDATA at any depth, whatever shape its children take.
+TEST(XMLDocument, AnElementsTextIsAllItsTextWhateverItsChildren) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<a>plain</a>", "plain"},
+        {"<a></a>", ""},
+        {"<a/>", ""},
+        {"<a><![CDATA[<b>kept</b>]]></a>", "<b>kept</b>"},
+        {"<a>one <![CDATA[two]]> three</a>", "one two three"},
+        {"<a>x &amp; y</a>", "x & y"},
+        {"<a><!--note-->after</a>", "after"},
+        {"<a><b>in<c>ner</c></b> out</a>", "inner out"},
+        {"<a>caf\xe9</a>", "caf\uFFFD"},
+        {"<a><![CDATA[\xff]]></a>", "\uFFFD"},
+    };
+    for (const auto& [xmlText, text] : cases) {
+        SCOPED_TRACE(xmlText);
+        auto doc = xml::Document::fromData(bytes(std::string("<r>") + xmlText + "</r>"));
+        ASSERT_TRUE(doc.ok()) << doc.error().localizedDescription();
+        const auto a = doc->rootElement().elementsForName("a");
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(a.front().stringValue(), text);
+    }
+}
+
 constexpr std::string_view kAtom = R"(<?xml version="1.0"?>
 <feed xmlns="http://www.w3.org/2005/Atom" xmlns:media="urn:kpl-test:media">
   <entry>

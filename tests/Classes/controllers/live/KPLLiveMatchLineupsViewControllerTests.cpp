@@ -111,6 +111,21 @@ TEST_F(KPLLiveMatchLineupsViewControllerTests, EachPageListsWhoPlayedWithTheirMa
     EXPECT_FALSE(screen->lineupForTeam(KPLTeam::teamNamed("Somebody Else").get()));
 }
 
+TEST_F(KPLLiveMatchLineupsViewControllerTests, OnlyTheNotifiedClubsHeaderTakesItsNewIcon) {
+    show();
+    auto home = screen->lineupTableHeaderViewForTeam(match->homeTeam().get())->iconImageView();
+    auto away = screen->lineupTableHeaderViewForTeam(match->awayTeam().get())->iconImageView();
+    auto homeBefore = home->image();
+    auto icon = std::make_shared<cg::Image>(2, 2, std::vector<std::uint8_t>(16, 255), 1.0f);
+    match->awayTeam()->setIcon(icon);
+    ns::NotificationCenter::defaultCenter()->post(kKPLTeamIconUpdatedNotification, match->awayTeam());
+    EXPECT_EQ(away->image(), icon);
+    EXPECT_EQ(home->image(), homeBefore);
+    // Another club's icon changes nothing.
+    ns::NotificationCenter::defaultCenter()->post(kKPLTeamIconUpdatedNotification, KPLTeam::teamNamed("Somebody Else"));
+    EXPECT_EQ(away->image(), icon);
+}
+
 TEST_F(KPLLiveMatchLineupsViewControllerTests, TheSubstituteLineIsLaidOutFromTheNumber) {
     show();
     auto cell = std::dynamic_pointer_cast<KPLLiveMatchLineupSubstituteRowCell>(
