@@ -5,6 +5,7 @@
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/media/KPLAlbumPhotogalleryViewController.h"
 #include "Classes/controllers/media/KPLPhotogalleryDownloadViewController.h"
 #include "Classes/networking/KPLAppFeedHTTPClient.h"
 #include "Classes/operations/KPLXMLPhotogalleriesOperation.h"
@@ -26,10 +27,6 @@
 #include "platform/ui/TabBarController.h"
 #include "toolkit/utilities/JXK.h"
 
-#if __has_include("Classes/controllers/media/KPLAlbumPhotogalleryViewController.h")
-#include "Classes/controllers/media/KPLAlbumPhotogalleryViewController.h"
-#define KPL_HAS_ALBUM_VIEWER 1
-#endif
 
 namespace {
 
@@ -43,7 +40,7 @@ void registerNibIfNeeded() {
     });
 }
 
-[[maybe_unused]] void logAlbumEvent(const char* name, const KPLAlbum& album) {
+void logAlbumEvent(const char* name, const KPLAlbum& album) {
     if (album.code()) {
         KPLAnalytics::sharedInstance()->logEvent(name, {{"id", *album.code()}});
     } else {
@@ -202,7 +199,6 @@ bool KPLPhotogalleriesViewController::shouldShowGalleryForAlbum(const std::share
 
 void KPLPhotogalleriesViewController::showGalleryForAlbum(const std::shared_ptr<KPLAlbum>& album, bool animated) {
     if (!album) return;
-#ifdef KPL_HAS_ALBUM_VIEWER
     auto viewer = std::make_shared<KPLAlbumPhotogalleryViewController>();
     viewer->setAlbum(album);
     if (!shouldShowGalleryForAlbum(album, viewer)) return;
@@ -213,12 +209,9 @@ void KPLPhotogalleriesViewController::showGalleryForAlbum(const std::shared_ptr<
     viewer->setPhotogalleryDelegate(std::static_pointer_cast<KPLPhotogalleriesViewController>(sharedController()));
     presentViewController(navigation, animated);
     logAlbumEvent("Photogallery", *album);
-#else
-    (void)animated;
-#endif
 }
 
-void KPLPhotogalleriesViewController::photogalleryViewControllerDidFinish(ui::ViewController&) { dismissViewControllerAnimated(true); }
+void KPLPhotogalleriesViewController::photogalleryViewControllerDidFinish(KPLPhotogalleryViewController&) { dismissViewControllerAnimated(true); }
 
 void KPLPhotogalleriesViewController::showGalleryDownloadingControllerForAlbum(const std::shared_ptr<KPLAlbum>& album, bool animated) {
     if (!album) return;

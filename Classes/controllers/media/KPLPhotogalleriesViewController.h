@@ -22,6 +22,7 @@
 #include "Classes/Models/Album/KPLAlbum.h"
 #include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
 #include "Classes/controllers/media/KPLPhotogalleryDownloadDelegate.h"
+#include "Classes/controllers/media/KPLPhotogalleryViewController.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/views/KPLHintCalloutView.h"
 #include "platform/foundation/DateFormatter.h"
@@ -47,7 +48,8 @@ public:
 
 class KPLPhotogalleriesViewController : public KPLLoadingZebraPagedTableViewController,
                                         public ui::ActionSheetDelegate,
-                                        public KPLPhotogalleryDownloadDelegate {
+                                        public KPLPhotogalleryDownloadDelegate,
+                                        public KPLPhotogalleryViewControllerDelegate {
 public:
     NS_CLASS_NAME(KPLPhotogalleriesViewController)
     static constexpr int kPageSize = 20;
@@ -109,7 +111,7 @@ public:
     int downloadGalleryButtonIndexInActionSheetView() const { return allowsToDownloadPhotosToCameraRoll_ ? 1 : -1; }
     int shareButtonIndexInActionSheetView() const { return allowsToDownloadPhotosToCameraRoll_ ? 2 : 1; }
     // The presented album viewer's Done, and the end of the save screens.
-    void photogalleryViewControllerDidFinish(ui::ViewController& viewer);
+    void photogalleryViewControllerDidFinish(KPLPhotogalleryViewController& viewer) override;
     void photogalleryDownloadControllerDidFinish() override;
 
     // --- The hint of the detail button ---
