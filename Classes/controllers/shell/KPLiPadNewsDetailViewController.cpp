@@ -7,6 +7,8 @@
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/additions/UIImageView+KPLAdditions.h"
 #include "Classes/controllers/JXWebViewController.h"
+#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/media/KPLAlbumPhotogalleryViewController.h"
 #include "Classes/controllers/shell/KPLAppDelegate.h"
 #include "Classes/services/KPLAnalytics.h"
 #include "Classes/services/KPLNotificationBox.h"
@@ -401,12 +403,20 @@ void KPLiPadNewsDetailViewController::showPhotogalleriesAnimated(bool animated) 
 }
 
 bool KPLiPadNewsDetailViewController::photogalleriesViewControllerShouldShowAlbum(
-    KPLPhotogalleriesViewController&, const std::shared_ptr<KPLAlbum>&, const std::shared_ptr<KPLAlbumPhotogalleryViewController>&) {
-    // The popover controller stays for the next show; only what it showed is forgotten. The album
-    // viewer is not in the program yet (the list asks only once it is): presenting it full screen
-    // from the split view, with the reader as its delegate, comes with it.
+    KPLPhotogalleriesViewController&, const std::shared_ptr<KPLAlbum>&, const std::shared_ptr<KPLAlbumPhotogalleryViewController>& viewer) {
+    // The popover controller stays for the next show; only what it showed is forgotten.
     if (otherPopoverController_) otherPopoverController_->dismissPopoverAnimated(true);
     clearFeatureFlags();
+    if (!viewer) return false;
+    auto navigation = KPLNavigationController::initWithRootViewController(viewer);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    navigation->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    navigation->navigationBar()->setTintColor(std::nullopt);
+    viewer->setPhotogalleryDelegate(sharedSelf());
+    ui::ViewController* presenter = splitViewController();
+    if (!presenter) presenter = navigationController();
+    if (!presenter) presenter = this;
+    presenter->presentViewController(navigation, true);
     return false;
 }
 

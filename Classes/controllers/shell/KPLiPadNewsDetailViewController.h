@@ -33,6 +33,7 @@ class KPLiPadNewsDetailViewController : public KPLNewsDetailViewController,
                                         public KPLiPadDetailViewController,
                                         public KPLResultsViewControllerDelegate,
                                         public KPLPhotogalleriesViewControllerDelegate,
+                                        public KPLPhotogalleryViewControllerDelegate,
                                         public ui::PopoverControllerDelegate,
                                         public ui::ActionSheetDelegate {
 public:
@@ -109,10 +110,14 @@ public:
     std::optional<bool> isPresentingResultsViewController(KPLResultsViewController& container) override;
 
     // --- The gallery list's delegate ---
-    // An album picked in the galleries popover: the popover closes and the list is answered NO, so
-    // it does not present the album itself.
+    // An album picked in the galleries popover: the popover closes, the reader presents the album
+    // full screen from the split view, and the list is answered NO so it does not present it too.
     bool photogalleriesViewControllerShouldShowAlbum(KPLPhotogalleriesViewController& list, const std::shared_ptr<KPLAlbum>& album,
                                                      const std::shared_ptr<KPLAlbumPhotogalleryViewController>& viewer) override;
+    // Done on the album viewer (or the article's media viewer): dismissed, and after an album the
+    // galleries popover shows again.
+    using KPLNewsDetailViewController::photogalleryViewControllerDidFinish;
+    void photogalleryViewControllerDidFinish(KPLPhotogalleryViewController& viewer) override { dismissPhotogalleryViewController(viewer); }
 
     // --- Companion magazine application ---
     static ns::URL magazineAppURL();

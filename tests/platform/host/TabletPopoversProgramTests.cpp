@@ -126,13 +126,19 @@ TEST_F(TabletPopoversProgramTests, TheGalleriesPopoverShowsTheAlbumsAndEmptiesTh
     EXPECT_TRUE(ns::contains(screen, "\"Real Aquila celebrate promotion\"")) << screen;
     EXPECT_EQ(reader()->photogalleriesViewController(), list);
 
-    // An album picked there closes the popover, which stays for the next show, and the list is
-    // told not to present the album itself.
+    // An album picked there closes the popover, which stays for the next show, and the reader shows
+    // the album full screen; Done brings the galleries popover back.
     auto popover = reader()->otherPopoverController();
-    EXPECT_FALSE(reader()->photogalleriesViewControllerShouldShowAlbum(*list, nullptr, nullptr));
+    screen = run("row 0 0");
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_FALSE(reader()->arePhotogalleriesShown());
     EXPECT_EQ(reader()->otherPopoverController(), popover);
+    EXPECT_TRUE(ns::contains(screen, "Real Aquila celebrate promotion")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[Done]")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "popover from")) << screen;
+    screen = run("tap Done");
+    EXPECT_TRUE(reader()->arePhotogalleriesShown());
+    EXPECT_TRUE(ns::contains(screen, "popover from [image KPLPhotogalleriesViewControllerToolbarButtonShadowed.png]\n")) << screen;
 }
 
 }  // namespace
