@@ -481,13 +481,11 @@ std::shared_ptr<KPLNewsVideo> KPLNewsDetailViewController::kplprivate_newsVideoF
 
 std::shared_ptr<ui::ViewController> KPLNewsDetailViewController::newPhotogalleryViewControllerToShowNewsMedias(
     const MediaAssets& assets) {
-    for (const auto& asset : assets) {
-        if (!asset) continue;
-        if (const std::optional<ns::URL> url = asset->mediaURL()) {
-            return KPLNewsDetailWebViewController_::initToLoadRequest(net::URLRequest(*url));
-        }
-    }
-    return nullptr;
+    if (assets.empty()) return nullptr;
+    auto viewer = KPLPhotogalleryViewController::initWithNibName(
+        "", "", [assets](JXKMediaThumbnailsViewController& controller) { controller.thumbnailsView()->setMediaAssets(assets); });
+    viewer->setTitle(news_ ? news_->title().value_or("") : "");
+    return viewer;
 }
 
 void KPLNewsDetailViewController::showNewsMediasPhotogalleryViewController(const std::shared_ptr<ui::ViewController>& viewer,
@@ -497,14 +495,10 @@ void KPLNewsDetailViewController::showNewsMediasPhotogalleryViewController(const
     auto navigation = KPLNavigationController::initWithRootViewController(viewer);
     navigation->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     navigation->navigationBar()->setTintColor(std::nullopt);
-    const std::weak_ptr<KPLNewsDetailViewController> weak = weakSelf();
-    const std::weak_ptr<ui::ViewController> weakViewer = viewer;
-    viewer->navigationItem()->setLeftBarButtonItem(
-        ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::Done, [weak, weakViewer](ui::BarButtonItem&) {
-            auto screen = weak.lock();
-            auto shown = weakViewer.lock();
-            if (screen && shown) screen->photogalleryViewControllerDidFinish(*shown);
-        }));
+    // The viewer's Done comes back here.
+    if (auto gallery = std::dynamic_pointer_cast<KPLPhotogalleryViewController>(viewer)) {
+        gallery->setPhotogalleryDelegate(weakSelf().lock());
+    }
     viewer->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     presentViewController(navigation, animated);
 }

@@ -34,6 +34,7 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/ui/Label.h"
 #include "toolkit/media-gallery/JXKMediaAsset.h"
+#include "Classes/controllers/media/KPLPhotogalleryViewController.h"
 
 class JXWebViewController;
 class KPLNewsDetailOperation;
@@ -47,7 +48,8 @@ inline constexpr const char* KPLNewsDetailViewControllerNewsChangedNotification 
 
 class KPLNewsDetailViewController : public KPLAdvertisedViewController,
                                     public ui::WebViewDelegate,
-                                    public JXPageUpDownViewDelegate {
+                                    public JXPageUpDownViewDelegate,
+                                    public KPLPhotogalleryViewControllerDelegate {
 public:
     NS_CLASS_NAME(KPLNewsDetailViewController)
 
@@ -170,6 +172,7 @@ public:
     void dismissNewsMediasPhotogalleryViewControllerAnimated(bool animated);
     virtual void dismissPhotogalleryViewController(ui::ViewController& viewer);
     void photogalleryViewControllerDidFinish(ui::ViewController& viewer) { dismissPhotogalleryViewController(viewer); }
+    void photogalleryViewControllerDidFinish(KPLPhotogalleryViewController& viewer) override { dismissPhotogalleryViewController(viewer); }
 
     // --- Sharing ---
     virtual std::shared_ptr<svc::ShareItem> sharingItemForNews(const KPLNews* news, const std::optional<ns::URL>& shareURL);

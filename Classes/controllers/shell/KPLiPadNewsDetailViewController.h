@@ -33,7 +33,6 @@ class KPLiPadNewsDetailViewController : public KPLNewsDetailViewController,
                                         public KPLiPadDetailViewController,
                                         public KPLResultsViewControllerDelegate,
                                         public KPLPhotogalleriesViewControllerDelegate,
-                                        public KPLPhotogalleryViewControllerDelegate,
                                         public ui::PopoverControllerDelegate,
                                         public ui::ActionSheetDelegate {
 public:
@@ -114,10 +113,6 @@ public:
     // full screen from the split view, and the list is answered NO so it does not present it too.
     bool photogalleriesViewControllerShouldShowAlbum(KPLPhotogalleriesViewController& list, const std::shared_ptr<KPLAlbum>& album,
                                                      const std::shared_ptr<KPLAlbumPhotogalleryViewController>& viewer) override;
-    // Done on the album viewer (or the article's media viewer): dismissed, and after an album the
-    // galleries popover shows again.
-    using KPLNewsDetailViewController::photogalleryViewControllerDidFinish;
-    void photogalleryViewControllerDidFinish(KPLPhotogalleryViewController& viewer) override { dismissPhotogalleryViewController(viewer); }
 
     // --- Companion magazine application ---
     static ns::URL magazineAppURL();

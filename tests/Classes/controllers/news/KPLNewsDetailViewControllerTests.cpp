@@ -22,6 +22,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/Classes/Models/NewsDetail/ArticleTestBundle.h"
 #include "testing/SourcePaths.h"
+#include "Classes/controllers/media/KPLPhotogalleryViewController.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST_F(KPLNewsDetailViewControllerTests, PageLinksDriveTheScreen) {
         {"x-bottombox://link~0", "http://www.kpl-demo.example/news/40190.html", 1},
         {"x-bottombox://link~1", "http://www.kpl-demo.example/news/40201.html", 1},
         {"x-bottombox://link~2", nullptr, 1},  // out of range
-        {"x-bottombox://medias~3", "http://img.feeds.example.net/photos/l/1.jpg", 1},  // always from the first photo
+        {"x-bottombox://medias~3", "http://img.feeds.example.net/photos/l/1.jpg", 1},  // the gallery, from the first photo
         {"x-command://other", nullptr, 1},
         {"x-command://refresh", nullptr, 2},
         {"http://www.kpl-demo.example/elsewhere.html", "http://www.kpl-demo.example/elsewhere.html", 1},
@@ -280,9 +281,19 @@ TEST_F(KPLNewsDetailViewControllerTests, PageLinksDriveTheScreen) {
         auto* presented = dynamic_cast<ui::NavigationController*>(screen->presentedViewController());
         EXPECT_EQ(presented != nullptr, c.presentedURL != nullptr) << c.link;
         if (presented && c.presentedURL) {
-            auto* browser = dynamic_cast<JXWebViewController*>(presented->topViewController());
-            ASSERT_NE(browser, nullptr) << c.link;
-            EXPECT_EQ(browser->webView()->request()->url().absoluteString(), c.presentedURL);
+            ui::ViewController* shown = presented->topViewController();
+            if (auto* gallery = dynamic_cast<KPLPhotogalleryViewController*>(shown)) {
+                // The article's photos and videos in the media gallery, titled with the article.
+                const auto& assets = gallery->thumbnailsView()->mediaAssets();
+                ASSERT_FALSE(assets.empty()) << c.link;
+                EXPECT_EQ(assets.front()->mediaURL()->absoluteString(), c.presentedURL);
+                EXPECT_EQ(gallery->title(), "Derby della Lanterna: Ferrandi out for three weeks");
+            } else {
+                auto* browser = dynamic_cast<JXWebViewController*>(shown);
+                ASSERT_NE(browser, nullptr) << c.link;
+                EXPECT_EQ(browser->webView()->request()->url().absoluteString(), c.presentedURL);
+            }
+            auto* browser = shown;
             EXPECT_EQ(presented->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
             // Done closes it.
             ASSERT_NE(browser->navigationItem()->leftBarButtonItem(), nullptr);
