@@ -19,22 +19,10 @@ public:
     std::shared_ptr<ui::Label> dateLabel() const { return dateLabel_.lock(); }
     std::shared_ptr<ui::Label> otherInfosLabel() const { return otherInfosLabel_.lock(); }
 
-    void setHighlighted(bool highlighted, bool animated) override {
-        KPLLiveMatchCell::setHighlighted(highlighted, animated);
-        etch(highlighted);
-    }
-    void setSelected(bool selected, bool animated) override {
-        KPLLiveMatchCell::setSelected(selected, animated);
-        etch(selected);
-    }
+protected:
+    std::vector<std::shared_ptr<ui::Label>> etchedLabels() const override { return {dateLabel(), otherInfosLabel()}; }
 
 private:
-    void etch(bool flat) {
-        for (const auto& label : {dateLabel(), otherInfosLabel()}) {
-            if (label) label->setShadowOffset(flat ? cg::Size{0, 0} : cg::Size{0, 1});
-        }
-    }
-
     std::weak_ptr<ui::Label> dateLabel_;
     std::weak_ptr<ui::Label> otherInfosLabel_;
 };

@@ -19,22 +19,10 @@ public:
     std::shared_ptr<ui::Label> timeLabel() const { return timeLabel_.lock(); }
     std::shared_ptr<ui::Label> captionLabel() const { return captionLabel_.lock(); }
 
-    void setHighlighted(bool highlighted, bool animated) override {
-        KPLLiveMatchCell::setHighlighted(highlighted, animated);
-        etch(highlighted);
-    }
-    void setSelected(bool selected, bool animated) override {
-        KPLLiveMatchCell::setSelected(selected, animated);
-        etch(selected);
-    }
+protected:
+    std::vector<std::shared_ptr<ui::Label>> etchedLabels() const override { return {timeLabel(), captionLabel()}; }
 
 private:
-    void etch(bool flat) {
-        for (const auto& label : {timeLabel(), captionLabel()}) {
-            if (label) label->setShadowOffset(flat ? cg::Size{0, 0} : cg::Size{0, 1});
-        }
-    }
-
     std::weak_ptr<ui::Label> timeLabel_;
     std::weak_ptr<ui::Label> captionLabel_;
 };

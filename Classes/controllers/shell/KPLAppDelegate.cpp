@@ -26,12 +26,8 @@
 
 // The ad network client of the advertising subsystem; the launch asks it to track a conversion
 // once that subsystem is in the program.
-#if __has_include("advertising/ad-network-client/FWNConversionTracker.h")
 #include "advertising/ad-network-client/FWNConversionTracker.h"
 #define KPL_HAS_CONVERSION_TRACKER 1
-#else
-#define KPL_HAS_CONVERSION_TRACKER 0
-#endif
 
 namespace {
 dispatch::OnceFlag gRatingPromptOnce;
