@@ -2,7 +2,7 @@
 """Writes the demo feeds of the program's demo server into this folder: the article lists of every
 demo section (sixty news over three days, which the server hands out by pages), the answers of a
 search by the name searched, the fans' mail list, one article
-page per news, the answers of the notification box ("update/" and the live list), thumbnails and
+page per news (the newest of the first section with photos and a video), the answers of the notification box ("update/" and the live list), thumbnails and
 the pictures of the article bodies, and "routes.json", which tells the server what answers what.
 
 Run it again after changing the sections or the texts below; the output is the same every time.
@@ -34,6 +34,11 @@ SEARCH = "search"
 LIST_LENGTH = 60
 PAGE = 20
 ITEMS = "/kpl/articles/article"
+# The article that comes with photos and a video (the newest of the first section), and its photos:
+# the picture of the first demo album, its photographer and its caption.
+MEDIA_ARTICLE = "kpl-10001"
+MEDIA_PHOTOS = [(1, "Anna Rossi", "The teams walk out"), (2, "Bruno Colombo", "Kick-off"),
+                (3, "", "A save at the near post")]
 
 # The newest news of every list is from Sunday 20 October 2013 in the morning (Rome, +02:00).
 NEWEST = datetime(2013, 10, 20, 11, 40, tzinfo=timezone(timedelta(hours=2)))
@@ -192,9 +197,25 @@ class Writer:
                 "      <thumb1>%s</thumb1>\n"
                 "      <text><![CDATA[%s]]></text>\n"
                 "      <links>\n        <link url=\"http://www.kpl-demo.example/table.html\">The table</link>\n"
-                "      </links>\n"
+                "      </links>\n%s"
                 "    </article>\n  </articles>\n</kpl>\n" %
-                (n["id"], n["date"], escape(n["title"]), n["id"], big, body))
+                (n["id"], n["date"], escape(n["title"]), n["id"], big, body, self.media_xml(n)))
+
+    def media_xml(self, n):
+        """The newest news of the first section comes with photos and a video: three photos of the
+        first demo album and the derby highlights of the galleries' demo feeds."""
+        if n["id"] != MEDIA_ARTICLE:
+            return ""
+        photos = "".join(
+            "        <photo>\n"
+            "          <thumb1>%s/galleries/photos/501-%d-thumb.jpg</thumb1>\n"
+            "          <thumb2>%s/galleries/photos/501-%d-full.jpg</thumb2>\n"
+            "          <author>%s</author>\n          <description>%s</description>\n"
+            "        </photo>\n" % (IMAGE_HOST, i, IMAGE_HOST, i, author, caption)
+            for i, author, caption in MEDIA_PHOTOS)
+        video = ('        <video url="http://video.kpl-demo.example/watch?v=derby" source="youtube" id="derby" '
+                 'thumb="%s/thumbs/t5.png"/>\n' % IMAGE_HOST)
+        return "      <media>\n%s%s      </media>\n" % (photos, video)
 
     def route(self, path, query, file, **extra):
         entry = {"path": path}

@@ -33,4 +33,71 @@ TEST_F(GalleriesProgramTests, TheGalleriesTabListsAlbumsMarksTheNewOnesAndClears
     EXPECT_TRUE(ns::contains(screen, "\"More...\"")) << screen;
 }
 
+TEST_F(GalleriesProgramTests, AnAlbumOpensOnItsThumbnailsAndTheCarouselWalksItsPhotos) {
+    launch();
+    run("tab Photogalleries");
+    std::string screen = run("row 0 0");
+    EXPECT_TRUE(ns::contains(screen, "grid of 12 cells\n    cell 0\n      [image 501-1-thumb.jpg]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[image 501-12-thumb.jpg]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "label \"12 photos\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "navigation bar: [Done] title \"Real Aquila celebrate promotion\"")) << screen;
+    EXPECT_EQ(served("/xml/photos/", "ida"), (std::vector<std::string>{"501"}));
+
+    // The first photo in full, with its photographer and caption; a swipe hides the bars.
+    screen = run("cell 0");
+    EXPECT_TRUE(ns::contains(screen, "grid of 12 cells, paging\n    cell 0\n      [image 501-1-full.jpg]\n"
+                                     "      caption \"© Bruno Colombo – The teams walk out\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "title \"1 of 12\"")) << screen;
+    screen = run("swipe left");
+    EXPECT_TRUE(ns::contains(screen, "cell 1\n      [image 501-2-full.jpg]")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "navigation bar")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "caption")) << screen;
+
+    // On the third photo a tap brings the bars and the caption back; back returns to the grid.
+    run("swipe left");
+    screen = run("cell 2");
+    EXPECT_TRUE(ns::contains(screen, "cell 2\n      [image 501-3-full.jpg]\n"
+                                     "      caption \"© Chiara Ricci – A save at the near post\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "title \"3 of 12\"")) << screen;
+    screen = run("back");
+    EXPECT_TRUE(ns::contains(screen, "grid of 12 cells\n")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[Done] title \"Real Aquila celebrate promotion\"")) << screen;
+
+    screen = run("tap Done");
+    EXPECT_FALSE(ns::contains(screen, "grid of")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "row 0 0 [image 501.png] \"Real Aquila celebrate promotion\"")) << screen;
+    // The photo list was read once.
+    EXPECT_EQ(served("/xml/photos/", "ida"), (std::vector<std::string>{"501"}));
+}
+
+TEST_F(GalleriesProgramTests, AnArticlesPhotosAndVideosOpenInTheGalleryAndItsVideoPlays) {
+    launch();
+    run("row 0 0");
+    std::string screen = run("tap Close");  // the interstitial that comes with the first article
+    EXPECT_TRUE(ns::contains(screen, "Photos and Videos 3\n  photos, 1 video > [4]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[4] <x-bottombox://medias~0>")) << screen;
+
+    screen = run("link 4");
+    EXPECT_TRUE(ns::contains(screen, "grid of 4 cells\n    cell 0\n      [image 501-1-thumb.jpg]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "cell 3\n      [image t5.png] [video]")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "label \"3 photos, 1 video\"")) << screen;
+    EXPECT_TRUE(ns::contains(
+        screen, "navigation bar: [Done] title \"Borgo Calcio fans sell out the away end for the derby\"")) << screen;
+
+    screen = run("cell 2");
+    EXPECT_TRUE(ns::contains(screen, "[image 501-3-full.jpg]\n      caption \"A save at the near post\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "title \"3 of 4\"")) << screen;
+    // The video's page is read for its stream, which the player is given.
+    screen = run("swipe left");
+    EXPECT_TRUE(ns::contains(screen, "cell 3\n      [image t5.png]\n      movie player "
+                                     "<http://video.kpl-demo.example/streams/derby.mp4?itag=18&sig=demo>")) << screen;
+    EXPECT_EQ(served("/watch", "v"), (std::vector<std::string>{"derby"}));
+
+    run("cell 3");
+    run("back");
+    screen = run("tap Done");
+    EXPECT_TRUE(ns::contains(screen, "web page \"Borgo Calcio fans sell out the away end for the derby\"")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "grid of")) << screen;
+}
+
 }  // namespace
