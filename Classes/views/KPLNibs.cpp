@@ -62,14 +62,15 @@ Objects finish(const std::shared_ptr<ui::TableViewCell>& cell) {
 }
 
 // Title, date and time with a clock: the common part of the photo-gallery and video cells.
+// The title, and under it the clock, date and time, of a 60-point row from `x` on.
 void addTimeParts(KPLTimeCell& cell, float x) {
     auto dark = KPLAdditions::darkTitleColor();
     auto light = KPLAdditions::lightTitleColor();
-    add(cell, "titleLabel", label(cg::Rect(x, 6, 300 - x, 40), ui::Font::boldSystemFontOfSize(14), dark, 2));
-    add(cell, "clockImageView", imageView(cg::Rect(x, 56, 11, 11), ui::ContentMode::Center))
+    add(cell, "titleLabel", label(cg::Rect(x, 6, 300 - x, 32), ui::Font::boldSystemFontOfSize(14), dark, 2));
+    add(cell, "clockImageView", imageView(cg::Rect(x, 41, 11, 11), ui::ContentMode::Center))
         ->setImage(KPLAdditions::bundledImageNamed("KPLTimeCellClock.png"));
-    add(cell, "dateLabel", label(cg::Rect(x + 15, 52, 90, 18), ui::Font::systemFontOfSize(12), light));
-    add(cell, "timeLabel", label(cg::Rect(x + 105, 52, 50, 18), ui::Font::systemFontOfSize(12), light));
+    add(cell, "dateLabel", label(cg::Rect(x + 15, 38, 90, 18), ui::Font::systemFontOfSize(12), light));
+    add(cell, "timeLabel", label(cg::Rect(x + 105, 38, 50, 18), ui::Font::systemFontOfSize(12), light));
 }
 
 Objects newsCell(bool disclosure) {
@@ -87,11 +88,12 @@ Objects newsCell(bool disclosure) {
 
 Objects photogalleryCell() {
     auto cell = std::make_shared<KPLPhotogalleryCell>();
-    cell->setFrame(cg::Rect(0, 0, 320, 80));
+    // As tall as the albums list's rows; the live badge sits on the bottom of the thumbnail.
+    cell->setFrame(cg::Rect(0, 0, 320, 60));
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    add(*cell, "thumbnailImageView", imageView(cg::Rect(6, 6, 68, 68)));
-    addTimeParts(*cell, 82);
-    auto live = add(*cell, "nowLiveLabel", label(cg::Rect(6, 62, 68, 12), ui::Font::boldSystemFontOfSize(9), cg::Color::white()));
+    add(*cell, "thumbnailImageView", imageView(cg::Rect(6, 6, 48, 48)));
+    addTimeParts(*cell, 62);
+    auto live = add(*cell, "nowLiveLabel", label(cg::Rect(6, 42, 48, 12), ui::Font::boldSystemFontOfSize(9), cg::Color::white()));
     live->setTextAlignment(ui::TextAlignment::Center);
     live->setBackgroundColor(KPLPhotogalleryCell::nowLiveColor_());
     live->setHidden(true);
@@ -100,10 +102,10 @@ Objects photogalleryCell() {
 
 Objects youTubeCell() {
     auto cell = std::make_shared<KPLYouTubeCell>();
-    cell->setFrame(cg::Rect(0, 0, 320, 80));
+    cell->setFrame(cg::Rect(0, 0, 320, 60));
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    add(*cell, "thumbnailImageView", imageView(cg::Rect(6, 8, 85, 64)));
-    addTimeParts(*cell, 99);
+    add(*cell, "thumbnailImageView", imageView(cg::Rect(6, 6, 64, 48)));
+    addTimeParts(*cell, 78);
     return finish(cell);
 }
 

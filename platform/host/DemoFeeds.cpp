@@ -7,8 +7,10 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/host/DemoStartDates.h"
 
 namespace host {
 namespace {
@@ -73,6 +75,16 @@ ns::Result<DemoFeeds::Route> readRoute(const ns::Value& entry, std::size_t index
         auto body = readFile(folder + "/" + *file);
         if (!body) return loadError(where + ": cannot read " + *file);
         route.body = std::move(*body);
+        if (entry.contains("startDates")) {
+            const ns::Value& dates = entry["startDates"];
+            const auto* format = dates["format"].string();
+            if (!dates.isDictionary() || !format) return loadError(where + ": \"startDates\" needs a \"format\"");
+            const auto* zone = dates["zone"].string();
+            auto resolved = resolveStartDates(route.body, ns::Clock::current().now(), *format,
+                                              zone ? *zone : std::string("Europe/Rome"));
+            if (!resolved) return loadError(where + ": " + *file + ": " + resolved.error().localizedDescription());
+            route.body = std::move(*resolved);
+        }
         if (route.contentType.empty()) route.contentType = contentTypeForFileName(*file);
         if (entry["timed"].boolValue().value_or(false)) {
             auto timed = DemoTimedDocument::make(route.body);

@@ -21,8 +21,11 @@
 // (20 when the request gives none); other parameter names may be set with "startParameter" and
 // "stepParameter". A "file" route with "timed": true answers its JSON file as a DemoTimedDocument,
 // moving on with the program's clock from the load; its "items", if any, is the JSON pointer of
-// the array it pages the same way. Any start is answered; past the last item the page holds none; a start or step
-// that is no number is a 400. When several routes
+// the array it pages the same way. Any start is answered; past the last item the page holds none;
+// a start or step that is no number is a 400. A "file" route with "startDates":
+// {"format": "yyyy-MM-dd'T'HH:mm:ssxxx", "zone": "Europe/Rome"} ("zone" optional) has the
+// "{{start-600}}" marks of its file written as dates at load, relative to the program's clock then
+// (host::resolveStartDates), before any paging. When several routes
 // answer a request, an exact path beats a prefix, then more query parameters beat fewer, then the
 // earlier route wins. A request no route answers gets 404.
 //

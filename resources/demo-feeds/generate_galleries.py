@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the photo galleries' demo feeds into the folder "galleries": the album list
 (twenty-seven albums, which the demo server hands out a page at a time), the photo list of every
-album, the albums' thumbnails (PNG) and the photos in three sizes (JPEG), and a video page whose data block names a
+album (two of them updated minutes before the demo server started), the albums' thumbnails (PNG) and the photos in three sizes (JPEG), and a video page whose data block names a
 stream, for the stream extractor; then "routes-galleries.json", which tells the demo server what
 answers what.
 
@@ -22,6 +22,9 @@ VIDEO_HOST = "http://video.kpl-demo.example"
 
 NEWEST = datetime(2013, 10, 20, 11, 40, tzinfo=timezone(timedelta(hours=2)))
 ALBUM_COUNT = 27
+# The albums updated in the last half hour ("Live Now"): their update as the demo server writes it
+# at its start (see the "startDates" of the album list's route).
+LIVE_UPDATES = {2: "{{start-600}}", 5: "{{start-1500}}"}
 
 CLUBS = ["Vigor Lucca", "Real Aquila", "Borgo Calcio", "Atletico Tirreno", "Sporting Brenta", "Olimpia Sannio",
          "Dinamo Lagune", "Unione Cimino", "Pro Vesuvio", "Fortitudo Adige", "Virtus Marca", "Audax Murge"]
@@ -133,11 +136,13 @@ def album_xml(n):
     club = CLUBS[n % len(CLUBS)]
     title = SUBJECTS[n % len(SUBJECTS)].format(club=club)
     date = NEWEST - timedelta(hours=7 * (n - 1))
-    update = date + timedelta(minutes=20) if n % 4 == 1 else date
+    update = feed_date(date + timedelta(minutes=20) if n % 4 == 1 else date)
+    # Two albums are being added to now: the server writes their update as minutes before it started.
+    update = LIVE_UPDATES.get(n, update)
     return ("    <album>\n      <id>{code}</id>\n      <title>{title}</title>\n      <date>{date}</date>\n"
             "      <update>{update}</update>\n      <tags><tag>calcio</tag></tags>\n"
             "      <thumbs><thumb2>{host}/galleries/albums/{code}.png</thumb2></thumbs>\n    </album>\n").format(
-        code=album_code(n), title=escape(title), date=feed_date(date), update=feed_date(update), host=IMAGE_HOST)
+        code=album_code(n), title=escape(title), date=feed_date(date), update=update, host=IMAGE_HOST)
 
 
 def albums_page(first, last):
@@ -185,7 +190,7 @@ def main():
     # from the number of albums it holds, so any start is answered.
     write("albums/albums.xml", albums_page(1, ALBUM_COUNT))
     routes.append({"file": "galleries/albums/albums.xml", "path": FEED, "query": {"type": "album"},
-                   "items": "/vqs/albums/album"})
+                   "items": "/vqs/albums/album", "startDates": {"format": "yyyy-MM-dd'T'HH:mm:ssxxx"}})
     for n in range(1, ALBUM_COUNT + 1):
         code = album_code(n)
         write("photos/{}.xml".format(code), photos_xml(n))

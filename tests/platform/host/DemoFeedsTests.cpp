@@ -1,4 +1,5 @@
 #include "platform/host/DemoFeeds.h"
+#include "platform/host/DemoStartDates.h"
 #include "platform/host/DemoTurns.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,47 @@ TEST_F(DemoFeedsTests, AListFileIsAnsweredByPagesFromAnyStart) {
 }
 
 // A search route answers every query that holds its name, whatever the case and accents.
+TEST_F(DemoFeedsTests, StartDatesAreWrittenRelativeToTheProgramsClockAtLoad) {
+    // The environment's clock stands at Sunday 20 October 2013, 12:00 UTC (14:00 in Rome).
+    struct Case {
+        std::string text;
+        std::string resolved;
+    };
+    const std::vector<Case> cases = {
+        {"<update>{{start-600}}</update>", "<update>2013-10-20T13:50:00+02:00</update>"},
+        {"{{start}} and {{start+90}}", "2013-10-20T14:00:00+02:00 and 2013-10-20T14:01:30+02:00"},
+        {"no marks {{ at all }}", "no marks {{ at all }}"},
+    };
+    for (const auto& c : cases) {
+        auto resolved = host::resolveStartDates(c.text, clock().now(), "yyyy-MM-dd'T'HH:mm:ssxxx", "Europe/Rome");
+        ASSERT_TRUE(resolved) << c.text;
+        EXPECT_EQ(*resolved, c.resolved) << c.text;
+    }
+    for (const std::string bad : {"{{start", "{{start-}}", "{{start 600}}", "{{start-10m}}", "{{start+}}"}) {
+        auto resolved = host::resolveStartDates(bad, clock().now(), "yyyy", "Europe/Rome");
+        ASSERT_FALSE(resolved) << bad;
+        EXPECT_TRUE(ns::contains(resolved.error().localizedDescription(), "malformed start date")) << bad;
+    }
+    EXPECT_FALSE(host::resolveStartDates("{{start}}", clock().now(), "yyyy", "Nowhere/Atlantis"));
+
+    // In a paged list the marks are resolved before the paging; a later clock does not move them.
+    write("albums.xml", "<vqs><albums><album><update>{{start-600}}</update></album>"
+                        "<album><update>{{start-7200}}</update></album></albums></vqs>");
+    auto feeds = load(R"({"routes": [{"path": "/xml/photos/", "file": "albums.xml", "items": "/vqs/albums/album",
+        "startDates": {"format": "HH:mm", "zone": "UTC"}}]})");
+    ASSERT_TRUE(feeds);
+    advance(3600);
+    auto answer = feeds->answer(request("/xml/photos/?start=1&step=1"));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(ns::contains(answer.body, "<update>10:00</update>")) << answer.body;
+    EXPECT_FALSE(ns::contains(answer.body, "11:50")) << answer.body;
+
+    write("routes.json", R"({"routes": [{"path": "/a", "file": "albums.xml", "startDates": {"zone": "UTC"}}]})");
+    auto missingFormat = DemoFeeds::load(folder());
+    ASSERT_FALSE(missingFormat);
+    EXPECT_TRUE(ns::contains(missingFormat.error().localizedDescription(), "\"startDates\" needs a \"format\""));
+}
+
 TEST_F(DemoFeedsTests, ASearchRouteAnswersTheQueriesThatNameIt) {
     write("ferri.xml", "ferri");
     write("none.xml", "none");
@@ -225,6 +267,10 @@ TEST_F(DemoFeedsTests, TheShippedDemoFeedsLoad) {
                                      "/thumbs/t0.png", "/images/p0.png"}) {
         EXPECT_EQ((*feeds)->answer(request(target)).status, 200) << target;
     }
+    // Two albums were updated minutes before the server started, whenever that is.
+    const auto albums = (*feeds)->answer(request("/xml/photos/?output=xml&start=0&step=20&type=album"));
+    EXPECT_TRUE(ns::contains(albums.body, "<update>2013-10-20T13:50:00+02:00</update>")) << albums.body;
+    EXPECT_TRUE(ns::contains(albums.body, "<update>2013-10-20T13:35:00+02:00</update>")) << albums.body;
 }
 
 // Answers that take turns, through the routes.

@@ -22,6 +22,12 @@ TEST_F(GalleriesProgramTests, TheGalleriesTabListsAlbumsMarksTheNewOnesAndClears
     EXPECT_FALSE(ns::contains(screen, "\"Photogalleries\" (3)")) << screen;
     EXPECT_TRUE(ns::contains(screen, "row 0 0 [image 501.png] \"Real Aquila celebrate promotion\" \"Sun, 20 October 2013\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "(>) (new)\n  row 0 3 [image 504.png] \"The goals of Sporting Brenta\"")) << screen;
+    // Albums updated in the last half hour carry the live badge on their thumbnail.
+    EXPECT_TRUE(ns::contains(screen, "\"Training day at Borgo Calcio\" \"Sun, 20 October 2013\" \"4:40 AM\" "
+                                     "[image KPLTimeCellClock.png] \"LIVE NOW\" (>) (new)")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Olimpia Sannio unveil the new kit\" \"Sat, 19 October 2013\" \"7:40 AM\" "
+                                     "[image KPLTimeCellClock.png] \"LIVE NOW\" (>)\n")) << screen;
+    EXPECT_EQ(occurrences(screen, "LIVE NOW"), 2) << screen;
     EXPECT_EQ(served("/xml/photos/", "start"), (std::vector<std::string>{"0"}));
 
     // The second page, then the empty third one; the more row stays.
