@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ScreenPrinter.h"
 
 namespace ui {
@@ -109,7 +110,13 @@ cg::Size Button::sizeThatFits(cg::Size) const {
 void Button::describe(ScreenDescription& out) const {
     std::string title = currentTitle();
     std::string line = "button";
-    if (!title.empty()) line += " " + ScreenDescription::quote(title);
+    if (!title.empty()) {
+        line += " " + ScreenDescription::quote(title);
+    } else if (auto image = currentImage()) {
+        // A button that shows only a picture (an arrow, say) reads as that picture.
+        const std::string name = nameOfImage(image.get());
+        line += name.empty() ? " [image]" : " [image " + name + "]";
+    }
     if (!isEnabled()) line += " (disabled)";
     if (isSelected()) line += " (selected)";
     out.line(line);

@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/BarItems.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/NavigationBar.h"
@@ -160,6 +161,28 @@ TEST_F(ScreenPrinterTests, PrintsRowPicturesEveryPickerRowAndWhatBarsHold) {
     bar->pushNavigationItem(item, false);
     bar->describe(out);
     EXPECT_EQ(out.lines().back(), "navigation bar: title search bar \"Ferri\" right [stepper: [Less] [More]]");
+
+    // A button reads as its title; one with only a picture, as the picture.
+    auto arrow = std::make_shared<cg::Image>(2, 2, std::vector<std::uint8_t>(16, 255), 1.0f);
+    setNameOfImage(arrow, "arrow.png");
+    struct Case {
+        std::string title;
+        std::shared_ptr<cg::Image> image;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"Close", arrow, "button \"Close\""},
+        {"", arrow, "button [image arrow.png]"},
+        {"", std::make_shared<cg::Image>(1, 1, std::vector<std::uint8_t>(4, 0), 1.0f), "button [image]"},
+        {"", nullptr, "button"},
+    };
+    for (const auto& c : cases) {
+        auto button = std::make_shared<Button>(cg::Rect(0, 0, 40, 40));
+        if (!c.title.empty()) button->setTitle(c.title, kControlStateNormal);
+        if (c.image) button->setImage(c.image, kControlStateNormal);
+        button->describe(out);
+        EXPECT_EQ(out.lines().back(), c.line);
+    }
 }
 
 }  // namespace
