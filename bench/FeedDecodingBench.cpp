@@ -1,7 +1,6 @@
-// Decoding of a page of twenty articles and of a whole live match, each beside the bare parse of
-// the same bytes (libxml2 parse plus the XPath of the articles; simdjson parse), so the cost of the
-// decoding itself is the difference. The match's decoding is also split at its first stage, the
-// platform's JSON reader.
+// Decoding of a page of twenty articles, of a whole live match and of a one-line live update, each
+// beside the bare parse of the same bytes (libxml2 parse plus the XPath of the articles; simdjson
+// parse), so the cost of the decoding itself is the difference.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
@@ -12,7 +11,6 @@
 
 #include "Classes/operations/KPLLiveMatchUpdateOperation.h"
 #include "Classes/operations/KPLNewsListOperation.h"
-#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/TimeZone.h"
 
 namespace {
@@ -31,6 +29,34 @@ const ns::Data& newsPage() {
 const ns::Data& liveMatch() {
     static const ns::Data data = fixture("live/match_full_large.json");
     return data;
+}
+
+// An incremental answer: the match's information and one new commentary line.
+const ns::Data& liveUpdate() {
+    static const ns::Data data = fixture("live/match_update_one_line.json");
+    return data;
+}
+
+void bareParse(benchmark::State& state, const ns::Data& data) {
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        // The padded copy is part of what the reader pays too.
+        simdjson::padded_string text(reinterpret_cast<const char*>(data.data()), data.size());
+        auto document = parser.parse(text);
+        benchmark::DoNotOptimize(document.error());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
+void matchDecode(benchmark::State& state, const ns::Data& data) {
+    for (auto _ : state) {
+        auto operation = std::make_shared<KPLLiveMatchUpdateOperation>();
+        operation->setData(data);
+        operation->start();
+        if (!operation->success()) state.SkipWithError("match not decoded");
+        benchmark::DoNotOptimize(operation->liveMatch());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
 void NewsPageBareParse(benchmark::State& state) {
@@ -63,42 +89,17 @@ void NewsPageDecode(benchmark::State& state) {
 }
 BENCHMARK(NewsPageDecode);
 
-void LiveMatchBareParse(benchmark::State& state) {
-    const ns::Data& data = liveMatch();
-    simdjson::dom::parser parser;
-    for (auto _ : state) {
-        // The padded copy is part of what the reader pays too.
-        simdjson::padded_string text(reinterpret_cast<const char*>(data.data()), data.size());
-        auto document = parser.parse(text);
-        benchmark::DoNotOptimize(document.error());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
-}
+void LiveMatchBareParse(benchmark::State& state) { bareParse(state, liveMatch()); }
 BENCHMARK(LiveMatchBareParse);
 
-// The platform's JSON reader alone (simdjson into dynamic values), the first stage of the decoding.
-void LiveMatchJSONReader(benchmark::State& state) {
-    const ns::Data& data = liveMatch();
-    for (auto _ : state) {
-        auto value = ns::JSONSerialization::JSONObjectWithData(data);
-        benchmark::DoNotOptimize(value.ok());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
-}
-BENCHMARK(LiveMatchJSONReader);
-
-void LiveMatchDecode(benchmark::State& state) {
-    const ns::Data& data = liveMatch();
-    for (auto _ : state) {
-        auto operation = std::make_shared<KPLLiveMatchUpdateOperation>();
-        operation->setData(data);
-        operation->start();
-        if (!operation->success()) state.SkipWithError("match not decoded");
-        benchmark::DoNotOptimize(operation->liveMatch());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
-}
+void LiveMatchDecode(benchmark::State& state) { matchDecode(state, liveMatch()); }
 BENCHMARK(LiveMatchDecode);
+
+void LiveUpdateBareParse(benchmark::State& state) { bareParse(state, liveUpdate()); }
+BENCHMARK(LiveUpdateBareParse);
+
+void LiveUpdateDecode(benchmark::State& state) { matchDecode(state, liveUpdate()); }
+BENCHMARK(LiveUpdateDecode);
 
 }  // namespace
 

@@ -17,8 +17,8 @@ int saturated(double value) {
 
 }  // namespace
 
-std::optional<std::string> stringOf(const ns::Value& value) {
-    if (auto s = value.string()) return *s;
+std::optional<std::string> stringOf(const ns::JSONElement& value) {
+    if (auto s = value.string()) return std::string(*s);
     return std::nullopt;
 }
 
@@ -33,18 +33,18 @@ int leadingInteger(std::string_view text) {
     return saturated(negative ? -value : value);
 }
 
-std::optional<int> integerOf(const ns::Value& value) {
+std::optional<int> integerOf(const ns::JSONElement& value) {
     if (value.isNumber()) return saturated(value.doubleValue().value_or(0));
     if (auto s = value.string()) return leadingInteger(*s);
     return std::nullopt;
 }
 
-std::optional<int> numberOrTextOf(const ns::Value& value) {
+std::optional<int> numberOrTextOf(const ns::JSONElement& value) {
     if (auto s = value.string(); s && s->empty()) return std::nullopt;
     return integerOf(value);
 }
 
-std::optional<bool> flagOf(const ns::Value& value) {
+std::optional<bool> flagOf(const ns::JSONElement& value) {
     if (value.isNumber()) return value.doubleValue().value_or(0) != 0;
     auto s = value.string();
     if (!s) return std::nullopt;

@@ -5,25 +5,25 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/Value.h"
+#include "platform/foundation/JSONDocument.h"
 
 namespace KPLFeedValueReader {
 
 // The string, or nil for any other kind.
-std::optional<std::string> stringOf(const ns::Value& value);
+std::optional<std::string> stringOf(const ns::JSONElement& value);
 
 // The integer at the start of a string: leading blanks, an optional sign, digits ("45+" is 45,
 // "abc" is 0). Saturates instead of overflowing.
 int leadingInteger(std::string_view text);
 
 // A number, or a string read as an integer (0 when it is not one); nil for any other kind.
-std::optional<int> integerOf(const ns::Value& value);
+std::optional<int> integerOf(const ns::JSONElement& value);
 
 // A number, or a string that is not empty, read as an integer; nil otherwise.
-std::optional<int> numberOrTextOf(const ns::Value& value);
+std::optional<int> numberOrTextOf(const ns::JSONElement& value);
 
 // The truth value of a number (non-zero) or of a string (Y, y, T, t or a digit 1-9 after leading
 // blanks, an optional sign and zeros); nil for any other kind.
-std::optional<bool> flagOf(const ns::Value& value);
+std::optional<bool> flagOf(const ns::JSONElement& value);
 
 }  // namespace KPLFeedValueReader

@@ -6,7 +6,6 @@
 #include "Classes/operations/KPLFeedValueReader.h"
 #include "Classes/services/KPLTeam.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/URL.h"
 #include "toolkit/utilities/JXK.h"
@@ -19,7 +18,7 @@ using KPLFeedValueReader::numberOrTextOf;
 using KPLFeedValueReader::stringOf;
 using Players = KPLLiveMatchUpdateOperation::Players;
 
-const ns::Value& live(const ns::Value& root) { return root["vqs"]["live"]; }
+ns::JSONElement live(const ns::JSONElement& root) { return root["vqs"]["live"]; }
 
 int commentaryTypeFromFeed(int feedType) {
     switch (feedType) {
@@ -44,11 +43,11 @@ bool dateIsEarlier(const std::optional<ns::Date>& a, const std::optional<ns::Dat
     return KPLLiveMatchEventDateIsEarlier(a, b);
 }
 
-// The elements of a JSON array, in order; the feed sends lists either as arrays or as objects.
-std::vector<const ns::Value*> entriesOfArray(const ns::Value& array) {
-    std::vector<const ns::Value*> entries;
-    for (const auto& entry : *array.array()) entries.push_back(&entry);
-    return entries;
+// The values of a JSON object in key order; the feed sends lists either as arrays or as objects.
+std::vector<ns::JSONElement> valuesOf(const ns::JSONElement& object) {
+    std::vector<ns::JSONElement> values;
+    for (const auto& member : object.members()) values.push_back(member.value);
+    return values;
 }
 
 }  // namespace
@@ -66,24 +65,31 @@ ns::DateFormatter& KPLLiveMatchUpdateOperation::dateFormatter() {
     return *dateFormatter_;
 }
 
-std::optional<ns::Date> KPLLiveMatchUpdateOperation::dateFrom(const ns::Value& value) {
+std::optional<ns::Date> KPLLiveMatchUpdateOperation::dateFrom(const ns::JSONElement& value) {
     auto text = value.string();
     if (!text) return std::nullopt;
-    ns::DateFormatter& formatter = dateFormatter();
-    if (!localDates_) localDates_.emplace(formatter.timeZone());
-    if (auto date = localDates_->read(*text)) return date;
-    return formatter.dateFromString(*text);
+    // The feed's zone and its offsets are the same for every answer, so each decoding thread keeps
+    // one quick reader rather than each operation looking the zone up again.
+    thread_local std::optional<KPLFeedDateReader::LocalDates> romeDates =
+        []() -> std::optional<KPLFeedDateReader::LocalDates> {
+        if (auto rome = ns::TimeZone::withName("Europe/Rome")) return KPLFeedDateReader::LocalDates(*rome);
+        return std::nullopt;
+    }();
+    if (romeDates) {
+        if (auto date = romeDates->read(*text)) return date;
+    }
+    return dateFormatter().dateFromString(*text);
 }
 
 void KPLLiveMatchUpdateOperation::main() {
     if (isCancelled()) return;
-    auto json = ns::JSONSerialization::JSONObjectWithData(data_);
+    auto json = ns::JSONDocument::read(data_);
     if (isCancelled()) return;
-    if (!json.ok() || !json->isDictionary()) {
+    if (!json.ok() || !json->root().isDictionary()) {
         if (!json.ok()) error_ = json.error();
         return;
     }
-    const ns::Value& root = *json;
+    const ns::JSONElement root = json->root();
 
     auto idlive = stringOf(live(root)["info"]["idlive"]);
     auto match = idlive ? KPLLiveMatch::initWithCode(idlive) : std::make_shared<KPLLiveMatch>();
@@ -126,9 +132,9 @@ void KPLLiveMatchUpdateOperation::main() {
     foundAscendingCommentaryEvents_ = std::move(found);
 }
 
-bool KPLLiveMatchUpdateOperation::fillLiveMatch(KPLLiveMatch& match, const ns::Value& root) {
+bool KPLLiveMatchUpdateOperation::fillLiveMatch(KPLLiveMatch& match, const ns::JSONElement& root) {
     if (isCancelled()) return false;
-    const ns::Value& liveObject = live(root);
+    const ns::JSONElement liveObject = live(root);
     if (!liveObject.isDictionary()) return false;
     if (isCancelled()) return false;
 
@@ -139,14 +145,14 @@ bool KPLLiveMatchUpdateOperation::fillLiveMatch(KPLLiveMatch& match, const ns::V
     match.setCommentaryLive(flagOf(liveObject["diretta"]).value_or(false));
     if (isCancelled()) return false;
 
-    const ns::Value& info = liveObject["info"];
+    const ns::JSONElement info = liveObject["info"];
     if (info.isDictionary()) {
         match.setRefereeName(stringOf(info["arbitro"]));
         match.setCommentaryAuthor(stringOf(info["autore"]));
         match.setDate(dateFrom(info["data_ora"]));
 
         for (const bool home : {true, false}) {
-            const ns::Value& team = info[home ? "squadra1" : "squadra2"];
+            const ns::JSONElement team = info[home ? "squadra1" : "squadra2"];
             if (team.isDictionary()) {
                 auto teamObject = teamFrom(team);
                 auto teamCode = stringOf(team["idsquadra"]);
@@ -170,7 +176,7 @@ bool KPLLiveMatchUpdateOperation::fillLiveMatch(KPLLiveMatch& match, const ns::V
         match.setState(stateForJSONString(info["idstato"]));
     }
 
-    const ns::Value& now = liveObject["tempo_attuale"];
+    const ns::JSONElement now = liveObject["tempo_attuale"];
     if (now.isDictionary()) {
         match.setStatusDescription(stringOf(now["descrizione"]));
         match.setCurrentTime(integerOf(now["minuto2"]).value_or(KPLLiveMatchUndefinedTime));
@@ -179,7 +185,7 @@ bool KPLLiveMatchUpdateOperation::fillLiveMatch(KPLLiveMatch& match, const ns::V
     return !isCancelled();
 }
 
-std::shared_ptr<KPLTeam> KPLLiveMatchUpdateOperation::teamFrom(const ns::Value& teamObject) {
+std::shared_ptr<KPLTeam> KPLLiveMatchUpdateOperation::teamFrom(const ns::JSONElement& teamObject) {
     auto name = teamObject["squadra"].string();
     if (!name) return nullptr;
     auto team = KPLTeam::teamNamed(*name);
@@ -191,9 +197,9 @@ std::shared_ptr<KPLTeam> KPLLiveMatchUpdateOperation::teamFrom(const ns::Value& 
     return team;
 }
 
-std::shared_ptr<KPLLiveMatchLineup> KPLLiveMatchUpdateOperation::lineupForHomeTeam(bool home, const ns::Value& root) {
+std::shared_ptr<KPLLiveMatchLineup> KPLLiveMatchUpdateOperation::lineupForHomeTeam(bool home, const ns::JSONElement& root) {
     if (isCancelled()) return nullptr;
-    const ns::Value& team = live(root)["info"][home ? "squadra1" : "squadra2"];
+    const ns::JSONElement team = live(root)["info"][home ? "squadra1" : "squadra2"];
     auto entries = lineupPlayerDictionariesArrayFromJSONObject(live(root)[home ? "formazione1" : "formazione2"]);
     if (!entries && !team.isDictionary()) return nullptr;
     if (isCancelled()) return nullptr;
@@ -207,10 +213,10 @@ std::shared_ptr<KPLLiveMatchLineup> KPLLiveMatchUpdateOperation::lineupForHomeTe
     if (entries) {
         Players players;
         players.reserve(entries->size());
-        for (const ns::Value* entry : *entries) {
+        for (const ns::JSONElement& entry : *entries) {
             if (isCancelled()) return nullptr;
-            const ns::Value& player = (*entry)["giocatore"];
-            if (!entry->isDictionary() || !player.isDictionary()) continue;
+            const ns::JSONElement player = entry["giocatore"];
+            if (!entry.isDictionary() || !player.isDictionary()) continue;
             if (auto one = playerForDictionary(player)) players.push_back(std::move(one));
         }
         lineup->setPlayers(std::move(players));
@@ -218,41 +224,46 @@ std::shared_ptr<KPLLiveMatchLineup> KPLLiveMatchUpdateOperation::lineupForHomeTe
     return lineup;
 }
 
-std::optional<std::vector<const ns::Value*>> KPLLiveMatchUpdateOperation::lineupPlayerDictionariesArrayFromJSONObject(
-    const ns::Value& object) {
+std::optional<std::vector<ns::JSONElement>> KPLLiveMatchUpdateOperation::lineupPlayerDictionariesArrayFromJSONObject(
+    const ns::JSONElement& object) {
     if (isCancelled()) return std::nullopt;
-    if (object.isArray()) return entriesOfArray(object);
-    auto dictionary = object.dictionary();
-    if (!dictionary) return std::nullopt;
-    std::vector<const ns::Value*> entries;
-    for (const auto& [key, entry] : *dictionary) entries.push_back(&entry);
-    auto position = [](const ns::Value* entry) { return integerOf((*entry)["giocatore"]["posizione"]).value_or(-1); };
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const ns::Value* a, const ns::Value* b) { return position(a) < position(b); });
+    if (object.isArray()) return object.elements();
+    if (!object.isDictionary()) return std::nullopt;
+    std::vector<std::pair<int, ns::JSONElement>> positioned;
+    for (const ns::JSONElement& entry : valuesOf(object)) {
+        positioned.emplace_back(integerOf(entry["giocatore"]["posizione"]).value_or(-1), entry);
+    }
+    std::stable_sort(positioned.begin(), positioned.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ns::JSONElement> entries;
+    entries.reserve(positioned.size());
+    for (const auto& [position, entry] : positioned) entries.push_back(entry);
     return entries;
 }
 
-std::shared_ptr<KPLLiveMatchPlayer> KPLLiveMatchUpdateOperation::playerForDictionary(const ns::Value& dictionary) {
+std::shared_ptr<KPLLiveMatchPlayer> KPLLiveMatchUpdateOperation::playerForDictionary(const ns::JSONElement& dictionary) {
     if (isCancelled()) return nullptr;
+    const auto [code, name, position, shirt] =
+        dictionary.valuesForKeys<4>({"idgiocatore", "nome", "posizione", "numero"});
     auto player = std::make_shared<KPLLiveMatchPlayer>();
-    player->setCode(stringOf(dictionary["idgiocatore"]));
-    player->setName(stringOf(dictionary["nome"]));
-    player->setPositionIndex(integerOf(dictionary["posizione"]).value_or(KPLLiveMatchPlayerUndefinedPositionIndex));
+    player->setCode(stringOf(code));
+    player->setName(stringOf(name));
+    player->setPositionIndex(integerOf(position).value_or(KPLLiveMatchPlayerUndefinedPositionIndex));
     if (isCancelled()) return nullptr;
-    const int number = integerOf(dictionary["numero"]).value_or(KPLLiveMatchPlayerUndefinedNumber);
+    const int number = integerOf(shirt).value_or(KPLLiveMatchPlayerUndefinedNumber);
     player->setNumber(number > 0 ? number : KPLLiveMatchPlayerUndefinedNumber);
     return player;
 }
 
 KPLLiveMatchUpdateOperation::KeyEvents KPLLiveMatchUpdateOperation::ascendingKeyEventsContainedIntoJSONDictionary(
-    const ns::Value& root) {
+    const ns::JSONElement& root) {
     if (isCancelled()) return {};
-    const ns::Value& events = live(root)["info"]["eventi"];
+    const ns::JSONElement events = live(root)["info"]["eventi"];
     if (isCancelled()) return {};
     KeyEvents keyEvents;
-    if (auto dictionary = events.dictionary()) {
-        for (const auto& [key, value] : *dictionary) {
-            const ns::Value& event = value["evento"];
+    if (events.isDictionary()) {
+        for (const ns::JSONElement& value : valuesOf(events)) {
+            const ns::JSONElement event = value["evento"];
             if (!event.isDictionary()) continue;
             if (auto keyEvent = keyEventForEventDictionary(event)) keyEvents.push_back(std::move(keyEvent));
         }
@@ -263,7 +274,7 @@ KPLLiveMatchUpdateOperation::KeyEvents KPLLiveMatchUpdateOperation::ascendingKey
 }
 
 std::shared_ptr<KPLLiveMatchKeyEvent> KPLLiveMatchUpdateOperation::keyEventForEventDictionary(
-    const ns::Value& dictionary) {
+    const ns::JSONElement& dictionary) {
     if (isCancelled()) return nullptr;
     auto code = stringOf(dictionary["chiave"]);
     if (!code) return nullptr;
@@ -276,7 +287,7 @@ std::shared_ptr<KPLLiveMatchKeyEvent> KPLLiveMatchUpdateOperation::keyEventForEv
 
 std::optional<KPLLiveMatchUpdateOperation::KeyEvents>
 KPLLiveMatchUpdateOperation::descendingFullKeyEventsFilledWithCommentaryEventsContainedIntoJSONDictionary(
-    const ns::Value& root, const KeyEvents& existingAscendingKeyEvents, const std::optional<std::string>& homeTeamCode,
+    const ns::JSONElement& root, const KeyEvents& existingAscendingKeyEvents, const std::optional<std::string>& homeTeamCode,
     const std::shared_ptr<KPLTeam>& homeTeam, const Players& homeTeamPlayers,
     const std::optional<std::string>& awayTeamCode, const std::shared_ptr<KPLTeam>& awayTeam,
     const Players& awayTeamPlayers, CommentaryEvents& foundAscendingCommentaryEvents) {
@@ -287,10 +298,10 @@ KPLLiveMatchUpdateOperation::descendingFullKeyEventsFilledWithCommentaryEventsCo
     CommentaryEvents found;
     if (entries) {
         found.reserve(entries->size());
-        for (const ns::Value* entry : *entries) {
+        for (const ns::JSONElement& entry : *entries) {
             if (isCancelled()) return std::nullopt;
-            const ns::Value& action = (*entry)["azione"];
-            if (!entry->isDictionary() || !action.isDictionary()) continue;
+            const ns::JSONElement action = entry["azione"];
+            if (!entry.isDictionary() || !action.isDictionary()) continue;
             auto event = commentaryEventForDictionary(action, homeTeamCode, homeTeam, homeTeamPlayers, awayTeamCode,
                                                       awayTeam, awayTeamPlayers);
             if (event) found.push_back(std::move(event));
@@ -307,48 +318,51 @@ KPLLiveMatchUpdateOperation::descendingFullKeyEventsFilledWithCommentaryEventsCo
     return keyEvents;
 }
 
-std::optional<std::vector<const ns::Value*>> KPLLiveMatchUpdateOperation::commentaryDictionaryArrayFromJSONObject(
-    const ns::Value& object) {
+std::optional<std::vector<ns::JSONElement>> KPLLiveMatchUpdateOperation::commentaryDictionaryArrayFromJSONObject(
+    const ns::JSONElement& object) {
     if (isCancelled()) return std::nullopt;
-    if (object.isArray()) return entriesOfArray(object);
-    auto dictionary = object.dictionary();
-    if (!dictionary) return std::nullopt;
-    std::vector<std::pair<std::optional<ns::Date>, const ns::Value*>> dated;
-    for (const auto& [key, entry] : *dictionary) {
-        if (entry.isDictionary()) dated.emplace_back(dateFrom(entry["azione"]["data"]), &entry);
+    if (object.isArray()) return object.elements();
+    if (!object.isDictionary()) return std::nullopt;
+    std::vector<std::pair<std::optional<ns::Date>, ns::JSONElement>> dated;
+    for (const ns::JSONElement& entry : valuesOf(object)) {
+        if (entry.isDictionary()) dated.emplace_back(dateFrom(entry["azione"]["data"]), entry);
     }
     // Lines without a readable date go first, in key order.
     std::stable_sort(dated.begin(), dated.end(),
                      [](const auto& a, const auto& b) { return dateIsEarlier(a.first, b.first); });
-    std::vector<const ns::Value*> entries;
+    std::vector<ns::JSONElement> entries;
+    entries.reserve(dated.size());
     for (const auto& [date, entry] : dated) entries.push_back(entry);
     return entries;
 }
 
 std::shared_ptr<KPLLiveMatchCommentaryEvent> KPLLiveMatchUpdateOperation::commentaryEventForDictionary(
-    const ns::Value& dictionary, const std::optional<std::string>& homeTeamCode,
+    const ns::JSONElement& dictionary, const std::optional<std::string>& homeTeamCode,
     const std::shared_ptr<KPLTeam>& homeTeam, const Players& homeTeamPlayers,
     const std::optional<std::string>& awayTeamCode, const std::shared_ptr<KPLTeam>& awayTeam,
     const Players& awayTeamPlayers) {
     if (isCancelled()) return nullptr;
-    auto code = stringOf(dictionary["idazione"]);
+    const auto [codeValue, date, textValue, modificationDate, time, additionalTime, type, teamValue, playersValue] =
+        dictionary.valuesForKeys<9>({"idazione", "data", "testo", "data_modifica", "minuto2", "recupero", "type",
+                                     "idsquadra", "idgiocatore"});
+    auto code = stringOf(codeValue);
     auto event =
         KPLLiveMatchCommentaryEvent::initWithCode(code ? std::move(code) : std::string(KPLLiveMatchEventNullCode));
-    event->setDate(dateFrom(dictionary["data"]));
-    if (auto text = stringOf(dictionary["testo"])) {
+    event->setDate(dateFrom(date));
+    if (auto text = textValue.string()) {
         event->setText(JXK::string(ns::trimmingWhitespaceAndNewlines(*text), JXKStringTransformCapitalizeFirstLetter));
     } else {
         event->setText(std::nullopt);
     }
-    event->setModificationDate(dateFrom(dictionary["data_modifica"]));
+    event->setModificationDate(dateFrom(modificationDate));
     if (isCancelled()) return nullptr;
-    event->setTime(numberOrTextOf(dictionary["minuto2"]).value_or(KPLLiveMatchCommentaryEventUndefinedTime));
-    event->setAdditionalTime(numberOrTextOf(dictionary["recupero"]).value_or(KPLLiveMatchCommentaryEventUndefinedTime));
+    event->setTime(numberOrTextOf(time).value_or(KPLLiveMatchCommentaryEventUndefinedTime));
+    event->setAdditionalTime(numberOrTextOf(additionalTime).value_or(KPLLiveMatchCommentaryEventUndefinedTime));
     if (isCancelled()) return nullptr;
-    event->setType(commentaryTypeFromFeed(numberOrTextOf(dictionary["type"]).value_or(0)));
+    event->setType(commentaryTypeFromFeed(numberOrTextOf(type).value_or(0)));
     if (isCancelled()) return nullptr;
 
-    auto teamCode = dictionary["idsquadra"].string();
+    auto teamCode = teamValue.string();
     if (!teamCode) return event;
     bool home = false;
     if (homeTeamCode && *teamCode == *homeTeamCode) {
@@ -361,7 +375,7 @@ std::shared_ptr<KPLLiveMatchCommentaryEvent> KPLLiveMatchUpdateOperation::commen
     }
     if (isCancelled()) return nullptr;
 
-    auto playerCodes = dictionary["idgiocatore"].string();
+    auto playerCodes = playersValue.string();
     if (playerCodes && !playerCodes->empty()) {
         // An own goal names a player of the other team.
         const bool ownGoal = event->type() == KPLLiveMatchCommentaryEventTypeOwnGoal;
@@ -392,7 +406,7 @@ std::shared_ptr<KPLLiveMatchPlayer> KPLLiveMatchUpdateOperation::playerWithCode(
     return nullptr;
 }
 
-KPLLiveMatchState KPLLiveMatchUpdateOperation::stateForJSONString(const ns::Value& value) {
+KPLLiveMatchState KPLLiveMatchUpdateOperation::stateForJSONString(const ns::JSONElement& value) {
     auto text = value.string();
     if (!text) return KPLLiveMatchStateUnknown;
     if (*text == "0") return KPLLiveMatchStateFeedZero;

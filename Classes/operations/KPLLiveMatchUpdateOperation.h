@@ -20,7 +20,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Operation.h"
 #include "platform/foundation/TimeZone.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/JSONDocument.h"
 
 class KPLTeam;
 
@@ -54,33 +54,34 @@ public:
     // The JSON reader's error when the body is not JSON; nil otherwise.
     const std::optional<ns::Error>& error() const { return error_; }
 
-    // "yyyy-MM-dd HH:mm:ss" in "Europe/Rome" and "en_US_POSIX", made at the first use.
+    // "yyyy-MM-dd HH:mm:ss" in "Europe/Rome" and "en_US_POSIX", made at the first use (the first
+    // date that the quick reader declines).
     ns::DateFormatter& dateFormatter();
 
     // --- Stages (each answers nil, false or nothing when the operation is cancelled on entry) ---
 
-    bool fillLiveMatch(KPLLiveMatch& match, const ns::Value& withInfosContainedIntoJSONDictionary);
-    std::shared_ptr<KPLLiveMatchLineup> lineupForHomeTeam(bool home, const ns::Value& containedIntoJSONDictionary);
+    bool fillLiveMatch(KPLLiveMatch& match, const ns::JSONElement& withInfosContainedIntoJSONDictionary);
+    std::shared_ptr<KPLLiveMatchLineup> lineupForHomeTeam(bool home, const ns::JSONElement& containedIntoJSONDictionary);
     // An array as it is; an object's values ordered by their "giocatore" -> "posizione"; else nil.
-    std::optional<std::vector<const ns::Value*>> lineupPlayerDictionariesArrayFromJSONObject(const ns::Value& object);
-    std::shared_ptr<KPLLiveMatchPlayer> playerForDictionary(const ns::Value& dictionary);
+    std::optional<std::vector<ns::JSONElement>> lineupPlayerDictionariesArrayFromJSONObject(const ns::JSONElement& object);
+    std::shared_ptr<KPLLiveMatchPlayer> playerForDictionary(const ns::JSONElement& dictionary);
     // The key events of "info" -> "eventi", oldest first.
-    KeyEvents ascendingKeyEventsContainedIntoJSONDictionary(const ns::Value& dictionary);
-    std::shared_ptr<KPLLiveMatchKeyEvent> keyEventForEventDictionary(const ns::Value& dictionary);
+    KeyEvents ascendingKeyEventsContainedIntoJSONDictionary(const ns::JSONElement& dictionary);
+    std::shared_ptr<KPLLiveMatchKeyEvent> keyEventForEventDictionary(const ns::JSONElement& dictionary);
     // The key events newest first with the commentary of "cronaca" hung under them; the lines found
     // go to `foundAscendingCommentaryEvents`. An answer without commentary keeps its key events
     // (each with an empty list). Nil only when cancelled.
     std::optional<KeyEvents> descendingFullKeyEventsFilledWithCommentaryEventsContainedIntoJSONDictionary(
-        const ns::Value& dictionary, const KeyEvents& existingAscendingKeyEvents,
+        const ns::JSONElement& dictionary, const KeyEvents& existingAscendingKeyEvents,
         const std::optional<std::string>& homeTeamCode, const std::shared_ptr<KPLTeam>& homeTeam,
         const Players& homeTeamPlayers, const std::optional<std::string>& awayTeamCode,
         const std::shared_ptr<KPLTeam>& awayTeam, const Players& awayTeamPlayers,
         CommentaryEvents& foundAscendingCommentaryEvents);
     // An array as it is; an object's values that are objects ordered by their "azione" -> "data";
     // else nil.
-    std::optional<std::vector<const ns::Value*>> commentaryDictionaryArrayFromJSONObject(const ns::Value& object);
+    std::optional<std::vector<ns::JSONElement>> commentaryDictionaryArrayFromJSONObject(const ns::JSONElement& object);
     std::shared_ptr<KPLLiveMatchCommentaryEvent> commentaryEventForDictionary(
-        const ns::Value& dictionary, const std::optional<std::string>& homeTeamCode,
+        const ns::JSONElement& dictionary, const std::optional<std::string>& homeTeamCode,
         const std::shared_ptr<KPLTeam>& homeTeam, const Players& homeTeamPlayers,
         const std::optional<std::string>& awayTeamCode, const std::shared_ptr<KPLTeam>& awayTeam,
         const Players& awayTeamPlayers);
@@ -89,16 +90,16 @@ public:
     static std::optional<Players> playersWithCodes(const std::vector<std::string>& codes, const Players& inArray);
     static std::shared_ptr<KPLLiveMatchPlayer> playerWithCode(const std::string& code, const Players& inArray);
     // "0" -> FeedZero, "1" -> FeedOne, "2" -> FeedTwo; anything else (a number too) -> Unknown.
-    static KPLLiveMatchState stateForJSONString(const ns::Value& value);
+    static KPLLiveMatchState stateForJSONString(const ns::JSONElement& value);
     void appendRelevantCommentaryEventsUsingLiveMatch(KPLLiveMatch& match);
 
 protected:
     void main() override;
 
 private:
-    std::optional<ns::Date> dateFrom(const ns::Value& value);
+    std::optional<ns::Date> dateFrom(const ns::JSONElement& value);
     // Sets the team from "squadra" (and starts its icon download from "imgmaglia").
-    std::shared_ptr<KPLTeam> teamFrom(const ns::Value& teamObject);
+    std::shared_ptr<KPLTeam> teamFrom(const ns::JSONElement& teamObject);
 
     ns::Data data_;
     Players currentHomePlayers_;
@@ -108,5 +109,4 @@ private:
     CommentaryEvents foundAscendingCommentaryEvents_;
     std::optional<ns::Error> error_;
     std::shared_ptr<ns::DateFormatter> dateFormatter_;
-    std::optional<KPLFeedDateReader::LocalDates> localDates_;
 };

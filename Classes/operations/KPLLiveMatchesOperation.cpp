@@ -6,7 +6,6 @@
 #include "Classes/operations/KPLLiveMatchUpdateOperation.h"
 #include "Classes/services/KPLTeam.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/URL.h"
 
 using KPLFeedValueReader::flagOf;
@@ -19,13 +18,13 @@ KPLLiveMatchesOperation::~KPLLiveMatchesOperation() = default;
 
 void KPLLiveMatchesOperation::main() {
     if (isCancelled()) return;
-    auto json = ns::JSONSerialization::JSONObjectWithData(data_);
+    auto json = ns::JSONDocument::read(data_);
     if (isCancelled()) return;
-    if (!json.ok() || !json->isDictionary()) {
+    if (!json.ok() || !json->root().isDictionary()) {
         if (!json.ok()) error_ = json.error();
         return;
     }
-    auto matches = liveMatchesFromJSONDictionary(*json);
+    auto matches = liveMatchesFromJSONDictionary(json->root());
     if (isCancelled()) return;
     success_ = matches.has_value();
     error_.reset();
@@ -33,11 +32,11 @@ void KPLLiveMatchesOperation::main() {
 }
 
 std::optional<KPLLiveMatchesOperation::LiveMatches> KPLLiveMatchesOperation::liveMatchesFromJSONDictionary(
-    const ns::Value& root) {
-    const ns::Value& entries = root["vqs"]["multilive"];
+    const ns::JSONElement& root) {
+    const ns::JSONElement entries = root["vqs"]["multilive"];
     if (isCancelled() || !entries.isArray()) return std::nullopt;
     LiveMatches matches;
-    for (const auto& entry : *entries.array()) {
+    for (const ns::JSONElement& entry : entries.elements()) {
         if (isCancelled()) return std::nullopt;
         if (!entry.isDictionary()) continue;
         if (auto match = liveMatchFromJSONDictionary(entry)) matches.push_back(std::move(match));
@@ -46,8 +45,8 @@ std::optional<KPLLiveMatchesOperation::LiveMatches> KPLLiveMatchesOperation::liv
     return matches;
 }
 
-std::shared_ptr<KPLLiveMatch> KPLLiveMatchesOperation::liveMatchFromJSONDictionary(const ns::Value& entry) {
-    const ns::Value& live = entry["live"];
+std::shared_ptr<KPLLiveMatch> KPLLiveMatchesOperation::liveMatchFromJSONDictionary(const ns::JSONElement& entry) {
+    const ns::JSONElement live = entry["live"];
     // An entry without a "live" object has nothing to show.
     if (isCancelled() || !live.isDictionary()) return nullptr;
     auto code = stringOf(live["id"]);
@@ -58,14 +57,14 @@ std::shared_ptr<KPLLiveMatch> KPLLiveMatchesOperation::liveMatchFromJSONDictiona
     match->setCaption(stringOf(live["titolo"]));
     if (isCancelled()) return nullptr;
 
-    const ns::Value& now = live["tempo_attuale"];
+    const ns::JSONElement now = live["tempo_attuale"];
     if (now.isDictionary()) match->setStatusDescription(stringOf(now["tempo"]));
     match->setDate(dateFromJSONString(live["data_partita"]));
     match->setModificationDate(dateFromJSONString(live["data_ultima_modifica"]));
     if (isCancelled()) return nullptr;
 
     for (const bool home : {true, false}) {
-        const ns::Value& side = live[home ? "squadra1" : "squadra2"];
+        const ns::JSONElement side = live[home ? "squadra1" : "squadra2"];
         if (side.isDictionary()) {
             std::shared_ptr<KPLTeam> team;
             if (auto name = side["squadra"].string()) {
@@ -96,7 +95,7 @@ std::shared_ptr<KPLLiveMatch> KPLLiveMatchesOperation::liveMatchFromJSONDictiona
     return match;
 }
 
-std::optional<ns::Date> KPLLiveMatchesOperation::dateFromJSONString(const ns::Value& value) {
+std::optional<ns::Date> KPLLiveMatchesOperation::dateFromJSONString(const ns::JSONElement& value) {
     auto text = value.string();
     if (!text) return std::nullopt;
     std::string withoutColons;

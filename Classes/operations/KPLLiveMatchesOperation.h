@@ -13,7 +13,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Operation.h"
-#include "platform/foundation/Value.h"
+#include "platform/foundation/JSONDocument.h"
 
 class KPLLiveMatch;
 
@@ -37,11 +37,11 @@ public:
     const std::optional<ns::Error>& error() const { return error_; }
 
     // Stages; each answers nil when the operation is cancelled.
-    std::optional<LiveMatches> liveMatchesFromJSONDictionary(const ns::Value& root);
-    std::shared_ptr<KPLLiveMatch> liveMatchFromJSONDictionary(const ns::Value& entry);
+    std::optional<LiveMatches> liveMatchesFromJSONDictionary(const ns::JSONElement& root);
+    std::shared_ptr<KPLLiveMatch> liveMatchFromJSONDictionary(const ns::JSONElement& entry);
     // "2013-05-12T15:00:00+02:00" (with or without the colons), in the zone written in the text;
     // nil for text that does not read so, or a value of another kind.
-    std::optional<ns::Date> dateFromJSONString(const ns::Value& value);
+    std::optional<ns::Date> dateFromJSONString(const ns::JSONElement& value);
 
 protected:
     void main() override;

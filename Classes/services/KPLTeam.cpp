@@ -25,10 +25,19 @@ constexpr const char* kResourceBundle = "KP&L";
 constexpr std::int64_t kMaximumIconDownloadLength = 1024 * 1024;
 constexpr cg::ImageDecodingLimits kIconDecodingLimits{1'000'000};
 
-// The interned teams by folded name; entries are never removed.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using TeamsByName = std::unordered_map<std::string, std::shared_ptr<KPLTeam>, NameHash, std::equal_to<>>;
+
+// The interned teams by folded name, and the same teams by each spelling met, so that a name met
+// before is found without folding it again; entries are never removed. Decoders ask from their own
+// threads, so the tables are guarded by a lock held only for a lookup or an insertion.
 struct TeamRegistry {
-    std::shared_ptr<dispatch::Queue> access = dispatch::Queue::makeSerial("it.kpl.teamscache.access");
-    std::unordered_map<std::string, std::shared_ptr<KPLTeam>> teams;
+    std::mutex mutex;
+    TeamsByName teams;
+    TeamsByName teamsBySpelling;
 };
 
 // The icon downloads of every team; `connections` is made, read and filled only on `access`.
@@ -70,19 +79,23 @@ std::string cacheFileName(const std::string& normalizedName) {
 // --- Interning ----------------------------------------------------------------------------------
 
 std::shared_ptr<KPLTeam> KPLTeam::teamNamed(std::string_view name) {
+    auto registry = gRegistry.get();
+    {
+        std::lock_guard lock(registry->mutex);
+        if (auto found = registry->teamsBySpelling.find(name); found != registry->teamsBySpelling.end()) {
+            return found->second;
+        }
+    }
     const auto folded = JXK::string(name, JXKStringTransformFoldForSearch);
     if (!folded || folded->empty()) return nullptr;
-    auto registry = gRegistry.get();
-    std::shared_ptr<KPLTeam> team;
-    registry->access->sync([&] {
-        auto& entry = registry->teams[*folded];
-        if (!entry) {
-            entry = initWithName(std::string(name));
-            entry->normalizedName_ = *folded;
-        }
-        team = entry;
-    });
-    return team;
+    std::lock_guard lock(registry->mutex);
+    auto& entry = registry->teams[*folded];
+    if (!entry) {
+        entry = initWithName(std::string(name));
+        entry->normalizedName_ = *folded;
+    }
+    registry->teamsBySpelling.emplace(std::string(name), entry);
+    return entry;
 }
 
 std::shared_ptr<KPLTeam> KPLTeam::initWithName(std::optional<std::string> name) {

@@ -6,8 +6,8 @@
 // the "KP&L" bundle, or downloads it, announcing a new icon with kKPLTeamIconUpdatedNotification.
 //
 // Threads: `teamNamed`, `icon`, `setIcon`, `hasValidCachedIcon` and `downloadIconAtURL` may be called
-// from any thread. The registry is touched only on its serial queue "it.kpl.teamscache.access"; a
-// team's icon and cache-file age only on its own serial queue "it.kpl.team.icon.access"; the
+// from any thread. The registry is guarded by a lock (decoders ask on their own threads); a team's
+// icon and cache-file age only on its own serial queue "it.kpl.team.icon.access"; the
 // process-wide download queue (at most 3 loads) only on "it.kpl.team.icon.download.access".
 // Downloads load on the main run loop; a downloaded icon is decoded and written on a fresh serial
 // queue, then set and announced on the main queue (observers run on the main thread).

@@ -1,6 +1,6 @@
 #pragma once
-// ns::JSONSerialization: JSON text to ns::Value and back. Reading is on simdjson and validates the
-// whole text before anything is built; it never crashes on bad input.
+// ns::JSONSerialization: JSON text to ns::Value and back. Reading is ns::JSONDocument's (simdjson,
+// the whole text validated before anything is built); it never crashes on bad input.
 // Keeps of the original: objects become dictionaries, arrays arrays, strings strings, true/false
 // bools, null the null value; an integer becomes an integer when it fits a signed 64-bit value and a
 // real otherwise; a top-level value that is no array or object is refused unless fragments are
@@ -13,18 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/JSONDocument.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 
 namespace ns {
 
-// NSCocoaErrorDomain codes of the reader and writer.
-inline constexpr std::int64_t kJSONReadCorruptError = 3840;
+// NSCocoaErrorDomain code of the writer (the reader's is kJSONReadCorruptError).
 inline constexpr std::int64_t kJSONWriteInvalidError = 3852;
-
-struct JSONReadingOptions {
-    bool fragmentsAllowed = false;
-};
 
 struct JSONWritingOptions {
     bool prettyPrinted = false;  // two-space indentation, " : " between key and value
@@ -37,7 +33,7 @@ public:
     using WritingOptions = JSONWritingOptions;
 
     // Deeper nesting of arrays and objects than this is refused.
-    static constexpr std::size_t kMaximumDepth = 512;
+    static constexpr std::size_t kMaximumDepth = JSONDocument::kMaximumDepth;
 
     static Result<Value> JSONObjectWithData(const Data& data, JSONReadingOptions options = {});
     static Result<Value> JSONObjectWithData(std::string_view text, JSONReadingOptions options = {});

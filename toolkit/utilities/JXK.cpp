@@ -50,6 +50,11 @@ constexpr std::string_view kQueryDelimiters = "?=&+";
 
 std::string capitalizedFirstLetter(std::string_view s) {
     if (s.empty()) return std::string(s);
+    if (static_cast<unsigned char>(s[0]) < 0x80) {
+        std::string result(s);
+        if (result[0] >= 'a' && result[0] <= 'z') result[0] = static_cast<char>(result[0] - 'a' + 'A');
+        return result;
+    }
     const std::size_t length = utf8SequenceLength(s, 0);
     const std::string_view first = s.substr(0, length);
     // A leading byte that is no UTF-8 has no case; leave the text as it is.

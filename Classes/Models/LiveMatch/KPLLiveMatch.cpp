@@ -5,6 +5,7 @@
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/StringUtilities.h"
 #include "toolkit/utilities/JXK.h"
 
@@ -223,18 +224,33 @@ std::optional<std::string> KPLLiveMatch::formattedTimeFromCurrentTime(int curren
     return text;
 }
 
+namespace {
+
+// The localized texts a stadium name is put through, looked up once: every decoded match sets its
+// stadium, and a bundle lookup costs more than the rest of a small update's decoding.
+struct StadiumTexts {
+    std::string mask;
+    std::string stadium;
+    StadiumTexts() {
+        auto bundle = ns::Bundle::bundleNamed("KP&L");
+        const std::string fallback = "%1$@ for 'stadium name'; %2$@ for 'Stadium'";
+        mask = bundle ? bundle->localizedString("LIVE_MATCH_STADIUM_MASK", fallback, "") : fallback;
+        stadium = bundle ? bundle->localizedString("LIVE_MATCH_STADIUM", "Stadium", "") : "Stadium";
+    }
+};
+
+ns::SharedInstance<StadiumTexts> gStadiumTexts;
+
+}  // namespace
+
 std::optional<std::string> KPLLiveMatch::formattedStadiumName(const std::optional<std::string>& name) {
     if (!name) return std::nullopt;
     auto capitalized = JXK::string(*name, JXKStringTransformCapitalizeFirstLetter).value_or(*name);
     if (ns::contains(ns::lowercase(capitalized), "stad")) return capitalized;
 
-    auto bundle = ns::Bundle::bundleNamed("KP&L");
-    const std::string mask =
-        bundle ? bundle->localizedString("LIVE_MATCH_STADIUM_MASK", "%1$@ for 'stadium name'; %2$@ for 'Stadium'", "")
-               : std::string("%1$@ for 'stadium name'; %2$@ for 'Stadium'");
-    const std::string stadium = bundle ? bundle->localizedString("LIVE_MATCH_STADIUM", "Stadium", "") : "Stadium";
-    const std::string arguments[] = {capitalized, stadium};
-    return ns::formatObjects(mask, arguments).value_or(capitalized);
+    const auto texts = gStadiumTexts.get();
+    const std::string arguments[] = {capitalized, texts->stadium};
+    return ns::formatObjects(texts->mask, arguments).value_or(capitalized);
 }
 
 // --- Archiving -----------------------------------------------------------------------------------------
