@@ -1,5 +1,6 @@
 #include "Classes/operations/KPLFeedDateReader.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -124,8 +125,23 @@ std::optional<ns::Date> LocalDates::read(std::string_view text) {
 }  // namespace KPLFeedDateReader
 
 std::optional<ns::Date> KPLFeedDateReader::dateRemovingColons(std::string_view text) {
+    // The usual date is read without building a string: its characters other than ":" are gathered
+    // on the stack when they are as many as the quick format has.
+    std::array<char, 22> quick;
+    std::size_t length = 0;
+    for (const char c : text) {
+        if (c == ':') continue;
+        if (length == quick.size()) {
+            length = 0;
+            break;
+        }
+        quick[length++] = c;
+    }
+    if (length == quick.size()) {
+        if (auto date = dateWithOffset(std::string_view(quick.data(), length))) return date;
+    }
+    // Any other text is the formatter's to read (or refuse).
     const std::string withoutColons = ns::replacingOccurrences(text, ":", "");
-    if (auto date = dateWithOffset(withoutColons)) return date;
     // One formatter per thread: making one costs far more than a parse. Its settings never change,
     // so it reads exactly like a fresh one.
     thread_local const std::shared_ptr<ns::DateFormatter> formatter = [] {

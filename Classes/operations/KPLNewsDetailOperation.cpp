@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Classes/Models/NewsDetail/NSString+KPLStopWord.h"
+#include "Classes/operations/KPLFeedNodeReader.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/xml/Document.h"
@@ -12,18 +13,8 @@ namespace {
 
 constexpr std::string_view kHTTPPrefix = "http://";
 
-// The last direct child element of that name.
-std::optional<xml::Node> lastChild(const xml::Node& node, std::string_view name) {
-    std::vector<xml::Node> children = node.elementsForName(name);
-    if (children.empty()) return std::nullopt;
-    return children.back();
-}
-
-std::optional<std::string> lastChildText(const xml::Node& node, std::string_view name) {
-    const std::optional<xml::Node> child = lastChild(node, name);
-    if (!child) return std::nullopt;
-    return child->stringValue();
-}
+using KPLFeedNodeReader::lastChild;
+using KPLFeedNodeReader::lastChildText;
 
 std::optional<std::string> nonEmpty(std::optional<std::string> text) {
     if (text && text->empty()) return std::nullopt;

@@ -1,6 +1,8 @@
 #include "platform/foundation/StringUtilities.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -38,7 +40,10 @@ std::u16string unitsOf(const icu::UnicodeString& text) {
     return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
 }
 
-bool isBlank(UChar32 c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
+bool isBlank(UChar32 c) {
+    if (c < 0x80) return c == 0x09 || c == 0x20;  // the only ASCII space separator is the space
+    return u_charType(c) == U_SPACE_SEPARATOR;
+}
 
 bool isBlankOrNewline(UChar32 c) {
     return isBlank(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -106,6 +111,18 @@ bool isValidUTF8(std::string_view text) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const int32_t length = static_cast<int32_t>(text.size());
     for (int32_t i = 0; i < length;) {
+        // Runs of ASCII, the bulk of the feeds' text, are passed eight bytes at a time.
+        while (length - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, sizeof word);
+            if (word & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i == length) break;
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
         UChar32 c;
         U8_NEXT(s, i, length, c);
         if (c < 0) return false;

@@ -1,6 +1,7 @@
 #include "platform/foundation/URL.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,10 +16,30 @@ namespace {
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+// The first position at or after `from` of a character of the small set, or npos: one pass over
+// the text (find_first_of asks memchr once per character).
+std::size_t findFirstOf(std::string_view text, std::string_view set, std::size_t from = 0) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        for (const char c : set) {
+            if (text[i] == c) return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool isLegalCharacter(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    static constexpr std::string_view kOthers = "-._~:/?#@!$&'()*+,;=";
-    return kOthers.find(c) != std::string_view::npos;
+    static constexpr auto kLegal = [] {
+        std::array<bool, 256> legal{};
+        for (char l = 'a'; l <= 'z'; ++l) legal[static_cast<unsigned char>(l)] = true;
+        for (char l = 'A'; l <= 'Z'; ++l) legal[static_cast<unsigned char>(l)] = true;
+        for (char d = '0'; d <= '9'; ++d) legal[static_cast<unsigned char>(d)] = true;
+        for (char o : std::string_view("-._~:/?#@!$&'()*+,;=")) legal[static_cast<unsigned char>(o)] = true;
+        return legal;
+    }();
+    return kLegal[static_cast<unsigned char>(c)];
 }
 
 // Only characters of the URL set, whole escapes, one "#", and brackets only inside the authority.
@@ -26,10 +47,10 @@ bool hasLegalCharacters(std::string_view text) {
     bool seenFragment = false;
     std::size_t start = 0;
     const std::size_t colon = text.find(':');
-    if (colon != std::string_view::npos && colon < text.find_first_of("/?#")) start = colon + 1;
+    if (colon != std::string_view::npos && colon < findFirstOf(text, "/?#")) start = colon + 1;
     std::size_t authorityEnd = 0;
     if (text.substr(start).starts_with("//")) {
-        authorityEnd = std::min(text.find_first_of("/?#", start + 2), text.size());
+        authorityEnd = std::min(findFirstOf(text, "/?#", start + 2), text.size());
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -46,6 +67,26 @@ bool hasLegalCharacters(std::string_view text) {
         }
     }
     return true;
+}
+
+// Whether libxml2's RFC 3986 reader is sure to take a text that `hasLegalCharacters` passed,
+// without asking it: a scheme, "//", a host of letters, digits, dots and hyphens that begins with a
+// letter (so it is never read as an IPv4 address), an optional port of at least one digit, then
+// nothing or a path, query or fragment, whose legal characters all fit those parts.
+bool isPlainHierarchical(std::string_view text) {
+    std::size_t i = 0;
+    if (text.empty() || !isAlpha(text[0])) return false;
+    while (i < text.size() && (isAlpha(text[i]) || isDigit(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.')) ++i;
+    if (text.substr(i, 3) != "://") return false;
+    i += 3;
+    if (i >= text.size() || !isAlpha(text[i])) return false;
+    while (i < text.size() && (isAlpha(text[i]) || isDigit(text[i]) || text[i] == '.' || text[i] == '-')) ++i;
+    if (i < text.size() && text[i] == ':') {
+        const std::size_t digits = ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        if (i == digits) return false;
+    }
+    return i == text.size() || text[i] == '/' || text[i] == '?' || text[i] == '#';
 }
 
 bool hasDotSegment(std::string_view path) {
@@ -70,21 +111,23 @@ std::string removingDotSegments(const std::string& path) {
 
 std::optional<URL> URL::parse(std::string text) {
     if (text.empty() || !hasLegalCharacters(text)) return std::nullopt;
-    xmlURIPtr checked = xmlParseURIRaw(text.c_str(), 1);
-    if (!checked) return std::nullopt;
-    xmlFreeURI(checked);
+    if (!isPlainHierarchical(text)) {
+        xmlURIPtr checked = xmlParseURIRaw(text.c_str(), 1);
+        if (!checked) return std::nullopt;
+        xmlFreeURI(checked);
+    }
 
     URL url;
     std::string_view rest = text;
     // scheme ":" — the first ":" before any "/", "?" or "#".
     const std::size_t colon = rest.find(':');
-    if (colon != std::string_view::npos && colon > 0 && colon < rest.find_first_of("/?#")) {
+    if (colon != std::string_view::npos && colon > 0 && colon < findFirstOf(rest, "/?#")) {
         url.scheme_ = std::string(rest.substr(0, colon));
         rest.remove_prefix(colon + 1);
     }
     if (rest.starts_with("//")) {
         rest.remove_prefix(2);
-        const std::size_t end = std::min(rest.find_first_of("/?#"), rest.size());
+        const std::size_t end = std::min(findFirstOf(rest, "/?#"), rest.size());
         std::string_view authority = rest.substr(0, end);
         url.authority_ = std::string(authority);
         rest.remove_prefix(end);
@@ -121,7 +164,7 @@ std::optional<URL> URL::parse(std::string text) {
             url.port_ = port;
         }
     }
-    const std::size_t pathEnd = std::min(rest.find_first_of("?#"), rest.size());
+    const std::size_t pathEnd = std::min(findFirstOf(rest, "?#"), rest.size());
     url.path_ = std::string(rest.substr(0, pathEnd));
     rest.remove_prefix(pathEnd);
     if (rest.starts_with('?')) {

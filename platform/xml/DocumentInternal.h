@@ -39,6 +39,9 @@ inline std::string_view view(const xmlChar* s) {
     return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+// Whether an element's or attribute's qualified name ("title", "media:group") is `name`, compared in place.
+bool hasQualifiedName(xmlNodePtr n, std::string_view name);
+
 ns::Error documentError(std::int64_t code, std::string description);
 
 // Evaluates `path` with `context` as the context node (the document node for a document query).

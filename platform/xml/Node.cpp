@@ -11,6 +11,7 @@
 
 namespace xml {
 
+using detail::hasQualifiedName;
 using detail::NodeAccess;
 using detail::takeString;
 using detail::view;
@@ -26,16 +27,6 @@ std::string qualifiedName(xmlNodePtr n) {
     return name;
 }
 
-// Whether the node's qualified name is `name`, compared in place.
-bool hasQualifiedName(xmlNodePtr n, std::string_view name) {
-    const std::string_view local = view(n->name);
-    xmlNsPtr ns = (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) ? n->ns : nullptr;
-    if (!ns || !ns->prefix) return local == name;
-    const std::string_view prefix = view(ns->prefix);
-    return name.size() == prefix.size() + 1 + local.size() && name.starts_with(prefix) && name[prefix.size()] == ':' &&
-           name.ends_with(local);
-}
-
 // Collects the first XPath error message instead of letting libxml2 print it.
 void collectXPathError(void* userData, xmlErrorPtr error) {
     auto* message = static_cast<std::string*>(userData);
@@ -48,6 +39,29 @@ void collectXPathError(void* userData, xmlErrorPtr error) {
 }  // namespace
 
 namespace detail {
+
+namespace {
+
+// Whether the NUL-terminated `s` is `name`, reading no further than a mismatch.
+bool equalsTerminated(const xmlChar* s, std::string_view name) {
+    if (!s) return name.empty();
+    for (const char c : name) {
+        if (*s == 0 || *s != static_cast<unsigned char>(c)) return false;
+        ++s;
+    }
+    return *s == 0;
+}
+
+}  // namespace
+
+bool hasQualifiedName(xmlNodePtr n, std::string_view name) {
+    xmlNsPtr ns = (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) ? n->ns : nullptr;
+    if (!ns || !ns->prefix) return equalsTerminated(n->name, name);
+    const std::string_view local = view(n->name);
+    const std::string_view prefix = view(ns->prefix);
+    return name.size() == prefix.size() + 1 + local.size() && name.starts_with(prefix) && name[prefix.size()] == ':' &&
+           name.ends_with(local);
+}
 
 ns::Result<std::vector<Node>> evaluateXPath(const std::shared_ptr<DocumentStorage>& storage, xmlNodePtr context,
                                             std::string_view path, const NamespaceMap& namespaces) {

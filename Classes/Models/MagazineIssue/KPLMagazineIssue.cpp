@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "Classes/operations/KPLFeedNodeReader.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Locale.h"
 #include "platform/xml/Node.h"
@@ -11,11 +12,7 @@
 
 namespace {
 
-std::optional<std::string> lastChildText(const xml::Node& node, std::string_view name) {
-    auto children = node.elementsForName(name);
-    if (children.empty()) return std::nullopt;
-    return children.back().stringValue();
-}
+using KPLFeedNodeReader::lastChildText;
 
 // Only plain http addresses are taken, as the magazine service publishes them.
 std::optional<ns::URL> HTTPAddress(const std::optional<std::string>& text) {

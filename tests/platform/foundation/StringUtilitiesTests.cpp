@@ -19,6 +19,18 @@ TEST(StringUtilities, LengthsCountUTF16Units) {
     EXPECT_FALSE(ns::isValidUTF8("\xff"));
     EXPECT_FALSE(ns::isValidUTF8("\xed\xa0\x80"));  // an encoded surrogate
     EXPECT_TRUE(ns::isValidUTF8("\U0001F600 ok"));
+    // A bad byte is found wherever it falls among long runs of ASCII, and a sequence across the
+    // end of a run is still read whole.
+    const std::string ascii(23, 'a');
+    for (std::size_t at = 0; at <= ascii.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::string text = ascii;
+        EXPECT_FALSE(ns::isValidUTF8(text.insert(at, "\xff")));
+        text = ascii;
+        EXPECT_TRUE(ns::isValidUTF8(text.insert(at, "\u00e9")));
+        text = ascii;
+        EXPECT_FALSE(ns::isValidUTF8(text.insert(at, "\xc3")));
+    }
 }
 
 TEST(StringUtilities, UTF16RoundTripsAndReplacesLoneSurrogates) {

@@ -66,6 +66,42 @@ TEST(URL, TextsThatAreNoURLGiveNil) {
     }
 }
 
+TEST(URL, AcceptsAbsoluteAddressesByTheirWholeSyntax) {
+    // Addresses close to the common "scheme://host/path" shape, on either side of what the RFC 3986
+    // reader accepts: a port needs a digit; a host that begins like an IPv4 address still reads.
+    const std::pair<string, bool> cases[] = {
+        {"http://img.feeds.example.net/thumbs/m/40300.jpg", true},
+        {"http://a.b-c.d:8080/p/q;r=s,t/@u:v?w=x&y=z/?#f/?g", true},
+        {"svn+ssh.1-x://host", true},
+        {"http://host?q", true},
+        {"http://host#f", true},
+        {"http://h/a%41%2f", true},
+        {"http://127.0.0.1:80/x", true},
+        {"http://1.2.3.example.net/", true},
+        {"http://a_b.example.net/", true},
+        {"http://~a!$&'()*+,;=/", true},
+        {"http://user@host/", true},
+        {"http:///path", true},
+        {"http://host:/x", false},
+        {"http://host:8a/x", false},
+        {"http://1.2.3.4x/", true},
+        {"http://1.2.3.4.5/", true},
+        {"http://1.2.3.4-a/", true},
+        {"1http://host/", false},
+        {"http://ho st/", false},
+        {"http://host/a#b#c", false},
+        {"http://host/a]", false},
+    };
+    for (const auto& [text, valid] : cases) {
+        SCOPED_TRACE(text);
+        const auto url = URL::withString(text);
+        EXPECT_EQ(url.has_value(), valid);
+        if (url) {
+            EXPECT_EQ(url->absoluteString(), text);
+        }
+    }
+}
+
 TEST(URL, ResolvesReferencesAsRFC3986) {
     const auto base = URL::withString("http://a/b/c/d;p?q");
     ASSERT_TRUE(base);

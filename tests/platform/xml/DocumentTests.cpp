@@ -1,4 +1,5 @@
 #include "platform/xml/Document.h"
+#include "platform/xml/ChildElementCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,36 @@ TEST(XMLDocument, AnElementsTextIsAllItsTextWhateverItsChildren) {
         const auto a = doc->rootElement().elementsForName("a");
         ASSERT_EQ(a.size(), 1u);
         EXPECT_EQ(a.front().stringValue(), text);
+        // The cursor reads the same text, in place or built aside.
+        const xml::Node root = doc->rootElement();
+        xml::ChildElementCursor cursor(root);
+        ASSERT_FALSE(cursor.atEnd());
+        std::string scratch;
+        EXPECT_EQ(cursor.text(scratch), text);
     }
+}
+
+TEST(XMLDocument, ACursorWalksTheChildElementsInPlace) {
+    auto doc = xml::Document::fromData(bytes("<r xmlns:m=\"urn:m\">text<id>1</id><!--c--><m:id>2</m:id>"
+                                             "<id xmlns=\"urn:d\">3</id><idx>4</idx><title>caf\xe9</title></r>"));
+    ASSERT_TRUE(doc.ok());
+    const xml::Node root = doc->rootElement();
+    std::vector<std::string> ids, texts;
+    std::string scratch;
+    for (xml::ChildElementCursor child(root); !child.atEnd(); child.next()) {
+        texts.emplace_back(child.text(scratch));
+        if (child.hasName("id")) ids.push_back(child.node().stringValue());
+        EXPECT_EQ(child.hasName("m:id"), texts.back() == "2");
+        EXPECT_EQ(child.node().parent(), root);
+    }
+    // Names are qualified names: a prefixed element is not "id", one in a default namespace is.
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "4", "caf\uFFFD"}));
+
+    auto empty = xml::Document::fromData(bytes("<r>only text</r>"));
+    ASSERT_TRUE(empty.ok());
+    const xml::Node emptyRoot = empty->rootElement();
+    EXPECT_TRUE(xml::ChildElementCursor(emptyRoot).atEnd());
 }
 
 constexpr std::string_view kAtom = R"(<?xml version="1.0"?>
