@@ -39,6 +39,17 @@ int commentaryTypeFromFeed(int feedType) {
     }
 }
 
+// A commentary line's text trimmed, its first letter capitalised. Lines start with ASCII, which is
+// capitalised in place rather than through a second string.
+std::optional<std::string> lineText(std::string_view text) {
+    std::string trimmed = ns::trimmingWhitespaceAndNewlines(text);
+    if (trimmed.empty() || static_cast<unsigned char>(trimmed[0]) >= 0x80) {
+        return JXK::string(trimmed, JXKStringTransformCapitalizeFirstLetter);
+    }
+    if (trimmed[0] >= 'a' && trimmed[0] <= 'z') trimmed[0] = static_cast<char>(trimmed[0] - 'a' + 'A');
+    return trimmed;
+}
+
 bool dateIsEarlier(const std::optional<ns::Date>& a, const std::optional<ns::Date>& b) {
     return KPLLiveMatchEventDateIsEarlier(a, b);
 }
@@ -138,25 +149,32 @@ bool KPLLiveMatchUpdateOperation::fillLiveMatch(KPLLiveMatch& match, const ns::J
     if (!liveObject.isDictionary()) return false;
     if (isCancelled()) return false;
 
-    match.setLastCorrectionDate(dateFrom(liveObject["data_ultima_correzione"]));
-    match.setLastCommentaryModificationDate(dateFrom(liveObject["data_ultima_modifica_cronaca"]));
-    match.setLastLineupsModificationDate(dateFrom(liveObject["data_ultima_modifica_formazioni"]));
-    match.setLastInfosModificationDate(dateFrom(liveObject["data_ultima_modifica_info"]));
-    match.setCommentaryLive(flagOf(liveObject["diretta"]).value_or(false));
+    const auto [info, correction, commentaryChange, lineupsChange, infosChange, commentaryLive, now] =
+        liveObject.valuesForKeys<7>({"info", "data_ultima_correzione", "data_ultima_modifica_cronaca",
+                                     "data_ultima_modifica_formazioni", "data_ultima_modifica_info", "diretta",
+                                     "tempo_attuale"});
+    match.setLastCorrectionDate(dateFrom(correction));
+    match.setLastCommentaryModificationDate(dateFrom(commentaryChange));
+    match.setLastLineupsModificationDate(dateFrom(lineupsChange));
+    match.setLastInfosModificationDate(dateFrom(infosChange));
+    match.setCommentaryLive(flagOf(commentaryLive).value_or(false));
     if (isCancelled()) return false;
 
-    const ns::JSONElement info = liveObject["info"];
     if (info.isDictionary()) {
-        match.setRefereeName(stringOf(info["arbitro"]));
-        match.setCommentaryAuthor(stringOf(info["autore"]));
-        match.setDate(dateFrom(info["data_ora"]));
+        const auto [referee, author, date, homeTeam, awayTeam, stadium, caption, tournament, state] =
+            info.valuesForKeys<9>({"arbitro", "autore", "data_ora", "squadra1", "squadra2", "stadio", "titolo",
+                                   "torneo", "idstato"});
+        match.setRefereeName(stringOf(referee));
+        match.setCommentaryAuthor(stringOf(author));
+        match.setDate(dateFrom(date));
 
         for (const bool home : {true, false}) {
-            const ns::JSONElement team = info[home ? "squadra1" : "squadra2"];
+            const ns::JSONElement& team = home ? homeTeam : awayTeam;
             if (team.isDictionary()) {
                 auto teamObject = teamFrom(team);
-                auto teamCode = stringOf(team["idsquadra"]);
-                const int score = integerOf(team["reti"]).value_or(KPLLiveMatchUndefinedScore);
+                const auto [code, goals] = team.valuesForKeys<2>({"idsquadra", "reti"});
+                auto teamCode = stringOf(code);
+                const int score = integerOf(goals).value_or(KPLLiveMatchUndefinedScore);
                 if (home) {
                     match.setHomeTeam(std::move(teamObject));
                     match.setHomeTeamCode(std::move(teamCode));
@@ -170,17 +188,17 @@ bool KPLLiveMatchUpdateOperation::fillLiveMatch(KPLLiveMatch& match, const ns::J
             if (isCancelled()) return false;
         }
 
-        match.setStadiumName(stringOf(info["stadio"]));
-        match.setCaption(stringOf(info["titolo"]));
-        match.setTournamentName(stringOf(info["torneo"]));
-        match.setState(stateForJSONString(info["idstato"]));
+        match.setStadiumName(stringOf(stadium));
+        match.setCaption(stringOf(caption));
+        match.setTournamentName(stringOf(tournament));
+        match.setState(stateForJSONString(state));
     }
 
-    const ns::JSONElement now = liveObject["tempo_attuale"];
     if (now.isDictionary()) {
-        match.setStatusDescription(stringOf(now["descrizione"]));
-        match.setCurrentTime(integerOf(now["minuto2"]).value_or(KPLLiveMatchUndefinedTime));
-        match.setAdditionalTime(integerOf(now["recupero"]).value_or(KPLLiveMatchUndefinedTime));
+        const auto [description, minute, added] = now.valuesForKeys<3>({"descrizione", "minuto2", "recupero"});
+        match.setStatusDescription(stringOf(description));
+        match.setCurrentTime(integerOf(minute).value_or(KPLLiveMatchUndefinedTime));
+        match.setAdditionalTime(integerOf(added).value_or(KPLLiveMatchUndefinedTime));
     }
     return !isCancelled();
 }
@@ -276,11 +294,12 @@ KPLLiveMatchUpdateOperation::KeyEvents KPLLiveMatchUpdateOperation::ascendingKey
 std::shared_ptr<KPLLiveMatchKeyEvent> KPLLiveMatchUpdateOperation::keyEventForEventDictionary(
     const ns::JSONElement& dictionary) {
     if (isCancelled()) return nullptr;
-    auto code = stringOf(dictionary["chiave"]);
+    const auto [codeValue, date, text] = dictionary.valuesForKeys<3>({"chiave", "data", "descrizione"});
+    auto code = stringOf(codeValue);
     if (!code) return nullptr;
     auto keyEvent = KPLLiveMatchKeyEvent::initWithCode(std::move(code));
-    keyEvent->setDate(dateFrom(dictionary["data"]));
-    keyEvent->setText(stringOf(dictionary["descrizione"]));
+    keyEvent->setDate(dateFrom(date));
+    keyEvent->setText(stringOf(text));
     if (isCancelled()) return nullptr;
     return keyEvent;
 }
@@ -350,7 +369,7 @@ std::shared_ptr<KPLLiveMatchCommentaryEvent> KPLLiveMatchUpdateOperation::commen
         KPLLiveMatchCommentaryEvent::initWithCode(code ? std::move(code) : std::string(KPLLiveMatchEventNullCode));
     event->setDate(dateFrom(date));
     if (auto text = textValue.string()) {
-        event->setText(JXK::string(ns::trimmingWhitespaceAndNewlines(*text), JXKStringTransformCapitalizeFirstLetter));
+        event->setText(lineText(*text));
     } else {
         event->setText(std::nullopt);
     }

@@ -175,9 +175,21 @@ void JSONElement::valuesForKeys(const std::string_view* keys, JSONElement* value
     if (!present_) return;
     simdjson::dom::object object;
     if (Access::get(*this).get_object().get(object) != simdjson::SUCCESS) return;
+    // Feeds write an object's members in a steady order, and decoders ask for them in that order:
+    // the key after the one found last is tried first.
+    std::size_t next = 0;
     for (const auto field : object) {
+        const std::string_view key = field.key;
+        if (next < count && key == keys[next]) {
+            values[next++] = Access::make(field.value);
+            continue;
+        }
         for (std::size_t i = 0; i < count; ++i) {
-            if (field.key == keys[i]) values[i] = Access::make(field.value);
+            if (key == keys[i]) {
+                values[i] = Access::make(field.value);
+                next = i + 1;
+                break;
+            }
         }
     }
 }

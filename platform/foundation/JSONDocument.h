@@ -61,8 +61,9 @@ public:
     // A dictionary's value for the key (the last one when the key is repeated); a missing value
     // for an absent key or an element that is no dictionary.
     JSONElement operator[](std::string_view key) const;
-    // The values of several keys of a dictionary, each as `operator[]` finds it, in one pass over
-    // its members: for a decoder that reads most members of an object.
+    // The values of several distinct keys of a dictionary, each as `operator[]` finds it, in one
+    // pass over its members: for a decoder that reads most members of an object. Fastest when the
+    // keys are given in the order the text usually writes them.
     template <std::size_t N>
     std::array<JSONElement, N> valuesForKeys(const std::array<std::string_view, N>& keys) const {
         std::array<JSONElement, N> values;

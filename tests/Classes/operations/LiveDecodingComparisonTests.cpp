@@ -141,6 +141,14 @@ std::vector<Input> allInputs() {
          "\"squadra1\": {\"squadra\": \"B\"}}}, 3, {\"live\": []}]}}"},
         {"nul in strings", std::string("{\"vqs\": {\"live\": {\"info\": {\"idlive\": \"7\\u0000x\", \"titolo\": \"a\\u0000\"}}}}")},
         {"escaped keys", "{\"vqs\": {\"live\": {\"info\": {\"id\\u006cive\": \"9\"}}}}"},
+        {"repeated members",
+         "{\"vqs\": {\"live\": {\"cronaca\": {\"x\": {\"azione\": {\"idazione\": \"c1\", \"testo\": \"a\", "
+         "\"testo\": \"b\"}}}}}}"},
+        {"members out of order",
+         "{\"vqs\": {\"live\": {\"cronaca\": [{\"azione\": {\"type\": \"1\", \"idgiocatore\": \"p1\", \"testo\": "
+         "\" \\u00e9quipe\", \"idazione\": \"c9\", \"idsquadra\": \"7\", \"minuto2\": 12}}], \"info\": "
+         "{\"squadra1\": {\"idsquadra\": \"7\", \"squadra\": \"A\"}}, \"formazione1\": [{\"giocatore\": {\"numero\": "
+         "4, \"idgiocatore\": \"p1\", \"nome\": \"N\"}}]}}}"},
         {"deep", std::string(600, '[') + std::string(600, ']')},
     };
     for (const auto& [name, bytes] : odd) inputs.push_back({name, bytes});
