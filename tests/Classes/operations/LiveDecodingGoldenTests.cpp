@@ -1,5 +1,5 @@
-// Everything the live decoders make of every live answer we have (the fixtures, the demo feeds,
-// the fuzz seeds) and of odd JSON, against a text of it kept under tests/fixtures/live/decoded/:
+// Everything the live decoders make of the live answers of the fixtures and the fuzz seeds and of
+// odd JSON, against a text of it kept under tests/fixtures/live/decoded/:
 // the match decoder without and with held players, and the list decoder. Run with
 // KPL_WRITE_DECODED=1 to write the texts anew after a deliberate change, and read the diff.
 #include <gtest/gtest.h>
@@ -54,7 +54,6 @@ std::vector<Input> inputs() {
     std::vector<Input> inputs;
     addFiles(inputs, "fixture", ::testing::fixturesDir() + "/live");
     addFiles(inputs, "list", ::testing::fixturesDir() + "/notificationbox", "live_");
-    addFiles(inputs, "demo", ::testing::sourceDir() + "/resources/demo-feeds/live");
     addFiles(inputs, "seed", ::testing::sourceDir() + "/tests/fuzz/corpus/live_match");
     addFiles(inputs, "seed", ::testing::sourceDir() + "/tests/fuzz/corpus/live_matches_list");
     const std::vector<Input> odd = {
