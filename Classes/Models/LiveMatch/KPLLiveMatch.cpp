@@ -341,7 +341,7 @@ bool KPLLiveMatch::initWithCoder(ns::KeyedUnarchiver& coder) {
     additionalTime_ = static_cast<int>(coder.decodeInteger("additionalTime"));
     commentaryLive_ = coder.decodeBool("commentaryLive");
     state_ = static_cast<int>(coder.decodeInteger("state"));
-    keyEvents_ = coder.decodeArrayOfObjectsOfClass<KPLLiveMatchKeyEvent>("keyEvents").value_or(KeyEvents{});
+    setKeyEvents(coder.decodeArrayOfObjectsOfClass<KPLLiveMatchKeyEvent>("keyEvents").value_or(KeyEvents{}));
 
     relevantCommentaryEventTeamsDict_ = RelevantEventTeamsDict{};
     if (auto teams = coder.decodeDictionary("KPLLiveMatchRelevantCommentaryEventTeamsImmutableDictKey")) {

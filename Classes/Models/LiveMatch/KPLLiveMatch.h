@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Classes/Models/LiveMatch/KPLLiveMatchCommentaryEvent.h"
+#include "Classes/Models/LiveMatch/KPLLiveMatchEventIndex.h"
 #include "Classes/Models/LiveMatch/KPLLiveMatchKeyEvent.h"
 #include "Classes/Models/LiveMatch/KPLLiveMatchLineup.h"
 #include "platform/foundation/Coding.h"
@@ -130,9 +131,13 @@ public:
     const std::shared_ptr<KPLLiveMatchLineup>& awayLineup() const { return awayLineup_; }
     void setAwayLineup(std::shared_ptr<KPLLiveMatchLineup> v) { awayLineup_ = std::move(v); }
     // Newest first, each holding its commentary newest first; at most one pseudo key event, the
-    // oldest. Empty after `clean`.
+    // oldest. Empty after `clean`. Once held, the key events and their lists are changed through
+    // the match only (the merge keeps an index of them).
     const KeyEvents& keyEvents() const { return keyEvents_; }
-    void setKeyEvents(KeyEvents v) { keyEvents_ = std::move(v); }
+    void setKeyEvents(KeyEvents v) {
+        keyEvents_ = std::move(v);
+        eventIndex_.reset();
+    }
     // Nil after `clean`, until a full update brings a dictionary again.
     const std::optional<RelevantEventTeamsDict>& relevantCommentaryEventTeamsDict() const {
         return relevantCommentaryEventTeamsDict_;
@@ -231,13 +236,20 @@ public:
     // key events and relevant events into those held.
     void mergeLiveMatch(const KPLLiveMatch& match, bool forIncrement);
     // The new key events and the held ones (both newest first) merged: held events win over new
-    // ones of the same code; the commentary is hung under the key events again.
+    // ones of the same code; the commentary is hung under the key events again. The incremental
+    // merge gives the same result in place, touching only the key events that new events go to,
+    // and falls back on this regrouping for what it cannot place (undated events, key events of
+    // the same date).
     static KeyEvents keyEventsByMergingKeyEvents(const KeyEvents& keyEvents, const KeyEvents& intoKeyEvents);
     static void extractByMergingKeyEvents(const KeyEvents& keyEvents, const KeyEvents& intoKeyEvents,
                                           KeyEvents& ascendingRealKeyEvents,
                                           CommentaryEvents& ascendingCommentaryEvents);
 
 private:
+    // Merges the answer's key events into those held without regrouping them; false, with nothing
+    // held changed, when they cannot be put in place.
+    bool mergeKeyEventsInPlace(const KeyEvents& keyEvents);
+
     void didFinishDownloadingUpdatesData(std::uint64_t download, const ns::Data& data);
     void didFailDownloadingUpdatesWithError(std::uint64_t download, const ns::Error& error);
     void didFinishDecodingUpdatesProducingLiveMatch(const std::shared_ptr<KPLLiveMatch>& match,
@@ -276,6 +288,7 @@ private:
     std::shared_ptr<KPLLiveMatchLineup> homeLineup_;
     std::shared_ptr<KPLLiveMatchLineup> awayLineup_;
     KeyEvents keyEvents_;
+    KPLLiveMatchEventIndex eventIndex_;
     std::optional<RelevantEventTeamsDict> relevantCommentaryEventTeamsDict_ = RelevantEventTeamsDict{};
 
     // Update cycle.

@@ -21,6 +21,23 @@ bool KPLLiveMatchKeyEvent::couldContainCommentaryEvent(const KPLLiveMatchComment
     return !event.date()->isEarlierThan(*date_);
 }
 
+void KPLLiveMatchKeyEvent::insertCommentaryEvent(std::shared_ptr<KPLLiveMatchCommentaryEvent> line) {
+    if (!line) return;
+    auto at = std::partition_point(commentaryEvents_.begin(), commentaryEvents_.end(), [&](const auto& held) {
+        return held && KPLLiveMatchEventDateIsEarlier(line->date(), held->date());
+    });
+    commentaryEvents_.insert(at, std::move(line));
+}
+
+KPLLiveMatchKeyEvent::CommentaryEvents KPLLiveMatchKeyEvent::removeCommentaryEventsSinceDate(const ns::Date& date) {
+    auto end = std::partition_point(commentaryEvents_.begin(), commentaryEvents_.end(), [&](const auto& held) {
+        return held && held->date() && !held->date()->isEarlierThan(date);
+    });
+    CommentaryEvents taken(std::make_move_iterator(commentaryEvents_.begin()), std::make_move_iterator(end));
+    commentaryEvents_.erase(commentaryEvents_.begin(), end);
+    return taken;
+}
+
 KPLLiveMatchKeyEvent::KeyEvents KPLLiveMatchKeyEvent::descendingFullKeyEventsFilledWithAscendingCommentaryEvents(
     const CommentaryEvents& ascendingCommentaryEvents, const KeyEvents& existingAscendingKeyEvents) {
     KeyEvents keyEvents;

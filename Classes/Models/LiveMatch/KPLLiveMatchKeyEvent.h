@@ -24,6 +24,11 @@ public:
     // The commentary of this key event, newest first.
     const CommentaryEvents& commentaryEvents() const { return commentaryEvents_; }
     void setCommentaryEvents(CommentaryEvents events) { commentaryEvents_ = std::move(events); }
+    // Puts the line among the commentary by its date, before the lines of the same date (as the
+    // grouping places a line that came later); a line without date goes before the undated ones.
+    void insertCommentaryEvent(std::shared_ptr<KPLLiveMatchCommentaryEvent> line);
+    // Takes out the lines dated `date` or later (the newest ones) and answers them, newest first.
+    CommentaryEvents removeCommentaryEventsSinceDate(const ns::Date& date);
 
     bool isPseudoKeyEvent() const { return code_ && *code_ == KPLLiveMatchEventNullCode; }
 

@@ -1,6 +1,6 @@
 // KPLLiveMatch: merging a decoded match into the one shown, in full or incrementally.
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 #include "Classes/Models/LiveMatch/KPLLiveMatch.h"
 
@@ -47,7 +47,7 @@ void KPLLiveMatch::mergeLiveMatch(const KPLLiveMatch& match, bool forIncrement) 
         setAdditionalTime(match.additionalTime_);
         state_ = match.state_;
         commentaryLive_ = match.commentaryLive_;
-        keyEvents_ = match.keyEvents_;
+        setKeyEvents(match.keyEvents_);
         relevantCommentaryEventTeamsDict_ = match.relevantCommentaryEventTeamsDict_;
         return;
     }
@@ -76,8 +76,90 @@ void KPLLiveMatch::mergeLiveMatch(const KPLLiveMatch& match, bool forIncrement) 
         state_ = match.state_;
         commentaryLive_ = match.commentaryLive_;
     }
-    keyEvents_ = keyEventsByMergingKeyEvents(match.keyEvents_, keyEvents_);
+    if (!mergeKeyEventsInPlace(match.keyEvents_)) setKeyEvents(keyEventsByMergingKeyEvents(match.keyEvents_, keyEvents_));
     appendCommentaryEventsInLiveMatch(match, true, true);
+}
+
+bool KPLLiveMatch::mergeKeyEventsInPlace(const KeyEvents& keyEvents) {
+    if (!eventIndex_.built) eventIndex_.build(keyEvents_);
+    if (!eventIndex_.inPlace) return false;
+
+    // What the answer brings that the match does not hold, oldest first: what the match holds wins
+    // over what the answer repeats, and the first of two repeated codes wins. The codes go into the
+    // index as they are taken.
+    KeyEvents newKeyEvents;
+    CommentaryEvents newLines;
+    bool placeable = true;
+    for (auto keyEvent = keyEvents.rbegin(); keyEvent != keyEvents.rend(); ++keyEvent) {
+        if (!*keyEvent) continue;
+        const auto& code = (*keyEvent)->code();
+        if (!(*keyEvent)->isPseudoKeyEvent() && (!code || eventIndex_.keyEventCodes.insert(*code).second)) {
+            newKeyEvents.push_back(*keyEvent);
+            placeable = placeable && (*keyEvent)->date();
+        }
+        const auto& lines = (*keyEvent)->commentaryEvents();
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (!*line || !(*line)->code() || !eventIndex_.commentaryEventCodes.insert(*(*line)->code()).second) continue;
+            newLines.push_back(*line);
+            placeable = placeable && (*line)->date();
+        }
+    }
+    if (newKeyEvents.empty() && newLines.empty()) return true;
+
+    auto byDate = [](const auto& a, const auto& b) { return KPLLiveMatchEventDateIsEarlier(a->date(), b->date()); };
+    std::stable_sort(newKeyEvents.begin(), newKeyEvents.end(), byDate);
+    std::stable_sort(newLines.begin(), newLines.end(), byDate);
+
+    bool hasPseudo = !keyEvents_.empty() && keyEvents_.back()->isPseudoKeyEvent();
+    auto realEnd = [&] { return keyEvents_.end() - (hasPseudo ? 1 : 0); };
+    // The first held real key event not later than the date (they are strictly newest first).
+    auto firstNotLaterThan = [&](const ns::Date& date) {
+        return std::partition_point(keyEvents_.begin(), realEnd(),
+                                    [&](const auto& held) { return date.isEarlierThan(*held->date()); });
+    };
+    // Two key events of the same date are ordered by where they came from; that order is the
+    // regrouping's business.
+    for (std::size_t i = 0; placeable && i < newKeyEvents.size(); ++i) {
+        const ns::Date date = *newKeyEvents[i]->date();
+        auto at = firstNotLaterThan(date);
+        placeable = !(i > 0 && *newKeyEvents[i - 1]->date() == date) && !(at != realEnd() && *(*at)->date() == date);
+    }
+    if (!placeable) {
+        eventIndex_.reset();
+        return false;
+    }
+
+    // A new key event takes over, from the key event that held its time, the lines from its date on.
+    for (const auto& keyEvent : newKeyEvents) {
+        const ns::Date date = *keyEvent->date();
+        auto at = firstNotLaterThan(date);
+        auto* before = at != realEnd() ? at->get() : (hasPseudo ? keyEvents_.back().get() : nullptr);
+        keyEvent->setCommentaryEvents(before ? before->removeCommentaryEventsSinceDate(date) : CommentaryEvents{});
+        keyEvents_.insert(at, keyEvent);
+        if (hasPseudo && keyEvents_.back()->commentaryEvents().empty()) {
+            keyEvents_.pop_back();
+            hasPseudo = false;
+        }
+    }
+    // A new line goes under the newest key event not later than it, or under the pseudo key event,
+    // dated like its oldest line, when it is older than all of them.
+    for (const auto& line : newLines) {
+        const ns::Date date = *line->date();
+        auto at = firstNotLaterThan(date);
+        if (at != realEnd()) {
+            (*at)->insertCommentaryEvent(line);
+            continue;
+        }
+        if (!hasPseudo) {
+            keyEvents_.push_back(KPLLiveMatchKeyEvent::initWithCode(std::string(KPLLiveMatchEventNullCode)));
+            keyEvents_.back()->setDate(date);
+            hasPseudo = true;
+        }
+        auto& pseudo = keyEvents_.back();
+        pseudo->insertCommentaryEvent(line);
+        if (date.isEarlierThan(*pseudo->date())) pseudo->setDate(date);
+    }
+    return true;
 }
 
 KPLLiveMatch::KeyEvents KPLLiveMatch::keyEventsByMergingKeyEvents(const KeyEvents& keyEvents,
@@ -92,8 +174,8 @@ KPLLiveMatch::KeyEvents KPLLiveMatch::keyEventsByMergingKeyEvents(const KeyEvent
 void KPLLiveMatch::extractByMergingKeyEvents(const KeyEvents& keyEvents, const KeyEvents& intoKeyEvents,
                                              KeyEvents& ascendingRealKeyEvents,
                                              CommentaryEvents& ascendingCommentaryEvents) {
-    std::set<std::string, std::less<>> keyCodes;
-    std::set<std::string, std::less<>> commentaryCodes;
+    std::unordered_set<std::string> keyCodes;
+    std::unordered_set<std::string> commentaryCodes;
 
     // What the match holds wins over what the answer repeats.
     for (auto keyEvent = intoKeyEvents.rbegin(); keyEvent != intoKeyEvents.rend(); ++keyEvent) {

@@ -78,7 +78,7 @@ void KPLLiveMatch::clean() {
     lastCommentaryModificationDate_.reset();
     lastLineupsModificationDate_.reset();
     lastInfosModificationDate_.reset();
-    keyEvents_.clear();
+    setKeyEvents({});
     relevantCommentaryEventTeamsDict_.reset();
 }
 
