@@ -92,6 +92,12 @@ std::optional<ns::Date> KPLLiveMatchUpdateOperation::dateFrom(const ns::JSONElem
     return dateFormatter().dateFromString(*text);
 }
 
+KPLLiveMatchUpdateOperation::Sections KPLLiveMatchUpdateOperation::sectionsOf(const ns::JSONElement& root) const {
+    if (sections_ && sections_->root.isSameElement(root)) return *sections_;
+    const ns::JSONElement liveObject = live(root);
+    return {root, liveObject, liveObject["info"]};
+}
+
 void KPLLiveMatchUpdateOperation::main() {
     if (isCancelled()) return;
     auto json = ns::JSONDocument::read(data_);
@@ -101,8 +107,14 @@ void KPLLiveMatchUpdateOperation::main() {
         return;
     }
     const ns::JSONElement root = json->root();
+    // The sections are views into the document, which goes at the end of this call.
+    sections_ = sectionsOf(root);
+    struct ForgetSections {
+        std::optional<Sections>& sections;
+        ~ForgetSections() { sections.reset(); }
+    } forgetSections{sections_};
 
-    auto idlive = stringOf(live(root)["info"]["idlive"]);
+    auto idlive = stringOf(sections_->info["idlive"]);
     auto match = idlive ? KPLLiveMatch::initWithCode(idlive) : std::make_shared<KPLLiveMatch>();
     if (isCancelled()) return;
 
@@ -145,7 +157,7 @@ void KPLLiveMatchUpdateOperation::main() {
 
 bool KPLLiveMatchUpdateOperation::fillLiveMatch(KPLLiveMatch& match, const ns::JSONElement& root) {
     if (isCancelled()) return false;
-    const ns::JSONElement liveObject = live(root);
+    const ns::JSONElement liveObject = sectionsOf(root).live;
     if (!liveObject.isDictionary()) return false;
     if (isCancelled()) return false;
 
@@ -217,15 +229,17 @@ std::shared_ptr<KPLTeam> KPLLiveMatchUpdateOperation::teamFrom(const ns::JSONEle
 
 std::shared_ptr<KPLLiveMatchLineup> KPLLiveMatchUpdateOperation::lineupForHomeTeam(bool home, const ns::JSONElement& root) {
     if (isCancelled()) return nullptr;
-    const ns::JSONElement team = live(root)["info"][home ? "squadra1" : "squadra2"];
-    auto entries = lineupPlayerDictionariesArrayFromJSONObject(live(root)[home ? "formazione1" : "formazione2"]);
+    const Sections sections = sectionsOf(root);
+    const ns::JSONElement team = sections.info[home ? "squadra1" : "squadra2"];
+    auto entries = lineupPlayerDictionariesArrayFromJSONObject(sections.live[home ? "formazione1" : "formazione2"]);
     if (!entries && !team.isDictionary()) return nullptr;
     if (isCancelled()) return nullptr;
 
     auto lineup = std::make_shared<KPLLiveMatchLineup>();
     if (team.isDictionary()) {
-        lineup->setCoachName(stringOf(team["allenatore"]));
-        lineup->setFormDescription(stringOf(team["modulo"]));
+        const auto [coach, form] = team.valuesForKeys<2>({"allenatore", "modulo"});
+        lineup->setCoachName(stringOf(coach));
+        lineup->setFormDescription(stringOf(form));
     }
     if (isCancelled()) return nullptr;
     if (entries) {
@@ -276,7 +290,7 @@ std::shared_ptr<KPLLiveMatchPlayer> KPLLiveMatchUpdateOperation::playerForDictio
 KPLLiveMatchUpdateOperation::KeyEvents KPLLiveMatchUpdateOperation::ascendingKeyEventsContainedIntoJSONDictionary(
     const ns::JSONElement& root) {
     if (isCancelled()) return {};
-    const ns::JSONElement events = live(root)["info"]["eventi"];
+    const ns::JSONElement events = sectionsOf(root).info["eventi"];
     if (isCancelled()) return {};
     KeyEvents keyEvents;
     if (events.isDictionary()) {
@@ -311,7 +325,7 @@ KPLLiveMatchUpdateOperation::descendingFullKeyEventsFilledWithCommentaryEventsCo
     const std::optional<std::string>& awayTeamCode, const std::shared_ptr<KPLTeam>& awayTeam,
     const Players& awayTeamPlayers, CommentaryEvents& foundAscendingCommentaryEvents) {
     if (isCancelled()) return std::nullopt;
-    auto entries = commentaryDictionaryArrayFromJSONObject(live(root)["cronaca"]);
+    auto entries = commentaryDictionaryArrayFromJSONObject(sectionsOf(root).live["cronaca"]);
     if (isCancelled()) return std::nullopt;
 
     CommentaryEvents found;

@@ -97,6 +97,15 @@ protected:
     void main() override;
 
 private:
+    // The answer's "vqs" -> "live" object and its "info", which every stage starts from: found once
+    // while `main` reads an answer, looked up again for any other root.
+    struct Sections {
+        ns::JSONElement root;
+        ns::JSONElement live;
+        ns::JSONElement info;
+    };
+    Sections sectionsOf(const ns::JSONElement& root) const;
+
     std::optional<ns::Date> dateFrom(const ns::JSONElement& value);
     // Sets the team from "squadra" (and starts its icon download from "imgmaglia").
     std::shared_ptr<KPLTeam> teamFrom(const ns::JSONElement& teamObject);
@@ -109,4 +118,5 @@ private:
     CommentaryEvents foundAscendingCommentaryEvents_;
     std::optional<ns::Error> error_;
     std::shared_ptr<ns::DateFormatter> dateFormatter_;
+    std::optional<Sections> sections_;  // only during `main`
 };

@@ -251,6 +251,10 @@ Value JSONElement::value() const {
     }
 }
 
+bool JSONElement::isSameElement(const JSONElement& other) const {
+    return present_ == other.present_ && std::memcmp(element_, other.element_, sizeof element_) == 0;
+}
+
 // --- Documents ----------------------------------------------------------------------------------
 
 Result<JSONDocument> JSONDocument::read(const Data& data, JSONReadingOptions options) {

@@ -82,6 +82,9 @@ public:
     // The element as an ns::Value tree.
     Value value() const;
 
+    // Whether both are the same place of the same parse (not whether their contents are equal).
+    bool isSameElement(const JSONElement& other) const;
+
 private:
     friend class JSONDocument;
     friend struct JSONElementAccess;

@@ -71,6 +71,11 @@ TEST(JSONDocument, ElementsReadAsTheValuesTheSerializationMakes) {
     EXPECT_TRUE(root["s"].elements().empty());
     EXPECT_TRUE(root["a"].members().empty());
     EXPECT_EQ(root["s"].count(), 0u);
+    // Sameness is of place, not of content.
+    EXPECT_TRUE(root["o"].isSameElement(root["o"]));
+    EXPECT_FALSE(root["o"].isSameElement(root["a"].elements()[2]));
+    EXPECT_FALSE(root["i"].isSameElement(read(R"({"i":-5})").root()["i"]));
+    EXPECT_TRUE(root["missing"].isSameElement(JSONElement()));
 }
 
 TEST(JSONDocument, RepeatedKeysMeanTheirLastValueAndMembersComeInKeyOrder) {
