@@ -285,8 +285,9 @@ Result<JSONDocument> JSONDocument::read(std::string_view text, JSONReadingOption
             const std::size_t capacity = parser == &reused ? kReusedParserCapacity : needed;
             if (parser->parser.allocate(capacity, kMaximumDepth) != simdjson::SUCCESS) return simdjson::MEMALLOC;
         }
-        const simdjson::padded_string padded(input);
-        return parser->parser.parse(padded).get(root);
+        // The parser copies the text into its own padded buffer, kept for the next text (an empty
+        // view may have no address, which the copy must not be given).
+        return parser->parser.parse(input.empty() ? "" : input.data(), input.size()).get(root);
     };
     simdjson::error_code error = parseText(text);
     // Text that is not UTF-8 is read with U+FFFD for each bad sequence, rather than losing the
