@@ -12,11 +12,12 @@
 #include "Classes/operations/KPLLiveMatchUpdateOperation.h"
 #include "Classes/operations/KPLNewsListOperation.h"
 #include "platform/foundation/TimeZone.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 ns::Data fixture(const std::string& name) {
-    std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(::testing::fixturesDir() + "/" + name, std::ios::binary);
     if (!in) throw std::runtime_error("missing fixture " + name);
     return ns::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -11,12 +11,13 @@
 
 #include "advertising/ad-network-client/FWNImageDecoder.h"
 #include "platform/graphics/Image.h"
+#include "testing/SourcePaths.h"
 
 namespace {
 
 const ns::Data& banner() {
     static const ns::Data data = [] {
-        std::ifstream in(std::string(KPL_FIXTURES_DIR) + "/ads/banner_30_frames.gif", std::ios::binary);
+        std::ifstream in(::testing::fixturesDir() + "/ads/banner_30_frames.gif", std::ios::binary);
         if (!in) throw std::runtime_error("missing fixture ads/banner_30_frames.gif");
         return ns::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }();

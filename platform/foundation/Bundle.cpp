@@ -4,13 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/foundation/DefaultMainBundlePath.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/SharedInstance.h"
-
-#ifndef KPL_MAIN_BUNDLE_PATH
-#error "KPL_MAIN_BUNDLE_PATH must name the default main bundle folder"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -61,7 +58,7 @@ std::string Bundle::mainBundlePath() {
     if (const char* environment = std::getenv("KPL_MAIN_BUNDLE"); environment && *environment) {
         return normalized(environment);
     }
-    return normalized(KPL_MAIN_BUNDLE_PATH);
+    return normalized(defaultMainBundlePath());
 }
 
 void Bundle::setMainBundlePath(std::string path) {
