@@ -4,6 +4,7 @@
 // exactly its format with values in range (years 1900-2999) and answers nil for anything else; the
 // decoder then asks the platform date formatter, so a date is never read differently from what the
 // formatter would read. Thread-safe.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,17 +24,24 @@ std::optional<ns::Date> dateWithOffset(std::string_view text);
 std::optional<ns::Date> localDate(std::string_view text, const ns::TimeZone& zone);
 
 // Reads like `localDate` in one zone, asking the zone for its offsets once per day read rather than
-// twice per time (a match's times fall on one or two days). One decoding thread at a time.
+// twice per time (a match's times fall on one or two days), and reading only the time of a text of
+// the day read last. One decoding thread at a time.
 class LocalDates {
 public:
     explicit LocalDates(ns::TimeZone zone) : zone_(std::move(zone)) {}
     std::optional<ns::Date> read(std::string_view text);
 
 private:
+    // A text of the day read last, read from its time on; nil when it is of another day or no time.
+    std::optional<ns::Date> readOnSameDay(std::string_view text) const;
+    // The instant of a wall-clock time of the day read last.
+    std::optional<ns::Date> dateOnSameDay(std::int64_t local) const;
+
     ns::TimeZone zone_;
-    // The day last read (days from the reference date, wall clock) and the zone's offset over the
-    // days either side of it; nil when the offset changes there.
+    // The day last read (days from the reference date, wall clock), its "yyyy-MM-dd" text, and the
+    // zone's offset over the days either side of it; nil when the offset changes there.
     std::optional<std::int64_t> day_;
+    std::array<char, 10> dayText_ = {};
     std::optional<int> offset_;
 };
 

@@ -34,14 +34,15 @@ int leadingInteger(std::string_view text) {
 }
 
 std::optional<int> integerOf(const ns::JSONElement& value) {
-    if (value.isNumber()) return saturated(value.doubleValue().value_or(0));
     if (auto s = value.string()) return leadingInteger(*s);
+    if (value.isNumber()) return saturated(value.doubleValue().value_or(0));
     return std::nullopt;
 }
 
 std::optional<int> numberOrTextOf(const ns::JSONElement& value) {
-    if (auto s = value.string(); s && s->empty()) return std::nullopt;
-    return integerOf(value);
+    if (auto s = value.string()) return s->empty() ? std::nullopt : std::optional<int>(leadingInteger(*s));
+    if (value.isNumber()) return saturated(value.doubleValue().value_or(0));
+    return std::nullopt;
 }
 
 std::optional<bool> flagOf(const ns::JSONElement& value) {

@@ -389,8 +389,8 @@ std::shared_ptr<KPLLiveMatchCommentaryEvent> KPLLiveMatchUpdateOperation::commen
     }
     event->setModificationDate(dateFrom(modificationDate));
     if (isCancelled()) return nullptr;
-    event->setTime(numberOrTextOf(time).value_or(KPLLiveMatchCommentaryEventUndefinedTime));
-    event->setAdditionalTime(numberOrTextOf(additionalTime).value_or(KPLLiveMatchCommentaryEventUndefinedTime));
+    event->setTime(numberOrTextOf(time).value_or(KPLLiveMatchCommentaryEventUndefinedTime),
+                   numberOrTextOf(additionalTime).value_or(KPLLiveMatchCommentaryEventUndefinedTime));
     if (isCancelled()) return nullptr;
     event->setType(commentaryTypeFromFeed(numberOrTextOf(type).value_or(0)));
     if (isCancelled()) return nullptr;

@@ -25,8 +25,16 @@ struct JSONElementAccess {
         return out;
     }
     static JSONElement make(simdjson::dom::element element) {
+        static_assert(sizeof element == 2 * sizeof(std::uint64_t));
+        // Word by word: the element was just made from two words, and reading them back as one
+        // 16-byte block stalls on every member of every object read.
         JSONElement out;
-        std::memcpy(out.element_, static_cast<const void*>(&element), sizeof element);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&element);
+        std::uint64_t words[2];
+        std::memcpy(&words[0], bytes, sizeof words[0]);
+        std::memcpy(&words[1], bytes + sizeof words[0], sizeof words[1]);
+        std::memcpy(out.element_, &words[0], sizeof words[0]);
+        std::memcpy(out.element_ + sizeof words[0], &words[1], sizeof words[1]);
         out.present_ = true;
         return out;
     }
@@ -98,6 +106,16 @@ std::string widenHugeIntegers(std::string_view text) {
         ++i;
     }
     return out;
+}
+
+// Whether two keys are equal, compared in place: keys are short, and a library call per member
+// costs more than the comparison.
+inline bool sameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
 }
 
 // A number or null as an ns::Value (containers and strings are read by their own accessors).
@@ -180,12 +198,12 @@ void JSONElement::valuesForKeys(const std::string_view* keys, JSONElement* value
     std::size_t next = 0;
     for (const auto field : object) {
         const std::string_view key = field.key;
-        if (next < count && key == keys[next]) {
+        if (next < count && sameKey(key, keys[next])) {
             values[next++] = Access::make(field.value);
             continue;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            if (key == keys[i]) {
+            if (sameKey(key, keys[i])) {
                 values[i] = Access::make(field.value);
                 next = i + 1;
                 break;
@@ -199,6 +217,7 @@ std::vector<JSONElement> JSONElement::elements() const {
     if (!present_) return elements;
     simdjson::dom::array array;
     if (Access::get(*this).get_array().get(array) != simdjson::SUCCESS) return elements;
+    elements.reserve(array.size());
     for (const simdjson::dom::element child : array) elements.push_back(Access::make(child));
     return elements;
 }

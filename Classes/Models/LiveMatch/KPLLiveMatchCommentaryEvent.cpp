@@ -1,6 +1,9 @@
 #include "Classes/Models/LiveMatch/KPLLiveMatchCommentaryEvent.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
+#include <string_view>
 
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/services/KPLTeam.h"
@@ -54,11 +57,25 @@ void KPLLiveMatchCommentaryEvent::setAdditionalTime(int additionalTime) {
     formattedTime_ = formattedTime(time_, additionalTime_);
 }
 
+void KPLLiveMatchCommentaryEvent::setTime(int time, int additionalTime) {
+    if (time == time_ && additionalTime == additionalTime_) return;
+    time_ = time;
+    additionalTime_ = additionalTime;
+    formattedTime_ = formattedTime(time_, additionalTime_);
+}
+
 std::optional<std::string> KPLLiveMatchCommentaryEvent::formattedTime(int time, int additionalTime) {
     if (time <= 0) return std::nullopt;
-    std::string text = std::to_string(time) + "\u2032";
-    if (additionalTime > 0) text += "+" + std::to_string(additionalTime);
-    return text;
+    // Written into one buffer: the text is made for every line of a match.
+    char buffer[32];
+    char* end = std::to_chars(buffer, buffer + 11, time).ptr;
+    constexpr std::string_view kPrime = "\u2032";
+    end = std::copy(kPrime.begin(), kPrime.end(), end);
+    if (additionalTime > 0) {
+        *end++ = '+';
+        end = std::to_chars(end, end + 11, additionalTime).ptr;
+    }
+    return std::string(buffer, end);
 }
 
 void KPLLiveMatchCommentaryEvent::setText(std::optional<std::string> text) {
@@ -133,8 +150,7 @@ void KPLLiveMatchCommentaryEvent::copyPropertiesInto(KPLLiveMatchEvent& target) 
     KPLLiveMatchEvent::copyPropertiesInto(target);
     auto& copy = static_cast<KPLLiveMatchCommentaryEvent&>(target);
     copy.setModificationDate(modificationDate_);
-    copy.setTime(time_);
-    copy.setAdditionalTime(additionalTime_);
+    copy.setTime(time_, additionalTime_);
     copy.setType(type_);
     Players players;
     players.reserve(players_.size());

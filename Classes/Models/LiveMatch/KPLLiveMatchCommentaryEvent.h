@@ -58,6 +58,8 @@ public:
     void setTime(int time);
     int additionalTime() const { return additionalTime_; }
     void setAdditionalTime(int additionalTime);
+    // Sets both, making the minute text once.
+    void setTime(int time, int additionalTime);
     // "45′+2"; nil when the minute is not a positive number.
     const std::optional<std::string>& formattedTime() const { return formattedTime_; }
     static std::optional<std::string> formattedTime(int time, int additionalTime);

@@ -52,14 +52,15 @@ KPLLiveMatchKeyEvent::KeyEvents KPLLiveMatchKeyEvent::descendingFullKeyEventsFil
     // so a line never lands under an older key event than its own, whatever the gaps between lines.
     // Every key event starts from an empty list: a list kept from an earlier grouping would hold
     // lines that now belong elsewhere, and would show them twice.
-    std::vector<CommentaryEvents> lists(keyEvents.size());
-    CommentaryEvents pseudoList;
-    std::optional<ns::Date> pseudoDate;
-    bool hasPseudo = false;
+    // Every line's list is found first, so that each list is made at its size: the index of its key
+    // event, -1 the pseudo key event, -2 none (no line).
+    std::vector<std::ptrdiff_t> targets(ascendingCommentaryEvents.size(), -2);
+    std::vector<std::size_t> sizes(keyEvents.size() + 1, 0);
     // The list the previous line went to: -1 the pseudo key event, -2 none yet.
     std::ptrdiff_t previous = -2;
 
-    for (const auto& line : ascendingCommentaryEvents) {
+    for (std::size_t i = 0; i < ascendingCommentaryEvents.size(); ++i) {
+        const auto& line = ascendingCommentaryEvents[i];
         if (!line) continue;
         std::ptrdiff_t target;
         if (!line->date()) {
@@ -73,15 +74,28 @@ KPLLiveMatchKeyEvent::KeyEvents KPLLiveMatchKeyEvent::descendingFullKeyEventsFil
                                  });
             target = (after - keyEvents.begin()) - 1;
         }
+        targets[i] = target;
+        ++sizes[static_cast<std::size_t>(target + 1)];
+        previous = target;
+    }
+
+    std::vector<CommentaryEvents> lists(keyEvents.size());
+    for (std::size_t i = 0; i < keyEvents.size(); ++i) lists[i].reserve(sizes[i + 1]);
+    CommentaryEvents pseudoList;
+    pseudoList.reserve(sizes[0]);
+    std::optional<ns::Date> pseudoDate;
+    const bool hasPseudo = sizes[0] > 0;
+    for (std::size_t i = 0; i < ascendingCommentaryEvents.size(); ++i) {
+        const std::ptrdiff_t target = targets[i];
+        if (target == -2) continue;
+        const auto& line = ascendingCommentaryEvents[i];
         if (target == -1) {
             // Dated like the oldest of its lines.
             if (line->date() && (!pseudoDate || line->date()->isEarlierThan(*pseudoDate))) pseudoDate = line->date();
-            hasPseudo = true;
             pseudoList.push_back(line);
         } else {
             lists[static_cast<std::size_t>(target)].push_back(line);
         }
-        previous = target;
     }
 
     for (std::size_t i = 0; i < keyEvents.size(); ++i) {

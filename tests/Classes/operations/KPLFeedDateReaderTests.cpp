@@ -100,9 +100,15 @@ TEST_F(KPLFeedDateReaderTests, ReadingManyTimesOfOneZoneAgreesWithReadingEachAlo
         check(2013, std::uniform_int_distribution<int>(1, 12)(random), std::uniform_int_distribution<int>(1, 28)(random),
               std::uniform_int_distribution<int>(0, 23)(random), std::uniform_int_distribution<int>(0, 59)(random));
     }
-    for (const char* bad : {"2013-05-12T15:22:15", "2013-02-30 10:00:00", "", "1899-12-31 23:59:59"}) {
+    // Texts of the day just read that are no valid time of it are refused like any other.
+    ASSERT_TRUE(dates.read("2013-05-12 15:22:15"));
+    for (const char* bad : {"2013-05-12T15:22:15", "2013-05-12 24:00:00", "2013-05-12 15:60:00", "2013-05-12 15:22:60",
+                            "2013-05-12 15:2x:15", "2013-05-12 15:22:15 ", "2013-05-12 15:22", "2013-05-12 15-22-15",
+                            "2013-02-30 10:00:00", "", "1899-12-31 23:59:59"}) {
         EXPECT_EQ(dates.read(bad), std::nullopt) << bad;
     }
+    EXPECT_EQ(dates.read("2013-05-12 00:00:00"), KPLFeedDateReader::localDate("2013-05-12 00:00:00", rome));
+    EXPECT_EQ(dates.read("2013-05-12 23:59:59"), KPLFeedDateReader::localDate("2013-05-12 23:59:59", rome));
 }
 
 }  // namespace
