@@ -104,9 +104,7 @@ std::optional<ns::Date> localDate(std::string_view text, const ns::TimeZone& zon
     return dateOfWallClock(*local, zone);
 }
 
-std::optional<ns::Date> LocalDates::read(std::string_view text) {
-    // A match's times fall on one or two days: the day's text is compared and only the time read.
-    if (auto date = readOnSameDay(text)) return date;
+std::optional<ns::Date> LocalDates::readDay(std::string_view text) {
     const auto local = localWallClockSeconds(text);
     if (!local) return std::nullopt;
     const std::int64_t day = *local >= 0 ? *local / kSecondsPerDay : -((-*local + kSecondsPerDay - 1) / kSecondsPerDay);
@@ -122,25 +120,9 @@ std::optional<ns::Date> LocalDates::read(std::string_view text) {
     }
     // A text read as a valid time names its day exactly, so the same day text is the same day.
     std::memcpy(dayText_.data(), text.data(), dayText_.size());
-    return dateOnSameDay(*local);
-}
-
-std::optional<ns::Date> LocalDates::readOnSameDay(std::string_view text) const {
-    // 2013-05-12 15:22:15
-    if (!day_ || text.size() != 19 || std::memcmp(text.data(), dayText_.data(), dayText_.size()) != 0 ||
-        text[10] != ' ' || text[13] != ':' || text[16] != ':') {
-        return std::nullopt;
-    }
-    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
-    // Out of range is left to the full reading, which refuses it.
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return std::nullopt;
-    return dateOnSameDay(*day_ * kSecondsPerDay + hour * 3600 + minute * 60 + second);
-}
-
-std::optional<ns::Date> LocalDates::dateOnSameDay(std::int64_t local) const {
-    if (offset_) return ns::Date(static_cast<double>(local) - *offset_);
+    if (offset_) return ns::Date(static_cast<double>(*local) - *offset_);
     // Near a change of offset, read it exactly as a single date is read.
-    return dateOfWallClock(local, zone_);
+    return dateOfWallClock(*local, zone_);
 }
 
 }  // namespace KPLFeedDateReader

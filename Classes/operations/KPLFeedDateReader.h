@@ -6,6 +6,7 @@
 // formatter would read. Thread-safe.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -29,17 +30,36 @@ std::optional<ns::Date> localDate(std::string_view text, const ns::TimeZone& zon
 class LocalDates {
 public:
     explicit LocalDates(ns::TimeZone zone) : zone_(std::move(zone)) {}
-    std::optional<ns::Date> read(std::string_view text);
+    std::optional<ns::Date> read(std::string_view text) {
+        // A text of the day read last, away from a change of offset, has only its time read: here,
+        // where the decoder's call can take it in without a call of its own.
+        if (offset_ && text.size() == 19 && std::memcmp(text.data(), dayText_.data(), dayText_.size()) == 0) {
+            const int seconds = secondsOfDay(text);
+            if (seconds >= 0) return ns::Date(static_cast<double>(*day_ * 86400 + seconds) - *offset_);
+        }
+        return readDay(text);
+    }
 
 private:
-    // A text of the day read last, read from its time on; nil when it is of another day or no time.
-    std::optional<ns::Date> readOnSameDay(std::string_view text) const;
-    // The instant of a wall-clock time of the day read last.
-    std::optional<ns::Date> dateOnSameDay(std::int64_t local) const;
+    // "HH:mm:ss" after the day's "yyyy-MM-dd " as seconds into the day; -1 for anything else.
+    static int secondsOfDay(std::string_view text) {
+        if (text[10] != ' ' || text[13] != ':' || text[16] != ':') return -1;
+        int value[3];
+        for (int i = 0; i < 3; ++i) {
+            const char tens = text[11 + 3 * i], units = text[12 + 3 * i];
+            if (tens < '0' || tens > '9' || units < '0' || units > '9') return -1;
+            value[i] = (tens - '0') * 10 + (units - '0');
+        }
+        if (value[0] > 23 || value[1] > 59 || value[2] > 59) return -1;
+        return value[0] * 3600 + value[1] * 60 + value[2];
+    }
+    // Any text: its day found (and the zone asked about it when it is another day), then its time.
+    std::optional<ns::Date> readDay(std::string_view text);
 
     ns::TimeZone zone_;
     // The day last read (days from the reference date, wall clock), its "yyyy-MM-dd" text, and the
-    // zone's offset over the days either side of it; nil when the offset changes there.
+    // zone's offset over the days either side of it; nil when the offset changes there (and before
+    // any day was read).
     std::optional<std::int64_t> day_;
     std::array<char, 10> dayText_ = {};
     std::optional<int> offset_;

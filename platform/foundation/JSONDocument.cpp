@@ -108,14 +108,26 @@ std::string widenHugeIntegers(std::string_view text) {
     return out;
 }
 
-// Whether two keys are equal, compared in place: keys are short, and a library call per member
-// costs more than the comparison.
+// Whether two keys are equal, compared in place a word at a time: keys are short, and a library
+// call per member costs more than the comparison. A key of 4 to 16 bytes is its first and last
+// words, which may overlap.
 inline bool sameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) return false;
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    const auto word = [](const char* at, auto zero) {
+        decltype(zero) value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (size >= 8 && size <= 16) {
+        return word(a.data(), std::uint64_t()) == word(b.data(), std::uint64_t()) &&
+               word(a.data() + size - 8, std::uint64_t()) == word(b.data() + size - 8, std::uint64_t());
     }
-    return true;
+    if (size >= 4 && size < 8) {
+        return word(a.data(), std::uint32_t()) == word(b.data(), std::uint32_t()) &&
+               word(a.data() + size - 4, std::uint32_t()) == word(b.data() + size - 4, std::uint32_t());
+    }
+    return a == b;
 }
 
 // A number or null as an ns::Value (containers and strings are read by their own accessors).
