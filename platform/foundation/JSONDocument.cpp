@@ -195,7 +195,7 @@ JSONElement JSONElement::operator[](std::string_view key) const {
     if (Access::get(*this).get_object().get(object) != simdjson::SUCCESS) return {};
     JSONElement found;
     for (const auto field : object) {
-        if (field.key == key) found = Access::make(field.value);
+        if (sameKey(field.key, key)) found = Access::make(field.value);
     }
     return found;
 }
