@@ -25,6 +25,9 @@ using SteadyClock = std::chrono::steady_clock;
 // No thread yet: a default id never equals a running thread's id.
 std::atomic<std::thread::id> gMainThread{};
 
+// How many passes of the loop the calling thread is inside (nested runs count once more each).
+thread_local int tPassDepth = 0;
+
 // Real-time waits are cut into slices of at most an hour so that far-off limits never overflow.
 constexpr double kLongestSlice = 3600;
 
@@ -105,7 +108,15 @@ void RunLoop::performAfter(double seconds, std::function<void()> block) {
     state_->wake.notify_all();
 }
 
+bool RunLoop::isInTurn() { return tPassDepth > 0; }
+
+bool RunLoop::hasMainThread() { return gMainThread.load() != std::thread::id(); }
+
 bool RunLoop::runPass() {
+    struct InPass {
+        InPass() { ++tPassDepth; }
+        ~InPass() { --tPassDepth; }
+    } inPass;
     bool ran = false;
     std::deque<std::function<void()>> batch;
     {

@@ -26,6 +26,7 @@ namespace dispatch { class Queue; }
 namespace ns {
 
 class Timer;
+class UserDefaults;
 struct OperationQueueCore;
 
 class RunLoop {
@@ -35,6 +36,10 @@ public:
     static RunLoop& main();
     static void setMainThread();
     static bool isMainThread();
+    // Whether a thread has become the main thread (by `setMainThread` or a first `main()`).
+    static bool hasMainThread();
+    // Whether the calling thread is in a turn of the loop: running one of its blocks or timers.
+    static bool isInTurn();
 
     // Queues `block` to run on the main thread after the blocks queued before it (FIFO).
     void perform(std::function<void()> block);
@@ -92,6 +97,7 @@ private:
     friend class BackgroundActivity;
     friend struct OperationQueueCore;
     friend class dispatch::Queue;
+    friend class UserDefaults;
 
     using Key = std::pair<double, std::uint64_t>;  // fire time, scheduling order
     struct State;

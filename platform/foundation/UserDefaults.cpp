@@ -1,15 +1,35 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <cstdio>
+#include <map>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
 
 namespace ns {
 namespace {
 
 SharedInstance<UserDefaults> gStandard;
+
+// The live instances by id. Never destroyed: the shared instance may be destroyed after it at exit.
+struct LiveInstances {
+    std::mutex mutex;
+    std::map<std::uint64_t, UserDefaults*> byId;
+    std::uint64_t lastId = 0;
+};
+LiveInstances& liveInstances() {
+    static auto* live = new LiveInstances();
+    return *live;
+}
+
+std::uint64_t registerInstance(UserDefaults* defaults) {
+    auto& live = liveInstances();
+    std::lock_guard lock(live.mutex);
+    live.byId.emplace(++live.lastId, defaults);
+    return live.lastId;
+}
 
 Value::Dictionary readDefaults(const std::string& path) {
     auto manager = FileManager::defaultManager();
@@ -23,7 +43,56 @@ Value::Dictionary readDefaults(const std::string& path) {
 
 }  // namespace
 
-UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), values_(readDefaults(path_)) {}
+UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), id_(registerInstance(this)) {
+    {
+        auto& live = liveInstances();
+        std::lock_guard lock(live.mutex);
+        for (const auto& [id, other] : live.byId) {
+            if (other != this && other->path_ == path_) other->writePending();
+        }
+    }
+    values_ = readDefaults(path_);
+}
+
+UserDefaults::~UserDefaults() {
+    {
+        auto& live = liveInstances();
+        std::lock_guard lock(live.mutex);
+        live.byId.erase(id_);
+    }
+    writePending();
+}
+
+void UserDefaults::writePendingChanges() {
+    auto& live = liveInstances();
+    std::lock_guard lock(live.mutex);
+    for (const auto& [id, defaults] : live.byId) defaults->writePending();
+}
+
+void UserDefaults::writePending() {
+    std::lock_guard lock(mutex_);
+    queuedWrite_.reset();
+    if (dirty_) persist();
+}
+
+void UserDefaults::changed() {
+    dirty_ = true;
+    // On the main thread outside a turn of the loop (code that runs before the loop does), or with
+    // no main thread at all, no turn ends to write it; a worker's change waits for the loop's next turn.
+    if (!RunLoop::isInTurn() && (RunLoop::isMainThread() || !RunLoop::hasMainThread())) {
+        persist();
+        return;
+    }
+    if (!queuedWrite_.expired()) return;
+    auto token = std::make_shared<int>(0);
+    queuedWrite_ = token;
+    // Through the loop's instance: a worker must not become the main thread by asking for the loop.
+    RunLoop::instance().perform([id = id_, token] {
+        auto& live = liveInstances();
+        std::lock_guard lock(live.mutex);
+        if (auto found = live.byId.find(id); found != live.byId.end()) found->second->writePending();
+    });
+}
 
 std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
     return gStandard.get([] {
@@ -87,8 +156,7 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
     }
     std::lock_guard lock(mutex_);
     values_.insert_or_assign(std::string(key), value);
-    dirty_ = true;
-    persist();
+    changed();
     return true;
 }
 
@@ -97,8 +165,7 @@ void UserDefaults::removeObjectForKey(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
-    dirty_ = true;
-    persist();
+    changed();
 }
 
 void UserDefaults::registerDefaults(const Value::Dictionary& defaults) {

@@ -4,9 +4,15 @@
 // Keeps of the original: typed getters with the platform's conversions (a number or a string like
 // "YES" reads as a bool, a number's text reads as a string); registered defaults answer a key that
 // holds no value and are never saved; setting nil removes; only property-list values are accepted.
-// Differs: every change is written at once, atomically; `synchronize` writes again a change whose
-// write failed and reports whether the file is now current. A missing or unreadable file, or one
-// that holds no dictionary, starts empty (and is replaced at the next change).
+// Differs: the changes made in a turn of the main run loop are written together, atomically, right
+// after it (the loop's next pass), and at once when the application goes to the background or
+// terminates (`writePendingChanges`), when the defaults are destroyed, and before another instance
+// opens the same file, so that it reads them; a worker thread's changes wait for the loop's next
+// pass too, and a change made on the main thread outside a turn (before the loop runs) is written
+// at once. `synchronize` writes at once what is pending or
+// whose write failed and reports whether the file is now current.
+// A missing or unreadable file, or one that holds no dictionary, starts empty (and is replaced at
+// the next change).
 // Left out: domains and suites, other processes' changes, change notifications, key-value observing.
 // Thread-safe. The shared instance reads the home folder in force when it is first used.
 #include <cstdint>
@@ -26,8 +32,13 @@ inline constexpr const char* UserDefaultsDidChangeNotification = "NSUserDefaults
 
 class UserDefaults {
 public:
-    // Reads the file at `path` (missing or corrupt: empty).
+    // Reads the file at `path` (missing or corrupt: empty), once the changes that other instances
+    // hold for it are written.
     explicit UserDefaults(std::string path);
+    // Writes what is pending.
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
     static std::shared_ptr<UserDefaults> standardUserDefaults();
 
     // The stored value, else the registered default, else null.
@@ -42,9 +53,9 @@ public:
     std::optional<Data> dataForKey(std::string_view key) const;
     std::optional<Date> dateForKey(std::string_view key) const;
 
-    // Stores the value (null removes the key). A value no property list can hold is refused:
-    // nothing changes and the result is false. True once stored, even if writing the file failed
-    // (`synchronize` retries and reports that).
+    // Stores the value (null removes the key); the file follows as said above.
+    // A value no property list can hold is refused: nothing changes and the result is false. True
+    // once stored, even if writing the file fails (`synchronize` retries and reports that).
     bool setObject(const Value& value, std::string_view key);
     void setBool(bool value, std::string_view key) { (void)setObject(Value(value), key); }
     void setInteger(std::int64_t value, std::string_view key) {
@@ -58,20 +69,33 @@ public:
     // The stored values merged over the registered defaults.
     Value::Dictionary dictionaryRepresentation() const;
 
-    // Writes the values if a previous write failed; true when the file holds the current values.
+    // Writes the values now if a change is pending or a previous write failed; true when the file
+    // holds the current values.
     bool synchronize();
+    // Writes the pending changes of every instance (the application calls it when it goes to the
+    // background and when it terminates).
+    static void writePendingChanges();
 
     const std::string& path() const { return path_; }
 
 private:
     Value lookup(std::string_view key) const;  // with mutex_ held
     bool persist();                           // with mutex_ held
+    // Marks a change and writes it, or in a turn of the loop has the loop write it after the turn
+    // unless a write is already on its way.
+    void changed();  // with mutex_ held
+    void writePending();
 
     const std::string path_;
+    // Names the instance to the run loop's write, which may come after the instance is gone.
+    const std::uint64_t id_;
     mutable std::mutex mutex_;
     Value::Dictionary values_;
     Value::Dictionary registered_;
+    // A change the file does not hold yet (pending, or its write failed).
     bool dirty_ = false;
+    // Alive while a write is queued on the main run loop; a dropped queue lets it go.
+    std::weak_ptr<void> queuedWrite_;
 };
 
 }  // namespace ns

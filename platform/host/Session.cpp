@@ -59,7 +59,9 @@ ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delega
     svc::LocationManager::setDevicePosition(
         std::make_shared<svc::Location>(svc::Coordinate2D{kDeviceLatitude, kDeviceLongitude}, kDeviceAccuracy, ns::Date::now()));
     application->setDelegate(std::move(delegate));
-    bool launched = application->launch();
+    // As on the device, the application finishes launching in a turn of the main run loop.
+    bool launched = false;
+    ns::RunLoop::main().perform([&] { launched = application->launch(); });
     launched_ = true;
     settle();
     if (!launched) return sessionError("the application did not finish launching");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -53,6 +54,8 @@ void Application::enterBackground() {
     state_ = ApplicationState::Background;
     if (delegate_) delegate_->applicationDidEnterBackground(*this);
     post(kApplicationDidEnterBackgroundNotification);
+    // What the application saved on its way out is on disk before it may be killed.
+    ns::UserDefaults::writePendingChanges();
 }
 
 void Application::enterForeground() {
@@ -81,6 +84,7 @@ void Application::terminate() {
     auto self = sharedAs<Application>();
     if (delegate_) delegate_->applicationWillTerminate(*this);
     post(kApplicationWillTerminateNotification);
+    ns::UserDefaults::writePendingChanges();
 }
 
 bool Application::handleOpenURL(const ns::URL& url, const std::string& sourceApplication, const ns::Value& annotation) {

@@ -8,6 +8,7 @@
 // open-URL entries (the newer one asked first). Differs: nothing happens by itself; the host
 // program and tests drive the events (`launch`, `enterBackground`, `enterForeground`,
 // `receiveMemoryWarning`, `significantTimeChange`, `terminate`, `handleOpenURL`, `rotateTo`).
+// Going to the background and terminating write the user defaults' pending changes.
 // URLs the application opens go to handlers registered by scheme and are recorded; schemes
 // without a handler cannot be opened. Background tasks never expire. Left out: remote and local
 // notifications, shortcut items, multiple scenes. Main thread only.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/foundation/PropertyListSerialization.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
 namespace {
@@ -20,6 +21,11 @@ protected:
     std::string file() const { return path("Library/Preferences/UserDefaults.plist"); }
     // What a new process would read.
     UserDefaults reread() const { return UserDefaults(file()); }
+    // The file as it is, without the flush that opening it through another instance makes.
+    Value::Dictionary onDisk() const {
+        auto plist = ns::PropertyListSerialization::propertyListWithContentsOfFile(file());
+        return plist && plist->isDictionary() ? *plist->dictionary() : Value::Dictionary{};
+    }
     void writeFile(std::string_view contents) const {
         std::filesystem::create_directories(path("Library/Preferences"));
         std::ofstream(file(), std::ios::binary) << contents;
@@ -146,6 +152,51 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNoKey) {
     }
     for (auto& writer : writers) writer.join();
     EXPECT_EQ(reread().dictionaryRepresentation().size(), 40u);
+}
+
+TEST_F(UserDefaultsTest, ChangesOfARunLoopTurnReachTheFileTogetherAfterIt) {
+    auto defaults = UserDefaults::standardUserDefaults();
+    auto& loop = ns::RunLoop::main();
+    loop.perform([&] {
+        defaults->setInteger(1, "a");
+        defaults->setBool(true, "b");
+        defaults->removeObjectForKey("a");
+        EXPECT_TRUE(onDisk().empty());
+    });
+    loop.perform([&] {
+        defaults->setInteger(3, "c");
+        EXPECT_TRUE(onDisk().empty());
+    });
+    loop.runUntilIdle();
+    EXPECT_EQ(onDisk(), (Value::Dictionary{{"b", Value(true)}, {"c", Value(3)}}));
+
+    loop.perform([&] { defaults->setInteger(4, "c"); });
+    loop.runUntilIdle();
+    EXPECT_EQ(onDisk()["c"], Value(4)) << "a later turn writes again";
+}
+
+TEST_F(UserDefaultsTest, PendingChangesAreOnDiskBeforeAnyoneCouldMissThem) {
+    struct Case {
+        const char* name;
+        std::function<void()> then;
+    };
+    const Case cases[] = {
+        {"another instance opens the file", [this] { (void)reread(); }},
+        {"the application goes to the background or terminates", [] { UserDefaults::writePendingChanges(); }},
+        {"synchronize", [] { EXPECT_TRUE(UserDefaults::standardUserDefaults()->synchronize()); }},
+        {"the defaults are destroyed", [] { ns::resetSharedInstances(); }},
+    };
+    int value = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ns::RunLoop::main().perform([&] {
+            UserDefaults::standardUserDefaults()->setInteger(++value, "version");
+            ASSERT_NE(onDisk()["version"], Value(value));
+            c.then();
+            EXPECT_EQ(onDisk()["version"], Value(value));
+        });
+        ns::RunLoop::main().runUntilIdle();
+    }
 }
 
 TEST_F(UserDefaultsTest, TheSharedInstanceFollowsTheHomeAfterAReset) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyListSerialization.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "testing/TestEnvironment.h"
@@ -56,6 +59,33 @@ TEST_F(ApplicationTests, LifeCycleCallsTheDelegateThenPostsInOrder) {
                        kApplicationDidBecomeActiveNotification, "delegate resign", kApplicationWillResignActiveNotification,
                        "delegate background", kApplicationDidEnterBackgroundNotification, "delegate foreground",
                        kApplicationWillEnterForegroundNotification, "delegate active", kApplicationDidBecomeActiveNotification}));
+}
+
+TEST_F(ApplicationTests, GoingToTheBackgroundOrTerminatingWritesTheDefaultsSavedOnTheWay) {
+    struct SavingDelegate : ApplicationDelegate {
+        void applicationDidEnterBackground(Application&) override {
+            ns::UserDefaults::standardUserDefaults()->setBool(true, "background");
+        }
+        void applicationWillTerminate(Application&) override {
+            ns::UserDefaults::standardUserDefaults()->setBool(true, "terminate");
+        }
+    };
+    auto app = Application::sharedApplication();
+    app->setDelegate(std::make_shared<SavingDelegate>());
+    app->launch();
+    const std::string file = ns::UserDefaults::standardUserDefaults()->path();
+    auto onDisk = [&](const char* key) {
+        auto plist = ns::PropertyListSerialization::propertyListWithContentsOfFile(file);
+        return plist && plist->isDictionary() && plist->dictionary()->count(key) > 0;
+    };
+    // As the device does, in a turn of the main run loop: what is saved there waits for its end.
+    ns::RunLoop::main().perform([&] {
+        app->enterBackground();
+        EXPECT_TRUE(onDisk("background"));
+        app->terminate();
+        EXPECT_TRUE(onDisk("terminate"));
+    });
+    ns::RunLoop::main().runUntilIdle();
 }
 
 TEST_F(ApplicationTests, MemoryWarningReachesEveryLiveController) {
