@@ -10,6 +10,15 @@ namespace {
 constexpr std::int64_t kMaximumImageDownloadLength = 4 * 1024 * 1024;
 constexpr cg::ImageDecodingLimits kImageDecodingLimits{4'000'000};
 
+// A downloaded image's body, which the file cache keeps as it came: it decodes to the image shown,
+// and writing it costs no encoding.
+class DownloadedImageData : public ns::Object {
+public:
+    NS_CLASS_NAME(JXKImageFetcherDownloadedImageData)
+    explicit DownloadedImageData(ns::Data data) : data(std::move(data)) {}
+    const ns::Data data;
+};
+
 }  // namespace
 
 JXKImageFetcher::~JXKImageFetcher() {
@@ -51,6 +60,7 @@ const std::shared_ptr<JXKObjectCache>& JXKImageFetcher::cache() {
     if (cache_) return cache_;
     cache_ = std::make_shared<JXKObjectCache>();
     cache_->setFileCachedObjectTransformer([](const JXKObjectCacheKey&, const JXKObjectCache::Object& object) -> std::optional<ns::Data> {
+        if (auto downloaded = std::dynamic_pointer_cast<DownloadedImageData>(object)) return downloaded->data;
         auto image = std::dynamic_pointer_cast<cg::Image>(object);
         if (!image) return std::nullopt;
         auto png = image->PNGRepresentation();
@@ -160,7 +170,13 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
         if (success) {  // a failed download is not reported
             auto data = finished->bufferedData();
             auto image = data ? cg::Image::imageWithData(*data, 1, kImageDecodingLimits) : nullptr;
-            if (image) cache->saveObject(image, key, cacheToLocations);
+            if (image) {
+                // Memory keeps the image; the file, the bytes it was decoded from.
+                if (cacheToLocations & JXKObjectCacheLocationMemory) cache->saveObject(image, key, JXKObjectCacheLocationMemory);
+                if (cacheToLocations & JXKObjectCacheLocationFile) {
+                    cache->saveObject(std::make_shared<DownloadedImageData>(*data), key, JXKObjectCacheLocationFile);
+                }
+            }
             completionHandler(image, JXKImageFetcherSearchDomainRemote);
         }
         finished->setCompletionHandler(nullptr);

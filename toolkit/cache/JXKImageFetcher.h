@@ -15,8 +15,9 @@
 // - Every load that reaches the network uses its own connection (the caller's, or a standard one),
 //   even when the same URL is already being downloaded: headers, user info, cache locations, veto
 //   and cancellation stay each caller's. Callers that want one download per URL share at their level.
-// - The fetcher's cache (made on first use) stores PNG bytes in its files and decodes any image
-//   format the platform reads; the cache key of an image is its URL.
+// - The fetcher's cache (made on first use) keeps a downloaded image in its files as the bytes that
+//   came (an image saved there otherwise as PNG) and decodes any image format the platform reads,
+//   so files written as PNG before still read back; the cache key of an image is its URL.
 #include <cstdint>
 #include <functional>
 #include <memory>

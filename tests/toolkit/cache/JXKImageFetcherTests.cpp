@@ -85,10 +85,10 @@ TEST_F(JXKImageFetcherTest, DownloadsWithTheCallersRefererAndFindsTheImageAgainI
     EXPECT_EQ(results, (std::vector<Result>{imageFrom(8)}));
     EXPECT_EQ(server.hitCount("/img/a.jpg"), 2);
 
-    // The file holds PNG bytes although a JPEG was downloaded.
+    // The file holds the JPEG as it was downloaded, not encoded again.
     auto bytes = ns::FileManager::defaultManager()->contentsAtPath(cacheFileOf(url));
-    ASSERT_TRUE(bytes && bytes->size() > 8);
-    EXPECT_EQ(std::string(bytes->begin() + 1, bytes->begin() + 4), "PNG");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), fixture("thumbnail.jpg"));
 
     results.clear();
     fetcher_->loadImageForURL(urlOf(url), 11, 3, record());
