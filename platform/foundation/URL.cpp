@@ -129,7 +129,9 @@ std::optional<URL> URL::parse(std::string text) {
         rest.remove_prefix(2);
         const std::size_t end = std::min(findFirstOf(rest, "/?#"), rest.size());
         std::string_view authority = rest.substr(0, end);
-        url.authority_ = std::string(authority);
+        url.hasAuthority_ = true;
+        url.authorityStart_ = static_cast<std::size_t>(authority.data() - text.data());
+        url.authorityLength_ = authority.size();
         rest.remove_prefix(end);
 
         const std::size_t at = authority.rfind('@');
@@ -180,7 +182,7 @@ std::optional<URL> URL::parse(std::string text) {
 std::string URL::rebuilt() const {
     std::string out;
     if (scheme_) out += *scheme_ + ":";
-    if (authority_) out += "//" + *authority_;
+    if (hasAuthority_) out += "//" + string_.substr(authorityStart_, authorityLength_);
     out += path_;
     if (query_) out += "?" + *query_;
     if (fragment_) out += "#" + *fragment_;
@@ -257,7 +259,7 @@ std::string URL::pathExtension() const {
 URL URL::appendingPathComponent(std::string_view component) const {
     URL url = *this;
     if (url.path_.empty()) {
-        if (url.authority_) url.path_ = "/";
+        if (url.hasAuthority_) url.path_ = "/";
     } else if (!url.path_.ends_with('/')) {
         url.path_ += '/';
     }

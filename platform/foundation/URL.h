@@ -8,6 +8,7 @@
 // libxml2 as RFC 3986 says. Differs: a resolved URL keeps only its absolute form (no separate base
 // and relative part); an empty text, and a reference relative to a base without scheme, give nil.
 // Left out: resource values, bookmarks, standardisation, parameter strings.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +59,11 @@ private:
 
     std::string string_;
     std::optional<std::string> scheme_;
-    std::optional<std::string> authority_;
+    // The authority ("user@host:port") as a part of `string_` (a text rebuilt for a new path keeps
+    // everything before the path, so the part stays where it was).
+    bool hasAuthority_ = false;
+    std::size_t authorityStart_ = 0;
+    std::size_t authorityLength_ = 0;
     std::optional<std::string> user_;
     std::optional<std::string> password_;
     std::optional<std::string> host_;
