@@ -1,26 +1,16 @@
 // One answer of the live list feed decoded into matches, each archived and read back as the live
 // list keeps its in-progress matches in the Caches folder.
 #include "Classes/Models/LiveMatch/KPLLiveMatch.h"
-#include "Classes/Models/LiveMatch/KPLLiveMatchCommentaryEvent.h"
-#include "Classes/Models/LiveMatch/KPLLiveMatchKeyEvent.h"
-#include "Classes/Models/LiveMatch/KPLLiveMatchLineup.h"
-#include "Classes/Models/LiveMatch/KPLLiveMatchPlayer.h"
 #include "Classes/operations/KPLLiveMatchesOperation.h"
-#include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "tests/fuzz/FuzzWorld.h"
+#include "tests/fuzz/LiveArchiveClasses.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool registered = [] {
         fuzzing::World::prepare();
-        auto& registry = ns::ClassRegistry::shared();
-        registry.registerClass<KPLLiveMatch>();
-        registry.registerClass<KPLLiveMatchEvent>();
-        registry.registerClass<KPLLiveMatchKeyEvent>();
-        registry.registerClass<KPLLiveMatchCommentaryEvent>();
-        registry.registerClass<KPLLiveMatchLineup>();
-        registry.registerClass<KPLLiveMatchPlayer>();
+        fuzzing::registerLiveArchiveClasses();
         return true;
     }();
     (void)registered;
