@@ -8,21 +8,11 @@
 #include "Classes/views/KPLNibs.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/TextMetrics.h"
-#include "testing/TestEnvironment.h"
+#include "tests/Classes/views/KPLNibsFixture.h"
 
 namespace {
 
-class KPLLiveMatchViewsTests : public testing::TestEnvironment {
-protected:
-    void SetUp() override { KPLNibs::registerAll(); }
-    template <class T>
-    std::shared_ptr<T> load(const std::string& nib) {
-        auto n = ui::Nib::nibWithName(nib, "KP&L");
-        if (!n) return nullptr;
-        auto objects = n->instantiateWithOwner(nullptr);
-        return objects.empty() ? nullptr : std::dynamic_pointer_cast<T>(objects.front());
-    }
-};
+class KPLLiveMatchViewsTests : public KPLNibsFixture {};
 
 TEST_F(KPLLiveMatchViewsTests, ARowIsAtLeast44PointsElseTheTextAnd8) {
     const std::pair<cg::Float, cg::Float> cases[] = {{0, 44}, {20, 44}, {43, 44}, {43.5f, 44}, {44, 52}, {60, 68}};

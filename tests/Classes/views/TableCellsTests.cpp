@@ -12,21 +12,11 @@
 #include "Classes/views/KPLPhotogalleryCell.h"
 #include "Classes/views/KPLYouTubeCell.h"
 #include "platform/ui/Nib.h"
-#include "testing/TestEnvironment.h"
+#include "tests/Classes/views/KPLNibsFixture.h"
 
 namespace {
 
-class TableCellsTests : public testing::TestEnvironment {
-protected:
-    void SetUp() override { KPLNibs::registerAll(); }
-    template <class T>
-    std::shared_ptr<T> load(const std::string& nib) {
-        auto n = ui::Nib::nibWithName(nib, "KP&L");
-        if (!n) return nullptr;
-        auto objects = n->instantiateWithOwner(nullptr);
-        return objects.empty() ? nullptr : std::dynamic_pointer_cast<T>(objects.front());
-    }
-};
+class TableCellsTests : public KPLNibsFixture {};
 
 std::shared_ptr<ui::Label> labelOf(const ns::Object& owner, const char* key) {
     return std::dynamic_pointer_cast<ui::Label>(const_cast<ui::Responder&>(dynamic_cast<const ui::Responder&>(owner)).valueForKey(key));

@@ -11,12 +11,14 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
 #include "testing/TestEnvironment.h"
+#include "tests/platform/host/DemoRequest.h"
 #include "testing/SourcePaths.h"
 
 namespace {
 
 using host::DemoFeeds;
 using host::LoopbackHTTPServer;
+using hosttest::request;
 
 class DemoFeedsTests : public testing::TestEnvironment {
 protected:
@@ -33,15 +35,6 @@ protected:
         auto feeds = DemoFeeds::load(folder());
         EXPECT_TRUE(feeds) << (feeds ? "" : feeds.error().localizedDescription());
         return feeds ? *feeds : nullptr;
-    }
-
-    static LoopbackHTTPServer::Request request(const std::string& target) {
-        LoopbackHTTPServer::Request r;
-        r.method = "GET";
-        auto mark = target.find('?');
-        r.path = target.substr(0, mark);
-        if (mark != std::string::npos) r.query = target.substr(mark + 1);
-        return r;
     }
 };
 

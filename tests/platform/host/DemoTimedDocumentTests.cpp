@@ -9,20 +9,14 @@
 #include "platform/host/DemoFeeds.h"
 #include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
+#include "tests/platform/host/DemoRequest.h"
 
 namespace {
 
 using host::DemoTimedDocument;
 using host::LoopbackHTTPServer;
 
-LoopbackHTTPServer::Request request(const std::string& target) {
-    LoopbackHTTPServer::Request r;
-    r.method = "GET";
-    auto mark = target.find('?');
-    r.path = target.substr(0, mark);
-    if (mark != std::string::npos) r.query = target.substr(mark + 1);
-    return r;
-}
+using hosttest::request;
 
 ns::Value json(const std::string& text) {
     auto value = ns::JSONSerialization::JSONObjectWithData(text);
