@@ -8,6 +8,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/host/DemoFeeds.h"
 
 namespace host {
 namespace {
@@ -32,7 +33,7 @@ std::optional<long> offsetOf(std::string_view sign) {
 ns::Result<std::string> resolveStartDates(std::string_view text, double start, const std::string& format,
                                           const std::string& zone) {
     auto timeZone = ns::TimeZone::withName(zone);
-    if (!timeZone) return ns::Error::withDescription("HostErrorDomain", 1, "unknown time zone \"" + zone + "\"");
+    if (!timeZone) return ns::Error::withDescription(kHostErrorDomain, 1, "unknown time zone \"" + zone + "\"");
     ns::DateFormatter formatter;
     formatter.setDateFormat(format);
     formatter.setTimeZone(*timeZone);
@@ -49,7 +50,7 @@ ns::Result<std::string> resolveStartDates(std::string_view text, double start, c
         const auto offset = close == std::string_view::npos ? std::nullopt : offsetOf(sign);
         if (!offset) {
             const auto shown = text.substr(at, std::min<std::size_t>(24, text.size() - at));
-            return ns::Error::withDescription("HostErrorDomain", 1, "malformed start date \"" + std::string(shown) + "\"");
+            return ns::Error::withDescription(kHostErrorDomain, 1, "malformed start date \"" + std::string(shown) + "\"");
         }
         resolved += formatter.stringFromDate(ns::Date(start + static_cast<double>(*offset)));
         from = close + kClose.size();
