@@ -52,6 +52,10 @@ public:
     const std::vector<ui::View*>& views() const { return views_; }
     // One group per view that offers targets, back to front.
     const std::vector<TargetGroup>& targets() const { return targets_; }
+    // The front-most alert showing, if any: it takes every touch until it is answered.
+    ui::AlertView* alert() const { return alert_; }
+    // The buttons of that alert.
+    const TargetGroup* alertTargets() const { return alertGroup_ ? &targets_[*alertGroup_] : nullptr; }
 
     template <class T>
     T* frontMost() const {
@@ -146,6 +150,10 @@ private:
     void collect(ui::View& view) {
         TargetGroup group;
         collectInto(view, group);
+        if (auto* shown = dynamic_cast<ui::AlertView*>(&view)) {
+            alert_ = shown;
+            alertGroup_ = group.empty() ? std::nullopt : std::optional<std::size_t>(targets_.size());
+        }
         if (!group.empty()) targets_.push_back(std::move(group));
     }
 
@@ -206,9 +214,25 @@ private:
 
     std::vector<ui::View*> views_;
     std::vector<TargetGroup> targets_;
+    ui::AlertView* alert_ = nullptr;
+    std::optional<std::size_t> alertGroup_;
 };
 
 ui::Window* keyWindow() { return ui::Application::sharedApplication()->keyWindow(); }
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// While an alert shows, nothing behind it can be touched: the error says how to answer it.
+std::optional<ns::Error> blockedByAlert(ui::Window* window) {
+    if (!window) return std::nullopt;
+    auto* alert = Scan(*window).alert();
+    if (!alert) return std::nullopt;
+    std::vector<std::string> buttons;
+    for (int i = 0; i < alert->numberOfButtons(); ++i) buttons.push_back(quoted(alert->buttonTitleAtIndex(i)));
+    std::string named = alert->title().empty() ? alert->message() : alert->title();
+    return notFound("the alert " + quoted(named) + " is in front; answer it first: " +
+                    (buttons.empty() ? std::string("it has no buttons") : "tap " + ns::join(buttons, " or ")));
+}
 
 // Every target, front-most view first and in reading order within a view.
 std::vector<const Target*> frontFirst(const std::vector<TargetGroup>& groups) {
@@ -239,8 +263,6 @@ std::vector<std::pair<const Target*, std::string>> candidates(const std::vector<
     }
     return {};
 }
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The texts shown by the targets, once each, for an error that says what is there.
 std::string listOfTexts(const std::vector<const Target*>& targets) {
@@ -281,6 +303,7 @@ ScreenDriver::ScreenDriver(std::function<void()> settle) : settle_(std::move(set
 ns::Result<void> ScreenDriver::tapTab(const std::string& title) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
     auto* tabBar = Scan(*window).frontMost<ui::TabBar>();
     if (!tabBar) return notFound("no tab bar on the screen");
     const auto& items = tabBar->items();
@@ -321,6 +344,15 @@ ns::Result<void> ScreenDriver::tap(const std::string& text) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
     Scan scan(*window);
+    if (scan.alert()) {
+        // Only the alert's buttons can be reached while it shows.
+        std::vector<const Target*> buttons;
+        if (const auto* group = scan.alertTargets()) {
+            for (const auto& target : *group) buttons.push_back(&target);
+        }
+        if (candidates(buttons, text).empty()) return *blockedByAlert(window);
+        return tapMatching(buttons, text, "button", "the alert's buttons", notes_);
+    }
     return tapMatching(frontFirst(scan.targets()), text, "target", "there are", notes_);
 }
 
@@ -329,6 +361,7 @@ namespace {
 // The row of the front-most table, scrolled into view, tapped on its body or its accessory button.
 ns::Result<void> tapRowOfFrontTable(ui::Window* window, int section, int row, bool accessory) {
     if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
     auto* table = Scan(*window).frontMost<ui::TableView>();
     if (!table) return notFound("no table on the screen");
     const std::string name = "row " + std::to_string(section) + " " + std::to_string(row);
@@ -352,6 +385,7 @@ ns::Result<void> ScreenDriver::tapAccessory(int section, int row) { return tapRo
 ns::Result<void> ScreenDriver::tapLastRow() {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
     auto* table = Scan(*window).frontMost<ui::TableView>();
     if (!table) return notFound("no table on the screen");
     for (int section = table->numberOfSections() - 1; section >= 0; --section) {
@@ -364,6 +398,7 @@ ns::Result<void> ScreenDriver::tapLastRow() {
 ns::Result<void> ScreenDriver::tapCell(long index) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
     auto* grid = Scan(*window).frontMost<ui::CellGrid>();
     if (!grid) return notFound("no grid on the screen");
     if (index < 0 || index >= grid->numberOfCellsInGrid()) {
@@ -376,6 +411,7 @@ ns::Result<void> ScreenDriver::tapCell(long index) {
 ns::Result<void> ScreenDriver::swipe(bool towardsLeft) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
     ui::ScrollView* pages = nullptr;
     for (auto* scroll : Scan(*window).allFrontFirst<ui::ScrollView>()) {
         if (scroll->isPagingEnabled() && scroll->isScrollEnabled()) {
@@ -395,6 +431,7 @@ ns::Result<void> ScreenDriver::swipe(bool towardsLeft) {
 ns::Result<void> ScreenDriver::tapBack() {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
     for (auto* bar : Scan(*window).allFrontFirst<ui::NavigationBar>()) {
         if (bar->showsBackButton()) {
             bar->simulateBackTap();
@@ -407,6 +444,7 @@ ns::Result<void> ScreenDriver::tapBack() {
 ns::Result<void> ScreenDriver::tapLink(const std::string& numberOrURL) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
     auto* page = Scan(*window).frontMost<ui::WebView>();
     if (!page) return notFound("no web page on the screen");
     const auto& links = page->links();
@@ -434,6 +472,7 @@ ns::Result<void> ScreenDriver::tapLink(const std::string& numberOrURL) {
 ns::Result<void> ScreenDriver::scroll(ScrollDirection direction) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
     Scan scan(*window);
     ui::ScrollView* view = scan.frontMost<ui::TableView>();
     if (!view) view = scan.frontMost<ui::ScrollView>();
@@ -466,6 +505,7 @@ std::vector<std::string> ScreenDriver::takeNotes() { return std::exchange(notes_
 ns::Result<void> ScreenDriver::search(const std::string& text) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
     auto* field = Scan(*window).frontMost<ui::SearchBar>();
     if (!field) {
         // No field shows: a search button in a bar brings one.

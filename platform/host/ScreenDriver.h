@@ -8,7 +8,9 @@
 // that shows it in other case; else the first whose text contains it (case and accents aside).
 // When several targets could be meant, the first is tapped and a note says which and what else
 // matched (`takeNotes`). Every call answers an error that says what was not found and lists what
-// is there; it changes nothing then. Main thread only; the key window must exist.
+// is there; it changes nothing then. While an alert shows, as on the device, nothing behind it can
+// be touched: only its buttons answer, and every other call says how to answer it. Main thread
+// only; the key window must exist.
 #include <functional>
 #include <string>
 #include <vector>

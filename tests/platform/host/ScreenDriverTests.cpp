@@ -158,9 +158,21 @@ TEST_F(ScreenDriverTests, TapsFindTheFrontMostTargetByExactTextThenByPart) {
     auto alert = std::make_shared<ui::AlertView>("Error", "News row 2", answer, "Cancel", std::vector<std::string>{"Reload"});
     alert->show();
     settle();
+    // Nothing behind it answers until it is answered, and the error says how.
+    auto behind = driver.tap("News row 3");
+    ASSERT_FALSE(behind);
+    EXPECT_TRUE(ns::contains(behind.error().localizedDescription(), "tap \"Cancel\" or \"Reload\""))
+        << behind.error().localizedDescription();
+    EXPECT_FALSE(driver.tapRow(0, 3));
+    EXPECT_FALSE(driver.tapLastRow());
+    EXPECT_FALSE(driver.tapTab("Results"));
+    EXPECT_FALSE(driver.scroll(host::ScreenDriver::ScrollDirection::Down));
+    EXPECT_TRUE(taps.empty());
     ASSERT_TRUE(driver.tap("Reload"));
     settle();
     EXPECT_EQ(taps, (std::vector<std::string>{"alert 1"}));
+    ASSERT_TRUE(driver.tapRow(0, 3));
+    EXPECT_EQ(taps, (std::vector<std::string>{"alert 1", "News row 3"}));
 }
 
 // A wheel of three sections; turning it records the row.
