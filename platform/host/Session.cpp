@@ -53,7 +53,9 @@ ns::Result<std::shared_ptr<ui::ApplicationDelegate>> Session::makeDelegate(const
     return sessionError("the main interface file " + *nibName.string() + " makes no application delegate");
 }
 
-ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delegate) {
+ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delegate) { return launch(std::move(delegate), {}); }
+
+ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const std::function<bool()>& shown) {
     auto application = ui::Application::sharedApplication();
     // The device knows where it is (the demo's stadium), so screens that wait for a fix get one.
     svc::LocationManager::setDevicePosition(
@@ -63,6 +65,13 @@ ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delega
     bool launched = false;
     ns::RunLoop::main().perform([&] { launched = application->launch(); });
     launched_ = true;
+    if (shown) {
+        // runOnce at the clock's own time runs what is queued or due, or waits for background work
+        // to post, and never jumps the manual clock; false means nothing was left to run.
+        auto& loop = ns::RunLoop::main();
+        while (!shown() && loop.runOnce(ns::Date::now())) {
+        }
+    }
     settle();
     if (!launched) return sessionError("the application did not finish launching");
     if (!application->keyWindow()) return sessionError("the application showed no window");

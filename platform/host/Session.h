@@ -9,6 +9,7 @@
 // and while settling, which runs the main loop until nothing is queued or in flight and then lets
 // the clock reach the timers due within kSettleHorizon (animations, short delayed blocks), so the
 // same commands always print the same screens. Main thread only; one session at a time.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ public:
 
     // Gives the application its delegate, launches it and settles. Failing launches are errors.
     ns::Result<void> launch(std::shared_ptr<ui::ApplicationDelegate> delegate);
+    // The same launch, but before settling the main loop runs one turn at a time, without moving
+    // the clock, and `shown` is asked between turns until it answers true or the loop is idle: a
+    // caller (a benchmark) sees the moment something first shows, while time and what follows stay
+    // those of a plain launch.
+    ns::Result<void> launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const std::function<bool()>& shown);
     // Runs one command (its entry of the command table) and settles. `quit` only answers; the
     // caller ends the session.
     ns::Result<void> run(const Command& command);

@@ -138,6 +138,23 @@ TEST_F(SessionTests, SettlingRunsWhatFallsDueSoonAndCommandsLetTimePass) {
               (std::vector<std::string>{"launch", "background", "foreground", "memory", "terminate"}));
 }
 
+TEST_F(SessionTests, ALaunchCanBeWatchedTurnByTurnWithoutMovingTheClock) {
+    host::Session session(clock());
+    const double start = clock().now();
+    std::vector<std::string> seen;
+    auto shown = [&] {
+        auto* window = ui::Application::sharedApplication()->keyWindow();
+        seen.push_back(window ? "window" : "none");
+        EXPECT_EQ(clock().now(), start);  // watching lets no time pass
+        return window != nullptr;
+    };
+    ASSERT_TRUE(session.launch(std::make_shared<RecordingDelegate>(), shown));
+    // Asked before the launch turn and once after it, then no more; settling went on as usual.
+    EXPECT_EQ(seen, (std::vector<std::string>{"none", "window"}));
+    EXPECT_TRUE(ns::contains(session.screen(), "\"ticks 1\"")) << session.screen();
+    session.terminate();
+}
+
 TEST_F(SessionTests, ASettingIsWrittenAndAnnouncedAsTheDeviceSettingsDoIt) {
     host::Session session(clock());
     ASSERT_TRUE(session.launch(std::make_shared<RecordingDelegate>()));
