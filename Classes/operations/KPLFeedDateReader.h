@@ -31,13 +31,25 @@ class LocalDates {
 public:
     explicit LocalDates(ns::TimeZone zone) : zone_(std::move(zone)) {}
     std::optional<ns::Date> read(std::string_view text) {
+        double seconds;
+        if (read(text, seconds)) return ns::Date(seconds);
+        return std::nullopt;
+    }
+    // The same as seconds from the reference date; false where `read` answers nil. The decoder's
+    // form: a plain number passed back keeps the optional date from being copied through memory.
+    bool read(std::string_view text, double& seconds) {
         // A text of the day read last, away from a change of offset, has only its time read: here,
         // where the decoder's call can take it in without a call of its own.
         if (offset_ && text.size() == 19 && std::memcmp(text.data(), dayText_.data(), dayText_.size()) == 0) {
-            const int seconds = secondsOfDay(text);
-            if (seconds >= 0) return ns::Date(static_cast<double>(*day_ * 86400 + seconds) - *offset_);
+            const int time = secondsOfDay(text);
+            if (time >= 0) {
+                seconds = static_cast<double>(*day_ * 86400 + time) - *offset_;
+                return true;
+            }
         }
-        return readDay(text);
+        const std::optional<ns::Date> date = readDay(text);
+        if (date) seconds = date->timeIntervalSinceReferenceDate();
+        return date.has_value();
     }
 
 private:

@@ -17,11 +17,6 @@ int saturated(double value) {
 
 }  // namespace
 
-std::optional<std::string> stringOf(const ns::JSONElement& value) {
-    if (auto s = value.string()) return std::string(*s);
-    return std::nullopt;
-}
-
 int leadingInteger(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
@@ -33,17 +28,7 @@ int leadingInteger(std::string_view text) {
     return saturated(negative ? -value : value);
 }
 
-std::optional<int> integerOf(const ns::JSONElement& value) {
-    if (auto s = value.string()) return leadingInteger(*s);
-    if (value.isNumber()) return saturated(value.doubleValue().value_or(0));
-    return std::nullopt;
-}
-
-std::optional<int> numberOrTextOf(const ns::JSONElement& value) {
-    if (auto s = value.string()) return s->empty() ? std::nullopt : std::optional<int>(leadingInteger(*s));
-    if (value.isNumber()) return saturated(value.doubleValue().value_or(0));
-    return std::nullopt;
-}
+int integerOfNumber(const ns::JSONElement& value) { return saturated(value.doubleValue().value_or(0)); }
 
 std::optional<bool> flagOf(const ns::JSONElement& value) {
     if (value.isNumber()) return value.doubleValue().value_or(0) != 0;

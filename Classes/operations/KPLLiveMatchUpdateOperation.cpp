@@ -76,20 +76,33 @@ ns::DateFormatter& KPLLiveMatchUpdateOperation::dateFormatter() {
     return *dateFormatter_;
 }
 
-std::optional<ns::Date> KPLLiveMatchUpdateOperation::dateFrom(const ns::JSONElement& value) {
-    auto text = value.string();
-    if (!text) return std::nullopt;
-    // The feed's zone and its offsets are the same for every answer, so each decoding thread keeps
-    // one quick reader rather than each operation looking the zone up again.
-    thread_local std::optional<KPLFeedDateReader::LocalDates> romeDates =
+namespace {
+
+// The feed's zone and its offsets are the same for every answer, so each decoding thread keeps one
+// quick reader rather than each operation looking the zone up again.
+KPLFeedDateReader::LocalDates* romeDates() {
+    thread_local std::optional<KPLFeedDateReader::LocalDates> dates =
         []() -> std::optional<KPLFeedDateReader::LocalDates> {
         if (auto rome = ns::TimeZone::withName("Europe/Rome")) return KPLFeedDateReader::LocalDates(*rome);
         return std::nullopt;
     }();
-    if (romeDates) {
-        if (auto date = romeDates->read(*text)) return date;
-    }
-    return dateFormatter().dateFromString(*text);
+    return dates ? &*dates : nullptr;
+}
+
+}  // namespace
+
+std::optional<ns::Date> KPLLiveMatchUpdateOperation::dateFrom(const ns::JSONElement& value) {
+    const auto text = value.string();
+    if (!text) return std::nullopt;
+    // The quick reader's seconds become the date here, in the caller, so the date is stored
+    // straight into the object it is read for.
+    double seconds;
+    if (auto* dates = romeDates(); dates && dates->read(*text, seconds)) return ns::Date(seconds);
+    return formattedDateFrom(*text);
+}
+
+std::optional<ns::Date> KPLLiveMatchUpdateOperation::formattedDateFrom(std::string_view text) {
+    return dateFormatter().dateFromString(text);
 }
 
 KPLLiveMatchUpdateOperation::Sections KPLLiveMatchUpdateOperation::sectionsOf(const ns::JSONElement& root) const {

@@ -41,7 +41,10 @@ public:
     // Inputs, set before the operation is queued: the body, and the players of the line-ups the
     // match holds (they name the players of commentary lines when the answer has no line-up).
     const ns::Data& data() const { return data_; }
-    void setData(ns::Data data) { data_ = std::move(data); }
+    // A body set by reference is copied with the spare room the JSON reader needs to read it where
+    // it lies; one handed over is kept as it is.
+    void setData(const ns::Data& data) { data_ = ns::JSONDocument::readableCopy(data); }
+    void setData(ns::Data&& data) { data_ = std::move(data); }
     const Players& currentHomePlayers() const { return currentHomePlayers_; }
     void setCurrentHomePlayers(Players players) { currentHomePlayers_ = std::move(players); }
     const Players& currentAwayPlayers() const { return currentAwayPlayers_; }
@@ -106,7 +109,9 @@ private:
     };
     Sections sectionsOf(const ns::JSONElement& root) const;
 
-    std::optional<ns::Date> dateFrom(const ns::JSONElement& value);
+    inline std::optional<ns::Date> dateFrom(const ns::JSONElement& value);
+    // A date that the quick reader declines, read by the date formatter.
+    std::optional<ns::Date> formattedDateFrom(std::string_view text);
     // Sets the team from "squadra" (and starts its icon download from "imgmaglia").
     std::shared_ptr<KPLTeam> teamFrom(const ns::JSONElement& teamObject);
 

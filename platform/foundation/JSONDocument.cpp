@@ -13,41 +13,16 @@
 
 namespace ns {
 
-struct JSONElementAccess {
-    static_assert(sizeof(simdjson::dom::element) <= sizeof(JSONElement::element_) &&
-                      alignof(simdjson::dom::element) <= alignof(JSONElement) &&
-                      std::is_trivially_copyable_v<simdjson::dom::element>,
-                  "JSONElement keeps a simdjson::dom::element in its bytes");
-
-    static simdjson::dom::element get(const JSONElement& element) {
-        simdjson::dom::element out;
-        std::memcpy(static_cast<void*>(&out), element.element_, sizeof out);
-        return out;
-    }
-    static JSONElement make(simdjson::dom::element element) {
-        static_assert(sizeof element == 2 * sizeof(std::uint64_t));
-        // Word by word: the element was just made from two words, and reading them back as one
-        // 16-byte block stalls on every member of every object read.
-        JSONElement out;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&element);
-        std::uint64_t words[2];
-        std::memcpy(&words[0], bytes, sizeof words[0]);
-        std::memcpy(&words[1], bytes + sizeof words[0], sizeof words[1]);
-        std::memcpy(out.element_, &words[0], sizeof words[0]);
-        std::memcpy(out.element_ + sizeof words[0], &words[1], sizeof words[1]);
-        out.present_ = true;
-        return out;
-    }
-};
-
 struct JSONDocument::Parser {
     simdjson::dom::parser parser;
+    // Where the document last parsed lies, for its elements.
+    JSONElement::Tape tape;
     bool leased = false;
 };
 
-namespace {
+static_assert(JSONDocument::kReadingPadding >= simdjson::SIMDJSON_PADDING);
 
-using Access = JSONElementAccess;
+namespace {
 
 Error readError(std::string detail) {
     Value::Dictionary info;
@@ -130,14 +105,27 @@ inline bool sameKey(std::string_view a, std::string_view b) {
     return a == b;
 }
 
-// A number or null as an ns::Value (containers and strings are read by their own accessors).
-Value scalarOf(simdjson::dom::element element) {
-    using simdjson::dom::element_type;
-    switch (element.type()) {
-        case element_type::INT64: return Value(static_cast<long long>(element.get_int64().value_unsafe()));
-        case element_type::UINT64: return Value(static_cast<double>(element.get_uint64().value_unsafe()));
-        case element_type::DOUBLE: return Value(element.get_double().value_unsafe());
-        case element_type::BOOL: return Value(element.get_bool().value_unsafe());
+// A number or null at a word of the tape as an ns::Value (containers and strings are read by
+// their own accessors).
+Value scalarAt(const std::uint64_t* word) {
+    switch (static_cast<char>(*word >> 56)) {
+        case 'l': {
+            std::int64_t value;
+            std::memcpy(&value, word + 1, sizeof value);
+            return Value(static_cast<long long>(value));
+        }
+        case 'u': {
+            std::uint64_t value;
+            std::memcpy(&value, word + 1, sizeof value);
+            return Value(static_cast<double>(value));
+        }
+        case 'd': {
+            double value;
+            std::memcpy(&value, word + 1, sizeof value);
+            return Value(value);
+        }
+        case 't': return Value(true);
+        case 'f': return Value(false);
         default: return Value();
     }
 }
@@ -146,77 +134,56 @@ Value scalarOf(simdjson::dom::element element) {
 
 // --- Elements -----------------------------------------------------------------------------------
 
-Value::Type JSONElement::type() const {
-    if (!present_) return Value::Type::Null;
-    using simdjson::dom::element_type;
-    switch (Access::get(*this).type()) {
-        case element_type::ARRAY: return Value::Type::Array;
-        case element_type::OBJECT: return Value::Type::Dictionary;
-        case element_type::INT64: return Value::Type::Integer;
-        case element_type::UINT64:
-        case element_type::DOUBLE: return Value::Type::Real;
-        case element_type::STRING: return Value::Type::String;
-        case element_type::BOOL: return Value::Type::Bool;
-        case element_type::NULL_VALUE: return Value::Type::Null;
-    }
-    return Value::Type::Null;
-}
-
 bool JSONElement::isNumber() const {
-    const Value::Type kind = type();
-    return kind == Value::Type::Bool || kind == Value::Type::Integer || kind == Value::Type::Real;
+    switch (kind()) {
+        case kInteger:
+        case kUnsigned:
+        case kDouble:
+        case kTrue:
+        case kFalse: return true;
+        default: return false;
+    }
 }
 
 std::optional<bool> JSONElement::boolValue() const {
-    if (!present_) return std::nullopt;
-    return scalarOf(Access::get(*this)).boolValue();
+    if (!word_) return std::nullopt;
+    return scalarAt(word_).boolValue();
 }
 
 std::optional<std::int64_t> JSONElement::integerValue() const {
-    if (!present_) return std::nullopt;
-    return scalarOf(Access::get(*this)).integerValue();
+    if (!word_) return std::nullopt;
+    return scalarAt(word_).integerValue();
 }
 
 std::optional<double> JSONElement::doubleValue() const {
-    if (!present_) return std::nullopt;
-    return scalarOf(Access::get(*this)).doubleValue();
-}
-
-std::optional<std::string_view> JSONElement::string() const {
-    if (!present_) return std::nullopt;
-    std::string_view text;
-    if (Access::get(*this).get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
-    return text;
+    if (!word_) return std::nullopt;
+    return scalarAt(word_).doubleValue();
 }
 
 JSONElement JSONElement::operator[](std::string_view key) const {
-    if (!present_) return {};
-    simdjson::dom::object object;
-    if (Access::get(*this).get_object().get(object) != simdjson::SUCCESS) return {};
+    if (kind() != kObject) return {};
     JSONElement found;
-    for (const auto field : object) {
-        if (sameKey(field.key, key)) found = Access::make(field.value);
+    for (const std::uint64_t* member = word_ + 1; kindOf(*member) != kObjectEnd; member = after(member + 1)) {
+        if (sameKey(stringAt(member, tape_), key)) found = JSONElement(member + 1, tape_);
     }
     return found;
 }
 
 void JSONElement::valuesForKeys(const std::string_view* keys, JSONElement* values, std::size_t count) const {
     std::fill(values, values + count, JSONElement());
-    if (!present_) return;
-    simdjson::dom::object object;
-    if (Access::get(*this).get_object().get(object) != simdjson::SUCCESS) return;
+    if (kind() != kObject) return;
     // Feeds write an object's members in a steady order, and decoders ask for them in that order:
     // the key after the one found last is tried first.
     std::size_t next = 0;
-    for (const auto field : object) {
-        const std::string_view key = field.key;
+    for (const std::uint64_t* member = word_ + 1; kindOf(*member) != kObjectEnd; member = after(member + 1)) {
+        const std::string_view key = stringAt(member, tape_);
         if (next < count && sameKey(key, keys[next])) {
-            values[next++] = Access::make(field.value);
+            values[next++] = JSONElement(member + 1, tape_);
             continue;
         }
         for (std::size_t i = 0; i < count; ++i) {
             if (sameKey(key, keys[i])) {
-                values[i] = Access::make(field.value);
+                values[i] = JSONElement(member + 1, tape_);
                 next = i + 1;
                 break;
             }
@@ -226,20 +193,21 @@ void JSONElement::valuesForKeys(const std::string_view* keys, JSONElement* value
 
 std::vector<JSONElement> JSONElement::elements() const {
     std::vector<JSONElement> elements;
-    if (!present_) return elements;
-    simdjson::dom::array array;
-    if (Access::get(*this).get_array().get(array) != simdjson::SUCCESS) return elements;
-    elements.reserve(array.size());
-    for (const simdjson::dom::element child : array) elements.push_back(Access::make(child));
+    if (kind() != kArray) return elements;
+    // The count kept in the opening word (saturated for very long arrays) sizes the list.
+    elements.reserve(static_cast<std::size_t>((*word_ >> 32) & 0xFFFFFF));
+    for (const std::uint64_t* child = word_ + 1; kindOf(*child) != kArrayEnd; child = after(child)) {
+        elements.push_back(JSONElement(child, tape_));
+    }
     return elements;
 }
 
 std::vector<JSONElement::Member> JSONElement::members() const {
     std::vector<Member> members;
-    if (!present_) return members;
-    simdjson::dom::object object;
-    if (Access::get(*this).get_object().get(object) != simdjson::SUCCESS) return members;
-    for (const auto field : object) members.push_back({field.key, Access::make(field.value)});
+    if (kind() != kObject) return members;
+    for (const std::uint64_t* member = word_ + 1; kindOf(*member) != kObjectEnd; member = after(member + 1)) {
+        members.push_back({stringAt(member, tape_), JSONElement(member + 1, tape_)});
+    }
     // Stable, so that among repeated keys the last one stays last: it is the one kept.
     std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
     std::size_t kept = 0;
@@ -252,47 +220,55 @@ std::vector<JSONElement::Member> JSONElement::members() const {
 }
 
 std::size_t JSONElement::count() const {
-    switch (type()) {
-        case Value::Type::Array: {
-            simdjson::dom::array array;
-            return Access::get(*this).get_array().get(array) == simdjson::SUCCESS ? array.size() : 0;
+    switch (kind()) {
+        case kArray: {
+            std::size_t count = 0;
+            for (const std::uint64_t* child = word_ + 1; kindOf(*child) != kArrayEnd; child = after(child)) ++count;
+            return count;
         }
-        case Value::Type::Dictionary: return members().size();
+        case kObject: return members().size();
         default: return 0;
     }
 }
 
 Value JSONElement::value() const {
-    switch (type()) {
-        case Value::Type::Array: {
+    switch (kind()) {
+        case kArray: {
             Value::Array array;
             for (const JSONElement& child : elements()) array.push_back(child.value());
             return Value(std::move(array));
         }
-        case Value::Type::Dictionary: {
+        case kObject: {
             Value::Dictionary dictionary;
-            simdjson::dom::object object = Access::get(*this).get_object().value_unsafe();
-            for (const auto field : object) {
-                dictionary.insert_or_assign(std::string(field.key), Access::make(field.value).value());
+            for (const std::uint64_t* member = word_ + 1; kindOf(*member) != kObjectEnd; member = after(member + 1)) {
+                dictionary.insert_or_assign(std::string(stringAt(member, tape_)), JSONElement(member + 1, tape_).value());
             }
             return Value(std::move(dictionary));
         }
-        case Value::Type::String: return Value(std::string(*string()));
-        default: return present_ ? scalarOf(Access::get(*this)) : Value();
+        case kString: return Value(std::string(*string()));
+        default: return word_ ? scalarAt(word_) : Value();
     }
-}
-
-bool JSONElement::isSameElement(const JSONElement& other) const {
-    return present_ == other.present_ && std::memcmp(element_, other.element_, sizeof element_) == 0;
 }
 
 // --- Documents ----------------------------------------------------------------------------------
 
 Result<JSONDocument> JSONDocument::read(const Data& data, JSONReadingOptions options) {
-    return read(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), options);
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    return read(text, data.capacity() - data.size() >= kReadingPadding, options);
 }
 
 Result<JSONDocument> JSONDocument::read(std::string_view text, JSONReadingOptions options) {
+    return read(text, false, options);
+}
+
+Data JSONDocument::readableCopy(const Data& data) {
+    Data copy;
+    copy.reserve(data.size() + kReadingPadding);
+    copy.assign(data.begin(), data.end());
+    return copy;
+}
+
+Result<JSONDocument> JSONDocument::read(std::string_view text, bool padded, JSONReadingOptions options) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     // Making a parser costs more than parsing a feed of a few kilobytes, so each thread keeps one
     // for documents up to a size; larger ones, and a document read while another of the thread
@@ -300,11 +276,10 @@ Result<JSONDocument> JSONDocument::read(std::string_view text, JSONReadingOption
     constexpr std::size_t kReusedParserCapacity = 1 << 20;
     thread_local Parser reused;
     JSONDocument document;
-    simdjson::dom::element root;
-    auto parseText = [&](std::string_view input) {
+    Parser* parser = nullptr;
+    auto parseText = [&](std::string_view input, bool inputPadded) {
         document.release();
         const std::size_t needed = std::max<std::size_t>(input.size(), 64);
-        Parser* parser = nullptr;
         if (needed <= kReusedParserCapacity && !reused.leased) {
             reused.leased = true;
             document.leased_ = parser = &reused;
@@ -316,31 +291,36 @@ Result<JSONDocument> JSONDocument::read(std::string_view text, JSONReadingOption
             const std::size_t capacity = parser == &reused ? kReusedParserCapacity : needed;
             if (parser->parser.allocate(capacity, kMaximumDepth) != simdjson::SUCCESS) return simdjson::MEMALLOC;
         }
-        // The parser copies the text into its own padded buffer, kept for the next text (an empty
-        // view may have no address, which the copy must not be given).
-        return parser->parser.parse(input.empty() ? "" : input.data(), input.size()).get(root);
+        // Text without readable padding is copied into the parser's own padded buffer, kept for the
+        // next text (an empty view may have no address, which the copy must not be given).
+        simdjson::dom::element root;
+        return parser->parser.parse(input.empty() ? "" : input.data(), input.size(), !inputPadded || input.empty())
+            .get(root);
     };
-    simdjson::error_code error = parseText(text);
+    const auto hasPadding = [](const std::string& owned) { return owned.capacity() - owned.size() >= kReadingPadding; };
+    simdjson::error_code error = parseText(text, padded);
     // Text that is not UTF-8 is read with U+FFFD for each bad sequence, rather than losing the
     // whole answer for one bad byte.
     std::string repaired;
     if (error == simdjson::UTF8_ERROR) {
         repaired = replacingInvalidUTF8(text);
         text = repaired;
-        error = parseText(text);
+        padded = hasPadding(repaired);
+        error = parseText(text, padded);
     }
     if (error == simdjson::NUMBER_ERROR) {
         const std::string widened = widenHugeIntegers(text);
-        error = parseText(widened);
+        error = parseText(widened, hasPadding(widened));
     }
     if (error == simdjson::MEMALLOC) return readError("The text is too large.");
     if (error != simdjson::SUCCESS) return readError(simdjson::error_message(error));
-    const auto type = root.type();
-    if (!options.fragmentsAllowed && type != simdjson::dom::element_type::ARRAY &&
-        type != simdjson::dom::element_type::OBJECT) {
+    parser->tape = {parser->parser.doc.tape.get(), reinterpret_cast<const char*>(parser->parser.doc.string_buf.get())};
+    // The tape opens with a root word; the top-level value follows it.
+    const JSONElement root(parser->tape.words + 1, &parser->tape);
+    if (!options.fragmentsAllowed && !root.isArray() && !root.isDictionary()) {
         return readError("The top-level value is neither an array nor an object.");
     }
-    document.root_ = Access::make(root);
+    document.root_ = root;
     return document;
 }
 

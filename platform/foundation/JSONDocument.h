@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -47,16 +48,19 @@ public:
     bool isReal() const { return type() == Value::Type::Real; }
     // A bool, integer or real.
     bool isNumber() const;
-    bool isString() const { return type() == Value::Type::String; }
-    bool isArray() const { return type() == Value::Type::Array; }
-    bool isDictionary() const { return type() == Value::Type::Dictionary; }
+    bool isString() const { return kind() == kString; }
+    bool isArray() const { return kind() == kArray; }
+    bool isDictionary() const { return kind() == kObject; }
 
     // As ns::Value's: numbers only (a bool reads as 1 or 0, a real truncates, clamped).
     std::optional<bool> boolValue() const;
     std::optional<std::int64_t> integerValue() const;
     std::optional<double> doubleValue() const;
     // The text of a string (valid UTF-8, possibly holding NUL characters); nil for another kind.
-    std::optional<std::string_view> string() const;
+    std::optional<std::string_view> string() const {
+        if (kind() != kString) return std::nullopt;
+        return stringAt(word_, tape_);
+    }
 
     // A dictionary's value for the key (the last one when the key is repeated); a missing value
     // for an absent key or an element that is no dictionary.
@@ -83,17 +87,73 @@ public:
     Value value() const;
 
     // Whether both are the same place of the same parse (not whether their contents are equal).
-    bool isSameElement(const JSONElement& other) const;
+    bool isSameElement(const JSONElement& other) const { return word_ == other.word_ && tape_ == other.tape_; }
 
 private:
     friend class JSONDocument;
-    friend struct JSONElementAccess;
 
-    // A simdjson::dom::element, kept opaque so that the parser's header stays out of the files
-    // that include this one.
-    alignas(8) unsigned char element_[16] = {};
-    bool present_ = false;
+    // A parsed document as simdjson lays it out: a tape of 64-bit words, one per value (two for a
+    // number, whose value is the next word; an array or object opens with a word that gives the
+    // index of the word after its close), its kind in the top byte and a payload below; a string's
+    // payload is the offset in the string buffer of its length (32 bits) followed by its bytes.
+    // Read here inline, since the decoders ask for a value at every member they read.
+    struct Tape {
+        const std::uint64_t* words = nullptr;
+        const char* strings = nullptr;
+    };
+    static constexpr char kString = '"';
+    static constexpr char kArray = '[';
+    static constexpr char kArrayEnd = ']';
+    static constexpr char kObject = '{';
+    static constexpr char kObjectEnd = '}';
+    static constexpr char kInteger = 'l';
+    static constexpr char kUnsigned = 'u';
+    static constexpr char kDouble = 'd';
+    static constexpr char kTrue = 't';
+    static constexpr char kFalse = 'f';
+    static constexpr std::uint64_t kPayload = 0x00FFFFFFFFFFFFFF;
+
+    JSONElement(const std::uint64_t* word, const Tape* tape) : word_(word), tape_(tape) {}
+
+    // The kind of the element; 0 for a missing value.
+    char kind() const { return word_ ? kindOf(*word_) : char(0); }
+    static char kindOf(std::uint64_t word) { return static_cast<char>(word >> 56); }
+    static std::string_view stringAt(const std::uint64_t* word, const Tape* tape) {
+        const char* at = tape->strings + (*word & kPayload);
+        std::uint32_t length;
+        std::memcpy(&length, at, sizeof length);
+        return std::string_view(at + sizeof length, length);
+    }
+    // The word after the element at `word`: past a container's close, past a number's value.
+    const std::uint64_t* after(const std::uint64_t* word) const {
+        switch (kindOf(*word)) {
+            case kObject:
+            case kArray: return tape_->words + static_cast<std::uint32_t>(*word);
+            case kInteger:
+            case kUnsigned:
+            case kDouble: return word + 2;
+            default: return word + 1;
+        }
+    }
+
+    // The element's word on the tape (null for a missing value), and its document's tape.
+    const std::uint64_t* word_ = nullptr;
+    const Tape* tape_ = nullptr;
 };
+
+inline Value::Type JSONElement::type() const {
+    switch (kind()) {
+        case kArray: return Value::Type::Array;
+        case kObject: return Value::Type::Dictionary;
+        case kInteger: return Value::Type::Integer;
+        case kUnsigned:
+        case kDouble: return Value::Type::Real;
+        case kString: return Value::Type::String;
+        case kTrue:
+        case kFalse: return Value::Type::Bool;
+        default: return Value::Type::Null;
+    }
+}
 
 struct JSONElement::Member {
     std::string_view key;
@@ -105,8 +165,14 @@ public:
     // Deeper nesting of arrays and objects than this is refused.
     static constexpr std::size_t kMaximumDepth = 512;
 
+    // Bytes past a text's end that the parser reads (and ignores): ns::Data with at least this much
+    // spare capacity is read where it lies, any other text is copied into the parser's buffer first.
+    static constexpr std::size_t kReadingPadding = 64;
+
     static Result<JSONDocument> read(std::string_view text, JSONReadingOptions options = {});
     static Result<JSONDocument> read(const Data& data, JSONReadingOptions options = {});
+    // A copy of the bytes with `kReadingPadding` spare, to be read without another copy.
+    static Data readableCopy(const Data& data);
 
     JSONDocument(JSONDocument&& other) noexcept;
     JSONDocument& operator=(JSONDocument&& other) noexcept;
@@ -120,6 +186,8 @@ public:
 private:
     struct Parser;
     JSONDocument() = default;
+    // `padded`: the text's storage has `kReadingPadding` readable bytes past its end.
+    static Result<JSONDocument> read(std::string_view text, bool padded, JSONReadingOptions options);
     void release();
 
     // The parser whose buffers hold the parsed document: the thread's reused one (leased) or one of

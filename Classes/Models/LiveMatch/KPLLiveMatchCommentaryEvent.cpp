@@ -48,26 +48,27 @@ std::shared_ptr<KPLLiveMatchCommentaryEvent> KPLLiveMatchCommentaryEvent::initWi
 void KPLLiveMatchCommentaryEvent::setTime(int time) {
     if (time == time_) return;
     time_ = time;
-    formattedTime_ = formattedTime(time_, additionalTime_);
+    makeFormattedTime();
 }
 
 void KPLLiveMatchCommentaryEvent::setAdditionalTime(int additionalTime) {
     if (additionalTime == additionalTime_) return;
     additionalTime_ = additionalTime;
-    formattedTime_ = formattedTime(time_, additionalTime_);
+    makeFormattedTime();
 }
 
 void KPLLiveMatchCommentaryEvent::setTime(int time, int additionalTime) {
     if (time == time_ && additionalTime == additionalTime_) return;
     time_ = time;
     additionalTime_ = additionalTime;
-    formattedTime_ = formattedTime(time_, additionalTime_);
+    makeFormattedTime();
 }
 
-std::optional<std::string> KPLLiveMatchCommentaryEvent::formattedTime(int time, int additionalTime) {
-    if (time <= 0) return std::nullopt;
-    // Written into one buffer: the text is made for every line of a match.
-    char buffer[32];
+namespace {
+
+// The minute text written into `buffer` (32 bytes); its end, or null when there is none.
+char* writeFormattedTime(char* buffer, int time, int additionalTime) {
+    if (time <= 0) return nullptr;
     char* end = std::to_chars(buffer, buffer + 11, time).ptr;
     constexpr std::string_view kPrime = "\u2032";
     end = std::copy(kPrime.begin(), kPrime.end(), end);
@@ -75,7 +76,29 @@ std::optional<std::string> KPLLiveMatchCommentaryEvent::formattedTime(int time, 
         *end++ = '+';
         end = std::to_chars(end, end + 11, additionalTime).ptr;
     }
+    return end;
+}
+
+}  // namespace
+
+std::optional<std::string> KPLLiveMatchCommentaryEvent::formattedTime(int time, int additionalTime) {
+    char buffer[32];
+    char* end = writeFormattedTime(buffer, time, additionalTime);
+    if (!end) return std::nullopt;
     return std::string(buffer, end);
+}
+
+void KPLLiveMatchCommentaryEvent::makeFormattedTime() {
+    // Written in place: the text is made for every line of a match.
+    char buffer[32];
+    char* end = writeFormattedTime(buffer, time_, additionalTime_);
+    if (!end) {
+        formattedTime_.reset();
+    } else if (formattedTime_) {
+        formattedTime_->assign(buffer, end);
+    } else {
+        formattedTime_.emplace(buffer, end);
+    }
 }
 
 void KPLLiveMatchCommentaryEvent::setText(std::optional<std::string> text) {
@@ -194,7 +217,7 @@ bool KPLLiveMatchCommentaryEvent::initWithCoder(ns::KeyedUnarchiver& coder) {
     team_ = teamName && !teamName->empty() ? KPLTeam::teamNamed(*teamName) : nullptr;
     // The archive holds neither the minute text nor the text height; work them out again (the
     // height when first asked).
-    formattedTime_ = formattedTime(time_, additionalTime_);
+    makeFormattedTime();
     layoutTextHeight_.reset();
     return true;
 }

@@ -49,7 +49,9 @@ public:
     using Players = std::vector<std::shared_ptr<KPLLiveMatchPlayer>>;
 
     // Code "-1", minute and additional minutes undefined, type None.
-    KPLLiveMatchCommentaryEvent() = default;
+    // Written out (not defaulted), so that make_shared does not zero the whole object before
+    // the members are set.
+    KPLLiveMatchCommentaryEvent() {}
     static std::shared_ptr<KPLLiveMatchCommentaryEvent> initWithCode(std::optional<std::string> code);
 
     // Minute of play / minutes of added time; KPLLiveMatchCommentaryEventUndefinedTime when not
@@ -115,6 +117,9 @@ protected:
     void copyPropertiesInto(KPLLiveMatchEvent& copy) const override;
 
 private:
+    // Makes the minute text of the minute and added minutes held.
+    void makeFormattedTime();
+
     int time_ = KPLLiveMatchCommentaryEventUndefinedTime;
     int additionalTime_ = KPLLiveMatchCommentaryEventUndefinedTime;
     std::optional<std::string> formattedTime_;

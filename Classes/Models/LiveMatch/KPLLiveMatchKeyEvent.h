@@ -18,7 +18,9 @@ public:
     using CommentaryEvents = std::vector<std::shared_ptr<KPLLiveMatchCommentaryEvent>>;
     using KeyEvents = std::vector<std::shared_ptr<KPLLiveMatchKeyEvent>>;
 
-    KPLLiveMatchKeyEvent() = default;
+    // Written out (not defaulted), so that make_shared does not zero the whole object before
+    // the members are set.
+    KPLLiveMatchKeyEvent() {}
     static std::shared_ptr<KPLLiveMatchKeyEvent> initWithCode(std::optional<std::string> code);
 
     // The commentary of this key event, newest first.

@@ -16,7 +16,9 @@ public:
     NS_CLASS_NAME(KPLLiveMatchLineup)
     using Players = std::vector<std::shared_ptr<KPLLiveMatchPlayer>>;
 
-    KPLLiveMatchLineup() = default;
+    // Written out (not defaulted), so that make_shared does not zero the whole object before
+    // the members are set.
+    KPLLiveMatchLineup() {}
 
     // The squad in the feed's order. Setting a different array drops the cached starting players.
     const Players& players() const { return players_; }

@@ -16,7 +16,9 @@ class KPLLiveMatchPlayer : public ns::Object, public ns::Coding {
 public:
     NS_CLASS_NAME(KPLLiveMatchPlayer)
 
-    KPLLiveMatchPlayer() = default;
+    // Written out (not defaulted), so that make_shared does not zero the whole object before
+    // the members are set.
+    KPLLiveMatchPlayer() {}
 
     // The feed's player identifier; players are the same when their codes are equal.
     const std::optional<std::string>& code() const { return code_; }

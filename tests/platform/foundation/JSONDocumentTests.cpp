@@ -127,6 +127,53 @@ TEST(JSONDocument, ReadsLikeTheSerialization) {
     EXPECT_EQ(read("{\"a\": \"b\xFF\"}").root()["a"].string(), "b\uFFFD");
 }
 
+TEST(JSONDocument, KeysAfterNestedValuesOfEveryKindAreFound) {
+    // Each member follows a value of another kind and size, so a lookup must step over it whole.
+    const auto document = read(
+        R"({"o":{"x":{"y":[1,{"z":2}]},"w":-1},"a":[[],[{}],[1.5,18446744073709551615,-9]],"i":7,)"
+        R"("u":18446744073709551615,"d":-0.25,"t":true,"f":false,"n":null,"s":"\"q\"","e":{},"last":"end"})");
+    const JSONElement root = document.root();
+    const auto [o, a, i, last] = root.valuesForKeys<4>({"o", "a", "i", "last"});
+    EXPECT_EQ(o["w"].integerValue(), -1);
+    EXPECT_EQ(o["x"]["y"].elements()[1]["z"].integerValue(), 2);
+    EXPECT_EQ(a.count(), 3u);
+    EXPECT_EQ(a.elements()[2].elements()[2].integerValue(), -9);
+    EXPECT_EQ(i.integerValue(), 7);
+    EXPECT_EQ(last.string(), "end");
+    EXPECT_EQ(root["last"].string(), "end");
+    EXPECT_EQ(root["s"].string(), "\"q\"");
+    EXPECT_EQ(root["e"].count(), 0u);
+    EXPECT_EQ(root.count(), 11u);
+    EXPECT_EQ(root.value(), *ns::JSONSerialization::JSONObjectWithData(std::string_view(
+                                R"({"o":{"x":{"y":[1,{"z":2}]},"w":-1},"a":[[],[{}],[1.5,18446744073709551615,-9]],"i":7,)"
+                                R"("u":18446744073709551615,"d":-0.25,"t":true,"f":false,"n":null,"s":"\"q\"","e":{},)"
+                                R"("last":"end"})")));
+}
+
+TEST(JSONDocument, DataWithSpareRoomReadsInPlaceAsACopyReads) {
+    const std::string text = R"({"name": "in place", "list": [1, 2, 3]})";
+    const ns::Data exact(text.begin(), text.end());
+    const ns::Data roomy = JSONDocument::readableCopy(exact);
+    EXPECT_EQ(roomy, exact);
+    EXPECT_GE(roomy.capacity() - roomy.size(), JSONDocument::kReadingPadding);
+    for (const ns::Data* data : {&exact, &roomy}) {
+        auto document = JSONDocument::read(*data);
+        ASSERT_TRUE(document.ok());
+        EXPECT_EQ(document->root().value(), read(text).root().value());
+    }
+    // Text that must be read again (not UTF-8, huge integers) reads the same from spare room too.
+    for (const std::string bad : {"{\"a\": \"b\xFF\"}", "[123456789012345678901234]", "{\"a\":"}) {
+        SCOPED_TRACE(bad);
+        const ns::Data copied = JSONDocument::readableCopy(ns::Data(bad.begin(), bad.end()));
+        auto document = JSONDocument::read(copied);
+        auto expected = ns::JSONSerialization::JSONObjectWithData(bad);
+        ASSERT_EQ(document.ok(), expected.ok());
+        if (document.ok()) {
+            EXPECT_EQ(document->root().value(), *expected);
+        }
+    }
+}
+
 TEST(JSONDocument, DocumentsReadWhileAnotherIsHeldStayIntact) {
     auto first = read(R"({"name": "first", "list": [1, 2, 3]})");
     const JSONElement firstName = first.root()["name"];
