@@ -1,6 +1,8 @@
 #include "Classes/operations/KPLLiveMatchUpdateOperation.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "Classes/operations/KPLFeedDateReader.h"
 #include "Classes/operations/KPLFeedValueReader.h"
@@ -91,14 +93,15 @@ KPLFeedDateReader::LocalDates* romeDates() {
 
 }  // namespace
 
-std::optional<ns::Date> KPLLiveMatchUpdateOperation::dateFrom(const ns::JSONElement& value) {
+double KPLLiveMatchUpdateOperation::secondsFrom(const ns::JSONElement& value) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     const auto text = value.string();
-    if (!text) return std::nullopt;
-    // The quick reader's seconds become the date here, in the caller, so the date is stored
-    // straight into the object it is read for.
+    if (!text) return kNone;
+    if (!dates_) dates_ = romeDates();
     double seconds;
-    if (auto* dates = romeDates(); dates && dates->read(*text, seconds)) return ns::Date(seconds);
-    return formattedDateFrom(*text);
+    if (dates_ && dates_->read(*text, seconds)) return seconds;
+    const auto date = formattedDateFrom(*text);
+    return date ? date->timeIntervalSinceReferenceDate() : kNone;
 }
 
 std::optional<ns::Date> KPLLiveMatchUpdateOperation::formattedDateFrom(std::string_view text) {
@@ -126,6 +129,12 @@ void KPLLiveMatchUpdateOperation::main() {
         std::optional<Sections>& sections;
         ~ForgetSections() { sections.reset(); }
     } forgetSections{sections_};
+    // The date reader is this thread's: found now, forgotten with the sections.
+    dates_ = romeDates();
+    struct ForgetDates {
+        KPLFeedDateReader::LocalDates*& dates;
+        ~ForgetDates() { dates = nullptr; }
+    } forgetDates{dates_};
 
     auto idlive = stringOf(sections_->info["idlive"]);
     auto match = idlive ? KPLLiveMatch::initWithCode(idlive) : std::make_shared<KPLLiveMatch>();

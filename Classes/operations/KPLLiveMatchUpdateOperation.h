@@ -10,6 +10,7 @@
 // inputs, tests for cancellation between all its stages and leaves its outputs unset when cancelled.
 // A value of another kind than expected counts as missing; only a body that is not a JSON object,
 // or one without a "vqs" -> "live" object, fails.
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,7 +110,15 @@ private:
     };
     Sections sectionsOf(const ns::JSONElement& root) const;
 
-    inline std::optional<ns::Date> dateFrom(const ns::JSONElement& value);
+    // A date of the feed's format; nil for anything else.
+    std::optional<ns::Date> dateFrom(const ns::JSONElement& value) {
+        const double seconds = secondsFrom(value);
+        if (std::isnan(seconds)) return std::nullopt;
+        return ns::Date(seconds);
+    }
+    // The same as seconds from the reference date, NaN for none: a plain number comes back in a
+    // register, where an optional date would come back through memory on every date read.
+    double secondsFrom(const ns::JSONElement& value);
     // A date that the quick reader declines, read by the date formatter.
     std::optional<ns::Date> formattedDateFrom(std::string_view text);
     // Sets the team from "squadra" (and starts its icon download from "imgmaglia").
@@ -124,4 +133,6 @@ private:
     std::optional<ns::Error> error_;
     std::shared_ptr<ns::DateFormatter> dateFormatter_;
     std::optional<Sections> sections_;  // only during `main`
+    // The decoding thread's reader of the feed's dates, found at the first date read.
+    KPLFeedDateReader::LocalDates* dates_ = nullptr;
 };
