@@ -5,6 +5,7 @@
 #include "platform/net/URLConnection.h"
 #include "testing/TestEnvironment.h"
 
+namespace fake_url_protocol_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -90,3 +91,4 @@ TEST_F(FakeURLProtocolTest, UnansweredRequestsWaitForTheTest) {
 }
 
 }  // namespace
+}  // namespace fake_url_protocol_tests

@@ -12,6 +12,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 
+namespace test_environment_tests {
 namespace {
 
 class TestEnvironmentTest : public testing::TestEnvironment {};
@@ -92,3 +93,4 @@ TEST(TestEnvironmentLifetime, ReportsAWaitForBackgroundWorkThatGaveUp) {
 }
 
 }  // namespace
+}  // namespace test_environment_tests

@@ -6,6 +6,7 @@
 
 #include "Classes/additions/NSArray+KPLAdditions.h"
 
+namespace ns_array_kpl_additions_tests {
 namespace {
 
 TEST(NSArrayKPLAdditions, SafeAccessGivesNilOutOfRange) {
@@ -21,3 +22,4 @@ TEST(NSArrayKPLAdditions, SafeAccessGivesNilOutOfRange) {
 }
 
 }  // namespace
+}  // namespace ns_array_kpl_additions_tests

@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "testing/SourcePaths.h"
 
+namespace ns_error_kpl_additions_tests {
 namespace {
 
 TEST(NSErrorKPLAdditions, NoResultsCarriesOnlyItsLocalizedText) {
@@ -32,3 +33,4 @@ TEST(NSErrorKPLAdditions, GenericErrorCarriesTheMessageOrNothing) {
 }
 
 }  // namespace
+}  // namespace ns_error_kpl_additions_tests

@@ -5,6 +5,7 @@
 #include "platform/foundation/Calendar.h"
 #include "testing/TestEnvironment.h"
 
+namespace ns_string_news_my_additions_tests {
 namespace {
 
 class NewsDateReadersTests : public testing::TestEnvironment {};
@@ -76,3 +77,4 @@ TEST_F(NewsDateReadersTests, ReplacesHourAndMinuteOfTheBaseDate) {
 }
 
 }  // namespace
+}  // namespace ns_string_news_my_additions_tests

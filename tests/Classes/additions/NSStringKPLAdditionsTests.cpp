@@ -4,6 +4,7 @@
 
 #include "Classes/additions/NSString+KPLAdditions.h"
 
+namespace ns_string_kpl_additions_tests {
 namespace {
 
 using KPLAdditions::stringByDecodingXMLEntitiesAppendingSpace;
@@ -62,3 +63,4 @@ TEST(NSStringKPLAdditions, ReversingAndURLEscaping) {
 }
 
 }  // namespace
+}  // namespace ns_string_kpl_additions_tests

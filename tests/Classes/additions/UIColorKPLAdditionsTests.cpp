@@ -4,6 +4,7 @@
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/SharedInstance.h"
 
+namespace ui_color_kpl_additions_tests {
 namespace {
 
 TEST(UIColorKPLAdditions, PaletteIsOpaque) {
@@ -39,3 +40,4 @@ TEST(UIColorKPLAdditions, NavigationBarTintComesFromTheParameters) {
 }
 
 }  // namespace
+}  // namespace ui_color_kpl_additions_tests

@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 
+namespace ui_image_kpl_additions_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,3 +75,4 @@ TEST_F(UIImageKPLAdditions, NoLogoGivesAnEmptyView) {
 }
 
 }  // namespace
+}  // namespace ui_image_kpl_additions_tests

@@ -9,6 +9,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace jx_web_view_controller_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -185,3 +186,4 @@ TEST_F(JXWebViewControllerTests, RotatesEverywhereOnTheTabletAndStaysPortraitOnT
 }
 
 }  // namespace
+}  // namespace jx_web_view_controller_tests

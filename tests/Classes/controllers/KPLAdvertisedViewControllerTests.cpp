@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_advertised_view_controller_tests {
 namespace {
 
 class FilledBannerEvent : public svc::AdMobCustomEventBanner {
@@ -166,3 +167,4 @@ TEST_F(KPLAdvertisedViewControllerTests, NoAdsWhenSwitchedOffOrWithoutTheViews) 
 }
 
 }  // namespace
+}  // namespace kpl_advertised_view_controller_tests

@@ -16,6 +16,7 @@
 #include "toolkit/cache/JXKImageFetcher.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_loading_tables_tests {
 namespace {
 
 // A paged list of titled rows in sections; each row may have a thumbnail address.
@@ -314,3 +315,4 @@ TEST_F(KPLLoadingTablesTests, AListThatGoesAwayStopsItsThumbnailLoadsAndFreesThe
 }
 
 }  // namespace
+}  // namespace kpl_loading_tables_tests

@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_loading_view_controller_tests {
 namespace {
 
 // A loading screen that records its loads; its nib is the loading screen of the bundle.
@@ -246,3 +247,4 @@ TEST_F(KPLLoadingViewControllerTests, AMemoryWarningOnSystemFiveReloadsAHiddenSc
 }
 
 }  // namespace
+}  // namespace kpl_loading_view_controller_tests

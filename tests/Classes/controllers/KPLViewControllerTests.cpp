@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_view_controller_tests {
 namespace {
 
 class NamedScreen : public KPLViewController {
@@ -122,3 +123,4 @@ TEST_F(KPLViewControllerTests, TheLogoKeepsItsNaturalSizeUnlessAWidthIsGiven) {
 }
 
 }  // namespace
+}  // namespace kpl_view_controller_tests

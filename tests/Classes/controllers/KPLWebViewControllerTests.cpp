@@ -10,6 +10,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_web_view_controller_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -182,3 +183,4 @@ TEST_F(KPLWebViewControllerTests, OnTheTabletTheMasterButtonAndAdsFollowTheOrien
 }
 
 }  // namespace
+}  // namespace kpl_web_view_controller_tests

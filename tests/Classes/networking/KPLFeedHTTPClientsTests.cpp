@@ -8,6 +8,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_feed_http_clients_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -80,3 +81,4 @@ TEST_F(KPLFeedHTTPClientsTest, WithoutABaseHostRequestsFailWithTheLoadingSystems
 }
 
 }  // namespace
+}  // namespace kpl_feed_http_clients_tests

@@ -8,6 +8,7 @@
 #include "testing/MainLoop.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_referer_url_protocol_tests {
 namespace {
 
 using testing::LoopbackFeedServer;
@@ -133,3 +134,4 @@ TEST_F(KPLRefererURLProtocolTest, StoppingTheLoadReportsNothingMore) {
 }
 
 }  // namespace
+}  // namespace kpl_referer_url_protocol_tests

@@ -10,6 +10,7 @@
 #include "platform/foundation/OperationQueue.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_saving_operation_tests {
 namespace {
 
 class SavedScore final : public ns::Object, public ns::Coding {
@@ -102,3 +103,4 @@ TEST_F(KPLSavingOperationTest, AFailedWriteKeepsThePreviousFile) {
 }
 
 }  // namespace
+}  // namespace kpl_saving_operation_tests

@@ -9,6 +9,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_calendar_operation_tests {
 namespace {
 
 ns::Data fixture(const std::string& name) {
@@ -127,3 +128,4 @@ TEST_F(KPLCalendarOperationTest, ACancelledOperationReportsNothing) {
 }
 
 }  // namespace
+}  // namespace kpl_calendar_operation_tests

@@ -8,6 +8,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_classification_operation_tests {
 namespace {
 
 ns::Data fixture(const std::string& name) {
@@ -100,3 +101,4 @@ TEST_F(KPLClassificationOperationTest, AnswersThatAreNoStandingsGiveNothing) {
 }
 
 }  // namespace
+}  // namespace kpl_classification_operation_tests

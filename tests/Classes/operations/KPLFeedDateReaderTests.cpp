@@ -9,6 +9,7 @@
 #include "platform/foundation/StringUtilities.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_feed_date_reader_tests {
 namespace {
 
 class KPLFeedDateReaderTests : public testing::TestEnvironment {
@@ -112,3 +113,4 @@ TEST_F(KPLFeedDateReaderTests, ReadingManyTimesOfOneZoneAgreesWithReadingEachAlo
 }
 
 }  // namespace
+}  // namespace kpl_feed_date_reader_tests

@@ -13,6 +13,7 @@
 #include "tests/Classes/Models/LiveMatch/LiveMatchTestSupport.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_live_match_update_operation_tests {
 namespace {
 
 using Players = KPLLiveMatchUpdateOperation::Players;
@@ -475,3 +476,4 @@ TEST_F(KPLLiveMatchUpdateOperationTests, AValueOfAnyOtherKindAnywhereIsTakenAsMi
 }
 
 }  // namespace
+}  // namespace kpl_live_match_update_operation_tests

@@ -13,6 +13,7 @@
 #include "tests/Classes/Models/NewsDetail/ArticleTestBundle.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_news_detail_operation_tests {
 namespace {
 
 using article_testing::TestBundle;
@@ -271,3 +272,4 @@ TEST(KPLNewsDetailOperationBodyTests, FindsImageAddressesInDocumentOrder) {
 }
 
 }  // namespace
+}  // namespace kpl_news_detail_operation_tests

@@ -19,6 +19,7 @@
 #include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_news_list_decoded_feeds_tests {
 namespace {
 
 std::string described(const std::optional<KPLNews::NewsArray>& news, const std::optional<KPLNewsGroups>& groups) {
@@ -254,3 +255,4 @@ TEST_F(KPLNewsListDecodedFeedsTests, TheLastChildReaderReadsEveryFixtureElementA
 }
 
 }  // namespace
+}  // namespace kpl_news_list_decoded_feeds_tests

@@ -9,6 +9,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_news_list_operation_tests {
 namespace {
 
 ns::Data fixture(const std::string& name) {
@@ -157,3 +158,4 @@ TEST_F(KPLNewsListOperationTests, APageCutAnywhereNeverCrashesAndKeepsOnlyWholeI
 }
 
 }  // namespace
+}  // namespace kpl_news_list_operation_tests

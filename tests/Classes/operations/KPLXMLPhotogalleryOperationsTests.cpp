@@ -10,6 +10,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace kplxml_photogallery_operations_tests {
 namespace {
 
 ns::Data fixture(const std::string& name) {
@@ -174,3 +175,4 @@ TEST_F(KPLXMLPhotogalleryOperationsTests, ACancelledOperationCallsNoHandler) {
 }
 
 }  // namespace
+}  // namespace kplxml_photogallery_operations_tests

@@ -5,6 +5,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "testing/TestEnvironment.h"
 
+namespace kplxml_you_tube_videos_operation_tests {
 namespace {
 
 // The feed's prefixes differ from the operation's own ("xmlns", "media"): only the namespaces count.
@@ -142,3 +143,4 @@ TEST_F(KPLXMLYouTubeVideosOperationTests, ACancelledOperationCallsNoHandler) {
 }
 
 }  // namespace
+}  // namespace kplxml_you_tube_videos_operation_tests

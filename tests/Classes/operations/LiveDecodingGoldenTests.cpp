@@ -16,6 +16,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/Classes/operations/LiveMatchDump.h"
 
+namespace live_decoding_golden_tests {
 namespace {
 
 using Players = KPLLiveMatchUpdateOperation::Players;
@@ -145,3 +146,4 @@ TEST_F(LiveDecodingGoldenTests, EveryAnswerDecodesAsItsText) {
 }
 
 }  // namespace
+}  // namespace live_decoding_golden_tests

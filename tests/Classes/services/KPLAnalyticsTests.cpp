@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_analytics_tests {
 namespace {
 
 using Kind = svc::AnalyticsClient::Call::Kind;
@@ -59,3 +60,4 @@ TEST_F(KPLAnalyticsTests, EventsAreForwardedUnchanged) {
 }
 
 }  // namespace
+}  // namespace kpl_analytics_tests

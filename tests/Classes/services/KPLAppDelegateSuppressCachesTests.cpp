@@ -7,6 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/Classes/MainBundleFixture.h"
 
+namespace kpl_app_delegate_suppress_caches_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,3 +76,4 @@ TEST_F(KPLAppDelegateSuppressCachesTests, WithoutASectionsCatalogTheFixedFolders
 }
 
 }  // namespace
+}  // namespace kpl_app_delegate_suppress_caches_tests

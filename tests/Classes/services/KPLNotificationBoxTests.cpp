@@ -14,6 +14,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_notification_box_tests {
 namespace {
 
 using Set = KPLNotificationBox::IdentifierSet;
@@ -290,3 +291,4 @@ TEST_F(KPLNotificationBoxTests, ANewBoxLoadsTheSavedSetsOfSupportedKindsOnly) {
 }
 
 }  // namespace
+}  // namespace kpl_notification_box_tests

@@ -11,6 +11,7 @@
 #include "platform/foundation/SharedInstance.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_parameters_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -189,3 +190,4 @@ TEST(KPLParametersShippedFile, HoldsEveryKeyWithItsKind) {
 }
 
 }  // namespace
+}  // namespace kpl_parameters_tests

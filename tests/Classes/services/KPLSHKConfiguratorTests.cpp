@@ -6,6 +6,7 @@
 #include "platform/services/Sharing.h"
 #include "testing/TestEnvironment.h"
 
+namespace kplshk_configurator_tests {
 namespace {
 
 class KPLSHKConfiguratorTests : public testing::TestEnvironment {
@@ -64,3 +65,4 @@ TEST_F(KPLSHKConfiguratorTests, AnFbURLIsTheLoginCallbackOnlyWithAConfiguredId) 
 }
 
 }  // namespace
+}  // namespace kplshk_configurator_tests

@@ -13,6 +13,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_team_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -212,3 +213,4 @@ TEST_F(KPLTeamTests, CacheFileStaysOneEntryOfTheCacheFolder) {
 }
 
 }  // namespace
+}  // namespace kpl_team_tests

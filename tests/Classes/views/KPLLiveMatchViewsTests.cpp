@@ -10,6 +10,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "tests/Classes/views/KPLNibsFixture.h"
 
+namespace kpl_live_match_views_tests {
 namespace {
 
 class KPLLiveMatchViewsTests : public KPLNibsFixture {};
@@ -124,3 +125,4 @@ TEST_F(KPLLiveMatchViewsTests, AFooterPutsItselfBehindItsSiblingOnlyUnderACommon
 }
 
 }  // namespace
+}  // namespace kpl_live_match_views_tests

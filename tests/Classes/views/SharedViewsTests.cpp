@@ -15,6 +15,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "testing/TestEnvironment.h"
 
+namespace shared_views_tests {
 namespace {
 
 class SharedViewsTests : public testing::TestEnvironment {
@@ -175,3 +176,4 @@ TEST_F(SharedViewsTests, AWebViewThatDoesNotScrollStaysAtTheTop) {
 }
 
 }  // namespace
+}  // namespace shared_views_tests

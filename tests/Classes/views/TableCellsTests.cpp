@@ -14,6 +14,7 @@
 #include "platform/ui/Nib.h"
 #include "tests/Classes/views/KPLNibsFixture.h"
 
+namespace table_cells_tests {
 namespace {
 
 class TableCellsTests : public KPLNibsFixture {};
@@ -137,3 +138,4 @@ TEST_F(TableCellsTests, AConnectionWithAnEmptyKeyNeitherStoresNorFails) {
 }
 
 }  // namespace
+}  // namespace table_cells_tests

@@ -10,6 +10,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace demo_feeds_banner_tests {
 namespace {
 
 class DemoFeedsBannerTest : public testing::TestEnvironment {
@@ -78,3 +79,4 @@ TEST_F(DemoFeedsBannerTest, TheInMobiDemoAnswersTwoAds) {
 }
 
 }  // namespace
+}  // namespace demo_feeds_banner_tests

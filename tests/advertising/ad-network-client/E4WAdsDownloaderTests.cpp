@@ -9,6 +9,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace e4_w_ads_downloader_tests {
 namespace {
 
 using adtest::dataOf;
@@ -222,3 +223,4 @@ TEST_F(E4WAdsDownloaderTest, DestroyedWhileParsingReportsNothing) {
 }
 
 }  // namespace
+}  // namespace e4_w_ads_downloader_tests

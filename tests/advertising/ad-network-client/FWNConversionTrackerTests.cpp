@@ -6,6 +6,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace fwn_conversion_tracker_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -81,3 +82,4 @@ TEST_F(FWNConversionTrackerTest, DormantCallMarksTheRecordOnSuccessAndReportsFai
 }
 
 }  // namespace
+}  // namespace fwn_conversion_tracker_tests

@@ -10,6 +10,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace fwn_image_decoder_tests {
 namespace {
 
 using adtest::fixture;
@@ -185,3 +186,4 @@ TEST_F(UI4WImageDownloaderTest, DeliversTheDecodedImageNilOnFailureAndNothingWhe
 }
 
 }  // namespace
+}  // namespace fwn_image_decoder_tests

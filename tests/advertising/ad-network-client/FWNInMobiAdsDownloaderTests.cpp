@@ -10,6 +10,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace fwn_in_mobi_ads_downloader_tests {
 namespace {
 
 using adtest::dataOf;
@@ -217,3 +218,4 @@ TEST(FWNUtilitiesTest, LocalAddresses) {
 }
 
 }  // namespace
+}  // namespace fwn_in_mobi_ads_downloader_tests

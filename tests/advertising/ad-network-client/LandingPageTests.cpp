@@ -15,6 +15,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace landing_page_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -332,3 +333,4 @@ TEST_F(LandingPageTest, QueryParameters) {
 }
 
 }  // namespace
+}  // namespace landing_page_tests

@@ -9,6 +9,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace ui4_w_banner_controller_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -383,3 +384,4 @@ TEST_F(UI4WBannerControllerTest, DestroyingTheFacadeEndsEverything) {
 }
 
 }  // namespace
+}  // namespace ui4_w_banner_controller_tests

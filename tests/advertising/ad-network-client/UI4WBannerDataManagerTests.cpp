@@ -6,6 +6,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace ui4_w_banner_data_manager_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -183,3 +184,4 @@ TEST_F(UI4WBannerDataManagerTest, StoppedAttemptReportsNothing) {
 }
 
 }  // namespace
+}  // namespace ui4_w_banner_data_manager_tests

@@ -13,6 +13,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/advertising/mediation/CustomEventRecorder.h"
 
+namespace ad_agio_custom_events_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -278,3 +279,4 @@ TEST_F(AdAgioCustomEventsTests, TheInterstitialWaitsOutOfSightShowsItselfAndLeav
 }
 
 }  // namespace
+}  // namespace ad_agio_custom_events_tests

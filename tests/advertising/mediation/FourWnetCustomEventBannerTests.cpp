@@ -12,6 +12,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/advertising/mediation/CustomEventRecorder.h"
 
+namespace four_wnet_custom_event_banner_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -219,3 +220,4 @@ TEST_F(FourWnetCustomEventBannerTests, TheMediationMakesTheApplicationEventByIts
 }
 
 }  // namespace
+}  // namespace four_wnet_custom_event_banner_tests

@@ -5,6 +5,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/advertising/mediation/MediationTestSupport.h"
 
+namespace jxk_ad_mob_banner_controller_tests {
 namespace {
 
 using Screen = mediationtest::BannerScreen<JXKAdMobBannerController>;
@@ -173,3 +174,4 @@ TEST_F(JXKAdMobBannerControllerTests, TheStripFollowsTheHostOrStaysAtItsBottomWh
 }
 
 }  // namespace
+}  // namespace jxk_ad_mob_banner_controller_tests

@@ -9,6 +9,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_ad_mob_banner_controller_tests {
 namespace {
 
 // The AdAgio view's delegate the event sets, and an event that serves AdAgio views at once.
@@ -228,3 +229,4 @@ TEST_F(KPLAdMobBannerControllerTests, AClickSetsTheCrashKeyUntilTheBackground) {
 }
 
 }  // namespace
+}  // namespace kpl_ad_mob_banner_controller_tests

@@ -6,6 +6,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/advertising/mediation/CustomEventRecorder.h"
 
+namespace marvel_custom_event_banner_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -121,3 +122,4 @@ TEST_F(MarvelCustomEventBannerTests, AnEventThatWentIsNotReachedByItsView) {
 }
 
 }  // namespace
+}  // namespace marvel_custom_event_banner_tests

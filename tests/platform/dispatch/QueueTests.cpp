@@ -11,6 +11,7 @@
 #include "platform/foundation/BackgroundActivity.h"
 #include "tests/platform/foundation/MainLoopFixture.h"
 
+namespace queue_tests {
 namespace {
 
 using kpltest::Counter;
@@ -177,3 +178,4 @@ TEST_F(QueueDeathTest, SyncOnASerialQueueFromItsOwnBlockFailsLoudly) {
 }
 
 }  // namespace
+}  // namespace queue_tests

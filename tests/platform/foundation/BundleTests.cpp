@@ -7,6 +7,7 @@
 #include "platform/foundation/SharedInstance.h"
 #include "testing/SourcePaths.h"
 
+namespace bundle_tests {
 namespace {
 
 using ns::Bundle;
@@ -160,3 +161,4 @@ TEST_F(BundleTest, TheMainBundleFolderComesFromTheProgramTheEnvironmentOrTheBuil
 }
 
 }  // namespace
+}  // namespace bundle_tests

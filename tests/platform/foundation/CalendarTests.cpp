@@ -6,6 +6,7 @@
 #include "platform/foundation/Calendar.h"
 #include "tests/platform/foundation/DeviceSettingsFixture.h"
 
+namespace calendar_tests {
 namespace {
 
 using kpltest::utc;
@@ -162,3 +163,4 @@ TEST(Calendar, ExtremeComponentsDoNotCrash) {
 }
 
 }  // namespace
+}  // namespace calendar_tests

@@ -6,6 +6,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "tests/platform/foundation/DeviceSettingsFixture.h"
 
+namespace date_formatter_tests {
 namespace {
 
 using kpltest::utc;
@@ -137,3 +138,4 @@ TEST_F(DateFormatterTest, OneFormatterServesSeveralThreads) {
 }
 
 }  // namespace
+}  // namespace date_formatter_tests

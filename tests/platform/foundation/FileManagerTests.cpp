@@ -7,6 +7,7 @@
 
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
+namespace file_manager_tests {
 namespace {
 
 using kpltest::bytes;
@@ -171,3 +172,4 @@ TEST_F(FileManagerTest, FoldersAreMadeWithOrWithoutTheirParents) {
 }
 
 }  // namespace
+}  // namespace file_manager_tests

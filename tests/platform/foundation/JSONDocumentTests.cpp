@@ -7,6 +7,7 @@
 
 #include "platform/foundation/JSONSerialization.h"
 
+namespace json_document_tests {
 namespace {
 
 using ns::JSONDocument;
@@ -198,3 +199,4 @@ TEST(JSONDocument, DocumentsReadWhileAnotherIsHeldStayIntact) {
 }
 
 }  // namespace
+}  // namespace json_document_tests

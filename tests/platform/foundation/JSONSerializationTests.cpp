@@ -5,6 +5,7 @@
 
 #include "platform/foundation/JSONSerialization.h"
 
+namespace json_serialization_tests {
 namespace {
 
 using ns::JSONSerialization;
@@ -161,3 +162,4 @@ TEST(JSONSerialization, RefusesToWriteWhatJSONCannotHold) {
 }
 
 }  // namespace
+}  // namespace json_serialization_tests

@@ -9,6 +9,7 @@
 #include "platform/foundation/PropertyListSerialization.h"
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
+namespace keyed_archiver_tests {
 namespace {
 
 using ns::Date;
@@ -364,3 +365,4 @@ TEST_F(KeyedArchiveFileTest, ArchivingToAFileIsAtomic) {
 }
 
 }  // namespace
+}  // namespace keyed_archiver_tests

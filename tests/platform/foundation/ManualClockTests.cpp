@@ -4,6 +4,7 @@
 
 #include "tests/platform/foundation/MainLoopFixture.h"
 
+namespace manual_clock_tests {
 namespace {
 
 using kpltest::MainLoopTest;
@@ -34,3 +35,4 @@ TEST_F(ManualClockDeathTest, RefusesToMoveBackwardsOrWhenNotInstalled) {
 }
 
 }  // namespace
+}  // namespace manual_clock_tests

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+namespace notification_center_tests {
 namespace {
 
 using ns::Notification;
@@ -164,3 +165,4 @@ TEST(NotificationCenter, TheDefaultCenterIsShared) {
 }
 
 }  // namespace
+}  // namespace notification_center_tests

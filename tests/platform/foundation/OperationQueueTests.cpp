@@ -12,6 +12,7 @@
 #include "platform/foundation/BlockOperation.h"
 #include "tests/platform/foundation/MainLoopFixture.h"
 
+namespace operation_queue_tests {
 namespace {
 
 using kpltest::Counter;
@@ -279,3 +280,4 @@ TEST_F(OperationQueueDeathTest, MisuseFailsLoudly) {
 }
 
 }  // namespace
+}  // namespace operation_queue_tests

@@ -8,6 +8,7 @@
 
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
+namespace property_list_serialization_tests {
 namespace {
 
 using ns::Date;
@@ -276,3 +277,4 @@ TEST_F(PropertyListFileTest, AMissingFileIsErrorFour) {
 }
 
 }  // namespace
+}  // namespace property_list_serialization_tests

@@ -12,6 +12,7 @@
 #include "platform/foundation/Timer.h"
 #include "tests/platform/foundation/MainLoopFixture.h"
 
+namespace run_loop_tests {
 namespace {
 
 using kpltest::MainLoopTest;
@@ -247,3 +248,4 @@ TEST_F(RealClockRunLoopTest, RunUntilIdleFiresATimerThatFallsDueWhileBackgroundW
 }
 
 }  // namespace
+}  // namespace run_loop_tests

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/StringUtilities.h"
 
+namespace string_utilities_tests {
 namespace {
 
 TEST(StringUtilities, LengthsCountUTF16Units) {
@@ -204,3 +205,4 @@ TEST(StringUtilities, FormattingObjects) {
 }
 
 }  // namespace
+}  // namespace string_utilities_tests

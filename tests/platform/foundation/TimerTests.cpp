@@ -6,6 +6,7 @@
 
 #include "tests/platform/foundation/MainLoopFixture.h"
 
+namespace timer_tests {
 namespace {
 
 using kpltest::MainLoopTest;
@@ -127,3 +128,4 @@ TEST_F(TimerTest, TimersAndDelayedBlocksDueTogetherFireInSchedulingOrder) {
 }
 
 }  // namespace
+}  // namespace timer_tests

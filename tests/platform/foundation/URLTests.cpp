@@ -4,6 +4,7 @@
 
 #include "platform/foundation/URL.h"
 
+namespace url_tests {
 namespace {
 
 using ns::URL;
@@ -186,3 +187,4 @@ TEST(URL, EqualityIsByText) {
 }
 
 }  // namespace
+}  // namespace url_tests

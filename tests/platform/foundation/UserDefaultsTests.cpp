@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
+namespace user_defaults_tests {
 namespace {
 
 using ns::Date;
@@ -206,3 +207,4 @@ TEST_F(UserDefaultsTest, TheSharedInstanceFollowsTheHomeAfterAReset) {
 }
 
 }  // namespace
+}  // namespace user_defaults_tests

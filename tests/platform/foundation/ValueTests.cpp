@@ -4,6 +4,8 @@
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 
+namespace value_tests {
+
 using ns::Value;
 
 TEST(Value, LenientConversionsMatchThePlatform) {
@@ -49,3 +51,5 @@ TEST(Result, CarriesValueOrError) {
     EXPECT_EQ(bad.error().localizedDescription(), "broken");
     EXPECT_EQ(ns::Error("D", 7).localizedDescription(), "The operation couldn't be completed. (D error 7.)");
 }
+
+}  // namespace value_tests

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace bitmap_context_tests {
 namespace {
 
 std::shared_ptr<cg::Image> filled(int w, int h, cg::Color c) {
@@ -53,3 +54,4 @@ TEST(Color, ClampsAndComparesWithTolerance) {
 }
 
 }  // namespace
+}  // namespace bitmap_context_tests

@@ -13,6 +13,8 @@
 #include "tests/platform/graphics/ImageFixtures.h"
 #include "testing/SourcePaths.h"
 
+namespace image_limits_tests {
+
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's runtime calls these hooks on every allocation (its header is not
 // installed with every compiler, so the one function used is declared here).
@@ -161,3 +163,4 @@ TEST(ImageLimits, TheGIFCanvasIsTheLogicalScreenWhateverTheFrameOffsets) {
 }
 
 }  // namespace
+}  // namespace image_limits_tests

@@ -7,6 +7,7 @@
 
 #include "tests/platform/graphics/ImageFixtures.h"
 
+namespace image_tests {
 namespace {
 
 ns::Data bytes(std::string_view s) { return ns::Data(s.begin(), s.end()); }
@@ -221,3 +222,4 @@ TEST(Image, GIFReadsInterlacedAnd87aFiles) {
 }
 
 }  // namespace
+}  // namespace image_tests

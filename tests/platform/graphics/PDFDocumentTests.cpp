@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+namespace pdf_document_tests {
 namespace {
 
 ns::Data bytes(std::string_view s) { return ns::Data(s.begin(), s.end()); }
@@ -74,3 +75,4 @@ TEST(PDFDocument, RefusesWhatIsNotAWholePDF) {
 }
 
 }  // namespace
+}  // namespace pdf_document_tests

@@ -7,6 +7,7 @@
 #include "platform/services/PhotoLibrary.h"
 #include "tests/platform/host/ProgramTestFixture.h"
 
+namespace banner_rotation_program_tests {
 namespace {
 
 class BannerRotationProgramTests : public ProgramTestFixture {
@@ -58,3 +59,4 @@ TEST_F(BannerRotationProgramTests, TheLandingPageSavesItsImageToThePhotoLibrary)
 }
 
 }  // namespace
+}  // namespace banner_rotation_program_tests

@@ -14,6 +14,7 @@
 #include "tests/platform/host/DemoRequest.h"
 #include "testing/SourcePaths.h"
 
+namespace demo_feeds_tests {
 namespace {
 
 using host::DemoFeeds;
@@ -325,3 +326,4 @@ TEST(LoopbackHTTPServerTests, QueryValuesAreDecoded) {
 }
 
 }  // namespace
+}  // namespace demo_feeds_tests

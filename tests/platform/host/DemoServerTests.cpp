@@ -12,6 +12,7 @@
 #include "platform/net/URLConnection.h"
 #include "testing/TestEnvironment.h"
 
+namespace demo_server_tests {
 namespace {
 
 class DemoServerTests : public testing::TestEnvironment {
@@ -166,3 +167,4 @@ TEST_F(DemoServerTests, TheRequestLogWritesFailures) {
 }
 
 }  // namespace
+}  // namespace demo_server_tests

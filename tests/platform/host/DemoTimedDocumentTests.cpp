@@ -11,6 +11,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/platform/host/DemoRequest.h"
 
+namespace demo_timed_document_tests {
 namespace {
 
 using host::DemoTimedDocument;
@@ -117,3 +118,4 @@ TEST_F(DemoTimedDocumentTests, TheDemoMatchDayMovesOn) {
 }
 
 }  // namespace
+}  // namespace demo_timed_document_tests

@@ -5,6 +5,7 @@
 #include "platform/foundation/StringUtilities.h"
 #include "tests/platform/host/ProgramTestFixture.h"
 
+namespace galleries_program_tests {
 namespace {
 
 class GalleriesProgramTests : public ProgramTestFixture {};
@@ -107,3 +108,4 @@ TEST_F(GalleriesProgramTests, AnArticlesPhotosAndVideosOpenInTheGalleryAndItsVid
 }
 
 }  // namespace
+}  // namespace galleries_program_tests

@@ -19,6 +19,7 @@
 #include "testing/SourcePaths.h"
 #include "tests/platform/host/ProgramTestFixture.h"
 
+namespace hostile_feed_program_tests {
 namespace {
 
 using testing::LoopbackFeedServer;
@@ -89,3 +90,4 @@ TEST_F(HostileFeedProgramTests, ASlowSearchShowsTheTimeOutAndTheListStaysUsable)
 }
 
 }  // namespace
+}  // namespace hostile_feed_program_tests

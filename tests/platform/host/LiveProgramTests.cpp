@@ -6,6 +6,7 @@
 #include "platform/foundation/StringUtilities.h"
 #include "tests/platform/host/ProgramTestFixture.h"
 
+namespace live_program_tests {
 namespace {
 
 class LiveProgramTests : public ProgramTestFixture {
@@ -85,3 +86,4 @@ TEST_F(LiveProgramTests, AMatchFollowedLiveUpdatesItselfAndItsListMarksTheChange
 }
 
 }  // namespace
+}  // namespace live_program_tests

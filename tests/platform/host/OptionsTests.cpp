@@ -5,6 +5,7 @@
 #include "platform/host/Command.h"
 #include "platform/host/CommandTable.h"
 
+namespace options_tests {
 namespace {
 
 using host::Command;
@@ -151,3 +152,4 @@ TEST(CommandTests, RefusesMalformedLines) {
 }
 
 }  // namespace
+}  // namespace options_tests

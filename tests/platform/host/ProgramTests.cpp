@@ -31,6 +31,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/platform/host/ProgramTestFixture.h"
 
+namespace program_tests {
 namespace {
 
 class ProgramTests : public ProgramTestFixture {
@@ -426,3 +427,4 @@ TEST_F(ProgramTests, TheVideoListOverHttpsOpensAVideosPage) {
 }
 
 }  // namespace
+}  // namespace program_tests

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "tests/platform/host/ProgramTestFixture.h"
 
+namespace results_program_tests {
 namespace {
 
 class ResultsProgramTests : public ProgramTestFixture {
@@ -84,3 +85,4 @@ TEST_F(ResultsProgramTests, StandingsFixturesAndTheTournamentOnTheDemoFeeds) {
 }
 
 }  // namespace
+}  // namespace results_program_tests

@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace screen_driver_tests {
 namespace {
 
 using ui::IndexPath;
@@ -344,3 +345,4 @@ TEST_F(ScreenDriverTests, SwipesTurnThePagesInFrontAndCellsAreTappedByNumber) {
 }
 
 }  // namespace
+}  // namespace screen_driver_tests

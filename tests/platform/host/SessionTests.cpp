@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace session_tests {
 namespace {
 
 // Shows one label and writes the life-cycle calls it gets into `calls`.
@@ -183,3 +184,4 @@ TEST_F(SessionTests, ASettingIsWrittenAndAnnouncedAsTheDeviceSettingsDoIt) {
 }
 
 }  // namespace
+}  // namespace session_tests

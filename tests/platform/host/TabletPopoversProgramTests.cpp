@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "tests/platform/host/ProgramTestFixture.h"
 
+namespace tablet_popovers_program_tests {
 namespace {
 
 class TabletPopoversProgramTests : public ProgramTestFixture {
@@ -142,3 +143,4 @@ TEST_F(TabletPopoversProgramTests, TheGalleriesPopoverShowsTheAlbumsAndEmptiesTh
 }
 
 }  // namespace
+}  // namespace tablet_popovers_program_tests

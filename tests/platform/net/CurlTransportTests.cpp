@@ -9,6 +9,7 @@
 
 #include "testing/LoopbackFeedServer.h"
 
+namespace curl_transport_tests {
 namespace {
 
 using net::detail::CurlTransferRequest;
@@ -180,3 +181,4 @@ TEST(CurlTransport, NoEventFollowsCancel) {
 }
 
 }  // namespace
+}  // namespace curl_transport_tests

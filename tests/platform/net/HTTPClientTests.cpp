@@ -8,6 +8,7 @@
 #include "testing/MainLoop.h"
 #include "tests/platform/net/NetTestSupport.h"
 
+namespace http_client_tests {
 namespace {
 
 using net::HTTPClient;
@@ -212,3 +213,4 @@ TEST_F(HTTPClientTest, TheQueueHoldsItsConcurrencyLimit) {
 }
 
 }  // namespace
+}  // namespace http_client_tests

@@ -9,6 +9,7 @@
 #include "testing/LoopbackFeedServer.h"
 #include "tests/platform/net/NetTestSupport.h"
 
+namespace hostile_server_tests {
 namespace {
 
 using net::URLConnection;
@@ -137,3 +138,4 @@ TEST_F(HostileServerTest, AnOversizedHeaderIsABadResponseInPlainWords) {
 }
 
 }  // namespace
+}  // namespace hostile_server_tests

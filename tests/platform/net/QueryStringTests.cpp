@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace query_string_tests {
 namespace {
 
 using ns::Value;
@@ -31,3 +32,4 @@ TEST(QueryString, BuildsSortedEscapedPairs) {
 }
 
 }  // namespace
+}  // namespace query_string_tests

@@ -6,6 +6,7 @@
 #include "testing/MainLoop.h"
 #include "tests/platform/net/NetTestSupport.h"
 
+namespace reachability_tests {
 namespace {
 
 using net::NetworkStatus;
@@ -66,3 +67,4 @@ TEST_F(ReachabilityTest, TheSystemBackendFindsWhetherAHostIsRoutable) {
 }
 
 }  // namespace
+}  // namespace reachability_tests

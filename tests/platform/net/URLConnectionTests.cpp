@@ -8,6 +8,7 @@
 #include "testing/MainLoop.h"
 #include "tests/platform/net/NetTestSupport.h"
 
+namespace url_connection_tests {
 namespace {
 
 using net::URLConnection;
@@ -238,3 +239,4 @@ TEST_F(URLConnectionTest, SendAsynchronousRequestHandsTheBodyOrTheErrorToTheBloc
 }
 
 }  // namespace
+}  // namespace url_connection_tests

@@ -8,6 +8,8 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace ad_mob_tests {
+
 using namespace svc;
 
 namespace {
@@ -173,3 +175,4 @@ TEST_F(AdMobTests, AnAdUnitWithoutIdServesNoAdAndAsksNobody) {
 }
 
 }  // namespace
+}  // namespace ad_mob_tests

@@ -7,6 +7,7 @@
 #include "platform/services/AnalyticsClient.h"
 #include "testing/TestEnvironment.h"
 
+namespace analytics_client_tests {
 namespace {
 
 class AnalyticsClientTests : public testing::TestEnvironment {
@@ -98,3 +99,4 @@ TEST_F(AnalyticsClientTests, AFailedWriteKeepsTheLinesForTheNextOne) {
 }
 
 }  // namespace
+}  // namespace analytics_client_tests

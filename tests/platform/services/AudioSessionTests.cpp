@@ -3,6 +3,7 @@
 #include "platform/services/AudioSession.h"
 #include "testing/TestEnvironment.h"
 
+namespace audio_session_tests {
 namespace {
 
 class AudioSessionTests : public testing::TestEnvironment {};
@@ -17,3 +18,4 @@ TEST_F(AudioSessionTests, KnownCategoriesAreTakenAndUnknownOnesRefused) {
 }
 
 }  // namespace
+}  // namespace audio_session_tests

@@ -8,6 +8,7 @@
 
 #include "testing/TestEnvironment.h"
 
+namespace json_lines_file_tests {
 namespace {
 
 class JSONLinesFileTests : public testing::TestEnvironment {};
@@ -63,3 +64,4 @@ TEST_F(JSONLinesFileTests, ALineCutShortIsSkippedAndTheNextAppendStartsOnItsOwnL
 }
 
 }  // namespace
+}  // namespace json_lines_file_tests

@@ -4,6 +4,8 @@
 #include "platform/services/LocationManager.h"
 #include "testing/TestEnvironment.h"
 
+namespace location_manager_tests {
+
 using namespace svc;
 
 namespace {
@@ -82,3 +84,4 @@ TEST_F(LocationManagerTests, ADeviceThatKnowsItsPositionSendsItAtEachStart) {
 }
 
 }  // namespace
+}  // namespace location_manager_tests

@@ -7,6 +7,7 @@
 #include "platform/ui/BarItems.h"
 #include "testing/TestEnvironment.h"
 
+namespace mail_compose_view_controller_tests {
 namespace {
 
 struct RecordingDelegate : svc::MailComposeViewControllerDelegate {
@@ -81,3 +82,4 @@ TEST_F(MailComposeViewControllerTests, CancelTellsTheDelegateAndWithoutOneNothin
 }
 
 }  // namespace
+}  // namespace mail_compose_view_controller_tests

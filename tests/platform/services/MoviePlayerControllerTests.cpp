@@ -9,6 +9,7 @@
 #include "platform/ui/View.h"
 #include "testing/TestEnvironment.h"
 
+namespace movie_player_controller_tests {
 namespace {
 
 class MoviePlayerControllerTests : public testing::TestEnvironment {
@@ -68,3 +69,4 @@ TEST_F(MoviePlayerControllerTests, AViewLeftInATreeOutlivesItsPlayerSafely) {
 }
 
 }  // namespace
+}  // namespace movie_player_controller_tests

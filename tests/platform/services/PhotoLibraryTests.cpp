@@ -8,6 +8,7 @@
 #include "platform/services/PhotoLibrary.h"
 #include "testing/TestEnvironment.h"
 
+namespace photo_library_tests {
 namespace {
 
 class PhotoLibraryTests : public testing::TestEnvironment {
@@ -68,3 +69,4 @@ TEST_F(PhotoLibraryTests, FailuresAreReportedAndSaveNothing) {
 }
 
 }  // namespace
+}  // namespace photo_library_tests

@@ -12,6 +12,7 @@
 #include "platform/services/SharingActionSheet.h"
 #include "testing/TestEnvironment.h"
 
+namespace sharing_tests {
 namespace {
 
 using Dictionary = ns::Value::Dictionary;
@@ -235,3 +236,4 @@ TEST_F(SharingTests, TheConfigurationIsAnsweredByKey) {
 }
 
 }  // namespace
+}  // namespace sharing_tests

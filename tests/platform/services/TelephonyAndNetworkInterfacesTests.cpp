@@ -6,6 +6,7 @@
 #include "platform/services/TelephonyNetworkInfo.h"
 #include "testing/TestEnvironment.h"
 
+namespace telephony_and_network_interfaces_tests {
 namespace {
 
 class ServicesStandInTest : public testing::TestEnvironment {};
@@ -58,3 +59,4 @@ TEST_F(ServicesStandInTest, ProgressOverlayStaysItsMinimumTime) {
 }
 
 }  // namespace
+}  // namespace telephony_and_network_interfaces_tests

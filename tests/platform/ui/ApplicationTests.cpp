@@ -8,6 +8,8 @@
 #include "platform/ui/ViewController.h"
 #include "testing/TestEnvironment.h"
 
+namespace application_tests {
+
 using namespace ui;
 
 namespace {
@@ -141,3 +143,4 @@ TEST_F(ApplicationTests, URLsOpenThroughRegisteredSchemesAndIncomingOnesGoToTheD
 }
 
 }  // namespace
+}  // namespace application_tests

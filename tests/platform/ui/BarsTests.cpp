@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace bars_tests {
 namespace {
 
 using BarsTests = testing::TestEnvironment;
@@ -64,3 +65,4 @@ TEST_F(BarsTests, ATranslucentNavigationBarLiesOverTheTopScreen) {
 }
 
 }  // namespace
+}  // namespace bars_tests

@@ -11,6 +11,8 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace controls_tests {
+
 using namespace ui;
 
 namespace {
@@ -136,3 +138,4 @@ TEST_F(ControlsTests, ASingleTapWaitingForADoubleTapStaysQuietOnTheDoubleTap) {
 }
 
 }  // namespace
+}  // namespace controls_tests

@@ -5,6 +5,7 @@
 #include "platform/foundation/SharedInstance.h"
 #include "testing/TestEnvironment.h"
 
+namespace navigation_bar_tests {
 namespace {
 
 class NavigationBarTests : public testing::TestEnvironment {};
@@ -30,3 +31,4 @@ TEST_F(NavigationBarTests, TheAppearanceTintStandsInOnlyForBarsWithoutTheirOwn) 
 }
 
 }  // namespace
+}  // namespace navigation_bar_tests

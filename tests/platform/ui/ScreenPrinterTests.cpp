@@ -19,6 +19,8 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace screen_printer_tests {
+
 using namespace ui;
 
 namespace {
@@ -186,3 +188,4 @@ TEST_F(ScreenPrinterTests, PrintsRowPicturesEveryPickerRowAndWhatBarsHold) {
 }
 
 }  // namespace
+}  // namespace screen_printer_tests

@@ -5,6 +5,8 @@
 #include "platform/ui/TableView.h"
 #include "testing/TestEnvironment.h"
 
+namespace table_view_tests {
+
 using namespace ui;
 
 namespace {
@@ -174,3 +176,4 @@ TEST_F(TableViewTests, ScrollingToARowAndTheScrollDelegateEvents) {
 }
 
 }  // namespace
+}  // namespace table_view_tests

@@ -2,6 +2,8 @@
 
 #include "platform/ui/TextMetrics.h"
 
+namespace text_metrics_tests {
+
 using namespace ui;
 
 namespace {
@@ -90,3 +92,4 @@ TEST(TextMetricsTests, TruncatesAndShrinks) {
 }
 
 }  // namespace
+}  // namespace text_metrics_tests

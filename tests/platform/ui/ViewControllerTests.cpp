@@ -10,6 +10,8 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace view_controller_tests {
+
 using namespace ui;
 
 namespace {
@@ -222,3 +224,4 @@ TEST_F(ViewControllerTests, ViewsComeFromTheNibNamedAfterTheClass) {
 }
 
 }  // namespace
+}  // namespace view_controller_tests

@@ -6,6 +6,8 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace view_tests {
+
 using namespace ui;
 
 namespace {
@@ -218,3 +220,4 @@ TEST_F(ViewTests, LabelFitsAndShowsItsLines) {
 }
 
 }  // namespace
+}  // namespace view_tests

@@ -5,6 +5,8 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace web_view_tests {
+
 using namespace ui;
 using testing::FakeURLProtocol;
 
@@ -142,3 +144,4 @@ TEST_F(WebViewTests, ThePagePrintsAsTextWithItsPicturesMediaAndNumberedLinks) {
 }
 
 }  // namespace
+}  // namespace web_view_tests

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+namespace document_tests {
 namespace {
 
 ns::Data bytes(std::string_view s) { return ns::Data(s.begin(), s.end()); }
@@ -416,3 +417,4 @@ TEST(XMLDocument, SerialisesXML) {
 }
 
 }  // namespace
+}  // namespace document_tests

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace xml_parser_tests {
 namespace {
 
 ns::Data bytes(std::string_view s) { return ns::Data(s.begin(), s.end()); }
@@ -190,3 +191,4 @@ TEST(XMLParser, BytesThatAreNotUTF8NeverReachTheDelegate) {
 }
 
 }  // namespace
+}  // namespace xml_parser_tests

@@ -14,6 +14,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace jxk_image_fetcher_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -252,3 +253,4 @@ TEST_F(JXKImageFetcherTest, AFetcherDroppedWithDownloadsPendingStillFillsItsCach
 }
 
 }  // namespace
+}  // namespace jxk_image_fetcher_tests

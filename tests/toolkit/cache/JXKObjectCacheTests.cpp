@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "testing/TestEnvironment.h"
 
+namespace jxk_object_cache_tests {
 namespace {
 
 // A small archivable object.
@@ -247,3 +248,4 @@ TEST_F(JXKObjectCacheTest, AMemoryWarningEmptiesMemoryUnlessTheCacheKeepsIt) {
 }
 
 }  // namespace
+}  // namespace jxk_object_cache_tests

@@ -8,6 +8,7 @@
 #include "platform/ui/ScreenPrinter.h"
 #include "testing/TestEnvironment.h"
 
+namespace jxk_grid_view_tests {
 namespace {
 
 using Indexes = JXKGridView::IndexSet;
@@ -257,3 +258,4 @@ TEST_F(JXKGridViewTest, ThePrintoutShowsTheVisibleCells) {
 }
 
 }  // namespace
+}  // namespace jxk_grid_view_tests

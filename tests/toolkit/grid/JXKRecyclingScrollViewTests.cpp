@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "testing/TestEnvironment.h"
 
+namespace jxk_recycling_scroll_view_tests {
 namespace {
 
 class JXKRecyclingScrollViewTest : public testing::TestEnvironment {
@@ -73,3 +74,4 @@ TEST_F(JXKRecyclingScrollViewTest, AVisibleViewAddedAgainIsTrackedOnceAndMovesBe
 }
 
 }  // namespace
+}  // namespace jxk_recycling_scroll_view_tests

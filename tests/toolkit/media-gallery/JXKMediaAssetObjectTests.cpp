@@ -6,6 +6,7 @@
 #include "toolkit/media-gallery/JXKMediaImageAssetObject.h"
 #include "toolkit/media-gallery/JXKMediaVideoAssetObject.h"
 
+namespace jxk_media_asset_object_tests {
 namespace {
 
 std::optional<ns::URL> urlOf(const char* text) { return ns::URL::withString(text); }
@@ -72,3 +73,4 @@ TEST(JXKMediaAssetObjectTest, EqualityIsByKindAndMediaURL) {
 }
 
 }  // namespace
+}  // namespace jxk_media_asset_object_tests

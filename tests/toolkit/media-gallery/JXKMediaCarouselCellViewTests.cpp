@@ -7,6 +7,7 @@
 #include "platform/ui/WebView.h"
 #include "testing/TestEnvironment.h"
 
+namespace jxk_media_carousel_cell_view_tests {
 namespace {
 
 template <class Cell>
@@ -161,3 +162,4 @@ TEST_F(JXKMediaCarouselCellViewTest, AVideoPageSwitchesBetweenItsStreamAndItsEsc
 }
 
 }  // namespace
+}  // namespace jxk_media_carousel_cell_view_tests

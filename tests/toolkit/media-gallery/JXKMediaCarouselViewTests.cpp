@@ -15,6 +15,7 @@
 #include "toolkit/media-gallery/JXKMediaVideoAssetObject.h"
 #include "toolkit/stream-extractor/QVYouTubeExtractor.h"
 
+namespace jxk_media_carousel_view_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -252,3 +253,4 @@ TEST_F(JXKMediaCarouselViewTest, PagesLeavingTheScreenAreCleanedAndReloadingLoad
 }
 
 }  // namespace
+}  // namespace jxk_media_carousel_view_tests

@@ -15,6 +15,7 @@
 #include "toolkit/media-gallery/JXKMediaThumbnailsViewController.h"
 #include "toolkit/media-gallery/JXKMediaVideoAssetObject.h"
 
+namespace jxk_media_gallery_printout_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -82,3 +83,4 @@ TEST_F(JXKMediaGalleryPrintoutTest, ThumbnailsAndPagesReadByTheirImagesCaptionsA
 }
 
 }  // namespace
+}  // namespace jxk_media_gallery_printout_tests

@@ -7,6 +7,7 @@
 #include "toolkit/media-gallery/JXKMediaImageAssetObject.h"
 #include "toolkit/media-gallery/JXKMediaVideoAssetObject.h"
 
+namespace jxk_media_gallery_utils_tests {
 namespace {
 
 std::optional<ns::URL> urlOf(const char* text) { return text ? ns::URL::withString(text) : std::nullopt; }
@@ -119,3 +120,4 @@ TEST(JXKMediaGalleryUtilsTest, TheBundleGivesTheGallerysTextsAndBadges) {
 }
 
 }  // namespace
+}  // namespace jxk_media_gallery_utils_tests

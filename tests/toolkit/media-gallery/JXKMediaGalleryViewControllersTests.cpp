@@ -15,6 +15,7 @@
 #include "toolkit/media-gallery/JXKMediaThumbnailsViewController.h"
 #include "toolkit/media-gallery/JXKMediaVideoAssetObject.h"
 
+namespace jxk_media_gallery_view_controllers_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -254,3 +255,4 @@ TEST_F(JXKMediaGalleryViewControllersTest, LaterAppearancesKeepTheCarouselsPageA
 }
 
 }  // namespace
+}  // namespace jxk_media_gallery_view_controllers_tests

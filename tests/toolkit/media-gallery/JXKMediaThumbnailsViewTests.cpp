@@ -14,6 +14,7 @@
 #include "toolkit/media-gallery/JXKMediaThumbnailsCountView_.h"
 #include "toolkit/media-gallery/JXKMediaVideoAssetObject.h"
 
+namespace jxk_media_thumbnails_view_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -271,3 +272,4 @@ TEST_F(JXKMediaThumbnailsViewTest, VideosAndAudiosCarryABadgeAndADurationWhenThe
 }
 
 }  // namespace
+}  // namespace jxk_media_thumbnails_view_tests

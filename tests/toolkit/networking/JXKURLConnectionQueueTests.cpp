@@ -8,6 +8,7 @@
 #include "testing/MainLoop.h"
 #include "testing/TestEnvironment.h"
 
+namespace jxkurl_connection_queue_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -153,3 +154,4 @@ TEST_F(JXKURLConnectionQueueTest, AQueueLetGoAfterCancellingLoadsNothingMore) {
 }
 
 }  // namespace
+}  // namespace jxkurl_connection_queue_tests

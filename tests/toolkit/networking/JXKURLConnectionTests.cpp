@@ -7,6 +7,7 @@
 #include "testing/LoopbackFeedServer.h"
 #include "testing/TestEnvironment.h"
 
+namespace jxkurl_connection_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -198,3 +199,4 @@ TEST_F(JXKURLConnectionTest, ABackgroundTaskIsHeldWhileLoading) {
 }
 
 }  // namespace
+}  // namespace jxkurl_connection_tests

@@ -12,6 +12,7 @@
 #include "testing/TestEnvironment.h"
 #include "toolkit/stream-extractor/QVYouTubeExtractorOperation_.h"
 
+namespace qv_you_tube_extractor_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -222,3 +223,4 @@ TEST_F(QVYouTubeExtractorTest, TheLeftoversOfACancelledRunNeverTouchTheNextOne) 
 }
 
 }  // namespace
+}  // namespace qv_you_tube_extractor_tests

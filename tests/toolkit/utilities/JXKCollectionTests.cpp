@@ -9,6 +9,7 @@
 
 #include "toolkit/utilities/JXK.h"
 
+namespace jxk_collection_tests {
 namespace {
 
 TEST(JXKArray, LookupGivesNilOutsideTheArray) {
@@ -109,3 +110,4 @@ TEST(JXKData, EnumeratesBytesUntilStopped) {
 }
 
 }  // namespace
+}  // namespace jxk_collection_tests

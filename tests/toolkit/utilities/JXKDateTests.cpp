@@ -4,6 +4,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "toolkit/utilities/JXK.h"
 
+namespace jxk_date_tests {
 namespace {
 
 constexpr std::uint32_t kDayUnits = ns::kCalendarUnitYear | ns::kCalendarUnitMonth | ns::kCalendarUnitDay;
@@ -50,3 +51,4 @@ TEST(JXKDate, SameDayDependsOnTheCalendarsZone) {
 }
 
 }  // namespace
+}  // namespace jxk_date_tests

@@ -8,6 +8,7 @@
 #include "testing/TestEnvironment.h"
 #include "toolkit/utilities/JXK.h"
 
+namespace jxk_directory_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,3 +47,4 @@ TEST_F(JXKDirectories, AFolderThatCannotBeMadeGivesNil) {
 }
 
 }  // namespace
+}  // namespace jxk_directory_tests

@@ -5,6 +5,7 @@
 
 #include "toolkit/utilities/JXK.h"
 
+namespace jxk_geometry_tests {
 namespace {
 
 TEST(JXKGeometry, RoundsHalvesAwayFromZeroAndNaNToZero) {
@@ -98,3 +99,4 @@ TEST(JXKColor, EightBitComponentsAreDividedBy255) {
 }
 
 }  // namespace
+}  // namespace jxk_geometry_tests

@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "toolkit/utilities/JXK.h"
 
+namespace jxk_resource_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,3 +137,4 @@ TEST_F(JXKResources, NibLookupTakesTheFirstObjectOfExactlyTheClassThatPassesTheT
 }
 
 }  // namespace
+}  // namespace jxk_resource_tests

@@ -9,6 +9,7 @@
 #include "testing/TestEnvironment.h"
 #include "toolkit/utilities/JXK.h"
 
+namespace jxk_run_loop_wait_tests {
 namespace {
 
 class JXKRunLoopWait : public testing::TestEnvironment {
@@ -62,3 +63,4 @@ TEST_F(JXKRunLoopWait, SeesAFlagSetByAnotherThread) {
 }
 
 }  // namespace
+}  // namespace jxk_run_loop_wait_tests

@@ -7,6 +7,7 @@
 
 #include "toolkit/utilities/JXK.h"
 
+namespace jxk_string_tests {
 namespace {
 
 std::string applying(std::string_view s, std::uint32_t transform) {
@@ -152,3 +153,4 @@ TEST(JXKBits, EveryBitOfTheFlagMustBeSet) {
 }
 
 }  // namespace
+}  // namespace jxk_string_tests

@@ -4,6 +4,7 @@
 
 #include "tests/Classes/MainBundleFixture.h"
 
+namespace kpl_album_tests {
 namespace {
 
 class KPLAlbumTests : public kpltest::MainBundleFixture {};
@@ -41,3 +42,4 @@ TEST_F(KPLAlbumTests, URLIsTheAlbumPageOnTheOutletsSiteWithTheCodeEscaped) {
 }
 
 }  // namespace
+}  // namespace kpl_album_tests

@@ -5,6 +5,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_calendar_tests {
 namespace {
 
 // Midnight UTC of a day of October 2013, plus hours.
@@ -111,3 +112,4 @@ TEST_F(KPLCalendarTest, AMatchIndexForATeamIsItsFirstMatch) {
 }
 
 }  // namespace
+}  // namespace kpl_calendar_tests

@@ -6,6 +6,7 @@
 
 #include "testing/TestEnvironment.h"
 
+namespace kpl_classification_tests {
 namespace {
 
 struct Zones {
@@ -86,3 +87,4 @@ TEST_F(KPLClassificationTest, RowsAreEqualByTeamAndPoints) {
 }
 
 }  // namespace
+}  // namespace kpl_classification_tests

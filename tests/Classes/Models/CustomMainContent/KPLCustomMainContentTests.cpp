@@ -3,6 +3,7 @@
 #include "Classes/Models/CustomMainContent/KPLCustomMainContent.h"
 #include "tests/Classes/MainBundleFixture.h"
 
+namespace kpl_custom_main_content_tests {
 namespace {
 
 using Dictionary = ns::Value::Dictionary;
@@ -58,3 +59,4 @@ TEST_F(KPLCustomMainContentTests, TheCatalogGivesItsDictionariesInOrderOrNothing
 }
 
 }  // namespace
+}  // namespace kpl_custom_main_content_tests

@@ -5,6 +5,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_instance_state_tests {
 namespace {
 
 using Dictionary = ns::Value::Dictionary;
@@ -47,3 +48,4 @@ TEST_F(KPLInstanceStateTests, AnUnknownClassRestoresAsNilAndAnUnsetUserInfoAsEmp
 }
 
 }  // namespace
+}  // namespace kpl_instance_state_tests

@@ -12,6 +12,7 @@
 #include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_match_enriched_player_tests {
 namespace {
 
 using Players = KPLLiveMatchEnrichedPlayer::EnrichedPlayers;
@@ -95,3 +96,4 @@ TEST_F(KPLLiveMatchEnrichedPlayerTests, ASideWithoutTeamOrLineupGivesNoRows) {
 }
 
 }  // namespace
+}  // namespace kpl_live_match_enriched_player_tests

@@ -16,6 +16,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_live_match_followed_live_tests {
 namespace {
 
 using Lines = KPLLiveMatch::CommentaryEvents;
@@ -189,3 +190,4 @@ TEST_F(KPLLiveMatchFollowedLiveTests, FromTheFirstDownloadThroughUpdatesAndACorr
 }
 
 }  // namespace
+}  // namespace kpl_live_match_followed_live_tests

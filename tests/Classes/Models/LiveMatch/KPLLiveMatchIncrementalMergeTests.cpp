@@ -10,6 +10,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/Classes/Models/LiveMatch/LiveMatchTestSupport.h"
 
+namespace kpl_live_match_incremental_merge_tests {
 namespace {
 
 using KeyEvents = KPLLiveMatch::KeyEvents;
@@ -198,3 +199,4 @@ TEST_F(KPLLiveMatchIncrementalMergeTests, KeepsTheHeldKeyEventsAndAddsTheNewOnes
 }
 
 }  // namespace
+}  // namespace kpl_live_match_incremental_merge_tests

@@ -4,6 +4,7 @@
 
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_match_key_event_tests {
 namespace {
 
 using Lines = KPLLiveMatchKeyEvent::CommentaryEvents;
@@ -118,3 +119,4 @@ TEST_F(KPLLiveMatchKeyEventTests, ACopySharesTheLines) {
 }
 
 }  // namespace
+}  // namespace kpl_live_match_key_event_tests

@@ -6,6 +6,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/Classes/Models/LiveMatch/LiveMatchTestSupport.h"
 
+namespace kpl_live_match_merge_tests {
 namespace {
 
 using KeyEvents = KPLLiveMatch::KeyEvents;
@@ -271,3 +272,4 @@ TEST_F(KPLLiveMatchMergeTests, IncrementalRelevantEventsReplaceThoseOfTheSameCod
 }
 
 }  // namespace
+}  // namespace kpl_live_match_merge_tests

@@ -6,6 +6,7 @@
 #include "Classes/Models/LiveMatch/KPLLiveMatchPlayer.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_match_records_tests {
 namespace {
 
 using Events = std::vector<std::shared_ptr<KPLLiveMatchCommentaryEvent>>;
@@ -184,3 +185,4 @@ TEST_F(KPLLiveMatchRecordsTests, ALineupCopyHasItsOwnPlayers) {
 }
 
 }  // namespace
+}  // namespace kpl_live_match_records_tests

@@ -7,6 +7,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_match_tests {
 namespace {
 
 using Events = KPLLiveMatch::CommentaryEvents;
@@ -310,3 +311,4 @@ TEST_F(KPLLiveMatchTests, AnArchivedPlayerWithoutNumberDecodesAsZero) {
 }
 
 }  // namespace
+}  // namespace kpl_live_match_tests

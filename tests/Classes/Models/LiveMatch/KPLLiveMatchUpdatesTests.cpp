@@ -14,6 +14,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_live_match_updates_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -235,3 +236,4 @@ TEST_F(KPLLiveMatchUpdatesTests, StoppingAfterTheAnswerDropsItsDecoding) {
 }
 
 }  // namespace
+}  // namespace kpl_live_match_updates_tests

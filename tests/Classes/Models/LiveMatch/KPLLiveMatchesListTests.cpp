@@ -12,6 +12,7 @@
 #include "testing/MainLoop.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_matches_list_tests {
 namespace {
 
 std::map<std::string, std::string> queryOf(const net::URLRequest& request) {
@@ -315,3 +316,4 @@ TEST_F(KPLLiveMatchesListDownloadTests, SelectionsFollowTheList) {
 }
 
 }  // namespace
+}  // namespace kpl_live_matches_list_tests

@@ -23,6 +23,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_magazine_issue_download_tests {
 namespace {
 
 using testing::LoopbackFeedServer;
@@ -273,3 +274,4 @@ TEST_F(KPLMagazineIssueDownloadTests, AFiftyMegabyteIssueStreamsWithFlatMemory) 
 }
 
 }  // namespace
+}  // namespace kpl_magazine_issue_download_tests

@@ -6,6 +6,7 @@
 #include "platform/foundation/FileManager.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_magazine_issue_tests {
 namespace {
 
 std::string magazine(const std::string& inner) { return "<magazine>" + inner + "</magazine>"; }
@@ -129,3 +130,4 @@ TEST_F(KPLMagazineIssueTests, DownloadedExactlyWhileItsFileExists) {
 }
 
 }  // namespace
+}  // namespace kpl_magazine_issue_tests

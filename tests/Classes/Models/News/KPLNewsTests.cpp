@@ -11,6 +11,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_news_tests {
 namespace {
 
 std::shared_ptr<KPLNews> news(std::optional<std::string> code, std::optional<ns::Date> date = std::nullopt) {
@@ -195,3 +196,4 @@ TEST_F(KPLNewsTests, ArchivesItsFiveProperties) {
 }
 
 }  // namespace
+}  // namespace kpl_news_tests

@@ -7,6 +7,7 @@
 #include "Classes/Models/NewsDetail/KPLNewsPhoto.h"
 #include "Classes/Models/NewsDetail/KPLNewsVideo.h"
 
+namespace kpl_news_media_asset_tests {
 namespace {
 
 std::optional<ns::URL> url(const char* text) { return ns::URL::withString(text); }
@@ -117,3 +118,4 @@ TEST(KPLNewsVideoTests, VideosAreEqualByCodeOnly) {
 }
 
 }  // namespace
+}  // namespace kpl_news_media_asset_tests

@@ -9,6 +9,7 @@
 #include "testing/TestEnvironment.h"
 #include "tests/Classes/Models/NewsDetail/ArticleTestBundle.h"
 
+namespace kpl_stop_word_tests {
 namespace {
 
 using article_testing::TestBundle;
@@ -126,3 +127,4 @@ TEST_F(KPLStopWordTests, ConcurrentFirstUsesReadOneList) {
 }
 
 }  // namespace
+}  // namespace kpl_stop_word_tests

@@ -4,6 +4,7 @@
 
 #include "toolkit/media-gallery/JXKMediaImageAssetObject.h"
 
+namespace kpl_photo_tests {
 namespace {
 
 TEST(KPLPhotoTest, CaptionCreditsThePhotographer) {
@@ -49,3 +50,4 @@ TEST(KPLPhotoTest, PhotosAreTheSameAssetByCodeOnly) {
 }
 
 }  // namespace
+}  // namespace kpl_photo_tests

@@ -7,6 +7,7 @@
 #include "platform/foundation/SharedInstance.h"
 #include "tests/Classes/MainBundleFixture.h"
 
+namespace kpl_section_tests {
 namespace {
 
 using Dictionary = ns::Value::Dictionary;
@@ -87,3 +88,4 @@ TEST_F(KPLSectionTests, ABrokenCatalogIsReportedOnceAndGivesNoSections) {
 }
 
 }  // namespace
+}  // namespace kpl_section_tests

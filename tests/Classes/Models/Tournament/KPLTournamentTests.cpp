@@ -5,6 +5,7 @@
 #include "platform/foundation/SharedInstance.h"
 #include "tests/Classes/MainBundleFixture.h"
 
+namespace kpl_tournament_tests {
 namespace {
 
 class KPLTournamentTest : public kpltest::MainBundleFixture {
@@ -69,3 +70,4 @@ TEST_F(KPLTournamentTest, NamesAndFeedValues) {
 }
 
 }  // namespace
+}  // namespace kpl_tournament_tests

@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_match_auto_refresh_tests {
 namespace {
 
 // A live screen whose loads end when the test says.
@@ -235,3 +236,4 @@ TEST_F(KPLLiveMatchAutoRefreshTests, AScreenThatGoesAwayDisarms) {
 }
 
 }  // namespace
+}  // namespace kpl_live_match_auto_refresh_tests

@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_match_infos_view_controller_tests {
 namespace {
 
 class KPLLiveMatchInfosViewControllerTests : public testing::TestEnvironment {
@@ -83,3 +84,4 @@ TEST_F(KPLLiveMatchInfosViewControllerTests, TheScreenShowsCaptionAndValueIn42Po
 }
 
 }  // namespace
+}  // namespace kpl_live_match_infos_view_controller_tests

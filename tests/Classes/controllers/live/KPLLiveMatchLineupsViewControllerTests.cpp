@@ -17,6 +17,7 @@
 #include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_match_lineups_view_controller_tests {
 namespace {
 
 class KPLLiveMatchLineupsViewControllerTests : public testing::TestEnvironment {
@@ -188,3 +189,4 @@ TEST_F(KPLLiveMatchLineupsViewControllerTests, TheArrowsFadeWithThePageTurn) {
 }
 
 }  // namespace
+}  // namespace kpl_live_match_lineups_view_controller_tests

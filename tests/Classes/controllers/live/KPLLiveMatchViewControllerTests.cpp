@@ -24,6 +24,7 @@
 #include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_match_view_controller_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -416,3 +417,4 @@ TEST_F(KPLLiveMatchViewControllerTests, AnAnswerForAScreenThatIsGoneIsDropped) {
 }
 
 }  // namespace
+}  // namespace kpl_live_match_view_controller_tests

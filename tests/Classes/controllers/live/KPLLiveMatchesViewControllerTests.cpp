@@ -21,6 +21,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_live_matches_view_controller_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -295,3 +296,4 @@ TEST_F(KPLLiveMatchesViewControllerTests, ChangedMatchesBetweenTwoLoads) {
 }
 
 }  // namespace
+}  // namespace kpl_live_matches_view_controller_tests

@@ -11,6 +11,7 @@
 #include "toolkit/media-gallery/JXKMediaThumbnailsView.h"
 #include "tests/Classes/controllers/news/NewsListTestSupport.h"
 
+namespace kpl_album_photogallery_view_controller_tests {
 namespace {
 
 using namespace newslists;
@@ -130,3 +131,4 @@ TEST_F(KPLAlbumPhotogalleryViewControllerTests, AFailedOrEmptyAnswerEndsTheLoadi
 }
 
 }  // namespace
+}  // namespace kpl_album_photogallery_view_controller_tests

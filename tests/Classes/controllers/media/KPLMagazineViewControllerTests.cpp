@@ -9,6 +9,7 @@
 #include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
 #include "testing/SourcePaths.h"
 
+namespace kpl_magazine_view_controller_tests {
 namespace {
 
 using mediatest::FakeURLProtocol;
@@ -202,3 +203,4 @@ TEST_F(KPLMagazineViewControllerTests, TheDetailsPageEscapesTitleAndDateAndFills
 }
 
 }  // namespace
+}  // namespace kpl_magazine_view_controller_tests

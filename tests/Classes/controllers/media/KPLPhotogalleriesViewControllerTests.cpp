@@ -16,6 +16,7 @@
 #include "testing/MainLoop.h"
 #include "tests/Classes/controllers/news/NewsListTestSupport.h"
 
+namespace kpl_photogalleries_view_controller_tests {
 namespace {
 
 using namespace newslists;
@@ -280,3 +281,4 @@ TEST_F(KPLPhotogalleriesViewControllerTests, TheSaveActionPresentsTheQualityChoo
 }
 
 }  // namespace
+}  // namespace kpl_photogalleries_view_controller_tests

@@ -7,6 +7,7 @@
 #include "testing/MainLoop.h"
 #include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
 
+namespace kpl_photogallery_download_tests {
 namespace {
 
 using mediatest::FakeURLProtocol;
@@ -239,3 +240,4 @@ TEST_F(KPLPhotogalleryDownloadTests, TheAlbumCodeGoesAsEscapedText) {
 }
 
 }  // namespace
+}  // namespace kpl_photogallery_download_tests

@@ -4,6 +4,7 @@
 #include "platform/ui/Device.h"
 #include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
 
+namespace kpl_radio_view_controller_tests {
 namespace {
 
 using mediatest::FakeURLProtocol;
@@ -159,3 +160,4 @@ TEST_F(KPLRadioViewControllerTests, ForegroundRunsTheRemoteMessageOfSportivaOnly
 }
 
 }  // namespace
+}  // namespace kpl_radio_view_controller_tests

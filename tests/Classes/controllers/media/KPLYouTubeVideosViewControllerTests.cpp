@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
 
+namespace kpl_you_tube_videos_view_controller_tests {
 namespace {
 
 using mediatest::FakeURLProtocol;
@@ -133,3 +134,4 @@ TEST_F(KPLYouTubeVideosViewControllerTests, ARowPresentsThePlayerPageOfItsVideo)
 }
 
 }  // namespace
+}  // namespace kpl_you_tube_videos_view_controller_tests

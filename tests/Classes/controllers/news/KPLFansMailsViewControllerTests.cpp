@@ -4,6 +4,7 @@
 #include "Classes/views/KPLFansMailHeaderView.h"
 #include "tests/Classes/controllers/news/NewsListTestSupport.h"
 
+namespace kpl_fans_mails_view_controller_tests {
 namespace {
 
 using namespace newslists;
@@ -65,3 +66,4 @@ TEST_F(KPLFansMailsViewControllerTests, NoHeaderAndNoComposerWithoutAMailAccount
 }
 
 }  // namespace
+}  // namespace kpl_fans_mails_view_controller_tests

@@ -10,6 +10,7 @@
 #include "platform/ui/Device.h"
 #include "tests/Classes/controllers/news/NewsListTestSupport.h"
 
+namespace kpl_grouped_news_view_controller_tests {
 namespace {
 
 using namespace newslists;
@@ -284,3 +285,4 @@ TEST_F(KPLGroupedNewsViewControllerTests, ABuildWithoutASectionsCatalogShowsTheN
 }
 
 }  // namespace
+}  // namespace kpl_grouped_news_view_controller_tests

@@ -5,6 +5,7 @@
 
 #include "Classes/controllers/news/KPLNewsDetailHTML.h"
 
+namespace kpl_news_detail_html_tests {
 namespace {
 
 using namespace KPLNewsDetailHTML;
@@ -92,3 +93,4 @@ TEST(KPLNewsDetailHTMLTests, MediaRowTitleAndCounts) {
 }
 
 }  // namespace
+}  // namespace kpl_news_detail_html_tests

@@ -24,6 +24,7 @@
 #include "testing/SourcePaths.h"
 #include "Classes/controllers/media/KPLPhotogalleryViewController.h"
 
+namespace kpl_news_detail_view_controller_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -650,3 +651,4 @@ TEST_F(KPLNewsDetailLoopbackTests, BodyImagesAreRequestedOnceWithTheReferer) {
 }
 
 }  // namespace
+}  // namespace kpl_news_detail_view_controller_tests

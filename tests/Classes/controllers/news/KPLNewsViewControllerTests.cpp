@@ -10,6 +10,7 @@
 #include "platform/ui/Device.h"
 #include "tests/Classes/controllers/news/NewsListTestSupport.h"
 
+namespace kpl_news_view_controller_tests {
 namespace {
 
 using namespace newslists;
@@ -371,3 +372,4 @@ TEST_F(KPLNewsViewControllerTests, ReloadingStartsFromAnEmptyListWhileTheNextPag
 }
 
 }  // namespace
+}  // namespace kpl_news_view_controller_tests

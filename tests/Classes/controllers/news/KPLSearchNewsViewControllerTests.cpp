@@ -5,6 +5,7 @@
 #include "platform/ui/Device.h"
 #include "tests/Classes/controllers/news/NewsListTestSupport.h"
 
+namespace kpl_search_news_view_controller_tests {
 namespace {
 
 using namespace newslists;
@@ -182,3 +183,4 @@ TEST_F(KPLSearchNewsViewControllerTests, TheCategoryIsTheOwnersOrTheBuilds) {
 }
 
 }  // namespace
+}  // namespace kpl_search_news_view_controller_tests

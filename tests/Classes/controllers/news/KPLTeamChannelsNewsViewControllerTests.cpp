@@ -7,6 +7,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 
+namespace kpl_team_channels_news_view_controller_tests {
 namespace {
 
 using namespace newslists;
@@ -134,3 +135,4 @@ TEST_F(KPLTeamChannelsNewsViewControllerTests, OnTheTabletThePickerIsAFormSheetA
 }
 
 }  // namespace
+}  // namespace kpl_team_channels_news_view_controller_tests

@@ -6,6 +6,7 @@
 #include "Classes/controllers/results/KPLResultsRowSeparator.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_results_row_separator_tests {
 namespace {
 
 class KPLResultsRowSeparatorTest : public testing::TestEnvironment {};
@@ -26,3 +27,4 @@ TEST_F(KPLResultsRowSeparatorTest, AReusedCellKeepsOneLineHiddenOnlyOnTheFirstRo
 }
 
 }  // namespace
+}  // namespace kpl_results_row_separator_tests

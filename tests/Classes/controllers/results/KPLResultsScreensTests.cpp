@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "tests/Classes/controllers/results/ResultsTestSupport.h"
 
+namespace kpl_results_screens_tests {
 namespace {
 
 using namespace results;
@@ -253,3 +254,4 @@ TEST_F(KPLResultsScreensTest, FiguresAndPenaltiesAreWrittenAsTheTableReadsThem) 
 }
 
 }  // namespace
+}  // namespace kpl_results_screens_tests

@@ -22,6 +22,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace kpl_app_delegate_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -256,3 +257,4 @@ TEST_F(KPLAppDelegateTests, PhotogalleriesTagsComeFromTheMainBundle) {
 }
 
 }  // namespace
+}  // namespace kpl_app_delegate_tests

@@ -17,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 
+namespace kp_li_pad_master_detail_coordinator_tests {
 namespace {
 
 using namespace tablet;
@@ -274,3 +275,4 @@ TEST_F(KPLiPadMasterDetailCoordinatorTests, TheAdvertisingColourOfAWebContentNee
 }
 
 }  // namespace
+}  // namespace kp_li_pad_master_detail_coordinator_tests

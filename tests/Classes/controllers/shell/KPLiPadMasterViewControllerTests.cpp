@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
+namespace kp_li_pad_master_view_controller_tests {
 namespace {
 
 using namespace tablet;
@@ -157,3 +158,4 @@ TEST_F(KPLiPadMasterViewControllerTests, ASavedRowThatIsNotThereOrAFileOfAnythin
 }
 
 }  // namespace
+}  // namespace kp_li_pad_master_view_controller_tests

@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 
+namespace kp_li_pad_news_detail_view_controller_tests {
 namespace {
 
 using namespace tablet;
@@ -173,3 +174,4 @@ TEST_F(KPLiPadNewsDetailViewControllerTests, ResultsAndRadioShareOnePopoverAndTh
 }
 
 }  // namespace
+}  // namespace kp_li_pad_news_detail_view_controller_tests

@@ -21,6 +21,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
+namespace kp_li_phone_app_delegate_tests {
 namespace {
 
 using testing::FakeURLProtocol;
@@ -399,3 +400,4 @@ TEST_F(KPLiPhoneAppDelegateTests, AWebContentsTabTakesItsAdvertisingColour) {
 }
 
 }  // namespace
+}  // namespace kp_li_phone_app_delegate_tests
