@@ -306,7 +306,7 @@ Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, cons
     return Result<void>::success();
 }
 
-Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data) const {
+Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability) const {
     const std::string path(pathView);
     const fs::path target(path);
     const std::string name = target.filename().string();
@@ -335,7 +335,8 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
     ::fchmod(fd, 0644);
     const timespec times[2] = {{0, UTIME_OMIT}, timespecFromDate(Date::now())};
     ::futimens(fd, times);
-    if (::fsync(fd) != 0) return fail(fileError(writeCode(errno), path, errno, "Cannot write"));
+    const bool flushed = durability == Durability::Flushed;
+    if (flushed && ::fsync(fd) != 0) return fail(fileError(writeCode(errno), path, errno, "Cannot write"));
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -346,7 +347,7 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         ::unlink(temporary.c_str());
         return fileError(writeCode(error), path, error, "Cannot write");
     }
-    syncDirectory(directory);
+    if (flushed) syncDirectory(directory);
     return Result<void>::success();
 }
 

@@ -69,10 +69,20 @@ public:
 
     // The file's bytes; nil when it is missing, a folder or unreadable.
     std::optional<Data> contentsAtPath(std::string_view path) const;
-    // Writes a temporary file beside the target, flushes it to the disk and renames it over the
-    // target, so readers see the old or the new bytes, never a part. The folder must exist. On
-    // failure the target is untouched and the temporary file removed.
-    Result<void> writeAtomically(std::string_view path, const Data& data) const;
+    // How far an atomic write goes to the disk before it returns.
+    enum class Durability {
+        // The temporary file is flushed before the rename and the folder after it: once written, a
+        // crash or power loss leaves the new bytes (settings, archives, the user's files).
+        Flushed,
+        // No flush: readers still see the old or the new bytes, never a part, but a power loss soon
+        // after may leave the file empty or cut short. For caches only, where such a file reads as
+        // a miss and is fetched again; the write costs no wait for the disk.
+        Unflushed,
+    };
+    // Writes a temporary file beside the target, flushes it to the disk (unless `durability` says
+    // otherwise) and renames it over the target, so readers see the old or the new bytes, never a
+    // part. The folder must exist. On failure the target is untouched and the temporary file removed.
+    Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed) const;
     // For files written piece by piece (downloads, logs): makes the file empty (creating it, not
     // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
     // flushed to the disk. The append makes a missing file unless `createsMissingFile` is false

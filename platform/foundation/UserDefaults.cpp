@@ -70,17 +70,18 @@ void UserDefaults::writePendingChanges() {
 }
 
 void UserDefaults::writePending() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     queuedWrite_.reset();
-    if (dirty_) persist();
+    if (dirty_) persist(lock);
 }
 
-void UserDefaults::changed() {
+void UserDefaults::changed(std::unique_lock<std::mutex>& lock) {
     dirty_ = true;
+    ++changes_;
     // On the main thread outside a turn of the loop (code that runs before the loop does), or with
     // no main thread at all, no turn ends to write it; a worker's change waits for the loop's next turn.
     if (!RunLoop::isInTurn() && (RunLoop::isMainThread() || !RunLoop::hasMainThread())) {
-        persist();
+        persist(lock);
         return;
     }
     if (!queuedWrite_.expired()) return;
@@ -89,7 +90,7 @@ void UserDefaults::changed() {
     // Through the loop's instance: a worker must not become the main thread by asking for the loop.
     RunLoop::instance().perform([id = id_, token] {
         auto& live = liveInstances();
-        std::lock_guard lock(live.mutex);
+        std::lock_guard liveLock(live.mutex);
         if (auto found = live.byId.find(id); found != live.byId.end()) found->second->writePending();
     });
 }
@@ -154,18 +155,18 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
                      static_cast<int>(key.size()), key.data(), value.debugDescription().c_str());
         return false;
     }
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     values_.insert_or_assign(std::string(key), value);
-    changed();
+    changed(lock);
     return true;
 }
 
 void UserDefaults::removeObjectForKey(std::string_view key) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
-    changed();
+    changed(lock);
 }
 
 void UserDefaults::registerDefaults(const Value::Dictionary& defaults) {
@@ -181,19 +182,33 @@ Value::Dictionary UserDefaults::dictionaryRepresentation() const {
 }
 
 bool UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
-    return !dirty_ || persist();
+    std::unique_lock lock(mutex_);
+    return !dirty_ || persist(lock);
 }
 
-bool UserDefaults::persist() {
-    // Written under the lock so that writes reach the file in the order the changes were made.
+bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
     auto data = PropertyListSerialization::dataWithPropertyList(Value(values_), PropertyListFormat::Binary);
     if (!data) return false;
-    auto manager = FileManager::defaultManager();
-    const std::size_t slash = path_.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) (void)manager->createDirectoryAtPath(path_.substr(0, slash), true);
-    if (!manager->writeAtomically(path_, *data)) return false;
-    dirty_ = false;
+    const std::uint64_t snapshot = changes_;
+    // The disk is waited for without the values' lock, so readers (and writers of values) on other
+    // threads do not wait for a flush; writes keep the order of their snapshots, and one older than
+    // the file's is dropped, the file already holding its values.
+    lock.unlock();
+    bool written = true;
+    {
+        std::lock_guard writing(writeMutex_);
+        if (!writtenChanges_ || *writtenChanges_ < snapshot) {
+            auto manager = FileManager::defaultManager();
+            const std::size_t slash = path_.find_last_of('/');
+            if (slash != std::string::npos && slash > 0) (void)manager->createDirectoryAtPath(path_.substr(0, slash), true);
+            written = manager->writeAtomically(path_, *data).ok();
+            if (written) writtenChanges_ = snapshot;
+        }
+    }
+    lock.lock();
+    if (!written) return false;
+    // A change made meanwhile is still to be written.
+    if (changes_ == snapshot) dirty_ = false;
     return true;
 }
 

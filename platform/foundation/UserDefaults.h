@@ -10,7 +10,8 @@
 // opens the same file, so that it reads them; a worker thread's changes wait for the loop's next
 // pass too, and a change made on the main thread outside a turn (before the loop runs) is written
 // at once. `synchronize` writes at once what is pending or
-// whose write failed and reports whether the file is now current.
+// whose write failed and reports whether the file is now current. The file is written without
+// holding up readers: while one thread waits for the disk, others read and change values.
 // A missing or unreadable file, or one that holds no dictionary, starts empty (and is replaced at
 // the next change).
 // Left out: domains and suites, other processes' changes, change notifications, key-value observing.
@@ -80,10 +81,12 @@ public:
 
 private:
     Value lookup(std::string_view key) const;  // with mutex_ held
-    bool persist();                           // with mutex_ held
+    // Writes the values as they are; called with `lock` (of mutex_) held, which it lets go while the
+    // file is written and holds again on return.
+    bool persist(std::unique_lock<std::mutex>& lock);
     // Marks a change and writes it, or in a turn of the loop has the loop write it after the turn
     // unless a write is already on its way.
-    void changed();  // with mutex_ held
+    void changed(std::unique_lock<std::mutex>& lock);
     void writePending();
 
     const std::string path_;
@@ -94,6 +97,11 @@ private:
     Value::Dictionary registered_;
     // A change the file does not hold yet (pending, or its write failed).
     bool dirty_ = false;
+    // Changes made so far, and how many of them the file holds (by the last snapshot written).
+    std::uint64_t changes_ = 0;
+    // One write at a time, in the order of the snapshots; taken without mutex_ held.
+    std::mutex writeMutex_;
+    std::optional<std::uint64_t> writtenChanges_;  // under writeMutex_
     // Alive while a write is queued on the main run loop; a dropped queue lets it go.
     std::weak_ptr<void> queuedWrite_;
 };

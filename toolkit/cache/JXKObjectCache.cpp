@@ -137,7 +137,8 @@ void JXKObjectCache::saveObject(const Object& object, const std::optional<JXKObj
         if (!folder.ok()) {
             error = folder.error();
         } else if (auto data = self->dataForFileCachedObject(object, key)) {
-            auto written = files->writeAtomically(path, *data);
+            // A cached file lost to a power cut is only a miss: no wait for the disk.
+            auto written = files->writeAtomically(path, *data, ns::FileManager::Durability::Unflushed);
             success = written.ok();
             if (!success) error = written.error();
         }

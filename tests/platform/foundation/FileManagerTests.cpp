@@ -71,6 +71,27 @@ TEST_F(FileManagerTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(files->contentsAtPath(file), bytes("new"));
 }
 
+TEST_F(FileManagerTest, AWriteForACacheSkipsOnlyTheFlushAndStaysAtomic) {
+    using Durability = ns::FileManager::Durability;
+    for (auto durability : {Durability::Flushed, Durability::Unflushed}) {
+        SCOPED_TRACE(durability == Durability::Flushed ? "flushed" : "unflushed");
+        const std::string file = files->cachesDirectory() + "/thumbnail";
+        clock->setNow(kNow);
+        ASSERT_TRUE(files->writeAtomically(file, bytes("old picture"), durability).ok());
+        clock->setNow(kNow + 30);
+        ASSERT_TRUE(files->writeAtomically(file, bytes("new picture"), durability).ok());
+        EXPECT_EQ(files->contentsAtPath(file), bytes("new picture"));
+        EXPECT_EQ(files->attributesOfItemAtPath(file)->modificationDate, ns::Date(kNow + 30));
+
+        files->setSimulatesFullDisk(true);
+        EXPECT_FALSE(files->writeAtomically(file, bytes("a picture that will not fit"), durability).ok());
+        files->setSimulatesFullDisk(false);
+        EXPECT_EQ(files->contentsAtPath(file), bytes("new picture"));
+        EXPECT_EQ(allEntries(files->cachesDirectory()), std::vector<std::string>{"thumbnail"});
+        ASSERT_TRUE(files->removeItemAtPath(file).ok());
+    }
+}
+
 TEST_F(FileManagerTest, AppendingAddsAtTheEndAndMakesAMissingFileOnlyWhenAsked) {
     const std::string file = files->cachesDirectory() + "/log";
     ASSERT_TRUE(files->createDirectoryAtPath(files->cachesDirectory(), true).ok());

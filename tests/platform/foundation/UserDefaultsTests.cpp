@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "platform/foundation/PropertyListSerialization.h"
@@ -137,6 +138,32 @@ TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileAndSynchronizeRetries) {
     files->setSimulatesFullDisk(false);
     EXPECT_TRUE(defaults->synchronize());
     EXPECT_EQ(reread().integerForKey("version"), 2);
+}
+
+TEST_F(UserDefaultsTest, ReadersDoNotWaitForTheDisk) {
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setInteger(1, "version");
+    // While the file is being written another thread reads; it would wait for the write's end if
+    // the write held the values.
+    bool answered = false;
+    std::future<void> writer;
+    ns::FileManager::defaultManager()->setWriteFault([&](const std::string&) -> std::optional<ns::Error> {
+        if (writer.valid()) return std::nullopt;
+        // Detached, so that a reader stuck behind the write cannot hold up the test's end.
+        auto read = std::make_shared<std::promise<std::int64_t>>();
+        auto reader = read->get_future();
+        std::thread([defaults, read] { read->set_value(defaults->integerForKey("version")); }).detach();
+        answered = reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready && reader.get() == 2;
+        // A change made during the write is written after it, not lost.
+        writer = std::async(std::launch::async, [defaults] { defaults->setInteger(3, "other"); });
+        return std::nullopt;
+    });
+    defaults->setInteger(2, "version");
+    writer.get();
+    ns::FileManager::defaultManager()->setWriteFault(nullptr);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(onDisk(), (Value::Dictionary{{"version", Value(2)}, {"other", Value(3)}}));
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNoKey) {
