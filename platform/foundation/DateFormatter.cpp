@@ -1,6 +1,10 @@
 #include "platform/foundation/DateFormatter.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -25,9 +29,8 @@ icu::DateFormat::EStyle icuStyle(DateFormatter::Style style) {
 
 // The locale's pattern for a pair of styles, with ordinary spaces where newer locale data puts
 // narrow or plain no-break spaces.
-icu::UnicodeString patternForStyles(DateFormatter::Style date, DateFormatter::Style time, const Locale& locale) {
+icu::UnicodeString makePatternForStyles(DateFormatter::Style date, DateFormatter::Style time, const Locale& locale) {
     icu::UnicodeString pattern;
-    if (date == DateFormatter::Style::None && time == DateFormatter::Style::None) return pattern;
     std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
         icuStyle(date), icuStyle(time), icu::Locale(locale.localeIdentifier().c_str())));
     auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
@@ -36,6 +39,23 @@ icu::UnicodeString patternForStyles(DateFormatter::Style date, DateFormatter::St
     pattern.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(u' '));
     pattern.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x00A0)), icu::UnicodeString(u' '));
     return pattern;
+}
+
+// The same, made once per process for each locale and pair of styles: asking the locale data for
+// it costs as much as building the formatter itself.
+icu::UnicodeString patternForStyles(DateFormatter::Style date, DateFormatter::Style time, const Locale& locale) {
+    if (date == DateFormatter::Style::None && time == DateFormatter::Style::None) return {};
+    using Key = std::tuple<DateFormatter::Style, DateFormatter::Style, std::string>;
+    static std::mutex mutex;
+    static std::map<Key, icu::UnicodeString> patterns;
+    Key key{date, time, locale.localeIdentifier()};
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = patterns.find(key); found != patterns.end()) return found->second;
+    }
+    icu::UnicodeString pattern = makePatternForStyles(date, time, locale);
+    std::lock_guard lock(mutex);
+    return patterns.try_emplace(std::move(key), std::move(pattern)).first->second;
 }
 
 // A wall-clock time that the zone skips (the hour the clocks go forward) fails the strict parse,
