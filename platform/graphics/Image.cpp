@@ -93,7 +93,7 @@ std::shared_ptr<Image> Image::imageWithData(const ns::Data& data, float scale, I
     return image ? image.value() : nullptr;
 }
 
-std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path, Decoding decoding) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     ns::Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -101,7 +101,28 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
     bool retina = name.size() >= 3 && name.compare(name.size() - 3, 3, "@2x") == 0;
-    return imageWithData(data, retina ? 2.0f : 1.0f);
+    const float scale = retina ? 2.0f : 1.0f;
+    if (decoding == Decoding::OnFirstUse && detail::looksLikePNG(data)) {
+        auto header = detail::readPNGHeader(data, {});
+        if (!header) return nullptr;
+        auto image = std::make_shared<Image>(header->width, header->height, std::vector<std::uint8_t>{}, scale);
+        ImageAccess::decodeOnFirstUse(*image, std::move(data));
+        return image;
+    }
+    return imageWithData(data, scale);
+}
+
+const std::vector<std::uint8_t>& Image::pixels() const {
+    if (decodesOnFirstUse_) {
+        std::call_once(decoded_, [this] {
+            auto bitmap = detail::decodePNG(*undecoded_, {});
+            const bool fits = bitmap && bitmap->width == width_ && bitmap->height == height_;
+            pixels_ = fits ? std::move(bitmap->rgba)
+                           : std::vector<std::uint8_t>(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+            undecoded_.reset();
+        });
+    }
+    return pixels_;
 }
 
 ns::Result<std::vector<ImageFrame>> Image::framesWithGIFData(const ns::Data& data, ImageDecodingLimits limits) {
@@ -124,9 +145,10 @@ std::shared_ptr<Image> Image::withPixels(int pixelWidth, int pixelHeight, std::v
 Color Image::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
     std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
-    return Color::fromBytes(pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]);
+    const auto& rgba = pixels();
+    return Color::fromBytes(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]);
 }
 
-ns::Result<ns::Data> Image::PNGRepresentation() const { return detail::encodePNG(width_, height_, pixels_); }
+ns::Result<ns::Data> Image::PNGRepresentation() const { return detail::encodePNG(width_, height_, pixels()); }
 
 }  // namespace cg

@@ -18,6 +18,7 @@
 // Threads: decoding and reading may happen on any thread; an Image never changes after creation.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,19 @@ public:
     static std::shared_ptr<Image> imageWithData(const ns::Data& data, float scale = 1, ImageDecodingLimits limits = {});
     // Decoded image or the reason it is none.
     static ns::Result<std::shared_ptr<Image>> decode(const ns::Data& data, float scale = 1, ImageDecodingLimits limits = {});
+    // When an image's pixels are decoded.
+    enum class Decoding {
+        Now,
+        // A PNG's header is read and checked now, its pixels the first time something reads them
+        // (a picture that is only shown by name is never decoded), as the device decodes a named
+        // image when it is first drawn. For the program's own resources: a PNG whose body turns
+        // out unreadable then reads as clear pixels instead of having been nil. Other formats are
+        // decoded now.
+        OnFirstUse,
+    };
     // The file's image; scale 2 when the name without extension ends in "@2x". Nil when the file is
     // missing or not an image.
-    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path, Decoding decoding = Decoding::Now);
     // Every frame of a GIF (first to last), each as described at ImageFrame. Frames after a read
     // error are left out; an error when not even the first frame can be read, or when all frames
     // together hold more than the limit's pixels.
@@ -89,7 +100,7 @@ public:
     float scale() const { return scale_; }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    const std::vector<std::uint8_t>& pixels() const;
     // The pixel's colour; clear outside the bitmap.
     Color pixelAt(int x, int y) const;
 
@@ -105,7 +116,12 @@ private:
     int height_ = 0;
     float scale_ = 1;
     Format format_ = Format::PNG;
-    std::vector<std::uint8_t> pixels_;
+    // Set when the pixels wait for their first reader (Decoding::OnFirstUse); the bytes go once
+    // decoded. Decoding happens once, whichever thread reads first.
+    bool decodesOnFirstUse_ = false;
+    mutable std::once_flag decoded_;
+    mutable std::shared_ptr<const ns::Data> undecoded_;
+    mutable std::vector<std::uint8_t> pixels_;
 };
 
 }  // namespace cg

@@ -11,6 +11,11 @@ namespace cg {
 
 struct ImageAccess {
     static void setFormat(Image& image, Image::Format format) { image.format_ = format; }
+    // Makes `image` (of the PNG's size, no pixels yet) decode `png` when its pixels are first read.
+    static void decodeOnFirstUse(Image& image, ns::Data png) {
+        image.decodesOnFirstUse_ = true;
+        image.undecoded_ = std::make_shared<const ns::Data>(std::move(png));
+    }
 };
 
 namespace detail {
@@ -34,6 +39,8 @@ bool looksLikeJPEG(const ns::Data& data);
 bool looksLikeGIF(const ns::Data& data);
 
 ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& limits);
+// The PNG's size from its header, checked as decodePNG checks it; `rgba` stays empty.
+ns::Result<Bitmap> readPNGHeader(const ns::Data& data, const ImageDecodingLimits& limits);
 // A JPEG too large for the limit comes at a reduced size: `reduction` is then 2, 4 or 8.
 ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits, int& reduction);
 // The first frame on its logical screen.

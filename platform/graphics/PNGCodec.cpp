@@ -35,6 +35,23 @@ ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& li
     return bitmap;
 }
 
+ns::Result<Bitmap> readPNGHeader(const ns::Data& data, const ImageDecodingLimits& limits) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+        std::string message = image.message;
+        png_image_free(&image);
+        return imageError(kImageErrorCorrupt, "Unreadable PNG: " + message);
+    }
+    png_image_free(&image);
+    if (auto ok = checkDeclaredSize(image.width, image.height, limits.maxPixelCount, data.size()); !ok) return ok.error();
+    Bitmap bitmap;
+    bitmap.width = static_cast<int>(image.width);
+    bitmap.height = static_cast<int>(image.height);
+    return bitmap;
+}
+
 ns::Result<ns::Data> encodePNG(int width, int height, const std::vector<std::uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         return imageError(kImageErrorEncoding, "The image has no pixels to encode.");

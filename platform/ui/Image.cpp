@@ -41,7 +41,8 @@ std::shared_ptr<cg::Image> imageNamed(const std::string& name) {
     if (auto it = registry->cache.find(name); it != registry->cache.end()) return it->second;
     auto path = ns::Bundle::mainBundle()->pathForImageNamed(name, Screen::mainScreen().scale());
     if (!path) return nullptr;
-    auto image = cg::Image::imageWithContentsOfFile(*path);
+    // Named images are mostly shown, not drawn into: their pixels wait until something reads them.
+    auto image = cg::Image::imageWithContentsOfFile(*path, cg::Image::Decoding::OnFirstUse);
     if (!image) return nullptr;
     registry->cache[name] = image;
     auto slash = name.rfind('/');

@@ -12,8 +12,8 @@ namespace cg { class Image; }
 
 namespace ui {
 
-// The image `name` of the main bundle (with the @2x rule), decoded once and cached; nil when there
-// is no such file or it is no image.
+// The image `name` of the main bundle (with the @2x rule), cached; nil when there is no such file
+// or it is no image. Its pixels are decoded when first read (cg::Image::Decoding::OnFirstUse).
 std::shared_ptr<cg::Image> imageNamed(const std::string& name);
 // The image `name` inside the resource bundle `bundleName` ("KP&L"): imageNamed of "KP&L.bundle/name".
 std::shared_ptr<cg::Image> bundledImageNamed(const std::string& bundleName, const std::string& name);

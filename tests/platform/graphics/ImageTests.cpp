@@ -147,6 +147,38 @@ TEST(Image, ReadsFilesWithTheirScale) {
     EXPECT_FALSE(cg::Image::imageWithContentsOfFile(dir + "kpl_missing.png"));
 }
 
+TEST(Image, AFileDecodedOnFirstUseReadsAsTheSameImage) {
+    const std::string dir = testing::TempDir();
+    std::vector<std::uint8_t> rgba(4 * 2 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 7);
+    const ns::Data png = cg::Image::withPixels(4, 2, rgba)->PNGRepresentation().value();
+    ns::Data cut = png;
+    cut.resize(png.size() - 20);  // header intact, pixel data cut short
+    const ns::Data notPNG = {'G', 'I', 'F'};
+    struct Case {
+        std::string name;
+        ns::Data bytes;
+        bool image;
+        std::vector<std::uint8_t> pixels;
+    };
+    const std::vector<Case> cases = {
+        {"kpl_lazy@2x.png", png, true, rgba},
+        {"kpl_lazy_cut.png", cut, true, std::vector<std::uint8_t>(rgba.size(), 0)},  // reads as clear
+        {"kpl_lazy_none.png", notPNG, false, {}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir + c.name, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<long>(c.bytes.size()));
+        auto image = cg::Image::imageWithContentsOfFile(dir + c.name, cg::Image::Decoding::OnFirstUse);
+        ASSERT_EQ(static_cast<bool>(image), c.image) << c.name;
+        if (!image) continue;
+        EXPECT_EQ(image->pixelWidth(), 4) << c.name;
+        EXPECT_EQ(image->pixelHeight(), 2) << c.name;
+        EXPECT_EQ(image->pixels(), c.pixels) << c.name;
+        EXPECT_EQ(image->pixelAt(1, 0), cg::Image::withPixels(4, 2, c.pixels)->pixelAt(1, 0)) << c.name;
+    }
+    EXPECT_EQ(cg::Image::imageWithContentsOfFile(dir + "kpl_lazy@2x.png", cg::Image::Decoding::OnFirstUse)->scale(), 2);
+}
+
 TEST(Image, GIFGivesItsFirstFrameOnTheLogicalScreen) {
     // A 4 x 3 screen; the frame covers the right 2 x 2 corner below the first row, index 0 transparent.
     auto data = fixtures::gif(4, 3, {kRed, kGreen, kBlue, 0xFFFFFF},
