@@ -22,24 +22,32 @@ if(KPL_HAVE_LLD)
 endif()
 
 # Unity builds: the files of a folder are compiled a batch at a time, each batch one translation
-# unit that includes its files, so the headers they share (GoogleTest, the platform's) are read once
-# per batch instead of once per file. A batch names its files from the source root (found through
-# kpl_options' include folder), so its text and its object are the same in every checkout and the
-# shared compiler cache still hits (CMake's own unity files name them by absolute path). Batches
-# never mix folders, so the names local to a file need only differ from those of its folder.
-set(KPL_UNITY_BATCH 8 CACHE STRING "Files of a folder compiled together as one unit (below 2: one by one)")
+# unit that includes its files, so the headers they share (GoogleTest, the platform's) are read and
+# their templates instantiated once per batch instead of once per file. A batch names its files from
+# the source root (found through kpl_options' include folder), so its text and its object are the
+# same in every checkout and the shared compiler cache still hits (CMake's own unity files name them
+# by absolute path). In a batch the anonymous namespaces and static declarations of its files are
+# one scope, where a helper of one file could clash with another's or silently stand in for it:
+# the test files each enclose their code in a namespace of their own, and the libraries' files are
+# grouped so that no two files of a batch declare the same file-local name (cmake/file_local_names.py,
+# checked again at every build).
+# The test build (scripts/test) batches 8 files; other builds compile file by file by default, so
+# the benchmarks' and the program's code is what it was.
+set(KPL_UNITY_BATCH 0 CACHE STRING "Files of a folder compiled together as one unit (below 2: one by one)")
+find_package(Python3 COMPONENTS Interpreter)
 
 # kpl_unity(target [FILE_NAMESPACES]): replaces the target's .cpp files by batches of up to
-# KPL_UNITY_BATCH files of one folder, in the order of their names. A file with compile definitions
-# or options of its own, or marked SKIP_UNITY_BUILD_INCLUSION, is compiled alone.
+# KPL_UNITY_BATCH files of one folder. A file with compile definitions or options of its own, or
+# marked SKIP_UNITY_BUILD_INCLUSION, is compiled alone.
 # With FILE_NAMESPACES every file must enclose its code in a namespace named after it in lower case
-# with underscores (KPLNewsTests.cpp: "namespace kpl_news_tests {"): the anonymous namespaces of the
-# files of a batch are one, where a helper of one file could silently stand in for another's.
+# with underscores (KPLNewsTests.cpp: "namespace kpl_news_tests {"), and the files of a folder are
+# batched in the order of their names; without, no two files of a batch declare the same
+# file-local name (without Python the files are compiled one by one).
 function(kpl_unity target)
   cmake_parse_arguments(ARG "FILE_NAMESPACES" "" "" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
   if(ARG_FILE_NAMESPACES)
-    get_target_property(sources ${target} SOURCES)
-    get_target_property(source_dir ${target} SOURCE_DIR)
     foreach(source IN LISTS sources)
       get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
       get_filename_component(stem ${path} NAME_WE)
@@ -54,11 +62,9 @@ function(kpl_unity target)
       endif()
     endforeach()
   endif()
-  if(KPL_UNITY_BATCH LESS 2)
+  if(KPL_UNITY_BATCH LESS 2 OR (NOT ARG_FILE_NAMESPACES AND NOT Python3_Interpreter_FOUND))
     return()
   endif()
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(source_dir ${target} SOURCE_DIR)
   set(members)
   foreach(source IN LISTS sources)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
@@ -73,48 +79,91 @@ function(kpl_unity target)
     endif()
   endforeach()
   list(SORT members)
-  set(folders)
-  foreach(path IN LISTS members)
-    get_filename_component(folder ${path} DIRECTORY)
-    list(APPEND folders ${folder})
-  endforeach()
-  list(REMOVE_DUPLICATES folders)
-  set(unity_files)
-  foreach(folder IN LISTS folders)
-    set(files)
+  # The batches, each its files joined by "|".
+  set(batches)
+  if(ARG_FILE_NAMESPACES)
+    set(batch "")
+    set(batch_folder "")
+    set(count 0)
     foreach(path IN LISTS members)
-      get_filename_component(directory ${path} DIRECTORY)
-      if(directory STREQUAL folder)
-        list(APPEND files ${path})
+      get_filename_component(folder ${path} DIRECTORY)
+      if(NOT folder STREQUAL batch_folder OR count EQUAL KPL_UNITY_BATCH)
+        if(batch)
+          list(APPEND batches "${batch}")
+        endif()
+        set(batch "${path}")
+        set(batch_folder ${folder})
+        set(count 1)
+      else()
+        string(APPEND batch "|${path}")
+        math(EXPR count "${count} + 1")
       endif()
     endforeach()
+    if(batch)
+      list(APPEND batches "${batch}")
+    endif()
+  elseif(members)
+    execute_process(
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/file_local_names.py group ${KPL_UNITY_BATCH} ${members}
+      OUTPUT_VARIABLE grouped RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "Could not group the files of ${target} into batches")
+    endif()
+    string(STRIP "${grouped}" grouped)
+    string(REPLACE "\n" ";" batches "${grouped}")
+  endif()
+  set(unity_files)
+  set(listing "")
+  foreach(batch IN LISTS batches)
+    string(REPLACE "|" ";" files "${batch}")
     list(LENGTH files count)
     if(count LESS 2)
       continue()
     endif()
+    string(APPEND listing "${batch}\n")
+    list(GET files 0 first)
+    get_filename_component(folder ${first} DIRECTORY)
     file(RELATIVE_PATH relative_folder ${PROJECT_SOURCE_DIR} ${folder})
     string(MAKE_C_IDENTIFIER "${relative_folder}" stem)
-    set(batch 0)
-    set(index 0)
-    set(text "")
+    if(NOT DEFINED index_${stem})
+      set(index_${stem} 0)
+    endif()
+    set(text "// Compiles these files as one unit (kpl_unity in cmake/KPL.cmake).\n")
     foreach(path IN LISTS files)
       file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
       string(APPEND text "#include \"${relative}\"\n")
       set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
-      math(EXPR index "${index} + 1")
-      math(EXPR remainder "${index} % ${KPL_UNITY_BATCH}")
-      if(remainder EQUAL 0 OR index EQUAL count)
-        set(unity_file ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}/${stem}_${batch}.cpp)
-        file(WRITE ${unity_file}.new "// Compiles these files as one unit (kpl_unity in cmake/KPL.cmake).\n${text}")
-        file(COPY_FILE ${unity_file}.new ${unity_file} ONLY_IF_DIFFERENT)
-        file(REMOVE ${unity_file}.new)
-        list(APPEND unity_files ${unity_file})
-        math(EXPR batch "${batch} + 1")
-        set(text "")
-      endif()
     endforeach()
+    set(unity_file ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}/${stem}_${index_${stem}}.cpp)
+    math(EXPR index_${stem} "${index_${stem}} + 1")
+    file(WRITE ${unity_file}.new "${text}")
+    file(COPY_FILE ${unity_file}.new ${unity_file} ONLY_IF_DIFFERENT)
+    file(REMOVE ${unity_file}.new)
+    list(APPEND unity_files ${unity_file})
   endforeach()
+  if(NOT unity_files)
+    return()
+  endif()
   target_sources(${target} PRIVATE ${unity_files})
+  if(NOT ARG_FILE_NAMESPACES)
+    # A class of one file may hold a type of its anonymous namespace: as the file is the main one
+    # of no unit any more, GCC would take it for a header's class reaching into a file's namespace.
+    set_source_files_properties(${unity_files} TARGET_DIRECTORY ${target}
+      PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    # A file-local name added to a file after the grouping fails the build until it is regrouped.
+    set(batches_file ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}.batches)
+    file(WRITE ${batches_file}.new "${listing}")
+    file(COPY_FILE ${batches_file}.new ${batches_file} ONLY_IF_DIFFERENT)
+    file(REMOVE ${batches_file}.new)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}.checked)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/file_local_names.py check ${batches_file} ${stamp}
+      DEPENDS ${members} ${batches_file} ${PROJECT_SOURCE_DIR}/cmake/file_local_names.py
+      COMMENT "Checking that the files compiled together in ${target} declare no local name twice"
+      VERBATIM)
+    add_custom_target(${target}_unity_check DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_unity_check)
+  endif()
 endfunction()
 
 # kpl_library(name FOLDERS dir... [EXCLUDE files...] [PUBLIC deps...] [PRIVATE deps...])
@@ -139,6 +188,7 @@ function(kpl_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC kpl_options ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    kpl_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE kpl_options ${ARG_PUBLIC})

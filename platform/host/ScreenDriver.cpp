@@ -220,7 +220,7 @@ private:
 
 ui::Window* keyWindow() { return ui::Application::sharedApplication()->keyWindow(); }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 // While an alert shows, nothing behind it can be touched: the error says how to answer it.
 std::optional<ns::Error> blockedByAlert(ui::Window* window) {
@@ -228,9 +228,9 @@ std::optional<ns::Error> blockedByAlert(ui::Window* window) {
     auto* alert = Scan(*window).alert();
     if (!alert) return std::nullopt;
     std::vector<std::string> buttons;
-    for (int i = 0; i < alert->numberOfButtons(); ++i) buttons.push_back(quoted(alert->buttonTitleAtIndex(i)));
+    for (int i = 0; i < alert->numberOfButtons(); ++i) buttons.push_back(inQuotes(alert->buttonTitleAtIndex(i)));
     std::string named = alert->title().empty() ? alert->message() : alert->title();
-    return notFound("the alert " + quoted(named) + " is in front; answer it first: " +
+    return notFound("the alert " + inQuotes(named) + " is in front; answer it first: " +
                     (buttons.empty() ? std::string("it has no buttons") : "tap " + ns::join(buttons, " or ")));
 }
 
@@ -270,7 +270,7 @@ std::string listOfTexts(const std::vector<const Target*>& targets) {
     for (const auto* target : targets) {
         for (const auto& text : target->texts) {
             if (text.empty()) continue;
-            if (std::ranges::find(shown, quoted(text)) == shown.end()) shown.push_back(quoted(text));
+            if (std::ranges::find(shown, inQuotes(text)) == shown.end()) shown.push_back(inQuotes(text));
             break;
         }
     }
@@ -282,17 +282,17 @@ ns::Result<void> tapMatching(const std::vector<const Target*>& targets, const st
                              const std::string& listName, std::vector<std::string>& notes) {
     auto found = candidates(targets, text);
     if (found.empty()) {
-        return notFound("no " + what + " " + quoted(text) + " on the screen; " + listName + ": " + listOfTexts(targets));
+        return notFound("no " + what + " " + inQuotes(text) + " on the screen; " + listName + ": " + listOfTexts(targets));
     }
     const auto& [target, matched] = found.front();
     if (found.size() > 1) {
         // Each candidate by all it shows, so rows that share a text are told apart.
-        auto shows = [](const Target& t) { return quoted(ns::join(t.texts, " ")); };
+        auto shows = [](const Target& t) { return inQuotes(ns::join(t.texts, " ")); };
         std::vector<std::string> others;
         for (std::size_t i = 1; i < found.size(); ++i) others.push_back(shows(*found[i].first));
-        notes.push_back(quoted(text) + " matched " + shows(*target) + " (also " + ns::join(others, ", ") + ")");
+        notes.push_back(inQuotes(text) + " matched " + shows(*target) + " (also " + ns::join(others, ", ") + ")");
     }
-    if (!target->tap()) return notFound(what + " " + quoted(matched) + " does not respond");
+    if (!target->tap()) return notFound(what + " " + inQuotes(matched) + " does not respond");
     return {};
 }
 
@@ -317,7 +317,7 @@ ns::Result<void> ScreenDriver::tapTab(const std::string& title) {
     for (const auto& tab : tabs) shown.push_back(&tab);
     if (!candidates(shown, title).empty() || !moreItem) {
         auto tapped = tapMatching(shown, title, "tab", "tabs", notes_);
-        if (!tapped && candidates(shown, title).empty()) return notFound("no tab " + quoted(title) + "; tabs: " + listOfTexts(shown));
+        if (!tapped && candidates(shown, title).empty()) return notFound("no tab " + inQuotes(title) + "; tabs: " + listOfTexts(shown));
         return tapped;
     }
     // The tab may sit in the More list.
@@ -335,7 +335,7 @@ ns::Result<void> ScreenDriver::tapTab(const std::string& title) {
     for (const auto& row : rows) listed.push_back(&row);
     if (candidates(listed, title).empty()) {
         shown.insert(shown.end(), listed.begin(), listed.end());
-        return notFound("no tab " + quoted(title) + "; tabs: " + listOfTexts(shown));
+        return notFound("no tab " + inQuotes(title) + "; tabs: " + listOfTexts(shown));
     }
     return tapMatching(listed, title, "tab", "tabs", notes_);
 }
