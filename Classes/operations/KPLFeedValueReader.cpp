@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace KPLFeedValueReader {
 
@@ -22,10 +23,13 @@ int leadingInteger(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    double value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(value * 10 + (text[i] - '0'), 1e10);
-    return saturated(negative ? -value : value);
+    // In integers, capped past the int range: the same value as reading it as a real, without a
+    // chain of floating-point steps per digit.
+    constexpr std::int64_t kCap = 10'000'000'000;
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min(value * 10 + (text[i] - '0'), kCap);
+    if (negative) value = -value;
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
 int integerOfNumber(const ns::JSONElement& value) { return saturated(value.doubleValue().value_or(0)); }

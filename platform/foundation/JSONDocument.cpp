@@ -170,7 +170,15 @@ JSONElement JSONElement::operator[](std::string_view key) const {
 }
 
 void JSONElement::valuesForKeys(const std::string_view* keys, JSONElement* values, std::size_t count) const {
-    std::fill(values, values + count, JSONElement());
+    std::array<const std::uint64_t*, 16> few;
+    std::vector<const std::uint64_t*> many(count > few.size() ? count : 0);
+    const std::uint64_t** words = count > few.size() ? many.data() : few.data();
+    wordsForKeys(keys, words, count);
+    for (std::size_t i = 0; i < count; ++i) values[i] = words[i] ? JSONElement(words[i], tape_) : JSONElement();
+}
+
+void JSONElement::wordsForKeys(const std::string_view* keys, const std::uint64_t** words, std::size_t count) const {
+    std::fill(words, words + count, nullptr);
     if (kind() != kObject) return;
     // Feeds write an object's members in a steady order, and decoders ask for them in that order:
     // the key after the one found last is tried first.
@@ -178,12 +186,12 @@ void JSONElement::valuesForKeys(const std::string_view* keys, JSONElement* value
     for (const std::uint64_t* member = word_ + 1; kindOf(*member) != kObjectEnd; member = after(member + 1)) {
         const std::string_view key = stringAt(member, tape_);
         if (next < count && sameKey(key, keys[next])) {
-            values[next++] = JSONElement(member + 1, tape_);
+            words[next++] = member + 1;
             continue;
         }
         for (std::size_t i = 0; i < count; ++i) {
             if (sameKey(key, keys[i])) {
-                values[i] = JSONElement(member + 1, tape_);
+                words[i] = member + 1;
                 next = i + 1;
                 break;
             }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Result.h"
@@ -70,9 +71,12 @@ public:
     // keys are given in the order the text usually writes them.
     template <std::size_t N>
     std::array<JSONElement, N> valuesForKeys(const std::array<std::string_view, N>& keys) const {
-        std::array<JSONElement, N> values;
-        valuesForKeys(keys.data(), values.data(), N);
-        return values;
+        // The elements are made once from the words found, rather than cleared and then set.
+        const std::uint64_t* words[N];
+        wordsForKeys(keys.data(), words, N);
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return std::array<JSONElement, N>{JSONElement(words[I], words[I] ? tape_ : nullptr)...};
+        }(std::make_index_sequence<N>{});
     }
     void valuesForKeys(const std::string_view* keys, JSONElement* values, std::size_t count) const;
     // An array's elements in order; empty for anything else.
@@ -114,6 +118,9 @@ private:
     static constexpr std::uint64_t kPayload = 0x00FFFFFFFFFFFFFF;
 
     JSONElement(const std::uint64_t* word, const Tape* tape) : word_(word), tape_(tape) {}
+
+    // The words of the values of distinct keys of a dictionary (null for an absent key).
+    void wordsForKeys(const std::string_view* keys, const std::uint64_t** words, std::size_t count) const;
 
     // The kind of the element; 0 for a missing value.
     char kind() const { return word_ ? kindOf(*word_) : char(0); }

@@ -75,7 +75,6 @@ void Operation::cancel() {
     if (queue) queue->rescan();
 }
 
-bool Operation::isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
 
 bool Operation::isExecuting() const {
     std::lock_guard lock(mutex_);

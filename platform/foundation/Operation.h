@@ -45,7 +45,7 @@ public:
     void start();
     virtual void cancel();
 
-    bool isCancelled() const;
+    bool isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
     bool isExecuting() const;
     bool isFinished() const;
     // Cancelled, or every dependency finished.
