@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/foundation/SharedInstance.h"
+#include "platform/foundation/WorkerPool.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +112,30 @@ void syncDirectory(const std::string& directory) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Flushes the folder on a worker, soon after the rename, so the writer does not wait for it: the
+// file itself was flushed before the rename, so until the folder is flushed a power loss leaves the
+// old file or the new one, both whole. A folder whose flush is still waiting to start is not queued
+// twice: that flush comes after this rename too.
+void syncDirectorySoon(const std::string& directory) {
+    struct Waiting {
+        std::mutex mutex;
+        std::set<std::string> folders;
+    };
+    // Never destroyed: a worker may still flush while the program exits.
+    static auto* waiting = new Waiting();
+    {
+        std::lock_guard lock(waiting->mutex);
+        if (!waiting->folders.insert(directory).second) return;
+    }
+    WorkerPool::shared().submit([directory] {
+        {
+            std::lock_guard lock(waiting->mutex);
+            waiting->folders.erase(directory);
+        }
+        syncDirectory(directory);
+    });
 }
 
 }  // namespace
@@ -347,7 +374,7 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         ::unlink(temporary.c_str());
         return fileError(writeCode(error), path, error, "Cannot write");
     }
-    if (flushed) syncDirectory(directory);
+    if (flushed) syncDirectorySoon(directory);
     return Result<void>::success();
 }
 

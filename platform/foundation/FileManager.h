@@ -71,8 +71,10 @@ public:
     std::optional<Data> contentsAtPath(std::string_view path) const;
     // How far an atomic write goes to the disk before it returns.
     enum class Durability {
-        // The temporary file is flushed before the rename and the folder after it: once written, a
-        // crash or power loss leaves the new bytes (settings, archives, the user's files).
+        // The temporary file is flushed before the rename, and the folder on a worker right after
+        // it (the writer does not wait for that): a crash or power loss leaves the new bytes, or,
+        // in the moment before the folder's flush, the old ones, whole either way (settings,
+        // archives, the user's files).
         Flushed,
         // No flush: readers still see the old or the new bytes, never a part, but a power loss soon
         // after may leave the file empty or cut short. For caches only, where such a file reads as
