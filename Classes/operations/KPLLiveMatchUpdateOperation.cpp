@@ -58,8 +58,10 @@ bool dateIsEarlier(const std::optional<ns::Date>& a, const std::optional<ns::Dat
 
 // The values of a JSON object in key order; the feed sends lists either as arrays or as objects.
 std::vector<ns::JSONElement> valuesOf(const ns::JSONElement& object) {
+    const std::vector<ns::JSONElement::Member> members = object.members();
     std::vector<ns::JSONElement> values;
-    for (const auto& member : object.members()) values.push_back(member.value);
+    values.reserve(members.size());
+    for (const auto& member : members) values.push_back(member.value);
     return values;
 }
 
@@ -316,7 +318,9 @@ KPLLiveMatchUpdateOperation::KeyEvents KPLLiveMatchUpdateOperation::ascendingKey
     if (isCancelled()) return {};
     KeyEvents keyEvents;
     if (events.isDictionary()) {
-        for (const ns::JSONElement& value : valuesOf(events)) {
+        const std::vector<ns::JSONElement> values = valuesOf(events);
+        keyEvents.reserve(values.size());
+        for (const ns::JSONElement& value : values) {
             const ns::JSONElement event = value["evento"];
             if (!event.isDictionary()) continue;
             if (auto keyEvent = keyEventForEventDictionary(event)) keyEvents.push_back(std::move(keyEvent));

@@ -213,6 +213,8 @@ std::vector<JSONElement> JSONElement::elements() const {
 std::vector<JSONElement::Member> JSONElement::members() const {
     std::vector<Member> members;
     if (kind() != kObject) return members;
+    // The count kept in the opening word (saturated for very large objects) sizes the list.
+    members.reserve(static_cast<std::size_t>((*word_ >> 32) & 0xFFFFFF));
     for (const std::uint64_t* member = word_ + 1; kindOf(*member) != kObjectEnd; member = after(member + 1)) {
         members.push_back({stringAt(member, tape_), JSONElement(member + 1, tape_)});
     }

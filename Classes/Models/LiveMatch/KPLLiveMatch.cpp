@@ -245,12 +245,28 @@ ns::SharedInstance<StadiumTexts> gStadiumTexts;
 
 std::optional<std::string> KPLLiveMatch::formattedStadiumName(const std::optional<std::string>& name) {
     if (!name) return std::nullopt;
-    auto capitalized = JXK::string(*name, JXKStringTransformCapitalizeFirstLetter).value_or(*name);
-    if (ns::contains(ns::lowercase(capitalized), "stad")) return capitalized;
-
     const auto texts = gStadiumTexts.get();
-    const std::string arguments[] = {capitalized, texts->stadium};
-    return ns::formatObjects(texts->mask, arguments).value_or(capitalized);
+    // Every update of a match names the same stadium: the text made last on this thread, with the
+    // same localized texts, is given again.
+    thread_local struct {
+        std::shared_ptr<StadiumTexts> texts;
+        std::string name;
+        std::string formatted;
+    } last;
+    if (last.texts == texts && last.name == *name) return last.formatted;
+
+    auto capitalized = JXK::string(*name, JXKStringTransformCapitalizeFirstLetter).value_or(*name);
+    std::string formatted;
+    if (ns::contains(ns::lowercase(capitalized), "stad")) {
+        formatted = std::move(capitalized);
+    } else {
+        const std::string arguments[] = {capitalized, texts->stadium};
+        formatted = ns::formatObjects(texts->mask, arguments).value_or(capitalized);
+    }
+    last.texts = texts;
+    last.name = *name;
+    last.formatted = formatted;
+    return formatted;
 }
 
 // --- Archiving -----------------------------------------------------------------------------------------
