@@ -254,7 +254,8 @@ void configure(Transfer& t) {
     for (const auto& entry : r.connectTo) t.connectToList = curl_slist_append(t.connectToList, entry.c_str());
     if (t.connectToList) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectToList);
 
-    if (!r.additionalCACertificates.empty()) {
+    // Only a TLS connection reads the bundle; no redirect is followed, so a plain address stays plain.
+    if (!r.additionalCACertificates.empty() && r.url.compare(0, 6, "https:") == 0) {
         // libcurl takes one bundle: the system's, then the added certificates.
         t.caBundle = systemCABundle(easy) + "\n" + r.additionalCACertificates;
         curl_blob blob{t.caBundle.data(), t.caBundle.size(), CURL_BLOB_NOCOPY};
