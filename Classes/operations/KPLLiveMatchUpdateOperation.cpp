@@ -65,6 +65,15 @@ std::vector<ns::JSONElement> valuesOf(const ns::JSONElement& object) {
     return values;
 }
 
+// The first player of that code; nil for an empty code.
+std::shared_ptr<KPLLiveMatchPlayer> playerWithCodeIn(std::string_view code, const Players& inArray) {
+    if (code.empty()) return nullptr;
+    for (const auto& player : inArray) {
+        if (player && player->code() && *player->code() == code) return player;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 KPLLiveMatchUpdateOperation::KPLLiveMatchUpdateOperation() = default;
@@ -439,8 +448,17 @@ std::shared_ptr<KPLLiveMatchCommentaryEvent> KPLLiveMatchUpdateOperation::commen
         // An own goal names a player of the other team.
         const bool ownGoal = event->type() == KPLLiveMatchCommentaryEventTypeOwnGoal;
         const Players& candidates = (home != ownGoal) ? homeTeamPlayers : awayTeamPlayers;
-        if (auto players = playersWithCodes(ns::split(*playerCodes, ","), candidates)) {
-            event->setPlayers(std::move(*players));
+        // As `playersWithCodes` of the codes split at ",", read in place.
+        if (!candidates.empty()) {
+            Players players;
+            std::string_view codes = *playerCodes;
+            while (true) {
+                const std::size_t comma = codes.find(',');
+                if (auto player = playerWithCodeIn(codes.substr(0, comma), candidates)) players.push_back(std::move(player));
+                if (comma == std::string_view::npos) break;
+                codes.remove_prefix(comma + 1);
+            }
+            event->setPlayers(std::move(players));
         }
     }
     return event;
@@ -458,11 +476,7 @@ std::optional<Players> KPLLiveMatchUpdateOperation::playersWithCodes(const std::
 
 std::shared_ptr<KPLLiveMatchPlayer> KPLLiveMatchUpdateOperation::playerWithCode(const std::string& code,
                                                                                 const Players& inArray) {
-    if (code.empty()) return nullptr;
-    for (const auto& player : inArray) {
-        if (player && player->code() && *player->code() == code) return player;
-    }
-    return nullptr;
+    return playerWithCodeIn(code, inArray);
 }
 
 KPLLiveMatchState KPLLiveMatchUpdateOperation::stateForJSONString(const ns::JSONElement& value) {
