@@ -201,6 +201,14 @@ std::u16string uppercase(std::u16string_view units) {
 }
 
 std::string foldForSearch(std::string_view text) {
+    // ASCII has no width forms, marks or compositions: folding it is lowering its capitals.
+    if (isASCII(text)) {
+        std::string result(text);
+        for (char& c : result) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return result;
+    }
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);

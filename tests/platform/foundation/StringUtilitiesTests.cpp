@@ -72,6 +72,15 @@ TEST(StringUtilities, FoldingForSearchIgnoresCaseDiacriticsAndWidth) {
     EXPECT_EQ(ns::foldForSearch("\xff"), "\xEF\xBF\xBD");
 }
 
+TEST(StringUtilities, FoldingPlainASCIIMatchesTheFullFolding) {
+    // Beside an accented letter a character takes the full Unicode folding; alone, the ASCII one.
+    for (int c = 0; c < 128; ++c) {
+        const std::string alone(1, static_cast<char>(c));
+        EXPECT_EQ(ns::foldForSearch(alone + "\u00e9"), ns::foldForSearch(alone) + "e") << "character " << c;
+    }
+    EXPECT_EQ(ns::foldForSearch("Real Roma FC 1927"), "real roma fc 1927");
+}
+
 TEST(StringUtilities, CaseInsensitiveComparison) {
     struct Case { std::string a, b; ns::ComparisonResult result; };
     const Case cases[] = {
