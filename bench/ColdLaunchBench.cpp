@@ -108,7 +108,8 @@ Launch launchOnce() {
     return result;
 }
 
-void ColdLaunchToFirstList(benchmark::State& state) {
+// Cold launches, each timed by the moment `timeOf` picks out of it.
+void timeLaunches(benchmark::State& state, double (*timeOf)(const Launch&)) {
     ns::RunLoop::setMainThread();
     KPLMainInterface::registerIfNeeded();
     for (auto _ : state) {
@@ -117,8 +118,12 @@ void ColdLaunchToFirstList(benchmark::State& state) {
             state.SkipWithError(launch.error.c_str());
             break;
         }
-        state.SetIterationTime(*launch.toFirstList);
+        state.SetIterationTime(timeOf(launch));
     }
+}
+
+void ColdLaunchToFirstList(benchmark::State& state) {
+    timeLaunches(state, [](const Launch& launch) { return *launch.toFirstList; });
 }
 BENCHMARK(ColdLaunchToFirstList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -162,16 +167,7 @@ BENCHMARK(BareFetchAndParse)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 // For information: the same launches until everything has settled.
 void ColdLaunchSettled(benchmark::State& state) {
-    ns::RunLoop::setMainThread();
-    KPLMainInterface::registerIfNeeded();
-    for (auto _ : state) {
-        const Launch launch = launchOnce();
-        if (!launch.error.empty()) {
-            state.SkipWithError(launch.error.c_str());
-            break;
-        }
-        state.SetIterationTime(launch.settled);
-    }
+    timeLaunches(state, [](const Launch& launch) { return launch.settled; });
 }
 BENCHMARK(ColdLaunchSettled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

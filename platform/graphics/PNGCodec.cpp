@@ -8,8 +8,10 @@
 
 namespace cg::detail {
 
-ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& limits) {
-    png_image image;
+namespace {
+
+// Reads the PNG's header into `image`; on failure the image is freed and the error answered.
+ns::Result<void> beginRead(png_image& image, const ns::Data& data) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
@@ -17,6 +19,14 @@ ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& li
         png_image_free(&image);
         return imageError(kImageErrorCorrupt, "Unreadable PNG: " + message);
     }
+    return {};
+}
+
+}  // namespace
+
+ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& limits) {
+    png_image image;
+    if (auto header = beginRead(image, data); !header) return header.error();
     if (auto ok = checkDeclaredSize(image.width, image.height, limits.maxPixelCount, data.size()); !ok) {
         png_image_free(&image);
         return ok.error();
@@ -37,13 +47,7 @@ ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& li
 
 ns::Result<Bitmap> readPNGHeader(const ns::Data& data, const ImageDecodingLimits& limits) {
     png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
-        std::string message = image.message;
-        png_image_free(&image);
-        return imageError(kImageErrorCorrupt, "Unreadable PNG: " + message);
-    }
+    if (auto header = beginRead(image, data); !header) return header.error();
     png_image_free(&image);
     if (auto ok = checkDeclaredSize(image.width, image.height, limits.maxPixelCount, data.size()); !ok) return ok.error();
     Bitmap bitmap;
