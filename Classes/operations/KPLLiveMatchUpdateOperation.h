@@ -42,10 +42,8 @@ public:
     // Inputs, set before the operation is queued: the body, and the players of the line-ups the
     // match holds (they name the players of commentary lines when the answer has no line-up).
     const ns::Data& data() const { return data_; }
-    // A body set by reference is copied with the spare room the JSON reader needs to read it where
-    // it lies; one handed over is kept as it is.
+    // The body is copied with the spare room the JSON reader needs to read it where it lies.
     void setData(const ns::Data& data) { data_ = ns::JSONDocument::readableCopy(data); }
-    void setData(ns::Data&& data) { data_ = std::move(data); }
     const Players& currentHomePlayers() const { return currentHomePlayers_; }
     void setCurrentHomePlayers(Players players) { currentHomePlayers_ = std::move(players); }
     const Players& currentAwayPlayers() const { return currentAwayPlayers_; }

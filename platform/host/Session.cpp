@@ -53,8 +53,6 @@ ns::Result<std::shared_ptr<ui::ApplicationDelegate>> Session::makeDelegate(const
     return sessionError("the main interface file " + *nibName.string() + " makes no application delegate");
 }
 
-ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delegate) { return launch(std::move(delegate), {}); }
-
 ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const std::function<bool()>& shown) {
     auto application = ui::Application::sharedApplication();
     // The device knows where it is (the demo's stadium), so screens that wait for a fix get one.

@@ -40,12 +40,11 @@ public:
     static ns::Result<std::shared_ptr<ui::ApplicationDelegate>> makeDelegate(const std::optional<std::string>& className);
 
     // Gives the application its delegate, launches it and settles. Failing launches are errors.
-    ns::Result<void> launch(std::shared_ptr<ui::ApplicationDelegate> delegate);
-    // The same launch, but before settling the main loop runs one turn at a time, without moving
-    // the clock, and `shown` is asked between turns until it answers true or the loop is idle: a
-    // caller (a benchmark) sees the moment something first shows, while time and what follows stay
-    // those of a plain launch.
-    ns::Result<void> launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const std::function<bool()>& shown);
+    // With `shown`, before settling the main loop runs one turn at a time, without moving the
+    // clock, and `shown` is asked between turns until it answers true or the loop is idle: a caller
+    // (a benchmark) sees the moment something first shows, while time and what follows stay those
+    // of a plain launch.
+    ns::Result<void> launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const std::function<bool()>& shown = {});
     // Runs one command (its entry of the command table) and settles. `quit` only answers; the
     // caller ends the session.
     ns::Result<void> run(const Command& command);
