@@ -1,5 +1,7 @@
 #include "platform/ui/WebView.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/foundation/FileManager.h"
@@ -199,6 +201,14 @@ void WebView::showPage(const std::string& html, const std::optional<ns::URL>& ba
     std::weak_ptr<ns::Object> weak = weak_from_this();
     for (const auto& address : imageURLs_) {
         auto url = ns::URL::withString(address);
+        if (url->isFileURL()) {
+            // A picture of the disk (a bundle's) is read there, as the page itself is.
+            bool isDirectory = false;
+            const bool readable = ns::FileManager::defaultManager()->fileExistsAtPath(url->path(), isDirectory) &&
+                                  !isDirectory && ::access(url->path().c_str(), R_OK) == 0;
+            (readable ? loadedImages_ : failedImages_).insert(address);
+            continue;
+        }
         net::URLRequest request(*url);
         if (!net::URLProtocol::classForRequest(request)) {
             failedImages_.insert(address);

@@ -3,8 +3,9 @@
 // through the URL loading system, keeps the page's HTML, title and image addresses, and fetches the
 // page's images (<img src>) through the URL loading system too, so registered schemes see them.
 //
-// File URLs are read from the disk; a PDF file is shown as a document whose pages are counted
-// (`pdfPageCount`), a damaged one with 0 pages, as the platform's viewer would open it blank.
+// File URLs, of pages and of their pictures, are read from the disk; a PDF file is shown as a
+// document whose pages are counted (`pdfPageCount`), a damaged one with 0 pages, as the platform's
+// viewer would open it blank.
 //
 // Keeps of the original: the delegate (held weakly) is asked before every navigation with its
 // type (other, link clicked, back/forward, reload) and may refuse it; it then hears start, and

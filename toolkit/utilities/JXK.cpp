@@ -392,7 +392,8 @@ std::shared_ptr<ns::Object> JXK::objectOfType(const std::type_info* type, const 
     for (std::size_t index = 0; index < objects.size(); ++index) {
         const std::shared_ptr<ns::Object>& object = objects[index];
         if (!object) continue;
-        if (type && typeid(*object) != *type) continue;
+        const ns::Object& made = *object;
+        if (type && typeid(made) != *type) continue;
         if (test && !test(object, index)) continue;
         return object;
     }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 #include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/WebView.h"
 #include "testing/FakeURLProtocol.h"
@@ -52,6 +56,19 @@ TEST_F(WebViewTests, HTMLStringsFetchTheirImagesThroughTheLoadingSystemThenFinis
     EXPECT_EQ(web->failedImageURLs().count("http://base.example/b.png"), 1u);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("scrollTo(0,0)"), "");
     EXPECT_EQ(web->evaluatedScripts(), (std::vector<std::string>{"scrollTo(0,0)"}));
+}
+
+TEST_F(WebViewTests, PicturesOfTheDiskAreReadThereAndAMissingOneIsNotLoaded) {
+    web->setDelegate(recorder);
+    std::filesystem::create_directories(homeDirectory() + "/Pages/folder.png");
+    std::ofstream(homeDirectory() + "/Pages/logo.png") << "png";
+    web->loadHTMLString("<html><body><img src='logo.png'><img src='gone.png'><img src='folder.png'></body></html>",
+                        ns::URL::fileURLWithPath(homeDirectory() + "/Pages", true));
+    runUntilIdle();
+    EXPECT_EQ(recorder->log.back(), "finish");
+    const std::string folder = ns::URL::fileURLWithPath(homeDirectory() + "/Pages", true).absoluteString();
+    EXPECT_EQ(web->loadedImageURLs(), (std::set<std::string>{folder + "logo.png"}));
+    EXPECT_EQ(web->failedImageURLs(), (std::set<std::string>{folder + "gone.png", folder + "folder.png"}));
 }
 
 TEST_F(WebViewTests, LinkTapsAskTheDelegateAndKeepAHistory) {
