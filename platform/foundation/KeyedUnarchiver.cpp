@@ -67,8 +67,12 @@ std::shared_ptr<Object> KeyedUnarchiver::State::decodeObjectAt(KeyedUnarchiver& 
     const auto index = static_cast<std::size_t>(uid);
     Slot& slot = slots[index];
     switch (slot.status) {
-        case Status::Done:
-        case Status::Decoding: return slot.object;  // Decoding: a cycle gets the object being filled
+        case Status::Done: return slot.object;
+        case Status::Decoding:
+            // A reference back to an object still being filled: shared ownership could never free
+            // such a cycle, so the archive is refused as damaged.
+            fail("an object refers back to itself");
+            return nullptr;
         case Status::Failed: return nullptr;
         case Status::Pending: break;
     }

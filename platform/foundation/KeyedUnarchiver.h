@@ -5,6 +5,9 @@
 // ns::Coding or an `initWithCoder` that answers false gives nil for that object, never another
 // type. A root object that cannot be made is an error. Damaged, truncated or foreign data is
 // error 4864 of the Cocoa error domain; nothing raises or crashes.
+// An object shared by several others is made once and shared. An object that refers back to
+// itself, directly or through others (a cycle), makes the archive damaged: objects are owned
+// through shared pointers here, and a cycle of them would never be freed.
 // Keeps of the original: keyed decoding; a missing key decodes as nil, 0 or false.
 // Differs: typed decoders return nil for a value of another type instead of raising.
 // An unarchiver lives for one `unarchive…` call, on the calling thread; objects made from the

@@ -256,19 +256,21 @@ TEST(KeyedArchiver, RefusesObjectsItCouldNotReadBack) {
     }
 }
 
-TEST(KeyedArchiver, CyclesDecodeAsTheSameCycle) {
+TEST(KeyedArchiver, ACycleOfObjectsIsRefusedAsDamagedAndLeavesNothingBehind) {
+    // The archiver writes a cycle as references back; reading one back would make objects that
+    // own each other and are never freed (the leak checker of the sanitizer build would see them).
     auto first = std::make_shared<ArchiveMatchX>();
     auto second = std::make_shared<ArchiveMatchX>();
     first->code = "1";
     second->code = "2";
     first->previous = second;
     second->previous = first;
-    auto decoded = roundTrip(first);
-    first->previous.reset();  // break the cycles so nothing leaks
-    ASSERT_TRUE(decoded && decoded->previous);
-    EXPECT_EQ(decoded->previous->code, "2");
-    EXPECT_EQ(decoded->previous->previous, decoded);
-    decoded->previous->previous.reset();
+    auto data = KeyedArchiver::archivedDataWithRootObject(first);
+    first->previous.reset();  // break the cycle written so nothing leaks here
+    ASSERT_TRUE(data.ok());
+    auto decoded = KeyedUnarchiver::unarchiveObjectWithData(*data);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error().code(), ns::kCoderReadCorruptError);
 }
 
 TEST(KeyedArchiver, ALongChainOfReferencesIsAnErrorNotAStackOverflow) {
