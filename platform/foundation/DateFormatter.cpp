@@ -9,6 +9,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/uchar.h>
 
 #include "platform/foundation/ICUStringsInternal.h"
 #include "platform/foundation/TimeZoneInternal.h"
@@ -83,6 +84,20 @@ std::optional<Date> wallTimeSkippedByZone(const icu::SimpleDateFormat& format, c
     const UDate millis = zoned.getTime(status);
     if (U_FAILURE(status)) return std::nullopt;
     return Date::withTimeIntervalSince1970(millis / 1000.0);
+}
+
+// Whether the text has more digits in a row than any date needs. ICU's parser scales the digits of
+// a fraction of a second by a power of ten as long as they are; from 35 digits on that divides by
+// zero and stops the process, so such a text never reaches it. The longest run a pattern may ask for
+// (every numeric field abutting, "yyyyMMddHHmmssSSS") is well under the limit.
+bool hasOverlongDigitRun(const icu::UnicodeString& text) {
+    constexpr int kLongestDigitRun = 32;
+    int run = 0;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        run = u_isdigit(text.char32At(i)) ? run + 1 : 0;
+        if (run > kLongestDigitRun) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -199,6 +214,7 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const {
     auto* format = engine()->format.get();
     if (!format || text.empty()) return std::nullopt;
     const icu::UnicodeString input = internal::toUnicode(text);
+    if (hasOverlongDigitRun(input)) return std::nullopt;
     icu::ParsePosition position(0);
     const UDate millis = format->parse(input, position);
     if (position.getErrorIndex() < 0 && position.getIndex() == input.length()) {

@@ -45,6 +45,12 @@ TEST_F(DateFormatterTest, ParsesTheFeedsFormatsAndRefusesEverythingElse) {
         {atomPattern, "UTC", "2013-05-10T18:30:00.250Z", utc(2013, 5, 10, 18, 30, 0.25)},
         {atomPattern, "UTC", "2013-05-10T18:30:00Z", std::nullopt},
         {atomPattern, "UTC", "2013-05-10T18:30:00.000+02:00", std::nullopt},
+        // A fraction of a second of 40 digits (ICU's parser would divide by zero on it).
+        {atomPattern, "UTC", "2013-05-10T18:30:00." + std::string(40, '5') + "Z", std::nullopt},
+        {atomPattern, "UTC", "2013-05-10T18:30:00." + std::string(40, '0') + "Z", std::nullopt},
+        {"yyyy-MM-dd'T'HH:mm:ss.SSS", "UTC", "2013-05-10T18:30:00.\uFF15" + std::string(40, '5'), std::nullopt},
+        // Every numeric field abutting: the longest run of digits a date is written with.
+        {"yyyyMMddHHmmssSSS", "UTC", "20130510183000250", utc(2013, 5, 10, 18, 30, 0.25)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern + " <- " + c.text);
