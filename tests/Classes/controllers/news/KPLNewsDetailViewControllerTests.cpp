@@ -644,9 +644,15 @@ TEST_F(KPLNewsDetailLoopbackTests, BodyImagesAreRequestedOnceWithTheReferer) {
         EXPECT_EQ(requests[0].headers.value("Referer"), "iphone.kpl-demo.example") << path;
     }
     auto web = screen->webView();
-    EXPECT_EQ(web->loadedImageURLs(), (std::set<std::string>{"kplhttp://img.kpl-demo.example/images/a.png",
-                                                              "kplhttp://img.kpl-demo.example/images/b.png"}));
-    for (const std::string& failed : web->failedImageURLs()) EXPECT_FALSE(failed.starts_with("kplhttp")) << failed;
+    // The body's pictures came through the redirecting scheme; the page's own pictures of the
+    // bundle (the missing-thumbnail picture) are read from the disk.
+    std::set<std::string> loadedFromTheNetwork;
+    for (const std::string& loaded : web->loadedImageURLs()) {
+        if (!loaded.starts_with("file:")) loadedFromTheNetwork.insert(loaded);
+    }
+    EXPECT_EQ(loadedFromTheNetwork, (std::set<std::string>{"kplhttp://img.kpl-demo.example/images/a.png",
+                                                           "kplhttp://img.kpl-demo.example/images/b.png"}));
+    EXPECT_EQ(web->failedImageURLs(), std::set<std::string>{});
     EXPECT_FALSE(web->isHidden());
 }
 
