@@ -108,9 +108,10 @@ double KPLLiveMatchUpdateOperation::secondsFrom(const ns::JSONElement& value) {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     const auto text = value.string();
     if (!text) return kNone;
-    if (!dates_) dates_ = romeDates();
+    // Outside `main` (a stage called on its own) the thread's reader is looked up for this date.
+    KPLFeedDateReader::LocalDates* dates = dates_ ? dates_ : romeDates();
     double seconds;
-    if (dates_ && dates_->read(*text, seconds)) return seconds;
+    if (dates && dates->read(*text, seconds)) return seconds;
     const auto date = formattedDateFrom(*text);
     return date ? date->timeIntervalSinceReferenceDate() : kNone;
 }

@@ -131,6 +131,6 @@ private:
     std::optional<ns::Error> error_;
     std::shared_ptr<ns::DateFormatter> dateFormatter_;
     std::optional<Sections> sections_;  // only during `main`
-    // The decoding thread's reader of the feed's dates, found at the first date read.
+    // The decoding thread's reader of the feed's dates, during `main` only.
     KPLFeedDateReader::LocalDates* dates_ = nullptr;
 };
