@@ -75,7 +75,6 @@ void Operation::cancel() {
     if (queue) queue->rescan();
 }
 
-
 bool Operation::isExecuting() const {
     std::lock_guard lock(mutex_);
     return phase_ == Phase::Executing;

@@ -234,6 +234,15 @@ std::optional<ns::Error> blockedByAlert(ui::Window* window) {
                     (buttons.empty() ? std::string("it has no buttons") : "tap " + ns::join(buttons, " or ")));
 }
 
+// The key window, to touch what it shows: an error when there is none, or when an alert in front
+// takes every touch.
+ns::Result<ui::Window*> touchableWindow() {
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    if (auto blocked = blockedByAlert(window)) return *blocked;
+    return window;
+}
+
 // Every target, front-most view first and in reading order within a view.
 std::vector<const Target*> frontFirst(const std::vector<TargetGroup>& groups) {
     std::vector<const Target*> found;
@@ -301,9 +310,9 @@ ns::Result<void> tapMatching(const std::vector<const Target*>& targets, const st
 ScreenDriver::ScreenDriver(std::function<void()> settle) : settle_(std::move(settle)) {}
 
 ns::Result<void> ScreenDriver::tapTab(const std::string& title) {
-    auto* window = keyWindow();
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
+    auto touchable = touchableWindow();
+    if (!touchable) return touchable.error();
+    ui::Window* window = *touchable;
     auto* tabBar = Scan(*window).frontMost<ui::TabBar>();
     if (!tabBar) return notFound("no tab bar on the screen");
     const auto& items = tabBar->items();
@@ -359,9 +368,10 @@ ns::Result<void> ScreenDriver::tap(const std::string& text) {
 namespace {
 
 // The row of the front-most table, scrolled into view, tapped on its body or its accessory button.
-ns::Result<void> tapRowOfFrontTable(ui::Window* window, int section, int row, bool accessory) {
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
+ns::Result<void> tapRowOfFrontTable(int section, int row, bool accessory) {
+    auto touchable = touchableWindow();
+    if (!touchable) return touchable.error();
+    ui::Window* window = *touchable;
     auto* table = Scan(*window).frontMost<ui::TableView>();
     if (!table) return notFound("no table on the screen");
     const std::string name = "row " + std::to_string(section) + " " + std::to_string(row);
@@ -378,14 +388,14 @@ ns::Result<void> tapRowOfFrontTable(ui::Window* window, int section, int row, bo
 
 }  // namespace
 
-ns::Result<void> ScreenDriver::tapRow(int section, int row) { return tapRowOfFrontTable(keyWindow(), section, row, false); }
+ns::Result<void> ScreenDriver::tapRow(int section, int row) { return tapRowOfFrontTable(section, row, false); }
 
-ns::Result<void> ScreenDriver::tapAccessory(int section, int row) { return tapRowOfFrontTable(keyWindow(), section, row, true); }
+ns::Result<void> ScreenDriver::tapAccessory(int section, int row) { return tapRowOfFrontTable(section, row, true); }
 
 ns::Result<void> ScreenDriver::tapLastRow() {
-    auto* window = keyWindow();
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
+    auto touchable = touchableWindow();
+    if (!touchable) return touchable.error();
+    ui::Window* window = *touchable;
     auto* table = Scan(*window).frontMost<ui::TableView>();
     if (!table) return notFound("no table on the screen");
     for (int section = table->numberOfSections() - 1; section >= 0; --section) {
@@ -396,9 +406,9 @@ ns::Result<void> ScreenDriver::tapLastRow() {
 }
 
 ns::Result<void> ScreenDriver::tapCell(long index) {
-    auto* window = keyWindow();
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
+    auto touchable = touchableWindow();
+    if (!touchable) return touchable.error();
+    ui::Window* window = *touchable;
     auto* grid = Scan(*window).frontMost<ui::CellGrid>();
     if (!grid) return notFound("no grid on the screen");
     if (index < 0 || index >= grid->numberOfCellsInGrid()) {
@@ -409,9 +419,9 @@ ns::Result<void> ScreenDriver::tapCell(long index) {
 }
 
 ns::Result<void> ScreenDriver::swipe(bool towardsLeft) {
-    auto* window = keyWindow();
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
+    auto touchable = touchableWindow();
+    if (!touchable) return touchable.error();
+    ui::Window* window = *touchable;
     ui::ScrollView* pages = nullptr;
     for (auto* scroll : Scan(*window).allFrontFirst<ui::ScrollView>()) {
         if (scroll->isPagingEnabled() && scroll->isScrollEnabled()) {
@@ -429,9 +439,9 @@ ns::Result<void> ScreenDriver::swipe(bool towardsLeft) {
 }
 
 ns::Result<void> ScreenDriver::tapBack() {
-    auto* window = keyWindow();
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
+    auto touchable = touchableWindow();
+    if (!touchable) return touchable.error();
+    ui::Window* window = *touchable;
     for (auto* bar : Scan(*window).allFrontFirst<ui::NavigationBar>()) {
         if (bar->showsBackButton()) {
             bar->simulateBackTap();
@@ -442,9 +452,9 @@ ns::Result<void> ScreenDriver::tapBack() {
 }
 
 ns::Result<void> ScreenDriver::tapLink(const std::string& numberOrURL) {
-    auto* window = keyWindow();
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
+    auto touchable = touchableWindow();
+    if (!touchable) return touchable.error();
+    ui::Window* window = *touchable;
     auto* page = Scan(*window).frontMost<ui::WebView>();
     if (!page) return notFound("no web page on the screen");
     const auto& links = page->links();
@@ -470,9 +480,9 @@ ns::Result<void> ScreenDriver::tapLink(const std::string& numberOrURL) {
 }
 
 ns::Result<void> ScreenDriver::scroll(ScrollDirection direction) {
-    auto* window = keyWindow();
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
+    auto touchable = touchableWindow();
+    if (!touchable) return touchable.error();
+    ui::Window* window = *touchable;
     Scan scan(*window);
     ui::ScrollView* view = scan.frontMost<ui::TableView>();
     if (!view) view = scan.frontMost<ui::ScrollView>();
@@ -503,9 +513,9 @@ ns::Result<void> ScreenDriver::scroll(ScrollDirection direction) {
 std::vector<std::string> ScreenDriver::takeNotes() { return std::exchange(notes_, {}); }
 
 ns::Result<void> ScreenDriver::search(const std::string& text) {
-    auto* window = keyWindow();
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
+    auto touchable = touchableWindow();
+    if (!touchable) return touchable.error();
+    ui::Window* window = *touchable;
     auto* field = Scan(*window).frontMost<ui::SearchBar>();
     if (!field) {
         // No field shows: a search button in a bar brings one.
