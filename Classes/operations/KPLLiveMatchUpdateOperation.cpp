@@ -65,15 +65,6 @@ std::vector<ns::JSONElement> valuesOf(const ns::JSONElement& object) {
     return values;
 }
 
-// The first player of that code; nil for an empty code.
-std::shared_ptr<KPLLiveMatchPlayer> playerWithCodeIn(std::string_view code, const Players& inArray) {
-    if (code.empty()) return nullptr;
-    for (const auto& player : inArray) {
-        if (player && player->code() && *player->code() == code) return player;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 KPLLiveMatchUpdateOperation::KPLLiveMatchUpdateOperation() = default;
@@ -449,35 +440,31 @@ std::shared_ptr<KPLLiveMatchCommentaryEvent> KPLLiveMatchUpdateOperation::commen
         // An own goal names a player of the other team.
         const bool ownGoal = event->type() == KPLLiveMatchCommentaryEventTypeOwnGoal;
         const Players& candidates = (home != ownGoal) ? homeTeamPlayers : awayTeamPlayers;
-        // As `playersWithCodes` of the codes split at ",", read in place.
-        if (!candidates.empty()) {
-            Players players;
-            std::string_view codes = *playerCodes;
-            while (true) {
-                const std::size_t comma = codes.find(',');
-                if (auto player = playerWithCodeIn(codes.substr(0, comma), candidates)) players.push_back(std::move(player));
-                if (comma == std::string_view::npos) break;
-                codes.remove_prefix(comma + 1);
-            }
-            event->setPlayers(std::move(players));
-        }
+        if (auto players = playersWithCodes(*playerCodes, candidates)) event->setPlayers(std::move(*players));
     }
     return event;
 }
 
-std::optional<Players> KPLLiveMatchUpdateOperation::playersWithCodes(const std::vector<std::string>& codes,
-                                                                     const Players& inArray) {
+std::optional<Players> KPLLiveMatchUpdateOperation::playersWithCodes(std::string_view codes, const Players& inArray) {
     if (codes.empty() || inArray.empty()) return std::nullopt;
+    // The codes are read where they lie, one piece between commas at a time.
     Players players;
-    for (const auto& code : codes) {
-        if (auto player = playerWithCode(code, inArray)) players.push_back(std::move(player));
+    while (true) {
+        const std::size_t comma = codes.find(',');
+        if (auto player = playerWithCode(codes.substr(0, comma), inArray)) players.push_back(std::move(player));
+        if (comma == std::string_view::npos) break;
+        codes.remove_prefix(comma + 1);
     }
     return players;
 }
 
-std::shared_ptr<KPLLiveMatchPlayer> KPLLiveMatchUpdateOperation::playerWithCode(const std::string& code,
+std::shared_ptr<KPLLiveMatchPlayer> KPLLiveMatchUpdateOperation::playerWithCode(std::string_view code,
                                                                                 const Players& inArray) {
-    return playerWithCodeIn(code, inArray);
+    if (code.empty()) return nullptr;
+    for (const auto& player : inArray) {
+        if (player && player->code() && *player->code() == code) return player;
+    }
+    return nullptr;
 }
 
 KPLLiveMatchState KPLLiveMatchUpdateOperation::stateForJSONString(const ns::JSONElement& value) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/Models/LiveMatch/KPLLiveMatch.h"
@@ -87,10 +88,12 @@ public:
         const std::shared_ptr<KPLTeam>& homeTeam, const Players& homeTeamPlayers,
         const std::optional<std::string>& awayTeamCode, const std::shared_ptr<KPLTeam>& awayTeam,
         const Players& awayTeamPlayers);
-    // For each code in order, the first player of that code; codes without a player are left out.
-    // Nil when the codes or the players are empty.
-    static std::optional<Players> playersWithCodes(const std::vector<std::string>& codes, const Players& inArray);
-    static std::shared_ptr<KPLLiveMatchPlayer> playerWithCode(const std::string& code, const Players& inArray);
+    // The codes as the feed joins them, at every "," (pieces not trimmed): for each code in order,
+    // the first player of that code; codes without a player are left out. Nil when the codes or the
+    // players are empty.
+    static std::optional<Players> playersWithCodes(std::string_view codes, const Players& inArray);
+    // The first player of that code; nil for an empty code.
+    static std::shared_ptr<KPLLiveMatchPlayer> playerWithCode(std::string_view code, const Players& inArray);
     // "0" -> FeedZero, "1" -> FeedOne, "2" -> FeedTwo; anything else (a number too) -> Unknown.
     static KPLLiveMatchState stateForJSONString(const ns::JSONElement& value);
     void appendRelevantCommentaryEventsUsingLiveMatch(KPLLiveMatch& match);

@@ -181,6 +181,12 @@ bool FileManager::fileExistsAtPath(std::string_view path, bool& isDirectory) con
     return true;
 }
 
+bool FileManager::isReadableFileAtPath(std::string_view pathView) const {
+    const std::string path(pathView);
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
 Result<void> FileManager::createDirectoryAtPath(std::string_view pathView, bool withIntermediateDirectories) const {
     const std::string path(pathView);
     if (path.empty()) return fileError(kFileNoSuchFileError, path, ENOENT, "Cannot create the folder");

@@ -54,6 +54,9 @@ public:
 
     bool fileExistsAtPath(std::string_view path) const;
     bool fileExistsAtPath(std::string_view path, bool& isDirectory) const;
+    // Whether the path is a file (not a folder) that this process may read: what `contentsAtPath`
+    // would read, without reading it.
+    bool isReadableFileAtPath(std::string_view path) const;
 
     // An existing directory is success; without intermediates a missing parent is error 4.
     Result<void> createDirectoryAtPath(std::string_view path, bool withIntermediateDirectories) const;

@@ -1,7 +1,5 @@
 #include "platform/ui/WebView.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "platform/foundation/FileManager.h"
@@ -203,9 +201,7 @@ void WebView::showPage(const std::string& html, const std::optional<ns::URL>& ba
         auto url = ns::URL::withString(address);
         if (url->isFileURL()) {
             // A picture of the disk (a bundle's) is read there, as the page itself is.
-            bool isDirectory = false;
-            const bool readable = ns::FileManager::defaultManager()->fileExistsAtPath(url->path(), isDirectory) &&
-                                  !isDirectory && ::access(url->path().c_str(), R_OK) == 0;
+            const bool readable = ns::FileManager::defaultManager()->isReadableFileAtPath(url->path());
             (readable ? loadedImages_ : failedImages_).insert(address);
             continue;
         }

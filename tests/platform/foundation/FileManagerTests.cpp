@@ -192,5 +192,14 @@ TEST_F(FileManagerTest, FoldersAreMadeWithOrWithoutTheirParents) {
     EXPECT_EQ(files->contentsAtPath(path("a")), std::nullopt);  // a folder has no contents
 }
 
+TEST_F(FileManagerTest, OnlyAFileIsReadable) {
+    write("file", "x");
+    ASSERT_TRUE(files->createDirectoryAtPath(path("folder"), false).ok());
+    EXPECT_TRUE(files->isReadableFileAtPath(path("file")));
+    EXPECT_FALSE(files->isReadableFileAtPath(path("folder")));
+    EXPECT_FALSE(files->isReadableFileAtPath(path("missing")));
+    EXPECT_FALSE(files->isReadableFileAtPath(""));
+}
+
 }  // namespace
 }  // namespace file_manager_tests
