@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/graphics/ImageInternal.h"
 
 namespace cg {
@@ -94,10 +94,10 @@ std::shared_ptr<Image> Image::imageWithData(const ns::Data& data, float scale, I
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path, Decoding decoding) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    ns::Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return nullptr;
+    // A folder or an unreadable file in the image's place reads as a missing file.
+    auto contents = ns::FileManager::defaultManager()->contentsAtPath(path);
+    if (!contents) return nullptr;
+    ns::Data data = std::move(*contents);
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
     bool retina = name.size() >= 3 && name.compare(name.size() - 3, 3, "@2x") == 0;

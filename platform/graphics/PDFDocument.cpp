@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string_view>
+
+#include "platform/foundation/FileManager.h"
 
 namespace cg {
 
@@ -62,11 +62,9 @@ ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openData(ns::Data data) {
 }
 
 ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return pdfError(kPDFErrorFile, "Cannot read " + path + ".");
-    ns::Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return pdfError(kPDFErrorFile, "Cannot read " + path + ".");
-    return openData(std::move(data));
+    auto data = ns::FileManager::defaultManager()->contentsAtPath(path);
+    if (!data) return pdfError(kPDFErrorFile, "Cannot read " + path + ".");
+    return openData(std::move(*data));
 }
 
 int PDFDocument::pageCount() const { return impl_->document->pages(); }

@@ -1,5 +1,6 @@
 #include "platform/net/CurlTransport.h"
 
+#include "platform/foundation/FileManager.h"
 #include "platform/net/HTTPResponseHead.h"
 #include "platform/net/URLError.h"
 
@@ -13,8 +14,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -198,8 +197,8 @@ const std::string& systemCABundle(CURL* easy) {
     std::call_once(once, [easy] {
         char* path = nullptr;
         if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &path) != CURLE_OK || !path) return;
-        std::ifstream in(path, std::ios::binary);
-        bundle.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // A folder or an unreadable file there leaves the added certificates alone.
+        if (auto contents = ns::FileManager::defaultManager()->contentsAtPath(path)) bundle.assign(contents->begin(), contents->end());
     });
     return bundle;
 }

@@ -1,7 +1,5 @@
 #include "Classes/controllers/news/KPLNewsDetailViewController.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "Classes/additions/NSArray+KPLAdditions.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
@@ -20,6 +18,7 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/services/ShareItem.h"
 #include "platform/services/Sharing.h"
@@ -97,14 +96,6 @@ std::optional<std::int64_t> indexAfterLastTilde(const std::string& urlString) {
     const std::string digits = urlString.substr(tilde + 1);
     if (digits.empty()) return std::nullopt;
     return ns::Value(digits).toInteger(-1);
-}
-
-std::string readFile(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = in.good();
-    std::stringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
 }
 
 }  // namespace
@@ -294,10 +285,10 @@ std::optional<std::string> KPLNewsDetailViewController::pathOfHTMLTemplate() {
 std::optional<std::string> KPLNewsDetailViewController::HTMLTemplate() {
     const std::optional<std::string> path = pathOfHTMLTemplate();
     if (!path) return std::nullopt;
-    bool ok = false;
-    std::string text = readFile(*path, ok);
-    if (!ok) return std::nullopt;
-    return text;
+    // A folder or an unreadable file in its place is no template.
+    auto data = ns::FileManager::defaultManager()->contentsAtPath(*path);
+    if (!data) return std::nullopt;
+    return std::string(data->begin(), data->end());
 }
 
 std::string KPLNewsDetailViewController::HTMLForOperationResult(const KPLNewsDetailOperationResult& result) {

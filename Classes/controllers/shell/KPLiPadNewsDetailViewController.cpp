@@ -1,13 +1,11 @@
 #include "Classes/controllers/shell/KPLiPadNewsDetailViewController.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/additions/UIImageView+KPLAdditions.h"
 #include "Classes/controllers/JXWebViewController.h"
 #include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/media/KPLHTMLMask.h"
 #include "Classes/controllers/media/KPLAlbumPhotogalleryViewController.h"
 #include "Classes/controllers/shell/KPLAppDelegate.h"
 #include "Classes/services/KPLAnalytics.h"
@@ -90,13 +88,6 @@ std::shared_ptr<ui::BarButtonItem> flexibleSpace() {
     return ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace);
 }
 
-std::optional<std::string> readUTF8File(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
 
 // The splash file is a format with two "%@" arguments; anything else of the format stays as it is.
 std::string fillTwoStringArguments(const std::string& format, const std::string& first, const std::string& second) {
@@ -551,11 +542,7 @@ void KPLiPadNewsDetailViewController::unregisterFromInHouseNotificationBoxNotifi
 // --- Splash ---
 
 std::optional<std::string> KPLiPadNewsDetailViewController::splashHTML() {
-    auto bundle = ns::Bundle::bundleNamed(kResourceBundle);
-    if (!bundle) return std::nullopt;
-    auto path = bundle->pathForResource(kSplashName, "html");
-    if (!path) return std::nullopt;
-    auto format = readUTF8File(*path);
+    auto format = KPLHTMLMask::maskNamed(kSplashName);
     if (!format) return std::nullopt;
     return fillTwoStringArguments(*format, KPLLocalizedString("WELCOME", "Welcome"),
                                   KPLLocalizedString("HOW_TO_USE_IPAD_APP", "An explaination on how to use iPad app"));

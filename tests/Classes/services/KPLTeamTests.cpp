@@ -103,6 +103,13 @@ TEST_F(KPLTeamTests, ExpiredCacheFileIsStillShownButNotValid) {
     EXPECT_EQ(icon->pixelWidth(), 2);
 }
 
+TEST_F(KPLTeamTests, AFolderInPlaceOfTheCacheFileIsAMissingIcon) {
+    auto team = KPLTeam::teamNamed("Lazio");
+    std::filesystem::create_directories(std::filesystem::path(team->iconCacheURL().path()) / "leftover");
+    EXPECT_EQ(team->icon(), nullptr);  // screens show the placeholder
+    EXPECT_FALSE(team->hasValidCachedIcon());
+}
+
 TEST_F(KPLTeamTests, DownloadedIconIsCachedAsIsAndAnnounced) {
     const auto png = pngData(3);
     FakeURLProtocol::respond("http://img.example/lazio.png", FakeURLProtocol::Answer::data(bytes(png), "image/png"));

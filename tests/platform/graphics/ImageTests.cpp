@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/platform/graphics/ImageFixtures.h"
@@ -145,6 +146,14 @@ TEST(Image, ReadsFilesWithTheirScale) {
         EXPECT_EQ(image->size().width, 4 / c.scale) << c.name;
     }
     EXPECT_FALSE(cg::Image::imageWithContentsOfFile(dir + "kpl_missing.png"));
+}
+
+TEST(Image, AFolderInPlaceOfTheFileIsAMissingImage) {
+    const std::string folder = testing::TempDir() + "kpl_folder_image.png";
+    std::filesystem::create_directories(folder + "/inside");
+    for (auto decoding : {cg::Image::Decoding::Now, cg::Image::Decoding::OnFirstUse}) {
+        EXPECT_FALSE(cg::Image::imageWithContentsOfFile(folder, decoding));
+    }
 }
 
 TEST(Image, AFileDecodedOnFirstUseReadsAsTheSameImage) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -69,9 +70,14 @@ TEST(PDFDocument, RefusesWhatIsNotAWholePDF) {
         EXPECT_EQ(doc.error().domain(), cg::kPDFErrorDomain) << c.name;
         EXPECT_EQ(doc.error().code(), c.code) << c.name;
     }
-    auto missing = cg::PDFDocument::openFile(testing::TempDir() + "kpl_no_such_issue.pdf");
-    ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().code(), cg::kPDFErrorFile);
+    // A missing file, and a folder in the file's place, are files that cannot be read.
+    const std::string folder = testing::TempDir() + "kpl_folder_issue.pdf";
+    std::filesystem::create_directories(folder + "/inside");
+    for (const std::string& path : {testing::TempDir() + "kpl_no_such_issue.pdf", folder}) {
+        auto unreadable = cg::PDFDocument::openFile(path);
+        ASSERT_FALSE(unreadable.ok()) << path;
+        EXPECT_EQ(unreadable.error().code(), cg::kPDFErrorFile) << path;
+    }
 }
 
 }  // namespace
