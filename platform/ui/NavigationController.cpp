@@ -52,7 +52,13 @@ void NavigationController::loadView() {
     setView(container);
     container->addSubview(navigationBar());
     container->addSubview(toolbar());
-    if (shownChild_) container->insertSubview(shownChild_->view(), 0);
+    if (shownChild_) {
+        // Loading the child's view may push another screen (a root that opens its saved screen in
+        // its viewDidLoad): only the child shown once it has loaded goes in.
+        auto child = shownChild_;
+        const auto& childView = child->view();
+        if (shownChild_ == child) container->insertSubview(childView, 0);
+    }
     layoutChildViews();
 }
 
@@ -122,10 +128,21 @@ void NavigationController::toolbarItemsChanged(ViewController* child) {
     if (child == topViewController()) syncBars();
 }
 
-void NavigationController::transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                                      std::vector<std::shared_ptr<ViewController>> removed, bool animated) {
+void NavigationController::transition(std::shared_ptr<ViewController> to, std::vector<std::shared_ptr<ViewController>> removed,
+                                      bool animated) {
     auto self = std::static_pointer_cast<NavigationController>(weak_from_this().lock());
     finishTransition();
+    if (to && viewIfLoaded()) {
+        // Its view goes in the container: loaded first, as it may push a screen of its own (a root
+        // that opens its saved screen in viewDidLoad), whose transition then stands for this one.
+        to->view();
+        if (topViewController() != to.get()) {
+            for (auto& r : removed) release(r);
+            return;
+        }
+    }
+    // Leaving is the screen shown now, which is not the old top when that one never came to show.
+    const auto from = shownChild_;
     bool shown = appearState() == AppearState::Appeared || appearState() == AppearState::Appearing;
     if (!shown) animated = false;
     if (to) {
@@ -180,7 +197,6 @@ void NavigationController::finishTransition() {
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
     controllers.erase(std::remove(controllers.begin(), controllers.end(), nullptr), controllers.end());
-    auto oldTop = stack_.empty() ? nullptr : stack_.back();
     std::vector<std::shared_ptr<ViewController>> removed;
     for (auto& c : stack_) {
         if (std::find(controllers.begin(), controllers.end(), c) == controllers.end()) removed.push_back(c);
@@ -192,16 +208,15 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
         tabBarItem()->setTitle(stack_.front()->title());
     }
     auto newTop = stack_.empty() ? nullptr : stack_.back();
-    transition(oldTop, newTop, std::move(removed), animated);
+    transition(newTop, std::move(removed), animated);
 }
 
 void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
     if (!controller || std::find(stack_.begin(), stack_.end(), controller) != stack_.end()) return;
     finishTransition();
-    auto oldTop = stack_.empty() ? nullptr : stack_.back();
     stack_.push_back(controller);
     adopt(controller);
-    transition(oldTop, controller, {}, animated);
+    transition(controller, {}, animated);
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
@@ -209,7 +224,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
     finishTransition();
     auto popped = stack_.back();
     stack_.pop_back();
-    transition(popped, stack_.back(), {popped}, animated);
+    transition(stack_.back(), {popped}, animated);
     return popped;
 }
 
@@ -223,10 +238,9 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
     auto it = std::find_if(stack_.begin(), stack_.end(), [&](const auto& c) { return c.get() == controller; });
     if (it == stack_.end() || it + 1 == stack_.end()) return {};
     finishTransition();
-    auto oldTop = stack_.back();
     std::vector<std::shared_ptr<ViewController>> popped(it + 1, stack_.end());
     stack_.erase(it + 1, stack_.end());
-    transition(oldTop, stack_.back(), popped, animated);
+    transition(stack_.back(), popped, animated);
     return popped;
 }
 

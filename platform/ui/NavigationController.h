@@ -68,8 +68,8 @@ public:
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const override;
 
 private:
-    void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                    std::vector<std::shared_ptr<ViewController>> removed, bool animated);
+    // From the screen shown to `to`, which is the top of the stack.
+    void transition(std::shared_ptr<ViewController> to, std::vector<std::shared_ptr<ViewController>> removed, bool animated);
     void finishTransition();
     void syncBars();
     void adopt(const std::shared_ptr<ViewController>& controller);

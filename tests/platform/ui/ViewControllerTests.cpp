@@ -48,7 +48,8 @@ TEST_F(ViewControllerTests, NavigationPushAndPopRunTheAppearanceCallbacksOnTheCl
     EXPECT_EQ(log, (std::vector<std::string>{"A load", "A will appear", "A did appear"}));
     log.clear();
     nav->pushViewController(b, true);
-    EXPECT_EQ(log, (std::vector<std::string>{"A will disappear", "B load", "B will appear"}));
+    // As on the device, the pushed screen's view loads before the appearance calls begin.
+    EXPECT_EQ(log, (std::vector<std::string>{"B load", "A will disappear", "B will appear"}));
     EXPECT_EQ(nav->topViewController(), b.get());
     EXPECT_EQ(b->navigationController(), nav.get());
     advance(kNavigationTransitionDuration);
@@ -70,6 +71,55 @@ TEST_F(ViewControllerTests, NavigationPushAndPopRunTheAppearanceCallbacksOnTheCl
     EXPECT_EQ(std::count(log.begin(), log.end(), "B did disappear"), 1);
     EXPECT_EQ(nav->popToRootViewControllerAnimated(false).size(), 2u);
     EXPECT_EQ(nav->visibleViewController(), a.get());
+}
+
+TEST_F(ViewControllerTests, ARootThatPushesWhenItLoadsLeavesOnlyThePushedScreenShown) {
+    // A list that opens its saved screen as soon as its view has loaded.
+    struct Restoring : Screen_ {
+        using Screen_::Screen_;
+        std::shared_ptr<ViewController> saved;
+        void viewDidLoad() override {
+            Screen_::viewDidLoad();
+            navigationController()->pushViewController(saved, false);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool replacesAShownStack;  // else the root loads with the navigation controller's view
+        std::vector<std::string> callbacks;
+    };
+    for (const Case& c : {Case{"root loaded with the container", false, {"R load", "S load", "S will appear", "S did appear"}},
+                          Case{"stack replaced while shown", true,
+                               {"R load", "S load", "A will disappear", "S will appear", "A did disappear", "S did appear"}}}) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        auto root = std::make_shared<Restoring>("R", &log);
+        auto pushed = make("S");
+        root->saved = pushed;
+        auto a = make("A");
+        auto nav = std::make_shared<NavigationController>();
+        nav->setRootViewController(c.replacesAShownStack ? std::static_pointer_cast<ViewController>(a) : root);
+        show(nav);
+        if (c.replacesAShownStack) {
+            log.clear();
+            nav->setViewControllers({root}, false);
+        }
+        EXPECT_EQ(log, c.callbacks);
+        EXPECT_EQ(nav->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{root, pushed}));
+        // The root's view is not left in the container under the pushed screen's.
+        std::vector<View*> shown;
+        for (const auto& v : nav->view()->subviews()) shown.push_back(v.get());
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), pushed->view().get()), 1);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), root->view().get()), 0);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), a->view().get()), 0);
+        EXPECT_TRUE(pushed->isAppeared());
+        EXPECT_FALSE(root->isAppeared());
+        // Back to the root: now it shows.
+        nav->popViewControllerAnimated(false);
+        EXPECT_TRUE(root->isAppeared());
+        EXPECT_EQ(root->view()->superview(), nav->view().get());
+        window->setRootViewController(nullptr);
+    }
 }
 
 TEST_F(ViewControllerTests, TabsSwitchAppearanceAndOverflowIntoMore) {
