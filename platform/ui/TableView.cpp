@@ -394,6 +394,9 @@ void TableView::scrollToRowAtIndexPath(IndexPath ip, TableViewScrollPosition pos
 }
 
 void TableView::selectRowAtIndexPath(std::optional<IndexPath> ip, bool animated, TableViewScrollPosition position) {
+    // A table not loaded yet asks its data source first, so a row chosen before the first layout
+    // is kept (and the first layout does not load it again).
+    if (ip && !loaded_) reloadData();
     if (ip && !containsRow(*ip)) ip.reset();
     if (selected_ && selected_ != ip) {
         if (auto cell = cellForRowAtIndexPath(*selected_)) cell->setSelected(false, animated);

@@ -127,7 +127,8 @@ public:
     void scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosition position, bool animated);
 
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
-    // No delegate calls. A row outside the table selects nothing.
+    // No delegate calls. A table that has not loaded yet loads its rows first; a row outside the
+    // table selects nothing.
     void selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool animated, TableViewScrollPosition position);
     void deselectRowAtIndexPath(IndexPath indexPath, bool animated);
 

@@ -362,6 +362,29 @@ TEST_F(ProgramTests, TheTabletOnTheDemoFeeds) {
     EXPECT_FALSE(ns::contains(screen, "web page \"Welcome\"")) << screen;
 }
 
+TEST_F(ProgramTests, TheTabletRelaunchReopensTheContentsRowChosenLast) {
+    tablet_ = true;
+    struct Case {
+        const char* row;
+        const char* masterShows;  // after the relaunch
+    };
+    for (const Case& c : {Case{"row 2 0", "row 2 0 \"Club\" [selected]"},  // a web content: its row again
+                          Case{"row 1 2", "title \"Transfer Market\""}}) {  // a section: its list again
+        SCOPED_TRACE(c.row);
+        launch();
+        run("rotate landscape");
+        run(c.row);
+        launch();
+        const std::string screen = run("rotate landscape");
+        const auto begin = screen.find("master pane:");
+        ASSERT_NE(begin, std::string::npos) << screen;
+        const std::string master = screen.substr(begin, screen.find("detail pane:") - begin);
+        EXPECT_TRUE(ns::contains(master, c.masterShows)) << master;
+        // Only the screen shown has its banner in the pane, none of the list under it.
+        EXPECT_EQ(occurrences(master, "ad banner"), 1) << master;
+    }
+}
+
 TEST_F(ProgramTests, TheMagazineTabDownloadsOpensAndDeletesAnIssue) {
     launch();
     std::string screen = run("tab Magazine");

@@ -131,6 +131,21 @@ TEST_F(TableViewTests, TapsSelectWithTheDelegatesCallsInOrder) {
     EXPECT_FALSE(table->simulateTapOnRow({5, 5}));
 }
 
+TEST_F(TableViewTests, ARowSelectedBeforeTheFirstLoadStaysSelected) {
+    // A screen restores its selection in viewDidLoad, before the table has ever laid out.
+    table->setFrame(cg::Rect(0, 0, 320, 400));
+    table->selectRowAtIndexPath(IndexPath{1, 1}, false, TableViewScrollPosition::None);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 1}));
+    table->layoutSubviews();
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 1}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({1, 1})->isSelected());
+    // A row the data source does not have is still refused.
+    auto fresh = std::make_shared<TableView>(cg::Rect(0, 0, 320, 400));
+    fresh->setDataSource(source);
+    fresh->selectRowAtIndexPath(IndexPath{1, 2}, false, TableViewScrollPosition::None);
+    EXPECT_FALSE(fresh->indexPathForSelectedRow());
+}
+
 TEST_F(TableViewTests, ReloadingRowsAsksAgainForThoseCellsOnly) {
     table->setFrame(cg::Rect(0, 0, 320, 400));
     table->reloadData();
