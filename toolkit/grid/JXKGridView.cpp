@@ -401,7 +401,19 @@ void JXKGridView::layoutTailViewIfNeeded_() {
     if (!(frame == tailView_->frame())) tailView_->setFrame(frame);
 }
 
+void JXKGridView::dropUntrackedHosts_() {
+    // A guest without a recycle identifier makes a host the recycling never tracks: it is made
+    // anew at each pass, so the one of the pass before goes.
+    ViewSet untracked;
+    for (const auto& view : subviews()) {
+        auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view);
+        if (host && !host->recycleIdentifier()) untracked.push_back(host);
+    }
+    for (const auto& host : untracked) host->removeFromSuperview();
+}
+
 void JXKGridView::layoutViews(const ViewSet& visible, cg::Rect) {
+    dropUntrackedHosts_();
     layoutHeadViewIfNeeded_();
     layoutTailViewIfNeeded_();
     IndexSet wanted = indexesOfCellsInVisibleBounds();
@@ -736,7 +748,15 @@ void JXKGridView::handleCellLongPress_(ui::GestureRecognizer& recognizer) {
 
 bool JXKGridView::simulateTapOnCell(long index) {
     if (index < 0 || index >= numberOfCells_) return false;
-    scrollToCellAtIndex(index, JXKGridScrollPositionNone, false);
+    // A finger taps what it sees: a cell wholly clear of the insets (the bars over the grid) stays
+    // where it is, which position None alone would not do (it always shifts by the head inset).
+    // Any other comes in at the nearer edge, clear of the head inset when it comes in at the head.
+    const cg::Rect inSight = cg::insetRect(bounds(), contentInset());
+    const cg::Rect cell = frameOfCellAtIndex(index);
+    if (!rectContainsRect(inSight, cell)) {
+        const bool before = direction_ == JXKGridDirectionVertical ? cell.origin.y < inSight.origin.y : cell.origin.x < inSight.origin.x;
+        scrollToCellAtIndex(index, JXKGridScrollPositionNone, before, false);
+    }
     layoutIfNeeded();
     auto host = hostAtIndex_(index);
     if (!host) return false;

@@ -10,7 +10,8 @@
 // Contract: main thread. Handlers that capture their owner hold it weakly; owners call
 // `removeAllHandlers` before they release the grid. Setting direction, cell size or number of
 // cells asks for no layout: call `reloadData`. A layout size that holds no whole cell, or a cell
-// size with a zero extent, builds no cell.
+// size with a zero extent, builds no cell. A guest without a recycle identifier is never recycled:
+// its host is made again at each layout pass and the previous one removed.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -165,7 +166,7 @@ public:
     void layoutViews(const ViewSet& visibleViews, cg::Rect bounds) override;
     void layoutSubviews() override;
 
-    // For the screen driver: brings the cell into view and taps it.
+    // For the screen driver: brings the cell into view (a cell wholly in sight is not moved) and taps it.
     long numberOfCellsInGrid() const override { return numberOfCells_; }
     bool simulateTapOnCell(long index) override;
 
@@ -186,6 +187,8 @@ private:
     bool adjustContentSizeAndContentOffsetIfNeededOrForcing_(bool force);
     void layoutHeadViewIfNeeded_();
     void layoutTailViewIfNeeded_();
+    // Removes the hosts of guests without a recycle identifier, which no pass would find again.
+    void dropUntrackedHosts_();
     void layoutCellAtIndex_(long index, const ViewSet& visible);
     void attachHandlersToNewCellView_(const std::shared_ptr<JXKGridCellView_>& host);
     void attachRequiredGestureRecognizersToCellView_(const std::shared_ptr<JXKGridCellView_>& host);

@@ -157,6 +157,76 @@ TEST_F(JXKGridViewTest, ScrollingToACellPlacesItAndClampsToTheContent) {
     }
 }
 
+// The screen driver's tap on a cell: a cell wholly clear of the bars over the grid (its content
+// inset) is tapped where it stands; any other is brought into sight first.
+TEST_F(JXKGridViewTest, ATappedCellInSightStaysWhereItIs) {
+    struct Case {
+        const char* name;
+        long index;
+        cg::Point from;
+        cg::Point expected;
+    };
+    // Vertical, 3 per row, 30 cells (10 rows of 100), grid 320 × 480 under a 64-point bar.
+    const Case cases[] = {
+        {"wholly in sight", 7, {0, 100}, {0, 100}},
+        {"wholly in sight at the top", 1, {0, -64}, {0, -64}},
+        {"in the bounds but under the bar", 4, {0, 90}, {0, 26}},
+        {"above", 0, {0, 300}, {0, -64}},
+        {"below", 28, {0, 0}, {0, 520}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto grid = makeGrid({0, 0, 320, 480}, JXKGridDirectionVertical, {100, 100}, 30);
+        grid->setContentInset({64, 0, 0, 0});
+        std::vector<long> tapped;
+        grid->cellTappedHandler = [&tapped](long index) { tapped.push_back(index); };
+        grid->reloadData();
+        grid->setContentOffset(c.from);
+        grid->layoutIfNeeded();
+        for (int tap = 0; tap < 2; ++tap) {
+            ASSERT_TRUE(grid->simulateTapOnCell(c.index));
+            advance(1);
+            EXPECT_EQ(grid->contentOffset(), c.expected) << "tap " << tap;
+        }
+        EXPECT_EQ(tapped, (std::vector<long>{c.index, c.index}));
+        const cg::Rect inSight = cg::insetRect(grid->bounds(), grid->contentInset());
+        const cg::Rect cell = grid->frameOfCellAtIndex(c.index);
+        EXPECT_TRUE(inSight.contains(cell.origin) && inSight.contains({cell.maxX() - 1, cell.maxY() - 1}));
+    }
+}
+
+// A guest view without a recycle identifier is never tracked by the recycling: its host is made
+// again at each layout pass, and the one of the pass before must go.
+TEST_F(JXKGridViewTest, GuestsWithoutAnIdentifierLeaveNoHostsBehind) {
+    auto grid = std::make_shared<JXKGridView>(cg::Rect(0, 0, 320, 480));
+    grid->setDirection(JXKGridDirectionVertical);
+    grid->setCellSize(JXKGridCellFixedSize::initWithSize({100, 100}));
+    grid->setNumberOfCells(30);
+    grid->cellCreationHandler = [](long index) {
+        auto view = std::make_shared<ui::View>(cg::Rect());
+        view->setTag(static_cast<int>(index));
+        return view;
+    };
+    grid->reloadData();
+    for (int pass = 0; pass < 10; ++pass) {
+        SCOPED_TRACE(pass);
+        grid->setContentOffset({0, 25.0f * pass});
+        grid->setNeedsLayout();
+        grid->layoutIfNeeded();
+        std::set<int> shown;
+        for (const auto& host : grid->subviews()) {
+            ASSERT_EQ(host->subviews().size(), 1u);
+            shown.insert(host->subviews()[0]->tag());
+        }
+        EXPECT_EQ(grid->subviews().size(), shown.size()) << "one host per cell";
+        std::set<int> wanted;
+        for (long index : grid->indexesOfCellsInVisibleBounds()) wanted.insert(static_cast<int>(index));
+        EXPECT_EQ(shown, wanted);
+    }
+    grid->reloadData();
+    EXPECT_EQ(grid->subviews().size(), grid->indexesOfCellsInVisibleBounds().size());
+}
+
 TEST_F(JXKGridViewTest, TheScrollCompletionComesOnceTheCellsOfTheNewPlaceAreBuilt) {
     auto grid = makeGrid({0, 0, 320, 480}, JXKGridDirectionHorizontal, {320, 480}, 5);
     grid->setPagingEnabled(true);
