@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -76,6 +77,13 @@ void ScrollView::moveInSteps(cg::Point to) {
     for (int i = 1; i <= steps; ++i) {
         cg::Float t = static_cast<cg::Float>(i) / static_cast<cg::Float>(steps);
         setContentOffset(i == steps ? to : cg::Point{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        // Each step is a frame of the device: the views are laid out before the next movement, so
+        // what comes into view (a page of a recycling grid) is there when the next step is told.
+        if (Window* w = window()) {
+            w->runLayoutPass();
+        } else {
+            layoutIfNeeded();
+        }
     }
 }
 

@@ -110,7 +110,8 @@ public:
     void setBouncesZoom(bool bounces) { bouncesZoom_ = bounces; }
 
     // A finger drags the content until the offset is `offset` (limited to the reachable range),
-    // passing through intermediate offsets no more than half a screen apart. With `decelerateTo`
+    // passing through intermediate offsets no more than half a screen apart, with a layout pass
+    // after each (as a frame of the device lays out what moved in). With `decelerateTo`
     // the content goes on after the finger lifts, to that offset (paging: to the nearest page),
     // and the deceleration ends `kDecelerationDuration` later on the clock.
     // Nothing happens when scrolling is disabled.

@@ -77,6 +77,29 @@ TEST_F(GalleriesProgramTests, AnAlbumOpensOnItsThumbnailsAndTheCarouselWalksItsP
     EXPECT_EQ(served("/xml/photos/", "ida"), (std::vector<std::string>{"501"}));
 }
 
+TEST_F(GalleriesProgramTests, ASwipeEitherWayHidesTheCarouselsBars) {
+    launch();
+    run("tab Photogalleries");
+    run("row 0 0");
+    std::string screen = run("cell 2");
+    EXPECT_TRUE(ns::contains(screen, "title \"3 of 12\"")) << screen;
+    struct Case {
+        const char* swipe;
+        const char* shows;
+        const char* tapBack;  // the photo shown, whose tap brings the bars back
+    };
+    for (const Case& c : {Case{"swipe right", "cell 1\n      [image 501-2-full.jpg]", "cell 1"},
+                          Case{"swipe left", "cell 2\n      [image 501-3-full.jpg]", "cell 2"}}) {
+        SCOPED_TRACE(c.swipe);
+        screen = run(c.swipe);
+        EXPECT_TRUE(ns::contains(screen, c.shows)) << screen;
+        EXPECT_FALSE(ns::contains(screen, "navigation bar")) << screen;
+        EXPECT_FALSE(ns::contains(screen, "caption")) << screen;
+        screen = run(c.tapBack);
+        EXPECT_TRUE(ns::contains(screen, "navigation bar")) << screen;
+    }
+}
+
 TEST_F(GalleriesProgramTests, AnArticlesPhotosAndVideosOpenInTheGalleryAndItsVideoPlays) {
     launch();
     run("row 0 0");
