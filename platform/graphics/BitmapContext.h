@@ -2,9 +2,11 @@
 // cg::BitmapContext: an offscreen RGBA canvas to draw images into and take an image from, as the
 // platform's bitmap image context does (begin a context of a size and scale, draw, get the image).
 //
-// Keeps: a canvas that starts clear, images drawn at a point with source-over blending, the image
-// of the context at its scale. Differs: drawing is at whole pixels and an image is drawn at its own
-// pixel size (no scaling, no interpolation). Left out: paths, text, transforms, clipping.
+// Keeps: a canvas that starts clear, images drawn at a point or scaled into a rectangle with
+// source-over blending, the image of the context at its scale. Differs: drawing is at whole pixels;
+// an image drawn at a point keeps its own pixel size, and one drawn into a rectangle is resampled by
+// averaging the source pixels each canvas pixel covers (no smoothing beyond that). Left out: paths,
+// text, transforms, clipping.
 // Threads: one context is used by one thread at a time.
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,9 @@ public:
     // Draws `image` with its top-left corner at `origin` (in points of this context), pixel for
     // pixel, over what the canvas holds (source-over).
     void drawImage(const Image& image, Point origin = {});
+    // Draws `image` scaled to fill `rect` (in points of this context; its edges rounded to whole
+    // pixels), over what the canvas holds (source-over). An empty rectangle draws nothing.
+    void drawImage(const Image& image, Rect rect);
 
     // The canvas as an image of this context's scale; nil for an empty context.
     std::shared_ptr<Image> makeImage() const;

@@ -154,7 +154,7 @@ std::shared_ptr<cg::Image> KPLTeamChannelsNewsViewController::newScaledBarButton
     const cg::Rect fitted = JXK::rect(cg::Rect(0, 0, size.width, size.height), JXKGeometricTransformAspectFit,
                                       cg::Rect(0, 0, kCrestSize, kCrestSize));
     cg::BitmapContext context(fitted.size, static_cast<float>(ui::Screen::mainScreen().scale()));
-    context.drawImage(*icon);
+    context.drawImage(*icon, cg::Rect(cg::Point{0, 0}, fitted.size));
     return context.makeImage();
 }
 

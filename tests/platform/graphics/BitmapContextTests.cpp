@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace bitmap_context_tests {
 namespace {
 
@@ -33,6 +35,69 @@ TEST(BitmapContext, BlendsOverTransparency) {
     context.drawImage(*filled(1, 1, cg::Color(1, 0, 0, 0.5f)));
     auto px = context.makeImage()->pixelAt(0, 0);
     EXPECT_TRUE(px.isApproximatelyEqual(cg::Color(2.0f / 3, 0, 1.0f / 3, 0.75f), 0.01f)) << px.red << " " << px.blue << " " << px.alpha;
+}
+
+// An image of pixels given as letters: r red, g green, b blue, . clear.
+std::shared_ptr<cg::Image> painted(int w, int h, const std::string& letters, float scale = 1) {
+    std::vector<std::uint8_t> px;
+    for (char letter : letters) {
+        switch (letter) {
+            case 'r': px.insert(px.end(), {255, 0, 0, 255}); break;
+            case 'g': px.insert(px.end(), {0, 255, 0, 255}); break;
+            case 'b': px.insert(px.end(), {0, 0, 255, 255}); break;
+            default: px.insert(px.end(), {0, 0, 0, 0}); break;
+        }
+    }
+    return cg::Image::withPixels(w, h, std::move(px), scale);
+}
+
+// The canvas read back as letters, '?' for a colour that is none of them.
+std::string letters(const cg::Image& image) {
+    std::string out;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            cg::Color c = image.pixelAt(x, y);
+            if (c == cg::Color::clear() || c.alpha == 0) out += '.';
+            else if (c == cg::Color(1, 0, 0)) out += 'r';
+            else if (c == cg::Color(0, 1, 0)) out += 'g';
+            else if (c == cg::Color(0, 0, 1)) out += 'b';
+            else out += '?';
+        }
+        out += '|';
+    }
+    return out;
+}
+
+TEST(BitmapContext, DrawsAnImageScaledIntoARectangle) {
+    struct Case {
+        const char* name;
+        cg::Size canvas;
+        float scale;
+        std::shared_ptr<cg::Image> image;
+        cg::Rect rect;
+        const char* expected;  // rows of the canvas, as letters
+    };
+    const Case cases[] = {
+        {"halved", {2, 1}, 1, painted(4, 2, "rrbbrrbb"), cg::Rect(0, 0, 2, 1), "rb|"},
+        {"doubled", {4, 2}, 1, painted(2, 1, "rb"), cg::Rect(0, 0, 4, 2), "rrbb|rrbb|"},
+        {"into a part, at the canvas's scale", {3, 2}, 2, painted(1, 1, "g"), cg::Rect(1, 0.5f, 1, 1), "......|..gg..|..gg..|......|"},
+        {"wider than the canvas, cut at its edge", {2, 1}, 1, painted(4, 1, "rgbb"), cg::Rect(0, 0, 4, 1), "rg|"},
+        {"an empty rectangle draws nothing", {2, 1}, 1, painted(1, 1, "r"), cg::Rect(0, 0, 0, 1), "..|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cg::BitmapContext context(c.canvas, c.scale);
+        context.drawImage(*c.image, c.rect);
+        EXPECT_EQ(letters(*context.makeImage()), c.expected);
+    }
+}
+
+TEST(BitmapContext, AShrunkImageAveragesItsPixelsWithoutDarkeningByClearOnes) {
+    cg::BitmapContext context(cg::Size{1, 1});
+    context.drawImage(*painted(2, 2, "r.b."), cg::Rect(0, 0, 1, 1));
+    // Half covered, half red and half blue; the clear pixels lend no black.
+    auto px = context.makeImage()->pixelAt(0, 0);
+    EXPECT_TRUE(px.isApproximatelyEqual(cg::Color(0.5f, 0, 0.5f, 0.5f), 0.01f)) << px.red << " " << px.blue << " " << px.alpha;
 }
 
 TEST(BitmapContext, HasTheScaleItWasMadeWith) {

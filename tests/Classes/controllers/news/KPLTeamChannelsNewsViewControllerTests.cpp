@@ -104,6 +104,23 @@ TEST_F(KPLTeamChannelsNewsViewControllerTests, TheRememberedClubLoadsWithoutTheP
     EXPECT_EQ(KPLTeamChannelsNewsViewController::lastUsedTeam()->name(), "Hellas Verona");
 }
 
+TEST_F(KPLTeamChannelsNewsViewControllerTests, TheCrestIsFittedWholeIntoTheButtonsBox) {
+    // A crest twice as wide as high, red on the left and blue on the right.
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 96; ++x) pixels.insert(pixels.end(), {static_cast<std::uint8_t>(x < 48 ? 255 : 0), 0, static_cast<std::uint8_t>(x < 48 ? 0 : 255), 255});
+    }
+    auto team = KPLTeam::teamNamed("Hellas Verona");
+    team->setIcon(cg::Image::withPixels(96, 48, std::move(pixels)));
+    auto list = KPLTeamChannelsNewsViewController::init();
+    auto crest = list->newScaledBarButtonItemIconForTeam(team);
+    ASSERT_TRUE(crest);
+    EXPECT_EQ(crest->size(), (cg::Size{24, 12}));
+    // The whole crest, shrunk: both of its halves show.
+    EXPECT_EQ(crest->pixelAt(0, 0), cg::Color(1, 0, 0));
+    EXPECT_EQ(crest->pixelAt(crest->pixelWidth() - 1, crest->pixelHeight() - 1), cg::Color(0, 0, 1));
+}
+
 TEST_F(KPLTeamChannelsNewsViewControllerTests, AStoredIndexOutsideTheClubsIsNoClub) {
     storeIndex(40);
     EXPECT_FALSE(KPLTeamChannelsNewsViewController::lastUsedTeam());
