@@ -31,6 +31,11 @@ void playDevice(const Options& options) {
     ui::Screen::mainScreen().setScale(2.0);
 }
 
+// What commands warned of, on standard error, after `where` ("line 3", "--orientation landscape").
+void printWarnings(Session& session, const std::string& where) {
+    for (const auto& warning : session.takeWarnings()) std::cerr << "kpl: " << where << ": " << warning << "\n";
+}
+
 void printMessages(Session& session) {
     for (const auto& message : session.takeMessages()) {
         std::cout << message;
@@ -62,6 +67,7 @@ bool runScript(Session& session, std::istream& in, bool quiet, bool prompt) {
             std::cerr << "kpl: line " << number << ": " << result.error().localizedDescription() << "\n";
             ok = false;
         }
+        printWarnings(session, "line " + std::to_string(number));
         if (!command.spec().printsScreen) {
             printMessages(session);
         } else if (!quiet || command.name == "print") {
@@ -161,6 +167,7 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
         } else {
             if (options->orientation == Options::Orientation::Landscape) {
                 (void)session.run("rotate landscape");
+                printWarnings(session, "--orientation landscape");
             }
             if (!options->script) {
                 std::cout << session.screen() << std::flush;

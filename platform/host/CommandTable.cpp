@@ -61,9 +61,13 @@ std::vector<CommandSpec> makeTable() {
         {"search", Shape::Text, "TEXT", "type TEXT in the search field in front and tap its search button",
          [](Session& s, const Command& c) { return s.driver().search(c.text); }},
         {"rotate", Shape::Choice, "portrait|landscape", "turn the device",
-         [](Session& s, const Command& c) -> ns::Result<void> {
-             s.driver().rotate(c.text == "landscape" ? ui::InterfaceOrientation::LandscapeLeft
-                                                     : ui::InterfaceOrientation::Portrait);
+         [application](Session& s, const Command& c) -> ns::Result<void> {
+             if (!s.driver().rotate(c.text == "landscape" ? ui::InterfaceOrientation::LandscapeLeft
+                                                          : ui::InterfaceOrientation::Portrait)) {
+                 // As on the device, turning it is no fault: the screen in front just keeps its way.
+                 s.warn("the screen in front stays in " + std::string(ui::nameOf(application()->statusBarOrientation())) +
+                        ": it does not turn to " + c.text);
+             }
              return {};
          }},
         {"background", Shape::Seconds, "SECONDS", "the application goes to the background and stays there that long",

@@ -543,8 +543,8 @@ ns::Result<void> ScreenDriver::search(const std::string& text) {
     return {};
 }
 
-void ScreenDriver::rotate(ui::InterfaceOrientation orientation) {
-    ui::Application::sharedApplication()->rotateTo(orientation);
+bool ScreenDriver::rotate(ui::InterfaceOrientation orientation) {
+    return ui::Application::sharedApplication()->rotateTo(orientation);
 }
 
 }  // namespace host

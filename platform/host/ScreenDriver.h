@@ -53,7 +53,9 @@ public:
     // Types into the search field in front and taps its search button; with no field showing, a
     // search bar button is tapped first to bring one.
     ns::Result<void> search(const std::string& text);
-    void rotate(ui::InterfaceOrientation orientation);
+    // The person turns the device; returns whether the screen turned with it (a screen that keeps
+    // one orientation stays as it is).
+    bool rotate(ui::InterfaceOrientation orientation);
 
     // What the calls since the last take have to say besides their result (what a text matched).
     std::vector<std::string> takeNotes();

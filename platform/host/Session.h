@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/ManualClock.h"
@@ -61,6 +62,10 @@ public:
     // since the last take.
     void say(const std::string& line) { messages_.push_back(line); }
     std::vector<std::string> takeMessages();
+    // What commands have to say on standard error though they did not fail (a rotation the screen
+    // did not follow), one line each, since the last take.
+    void warn(const std::string& line) { warnings_.push_back(line); }
+    std::vector<std::string> takeWarnings() { return std::exchange(warnings_, {}); }
 
     ScreenDriver& driver() { return driver_; }
     ns::ManualClock& clock() { return clock_; }
@@ -70,6 +75,7 @@ private:
     ScreenDriver driver_;
     bool launched_ = false;
     std::vector<std::string> messages_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace host

@@ -22,6 +22,12 @@ std::vector<ViewController*>& live() {
     return controllers;
 }
 
+// Whether a presented controller covers the whole screen (sheets do not, on the tablet).
+bool coversTheScreen(const ViewController& presented) {
+    return presented.modalPresentationStyle() == ModalPresentationStyle::FullScreen ||
+           presented.modalPresentationStyle() == ModalPresentationStyle::CurrentContext || !isPad();
+}
+
 }  // namespace
 
 ViewController::ViewController(std::string nibName, std::string nibBundleName)
@@ -251,8 +257,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     presented_ = controller;
     controller->presenting_ = self;
     ViewController* covered = rootAncestor();
-    bool fullScreen = controller->modalPresentationStyle() == ModalPresentationStyle::FullScreen ||
-                      controller->modalPresentationStyle() == ModalPresentationStyle::CurrentContext || !isPad();
+    bool fullScreen = coversTheScreen(*controller);
     Window* window = covered->view_ ? covered->view_->window() : nullptr;
     auto& v = controller->view();
     if (window) {
@@ -265,6 +270,8 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         v->setFrame(frame);
         v->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
         window->addSubview(v);
+        // A screen that cannot be shown in the interface's orientation turns it as it prefers.
+        if (fullScreen) window->attemptRotationToDeviceOrientation();
     }
     if (fullScreen) covered->beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
@@ -320,13 +327,16 @@ void ViewController::finishDismissal(bool animated, std::function<void()> comple
         window->insertSubviewBelow(host, below.get());
         host->setFrame(window->applicationFrame());
     }
-    bool fullScreen = host != nullptr || presented->modalPresentationStyle() == ModalPresentationStyle::FullScreen || !isPad();
+    bool fullScreen = host != nullptr || coversTheScreen(*presented);
+    std::weak_ptr<ns::Object> weakWindow = window ? window->weak_from_this() : std::weak_ptr<ns::Object>();
     presented->beginAppearanceTransition(false, animated);
     if (fullScreen) covered->beginAppearanceTransition(true, animated);
-    auto finish = [self, presented, fullScreen, completion = std::move(completion)] {
+    auto finish = [self, presented, fullScreen, weakWindow, completion = std::move(completion)] {
         if (self->presented_ == presented) self->presented_.reset();
         presented->presenting_.reset();
         if (presented->view_) presented->view_->removeFromSuperview();
+        // The screen in front again may not be shown in the orientation the presentation had.
+        if (auto shown = std::static_pointer_cast<Window>(weakWindow.lock()); shown && fullScreen) shown->attemptRotationToDeviceOrientation();
         presented->endAppearanceTransition();
         if (fullScreen) self->rootAncestor()->endAppearanceTransition();
         if (completion) completion();
@@ -347,10 +357,30 @@ bool ViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation
 }
 
 bool ViewController::allowsRotationTo(InterfaceOrientation orientation) const {
-    if (Device::currentDevice()->systemMajorVersion() >= 6) {
-        return shouldAutorotate() && (supportedInterfaceOrientations() & maskOf(orientation)) != 0;
-    }
+    if (Device::currentDevice()->systemMajorVersion() >= 6) return shouldAutorotate() && supportsInterfaceOrientation(orientation);
     return shouldAutorotateToInterfaceOrientation(orientation);
+}
+
+bool ViewController::supportsInterfaceOrientation(InterfaceOrientation orientation) const {
+    if (Device::currentDevice()->systemMajorVersion() >= 6) return (supportedInterfaceOrientations() & maskOf(orientation)) != 0;
+    return shouldAutorotateToInterfaceOrientation(orientation);
+}
+
+ViewController* ViewController::fullScreenPresentation() {
+    if (presented_) {
+        if (coversTheScreen(*presented_)) return presented_.get();
+        if (ViewController* above = presented_->fullScreenPresentation()) return above;
+    }
+    for (const auto& child : children_) {
+        if (ViewController* found = child->fullScreenPresentation()) return found;
+    }
+    return nullptr;
+}
+
+ViewController* ViewController::frontFullScreenController() {
+    ViewController* front = this;
+    while (ViewController* above = front->fullScreenPresentation()) front = above;
+    return front;
 }
 
 InterfaceOrientation ViewController::interfaceOrientation() const {

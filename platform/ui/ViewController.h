@@ -139,6 +139,12 @@ public:
     // Whether the device may turn to `orientation` while this controller decides (system 6 rules
     // or system 5 rules after the device's version).
     bool allowsRotationTo(InterfaceOrientation orientation) const;
+    // Whether this controller can be shown in `orientation` at all (system 6: its supported mask,
+    // whatever `shouldAutorotate` answers; system 5: the per-orientation question).
+    bool supportsInterfaceOrientation(InterfaceOrientation orientation) const;
+    // The controller whose rotation rules hold while this one is a window's root: the front-most
+    // screen presented full screen by it, by a screen inside it or by such a presentation, else this.
+    ViewController* frontFullScreenController();
     InterfaceOrientation interfaceOrientation() const;
     virtual void willRotateToInterfaceOrientation(InterfaceOrientation, double /*duration*/) {}
     virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double /*duration*/) {}
@@ -167,6 +173,9 @@ private:
     void finishPresentation(bool animated, std::function<void()> completion);
     void finishDismissal(bool animated, std::function<void()> completion);
     ViewController* rootAncestor();
+    // The first full-screen presentation made by this controller, a child of it (depth first) or a
+    // sheet it presents; null when none.
+    ViewController* fullScreenPresentation();
 
     std::string nibName_;
     std::string nibBundleName_;

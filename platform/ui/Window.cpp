@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <vector>
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenPrinter.h"
@@ -79,19 +81,42 @@ void Window::runLayoutPass() {
     layingOut_ = false;
 }
 
+ViewController* Window::orientationController() const {
+    return rootViewController_ ? rootViewController_->frontFullScreenController() : nullptr;
+}
+
 bool Window::rotateTo(InterfaceOrientation orientation, double duration) {
     auto self = sharedAs<Window>();
-    auto app = Application::sharedApplication();
+    deviceOrientation_ = orientation;
     if (orientation == orientation_) return true;
-    auto root = rootViewController_;
-    if (root) {
-        ViewController* decider = root.get();
-        while (ViewController* p = decider->presentedViewController()) {
-            if (p == decider) break;
-            decider = p;
+    if (ViewController* decider = orientationController(); decider && !decider->allowsRotationTo(orientation)) return false;
+    turnInterfaceTo(orientation, duration);
+    return true;
+}
+
+void Window::attemptRotationToDeviceOrientation() {
+    auto self = sharedAs<Window>();
+    ViewController* decider = orientationController();
+    if (!decider) return;
+    if (!decider->supportsInterfaceOrientation(orientation_)) {
+        // The screen now in front cannot be shown this way: it turns the interface its own way.
+        std::vector<InterfaceOrientation> choices = {decider->preferredInterfaceOrientationForPresentation(), deviceOrientation_,
+                                                     InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
+                                                     InterfaceOrientation::LandscapeRight, InterfaceOrientation::PortraitUpsideDown};
+        for (InterfaceOrientation choice : choices) {
+            if (decider->supportsInterfaceOrientation(choice)) {
+                turnInterfaceTo(choice, 0);
+                return;
+            }
         }
-        if (!decider->allowsRotationTo(orientation)) return false;
+        return;
     }
+    if (deviceOrientation_ != orientation_ && decider->allowsRotationTo(deviceOrientation_)) turnInterfaceTo(deviceOrientation_, 0);
+}
+
+void Window::turnInterfaceTo(InterfaceOrientation orientation, double duration) {
+    auto app = Application::sharedApplication();
+    auto root = rootViewController_;
     InterfaceOrientation from = orientation_;
     if (root) root->performRotation(from, orientation, duration, 0);
     orientation_ = orientation;
@@ -106,7 +131,6 @@ bool Window::rotateTo(InterfaceOrientation orientation, double duration) {
         root->performRotation(from, orientation, duration, 1);
         root->performRotation(from, orientation, duration, 2);
     }
-    return true;
 }
 
 void Window::describe(ScreenDescription& out) const {

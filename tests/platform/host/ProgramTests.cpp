@@ -362,6 +362,39 @@ TEST_F(ProgramTests, TheTabletOnTheDemoFeeds) {
     EXPECT_FALSE(ns::contains(screen, "web page \"Welcome\"")) << screen;
 }
 
+TEST_F(ProgramTests, ThePhonesFullScreenPagesTurnWhileItsTabsStayUpright) {
+    launch();
+    // The tabs keep portrait, and say so.
+    std::string screen = run("rotate landscape");
+    EXPECT_TRUE(ns::hasPrefix(screen, "screen phone portrait 320x480\n")) << screen;
+    EXPECT_EQ(session_->takeWarnings(), std::vector<std::string>{"the screen in front stays in portrait: it does not turn to landscape"});
+    run("rotate portrait");
+    struct Case {
+        const char* name;
+        std::vector<std::string> open;
+        std::vector<std::string> close;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"album viewer", {"tab Photogalleries", "row 0 0"}, {"tap Done"}, "grid of 12 cells\n"},
+        {"carousel", {"tab Photogalleries", "row 0 0", "cell 0"}, {"back", "tap Done"}, "grid of 12 cells, paging"},
+        {"video page", {"tab Videos", "row 0 0"}, {"tap Done"}, "web page \"Highlights: Vigor Lucca 2-1 Real Aquila\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& line : c.open) run(line);
+        screen = run("rotate landscape");
+        EXPECT_TRUE(ns::hasPrefix(screen, "screen phone landscape-left 480x320\n")) << screen;
+        EXPECT_TRUE(ns::contains(screen, c.shows)) << screen;
+        EXPECT_TRUE(session_->takeWarnings().empty());
+        // Closed while the phone is held sideways: the tabs come back upright.
+        for (const auto& line : c.close) screen = run(line);
+        EXPECT_FALSE(ns::contains(screen, "modal")) << screen;
+        EXPECT_TRUE(ns::hasPrefix(screen, "screen phone portrait 320x480\n")) << screen;
+        run("rotate portrait");
+    }
+}
+
 TEST_F(ProgramTests, TheTabletRelaunchReopensTheContentsRowChosenLast) {
     tablet_ = true;
     struct Case {
@@ -404,11 +437,17 @@ TEST_F(ProgramTests, TheMagazineTabDownloadsOpensAndDeletesAnIssue) {
     EXPECT_TRUE(ns::contains(screen, "DOWNLOADED")) << screen;
     EXPECT_TRUE(cachedIssue("mag-2013-11"));
 
-    // The reader shows the document.
+    // The reader shows the document, in landscape though the phone is held upright, and keeps
+    // landscape when the phone turns; the list comes back upright.
     screen = run("row 0 0");
     EXPECT_TRUE(ns::contains(screen, "PDF document, 3 pages")) << screen;
+    EXPECT_TRUE(ns::hasPrefix(screen, "screen phone landscape-left 480x320\n")) << screen;
+    screen = run("rotate portrait");
+    EXPECT_TRUE(ns::hasPrefix(screen, "screen phone landscape-left 480x320\n")) << screen;
+    EXPECT_EQ(session_->takeWarnings(), std::vector<std::string>{"the screen in front stays in landscape-left: it does not turn to portrait"});
     screen = run("tap Done");
     EXPECT_FALSE(ns::contains(screen, "PDF document")) << screen;
+    EXPECT_TRUE(ns::hasPrefix(screen, "screen phone portrait 320x480\n")) << screen;
 
     // Deleted from the row's action sheet.
     screen = run("accessory 0 0");

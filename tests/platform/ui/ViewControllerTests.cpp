@@ -198,6 +198,68 @@ TEST_F(ViewControllerTests, RotationFollowsTheSystemVersionsRules) {
     EXPECT_TRUE(Application::sharedApplication()->rotateTo(InterfaceOrientation::LandscapeRight));
 }
 
+TEST_F(ViewControllerTests, TheScreenPresentedInFrontDecidesTheOrientation) {
+    struct Policy : ViewController {
+        InterfaceOrientationMask mask = kInterfaceOrientationMaskPortrait;
+        InterfaceOrientation preferred = InterfaceOrientation::Portrait;
+        bool autorotates = true;
+        InterfaceOrientationMask supportedInterfaceOrientations() const override { return mask; }
+        InterfaceOrientation preferredInterfaceOrientationForPresentation() const override { return preferred; }
+        bool shouldAutorotate() const override { return autorotates; }
+    };
+    struct Case {
+        const char* name;
+        InterfaceOrientationMask mask;  // of the presented screen
+        InterfaceOrientation preferred;
+        bool heldSidewaysBefore;  // the device turned to landscape before the screen opened
+        InterfaceOrientation shownIn;
+        InterfaceOrientation turnedTo;
+        bool follows;  // whether the screen turns with the device then
+    };
+    const Case cases[] = {
+        {"a screen that turns", kInterfaceOrientationMaskAllButUpsideDown, InterfaceOrientation::Portrait, false,
+         InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight, true},
+        {"a landscape-only screen", kInterfaceOrientationMaskLandscape, InterfaceOrientation::LandscapeLeft, false,
+         InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait, false},
+        {"a screen that turns, opened with the device held sideways", kInterfaceOrientationMaskAllButUpsideDown,
+         InterfaceOrientation::Portrait, true, InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait, true},
+    };
+    auto app = Application::sharedApplication();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A portrait-only tab bar; the screen is presented by the list inside one of its tabs.
+        auto list = make("List");
+        struct PortraitTabs : TabBarController {
+            InterfaceOrientationMask supportedInterfaceOrientations() const override { return kInterfaceOrientationMaskPortrait; }
+            bool shouldAutorotate() const override { return false; }
+        };
+        auto root = std::make_shared<PortraitTabs>();
+        root->setViewControllers({NavigationController::initWithRootViewController(list)});
+        show(root);
+        if (c.heldSidewaysBefore) {
+            EXPECT_FALSE(app->rotateTo(InterfaceOrientation::LandscapeLeft));
+        }
+        EXPECT_EQ(window->orientation(), InterfaceOrientation::Portrait);
+
+        auto presented = std::make_shared<Policy>();
+        presented->mask = c.mask;
+        presented->preferred = c.preferred;
+        list->presentViewController(presented, false);
+        EXPECT_EQ(window->orientation(), c.shownIn);
+        EXPECT_EQ(window->bounds().size, isPortrait(c.shownIn) ? (cg::Size{320, 480}) : (cg::Size{480, 320}));
+        EXPECT_EQ(app->rotateTo(c.turnedTo), c.follows);
+        EXPECT_EQ(window->orientation(), c.follows ? c.turnedTo : c.shownIn);
+
+        // Back to the tabs, which turn the interface back to portrait.
+        list->dismissViewControllerAnimated(false);
+        EXPECT_EQ(window->orientation(), InterfaceOrientation::Portrait);
+        EXPECT_EQ(window->bounds().size, (cg::Size{320, 480}));
+        EXPECT_FALSE(app->rotateTo(InterfaceOrientation::LandscapeLeft));
+        app->rotateTo(InterfaceOrientation::Portrait);
+        window->setRootViewController(nullptr);
+    }
+}
+
 TEST_F(ViewControllerTests, SplitViewHidesTheMasterInPortraitAndShowsItInItsPopover) {
     Device::currentDevice()->setUserInterfaceIdiom(UserInterfaceIdiom::Pad);
     struct Delegate : SplitViewControllerDelegate {
