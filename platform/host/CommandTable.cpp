@@ -9,6 +9,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/ScreenPrinter.h"
 
 namespace host {
 namespace {
@@ -33,6 +35,12 @@ ns::Value settingValue(const std::string& text) {
     return ns::Value(text);
 }
 
+// What the general pasteboard holds, as `pasteboard` prints it.
+std::string pasteboardText() {
+    const auto& text = ui::Pasteboard::generalPasteboard()->string();
+    return text ? "pasteboard: " + ui::ScreenDescription::quote(*text) : "the pasteboard is empty";
+}
+
 std::vector<CommandSpec> makeTable() {
     using Shape = ArgumentShape;
     auto application = [] { return ui::Application::sharedApplication(); };
@@ -46,6 +54,8 @@ std::vector<CommandSpec> makeTable() {
          [](Session& s, const Command& c) { return s.driver().tapRow(c.indices[0], c.indices[1]); }},
         {"accessory", Shape::Indices, "SECTION ROW", "tap the accessory button of that row of the table in front",
          [](Session& s, const Command& c) { return s.driver().tapAccessory(c.indices[0], c.indices[1]); }},
+        {"hold", Shape::Indices, "SECTION ROW", "long press that row of the table in front: its menu shows (then tap Copy)",
+         [](Session& s, const Command& c) { return s.driver().holdRow(c.indices[0], c.indices[1]); }},
         {"more", Shape::None, "", "tap the last row of the table in front (the row that loads the next page)",
          [](Session& s, const Command&) { return s.driver().tapLastRow(); }},
         {"cell", Shape::Indices, "N", "tap cell N (from 0) of the grid in front, brought into view first",
@@ -104,6 +114,12 @@ std::vector<CommandSpec> makeTable() {
              s.clock().advance(c.seconds);
              return {};
          }},
+        {"pasteboard", Shape::None, "", "print what the pasteboard holds (what Copy put there)",
+         [](Session& s, const Command&) -> ns::Result<void> {
+             s.say(pasteboardText());
+             return {};
+         },
+         false},
         {"print", Shape::None, "", "print the screen (also with --quiet)",
          [](Session&, const Command&) -> ns::Result<void> { return {}; }},
         {"help", Shape::None, "", "list the commands",

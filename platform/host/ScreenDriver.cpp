@@ -367,8 +367,11 @@ ns::Result<void> ScreenDriver::tap(const std::string& text) {
 
 namespace {
 
-// The row of the front-most table, scrolled into view, tapped on its body or its accessory button.
-ns::Result<void> tapRowOfFrontTable(int section, int row, bool accessory) {
+enum class RowTouch { Tap, Accessory, Hold };
+
+// The row of the front-most table, scrolled into view, tapped on its body or its accessory button,
+// or held.
+ns::Result<void> touchRowOfFrontTable(int section, int row, RowTouch touch) {
     auto touchable = touchableWindow();
     if (!touchable) return touchable.error();
     ui::Window* window = *touchable;
@@ -380,17 +383,27 @@ ns::Result<void> tapRowOfFrontTable(int section, int row, bool accessory) {
     }
     ui::IndexPath indexPath{section, row};
     table->scrollToRowAtIndexPath(indexPath, ui::TableViewScrollPosition::None, false);
-    if (accessory ? !table->simulateTapOnAccessory(indexPath) : !table->simulateTapOnRow(indexPath)) {
-        return notFound(name + (accessory ? " has no accessory button" : " cannot be tapped"));
+    switch (touch) {
+        case RowTouch::Tap:
+            if (!table->simulateTapOnRow(indexPath)) return notFound(name + " cannot be tapped");
+            break;
+        case RowTouch::Accessory:
+            if (!table->simulateTapOnAccessory(indexPath)) return notFound(name + " has no accessory button");
+            break;
+        case RowTouch::Hold:
+            if (!table->simulateLongPressOnRow(indexPath)) return notFound(name + " has no menu");
+            break;
     }
     return {};
 }
 
 }  // namespace
 
-ns::Result<void> ScreenDriver::tapRow(int section, int row) { return tapRowOfFrontTable(section, row, false); }
+ns::Result<void> ScreenDriver::tapRow(int section, int row) { return touchRowOfFrontTable(section, row, RowTouch::Tap); }
 
-ns::Result<void> ScreenDriver::tapAccessory(int section, int row) { return tapRowOfFrontTable(section, row, true); }
+ns::Result<void> ScreenDriver::tapAccessory(int section, int row) { return touchRowOfFrontTable(section, row, RowTouch::Accessory); }
+
+ns::Result<void> ScreenDriver::holdRow(int section, int row) { return touchRowOfFrontTable(section, row, RowTouch::Hold); }
 
 ns::Result<void> ScreenDriver::tapLastRow() {
     auto touchable = touchableWindow();

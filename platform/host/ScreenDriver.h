@@ -36,6 +36,9 @@ public:
     // The row of the table in front, scrolled into view first.
     ns::Result<void> tapRow(int section, int row);
     ns::Result<void> tapAccessory(int section, int row);
+    // A long press on the row of the table in front, scrolled into view first: its edit menu shows
+    // (an error when the row has none).
+    ns::Result<void> holdRow(int section, int row);
     // The last row of the table in front (where a paged list keeps its "more" row).
     ns::Result<void> tapLastRow();
     // Cell `index` of the grid in front (a ui::CellGrid), brought into view first.

@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/ui/MenuController.h"
 #include "platform/ui/ScreenPrinter.h"
 
 namespace ui {
@@ -244,6 +245,7 @@ void TableView::tile() {
 
 void TableView::reloadData() {
     auto keep = weak_from_this().lock();
+    hideMenuOfRows();
     loaded_ = true;
     dropAllCells();
     selected_.reset();
@@ -417,6 +419,7 @@ bool TableView::simulateTapOnRow(IndexPath ip) {
     auto keep = weak_from_this().lock();
     auto cell = cellForRowAtIndexPath(ip);
     if (!cell || !allowsSelection_ || isHidden() || !isUserInteractionEnabled()) return false;
+    hideMenuOfRows();
     auto del = tableDelegate();
     bool highlight = !del || del->tableViewShouldHighlightRowAtIndexPath(*this, ip);
     if (highlight) cell->setHighlighted(true, false);
@@ -435,6 +438,35 @@ bool TableView::simulateTapOnRow(IndexPath ip) {
     selectRowAtIndexPath(target, false, TableViewScrollPosition::None);
     if (del) del->tableViewDidSelectRowAtIndexPath(*this, *target);
     return true;
+}
+
+bool TableView::simulateLongPressOnRow(IndexPath ip) {
+    auto keep = weak_from_this().lock();
+    auto cell = cellForRowAtIndexPath(ip);
+    auto del = tableDelegate();
+    if (!cell || !del || isHidden() || !isUserInteractionEnabled()) return false;
+    if (!del->tableViewShouldShowMenuForRowAtIndexPath(*this, ip)) return false;
+    std::vector<MenuController::Item> items;
+    std::weak_ptr<ns::Object> weak = weak_from_this();
+    for (const auto& edit : standardEditActions()) {
+        if (!del->tableViewCanPerformAction(*this, edit.action, ip)) continue;
+        items.push_back({edit.title, [weak, action = std::string(edit.action), ip] {
+                             auto table = std::static_pointer_cast<TableView>(weak.lock());
+                             if (!table) return;
+                             if (auto d = table->tableDelegate()) d->tableViewPerformAction(*table, action, ip);
+                         }});
+    }
+    if (items.empty()) return false;
+    auto menu = MenuController::sharedMenuController();
+    menu->showMenu(std::move(items), cell->bounds(), *cell);
+    menuShownForRows_ = menu->isMenuVisible();
+    return menuShownForRows_;
+}
+
+void TableView::hideMenuOfRows() {
+    if (!menuShownForRows_) return;
+    menuShownForRows_ = false;
+    MenuController::sharedMenuController()->hideMenu();
 }
 
 bool TableView::simulateTapOnAccessory(IndexPath ip) {

@@ -5,7 +5,8 @@
 // (the delegate's, else the default height when there is a title or a view, else 0), row heights
 // (the delegate's, else `rowHeight`), cells made only for the rows visible in the bounds and reused
 // by identifier, floating section headers in the plain style, single selection with the will/did
-// select and deselect calls, programmatic selection without delegate calls, reloading all or some
+// select and deselect calls, programmatic selection without delegate calls, a row's edit menu on a
+// long press (the delegate's should-show, can-perform and perform calls), reloading all or some
 // rows and sections, the geometry queries and scrolling to a row.
 // Differs: visible cells are updated at once whenever the offset, the frame or the data change
 // (not at the next layout pass); row insertions and deletions reload the whole table.
@@ -51,6 +52,11 @@ public:
     virtual std::optional<IndexPath> tableViewWillDeselectRowAtIndexPath(TableView&, IndexPath indexPath) { return indexPath; }
     virtual void tableViewDidDeselectRowAtIndexPath(TableView&, IndexPath) {}
     virtual void tableViewAccessoryButtonTappedForRowWithIndexPath(TableView&, IndexPath) {}
+    // The edit menu of a row, which a long press shows: whether the row has one, which standard
+    // edit actions it offers (by the action's name, "copy:"), and performing one.
+    virtual bool tableViewShouldShowMenuForRowAtIndexPath(TableView&, IndexPath) { return false; }
+    virtual bool tableViewCanPerformAction(TableView&, const std::string& /*action*/, IndexPath) { return false; }
+    virtual void tableViewPerformAction(TableView&, const std::string& /*action*/, IndexPath) {}
 };
 
 enum class TableViewStyle { Plain = 0, Grouped = 1 };
@@ -136,6 +142,10 @@ public:
     // selection, did-select. Returns false when the row is not visible or selection is off.
     bool simulateTapOnRow(IndexPath indexPath);
     bool simulateTapOnAccessory(IndexPath indexPath);
+    // A finger holds a visible row: when the delegate gives the row a menu with at least one
+    // action it can perform, the edit menu (ui::MenuController) shows them over the row, and a tap
+    // on one has the delegate perform it. Returns whether a menu shows.
+    bool simulateLongPressOnRow(IndexPath indexPath);
 
     void layoutSubviews() override;
     void describe(ScreenDescription& out) const override;
@@ -162,6 +172,8 @@ private:
     void dropAllCells();
     std::shared_ptr<View> makeTitleView(const std::string& title, bool header) const;
     bool containsRow(IndexPath indexPath) const;
+    // Hides the edit menu when this table showed it.
+    void hideMenuOfRows();
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -184,6 +196,7 @@ private:
     std::map<int, std::shared_ptr<View>> shownFooters_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
     std::optional<IndexPath> selected_;
+    bool menuShownForRows_ = false;
 };
 
 }  // namespace ui

@@ -138,9 +138,9 @@ public:
     std::optional<cg::Float> tableViewHeightForFooterInSection(ui::TableView&, int section) override;
     std::optional<cg::Float> tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
     // The copy menu: every row offers it, only copying is allowed, and it copies the line's text.
-    bool tableViewShouldShowMenuForRowAtIndexPath(ui::TableView&, ui::IndexPath) { return true; }
-    bool tableViewCanPerformAction(ui::TableView&, const std::string& action, ui::IndexPath) { return action == "copy:"; }
-    void tableViewPerformAction(ui::TableView&, const std::string& action, ui::IndexPath indexPath);
+    bool tableViewShouldShowMenuForRowAtIndexPath(ui::TableView&, ui::IndexPath) override { return true; }
+    bool tableViewCanPerformAction(ui::TableView&, const std::string& action, ui::IndexPath) override { return action == "copy:"; }
+    void tableViewPerformAction(ui::TableView&, const std::string& action, ui::IndexPath indexPath) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
 
     // --- The screen's life ---

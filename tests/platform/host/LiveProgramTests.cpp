@@ -22,6 +22,24 @@ protected:
     }
 };
 
+TEST_F(LiveProgramTests, ACommentaryLineIsCopiedFromItsMenu) {
+    launch();
+    run("tab Results");
+    run("tap Live");
+    run("tap Vigor Lucca");
+    run("pasteboard");
+    EXPECT_EQ(session_->takeMessages(), std::vector<std::string>{"the pasteboard is empty"});
+
+    std::string screen = run("hold 0 0");
+    EXPECT_TRUE(ns::contains(screen, "\nmenu: [Copy]\n")) << screen;
+    screen = run("tap Copy");
+    EXPECT_FALSE(ns::contains(screen, "menu:")) << screen;
+    run("pasteboard");
+    // The line as text: its minute, then what happened.
+    EXPECT_EQ(session_->takeMessages(),
+              std::vector<std::string>{"pasteboard: \"58′ Stefano Bruni runs down the wing, his cross is blocked.\""});
+}
+
 TEST_F(LiveProgramTests, AMatchFollowedLiveUpdatesItselfAndItsListMarksTheChange) {
     launch();
     run("tab Results");

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
+#include "platform/ui/MenuController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
 namespace table_view_tests {
@@ -144,6 +147,66 @@ TEST_F(TableViewTests, ARowSelectedBeforeTheFirstLoadStaysSelected) {
     fresh->setDataSource(source);
     fresh->selectRowAtIndexPath(IndexPath{1, 2}, false, TableViewScrollPosition::None);
     EXPECT_FALSE(fresh->indexPathForSelectedRow());
+}
+
+TEST_F(TableViewTests, ALongPressShowsTheRowsMenuOfWhatTheDelegateCanPerform) {
+    struct Menus : Source {
+        bool showsMenu = true;
+        std::set<std::string> allowed;
+        std::vector<std::string> performed;
+        bool tableViewShouldShowMenuForRowAtIndexPath(TableView&, IndexPath) override { return showsMenu; }
+        bool tableViewCanPerformAction(TableView&, const std::string& action, IndexPath) override { return allowed.count(action) != 0; }
+        void tableViewPerformAction(TableView&, const std::string& action, IndexPath ip) override {
+            performed.push_back(action + " " + ip.description());
+        }
+    };
+    struct Case {
+        const char* name;
+        bool showsMenu;
+        std::set<std::string> allowed;
+        std::vector<std::string> titles;  // of the menu shown; none: no menu
+    };
+    const Case cases[] = {
+        {"copy only", true, {"copy:"}, {"Copy"}},
+        {"in the platform's order", true, {"paste:", "copy:", "cut:"}, {"Cut", "Copy", "Paste"}},
+        {"a row without a menu", false, {"copy:"}, {}},
+        {"a menu with nothing to do", true, {"print:"}, {}},
+    };
+    auto window = std::make_shared<Window>(cg::Rect(0, 0, 320, 480));
+    table->setFrame(cg::Rect(0, 0, 320, 400));
+    window->addSubview(table);
+    auto menus = std::make_shared<Menus>();
+    table->setDataSource(menus);
+    table->setDelegate(menus);
+    table->reloadData();
+    auto menu = MenuController::sharedMenuController();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        menus->showsMenu = c.showsMenu;
+        menus->allowed = c.allowed;
+        EXPECT_EQ(table->simulateLongPressOnRow({0, 1}), !c.titles.empty());
+        EXPECT_EQ(menu->itemTitles(), c.titles);
+        EXPECT_TRUE(menus->performed.empty());
+        menu->hideMenu();
+    }
+
+    // A tap on a command performs it on the row held, and the menu goes.
+    menus->showsMenu = true;
+    menus->allowed = {"copy:"};
+    ASSERT_TRUE(table->simulateLongPressOnRow({1, 0}));
+    auto parts = window->subviews().back()->tapParts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].name, "Copy");
+    EXPECT_TRUE(parts[0].tap());
+    EXPECT_EQ(menus->performed, std::vector<std::string>{"copy: 1.0"});
+    EXPECT_FALSE(menu->isMenuVisible());
+    // Tapping a row, or the table leaving the window, takes the menu away too.
+    ASSERT_TRUE(table->simulateLongPressOnRow({1, 0}));
+    table->simulateTapOnRow({0, 0});
+    EXPECT_FALSE(menu->isMenuVisible());
+    ASSERT_TRUE(table->simulateLongPressOnRow({1, 0}));
+    table->removeFromSuperview();
+    EXPECT_FALSE(menu->isMenuVisible());
 }
 
 TEST_F(TableViewTests, ReloadingRowsAsksAgainForThoseCellsOnly) {

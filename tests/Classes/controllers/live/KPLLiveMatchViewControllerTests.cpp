@@ -16,6 +16,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/Window.h"
@@ -311,7 +312,9 @@ TEST_F(KPLLiveMatchViewControllerTests, RowsTakeTheirHeightFromTheMeasuredTextAn
     EXPECT_EQ(cell->timeLabel()->text(), "ℹ");
     EXPECT_EQ(cell->titleLabel()->frame().height(), static_cast<cg::Float>(line->layoutTextHeight()));
 
-    // The copy menu copies the line as text.
+    // The copy menu copies the line as text; a long press on a line offers it, and only it.
+    ASSERT_TRUE(table()->simulateLongPressOnRow({0, 0}));
+    EXPECT_EQ(ui::MenuController::sharedMenuController()->itemTitles(), std::vector<std::string>{"Copy"});
     EXPECT_TRUE(screen->tableViewCanPerformAction(*table(), "copy:", {0, 0}));
     EXPECT_FALSE(screen->tableViewCanPerformAction(*table(), "paste:", {0, 0}));
     screen->tableViewPerformAction(*table(), "copy:", {1, 0});
