@@ -1,5 +1,6 @@
 #include "platform/net/Reachability.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -118,6 +119,20 @@ NetworkStatus Reachability::simulatedStatus() {
     Mode& m = mode();
     std::lock_guard lock(m.mutex);
     return m.simulated;
+}
+
+bool Reachability::isNetworkReachable() {
+    std::vector<std::shared_ptr<Reachability>> watchers;
+    {
+        Mode& m = mode();
+        std::lock_guard lock(m.mutex);
+        if (!m.system) return m.simulated != NetworkStatus::NotReachable;
+        for (const auto& weak : m.watchers) {
+            if (auto watcher = weak.lock()) watchers.push_back(std::move(watcher));
+        }
+    }
+    // Released outside the lock: the last reference to a watcher may go here.
+    return std::ranges::all_of(watchers, [](const auto& w) { return !w->isNotifierRunning() || w->isReachable(); });
 }
 
 void Reachability::setUsesSystemNetwork(bool usesSystem) {

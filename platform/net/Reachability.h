@@ -48,6 +48,10 @@ public:
     NetworkStatus currentReachabilityStatus() const { return status_.load(); }
     bool isReachable() const { return currentReachabilityStatus() != NetworkStatus::NotReachable; }
 
+    // Whether the device's network is up now, so that no change is to be awaited: the simulated
+    // status; with the system backend, every running watcher reaching its host (none running: up).
+    static bool isNetworkReachable();
+
     // The simulated status (and mode); posts for running watchers whose status changes.
     static void setSimulatedStatus(NetworkStatus status);
     static NetworkStatus simulatedStatus();

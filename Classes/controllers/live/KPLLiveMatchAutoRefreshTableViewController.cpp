@@ -1,6 +1,7 @@
 #include "Classes/controllers/live/KPLLiveMatchAutoRefreshTableViewController.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
 
 KPLLiveMatchAutoRefreshTableViewController::~KPLLiveMatchAutoRefreshTableViewController() {
     unregisterFromUserDefaultsNotifications();
@@ -121,5 +122,10 @@ void KPLLiveMatchAutoRefreshTableViewController::didFinishLoadingContents() {
 void KPLLiveMatchAutoRefreshTableViewController::didFailLoadingContentsWithError(
     const std::optional<ns::Error>& error) {
     KPLLoadingTableViewController::didFailLoadingContentsWithError(error);
-    if (!isNetworkContentsLoadingError(error)) setAutoRefreshEnabled(shouldPerformAutoRefresh());
+    // After a network error the reload comes when the network is back; a device whose network is
+    // up now (the server reset, cut or dripped its answer) hears no such change, so the timer is
+    // armed again rather than leaving the screen stale.
+    if (!isNetworkContentsLoadingError(error) || net::Reachability::isNetworkReachable()) {
+        setAutoRefreshEnabled(shouldPerformAutoRefresh());
+    }
 }

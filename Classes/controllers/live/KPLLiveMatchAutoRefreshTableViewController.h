@@ -2,8 +2,9 @@
 // KPLLiveMatchAutoRefreshTableViewController: the base of the screens that follow live matches. To
 // the loading table screen it adds a one-shot timer, armed at the end of each load at the interval
 // the user chose in the device's Settings, that reloads the screen (reason 4); a firing while the
-// screen is not displayed leaves the reload due at its next appearance. Subclasses say whether
-// refreshing makes sense by narrowing shouldPerformAutoRefresh.
+// screen is not displayed leaves the reload due at its next appearance. A load that fails with a
+// network error while the device's network is down leaves the timer off: the reload comes when the
+// network is back. Subclasses say whether refreshing makes sense by narrowing shouldPerformAutoRefresh.
 //
 // Main thread only. The timer holds the screen weakly: a screen that goes away disarms it.
 #include <cstdint>

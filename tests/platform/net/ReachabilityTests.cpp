@@ -37,6 +37,7 @@ TEST_F(ReachabilityTest, TheSimulatedStatusPostsForRunningWatchersWhoseStatusCha
     Reachability::setSimulatedStatus(NetworkStatus::NotReachable);
     EXPECT_EQ(running->currentReachabilityStatus(), NetworkStatus::NotReachable);
     EXPECT_EQ(stopped->currentReachabilityStatus(), NetworkStatus::NotReachable);
+    EXPECT_FALSE(Reachability::isNetworkReachable());
     ASSERT_TRUE(runUntilIdle());
     using Post = std::pair<std::string, NetworkStatus>;
     EXPECT_EQ(posts, (std::vector<Post>{{"feeds.example.test", NetworkStatus::NotReachable}}));
@@ -47,6 +48,7 @@ TEST_F(ReachabilityTest, TheSimulatedStatusPostsForRunningWatchersWhoseStatusCha
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(posts.size(), 1u);
     EXPECT_TRUE(running->isReachable());
+    EXPECT_TRUE(Reachability::isNetworkReachable());
 }
 
 TEST_F(ReachabilityTest, TheSystemBackendFindsWhetherAHostIsRoutable) {
@@ -62,8 +64,11 @@ TEST_F(ReachabilityTest, TheSystemBackendFindsWhetherAHostIsRoutable) {
     using Post = std::pair<std::string, NetworkStatus>;
     EXPECT_EQ(posts, (std::vector<Post>{{"127.0.0.1", NetworkStatus::ReachableViaWiFi}}));
     EXPECT_FALSE(broadcast->isReachable());
-    loopback->stopNotifier();
+    // One running watcher that cannot reach its host is enough to wait for a change.
+    EXPECT_FALSE(Reachability::isNetworkReachable());
     broadcast->stopNotifier();
+    EXPECT_TRUE(Reachability::isNetworkReachable());
+    loopback->stopNotifier();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Classes/services/KPLParameters.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Window.h"
@@ -163,25 +164,35 @@ TEST_F(KPLLiveMatchAutoRefreshTests, AFiringWhileHiddenReloadsAtTheNextAppearanc
     EXPECT_FALSE(screen->willAutoRefresh());
 }
 
-TEST_F(KPLLiveMatchAutoRefreshTests, AFailedReloadRearmsUnlessTheNetworkFailed) {
+TEST_F(KPLLiveMatchAutoRefreshTests, AFailedReloadRearmsUnlessTheDevicesNetworkIsDown) {
     struct Case {
         const char* name;
         std::optional<ns::Error> error;
+        net::NetworkStatus network;
         bool rearmed;
     };
+    const ns::Error notConnected(ns::kURLErrorDomain, ns::kURLErrorNotConnectedToInternet);
+    const ns::Error reset(ns::kURLErrorDomain, ns::kURLErrorNetworkConnectionLost);
     const std::vector<Case> cases = {
-        {"no connection", ns::Error(ns::kURLErrorDomain, ns::kURLErrorNotConnectedToInternet), false},
-        {"undecodable answer", ns::Error("KPLTestDomain", 1), true},
-        {"no error", std::nullopt, true},
+        {"no connection, network down", notConnected, net::NetworkStatus::NotReachable, false},
+        {"reset by the server, network down", reset, net::NetworkStatus::NotReachable, false},
+        // The server failed, not the device: no change of the network would ever reload it.
+        {"reset by the server, network up", reset, net::NetworkStatus::ReachableViaWiFi, true},
+        {"timed out, network up", ns::Error(ns::kURLErrorDomain, ns::kURLErrorTimedOut),
+         net::NetworkStatus::ReachableViaWiFi, true},
+        {"undecodable answer", ns::Error("KPLTestDomain", 1), net::NetworkStatus::NotReachable, true},
+        {"no error", std::nullopt, net::NetworkStatus::NotReachable, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         fresh();
         setFrequency(ns::Value(1));
         showLoaded();
         advance(60);
         runUntilIdle();
         ASSERT_EQ(screen->loads.size(), 2u);
+        net::Reachability::setSimulatedStatus(c.network);
         screen->didFailLoadingContentsWithError(c.error);
         EXPECT_EQ(screen->autoRefreshTimer() != nullptr, c.rearmed);
     }

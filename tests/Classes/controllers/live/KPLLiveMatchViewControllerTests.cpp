@@ -215,6 +215,21 @@ TEST_F(KPLLiveMatchViewControllerTests, AFailedReloadKeepsTheCommentaryAndTheOld
     EXPECT_TRUE(contains(out, "row 0 0")) << out;
 }
 
+TEST_F(KPLLiveMatchViewControllerTests, AnUpdateResetByTheServerIsTriedAgainAtTheNextInterval) {
+    ns::UserDefaults::standardUserDefaults()->setInteger(KPLLiveMatchAutoRefreshFrequency30Seconds,
+                                                       KPLSettingsPreferenceLiveMatchAutoRefreshFrequency);
+    show();
+    answerWith("match_initial.json");
+    advance(30);
+    // The device's network stays up: the server broke the connection off.
+    answer(FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost));
+    ASSERT_TRUE(screen->autoRefreshTimer());
+    advance(30);
+    const std::string url = answerWith("match_update_1.json");
+    EXPECT_TRUE(contains(url, "data_cronaca=")) << url;
+    EXPECT_TRUE(contains(printed(), "\"1 - 1\"")) << printed();
+}
+
 TEST_F(KPLLiveMatchViewControllerTests, AFailedFirstLoadShowsTheErrorInsteadOfTheTable) {
     show();
     answer(FakeURLProtocol::Answer::failure(ns::kURLErrorNotConnectedToInternet));
