@@ -18,5 +18,8 @@ namespace KPLAdditions {
 ns::Error noResultsError();
 // Code 22; the message as the localized description, or no user info at all for a nil message.
 ns::Error genericErrorWithLocalizedMessage(const std::optional<std::string>& message);
+// Code 22 saying that the server's answer could not be read (the "KP&L" text "UNREADABLE_ANSWER"):
+// a feed's answer that is not the document asked for, told apart from one that lists nothing.
+ns::Error unreadableAnswerError();
 
 }  // namespace KPLAdditions

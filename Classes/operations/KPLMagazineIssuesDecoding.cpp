@@ -5,11 +5,12 @@
 
 namespace KPLMagazineIssuesDecoding {
 
-std::optional<Issues> issuesFromXMLData(const ns::Data& data) {
+ns::Result<std::optional<Issues>> issuesFromXMLData(const ns::Data& data) {
     auto document = xml::Document::fromData(data);
-    if (!document.ok()) return std::nullopt;
+    if (!document.ok()) return document.error();
+    if (document->rootElement().name() != "vqs") return ns::Error(xml::kXMLDocumentErrorDomain, xml::kXMLDocumentErrorMalformed);
     auto nodes = document->nodesForXPath("/vqs/magazines/magazine");
-    if (!nodes.ok() || nodes->empty()) return std::nullopt;
+    if (!nodes.ok() || nodes->empty()) return std::optional<Issues>();
     auto formatter = KPLMagazineIssue::XMLNodeDateFormatter();
     Issues issues;
     for (const auto& node : *nodes) {
@@ -18,7 +19,7 @@ std::optional<Issues> issuesFromXMLData(const ns::Data& data) {
         if (!issue->code() || !KPLMagazineIssue::isValidIssueCode(*issue->code())) continue;
         issues.push_back(std::move(issue));
     }
-    return issues;
+    return std::optional<Issues>(std::move(issues));
 }
 
 }  // namespace KPLMagazineIssuesDecoding

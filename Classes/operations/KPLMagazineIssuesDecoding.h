@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/Models/MagazineIssue/KPLMagazineIssue.h"
+#include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 
 namespace KPLMagazineIssuesDecoding {
@@ -14,7 +15,8 @@ namespace KPLMagazineIssuesDecoding {
 using Issues = std::vector<std::shared_ptr<KPLMagazineIssue>>;
 
 // The issues of the nodes of "/vqs/magazines/magazine" (one date formatter for the page); nil when
-// the body is no XML or holds no such node, an empty array when every node was dropped.
-std::optional<Issues> issuesFromXMLData(const ns::Data& data);
+// the list holds no such node, an empty array when every node was dropped; an error when the body
+// is not the list at all (not XML, or another root than "vqs").
+ns::Result<std::optional<Issues>> issuesFromXMLData(const ns::Data& data);
 
 }  // namespace KPLMagazineIssuesDecoding

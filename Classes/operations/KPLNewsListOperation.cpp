@@ -12,10 +12,15 @@ KPLNews::NewsArray KPLNewsListOperation::newsArrayFromItems(const std::vector<xm
 }
 
 void KPLNewsListOperation::main() {
-    if (isCancelled() || XMLData_.empty()) return;
-
+    if (isCancelled()) return;
     auto document = xml::Document::fromData(XMLData_);
-    if (!document.ok() || isCancelled()) return;
+    if (isCancelled()) return;
+    // Not the articles feed at all (an empty body, an error page, a cut answer): told apart from a
+    // page without news.
+    if (!document.ok() || document->rootElement().name() != "kpl") {
+        unreadable_ = true;
+        return;
+    }
 
     auto items = document->nodesForXPath("/kpl/articles/article");
     if (isCancelled() || !items.ok() || items->empty()) return;

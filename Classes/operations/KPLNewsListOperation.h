@@ -3,7 +3,8 @@
 // The owner sets `XMLData`, adds the operation to its decoding queue and, once it has finished, reads
 // `groupedNews` and `ungroupedNews` (on the main thread, dropping the result of a cancelled
 // operation). Bad or empty data, a document that does not parse, an answer without articles and a
-// cancellation all leave both outputs nil.
+// cancellation all leave both outputs nil; `isUnreadable` tells an answer that is not the articles
+// feed at all (empty, not XML, another root) from one that lists no article.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     // has decoded at least one article. Read them once the operation has finished.
     const std::optional<KPLNews::NewsArray>& ungroupedNews() const { return ungroupedNews_; }
     const std::optional<KPLNewsGroups>& groupedNews() const { return groupedNews_; }
+    // The answer was empty, did not parse, or its root is not "kpl".
+    bool isUnreadable() const { return unreadable_; }
 
     // One item per "article" element, in order; elements that give no item are skipped.
     static KPLNews::NewsArray newsArrayFromItems(const std::vector<xml::Node>& items);
@@ -39,4 +42,5 @@ private:
     ns::Data XMLData_;
     std::optional<KPLNews::NewsArray> ungroupedNews_;
     std::optional<KPLNewsGroups> groupedNews_;
+    bool unreadable_ = false;
 };

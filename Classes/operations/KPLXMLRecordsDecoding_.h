@@ -28,7 +28,9 @@ std::optional<std::vector<std::shared_ptr<Record>>> build(const std::vector<xml:
     return records;
 }
 
-// The whole decoding of an operation's `main`.
+// The whole decoding of an operation's `main`. A document whose root is not the one the path's
+// first step names is not the feed asked for (an error page that happens to be XML): reported as
+// a malformed document, unlike a feed without records, which reports no error.
 template <class Record, class Handler>
 void decode(const ns::Operation& operation, const ns::Data& data, std::string_view xpath,
             const std::function<std::optional<std::vector<std::shared_ptr<Record>>>(const std::vector<xml::Node>&)>& buildAll,
@@ -42,6 +44,11 @@ void decode(const ns::Operation& operation, const ns::Data& data, std::string_vi
     auto document = xml::Document::fromData(data);
     if (!document.ok()) {
         report(std::nullopt, document.error());
+        return;
+    }
+    const std::string_view path = xpath.substr(1);
+    if (document->rootElement().name() != path.substr(0, path.find('/'))) {
+        report(std::nullopt, ns::Error(xml::kXMLDocumentErrorDomain, xml::kXMLDocumentErrorMalformed));
         return;
     }
     auto nodes = document->nodesForXPath(xpath);

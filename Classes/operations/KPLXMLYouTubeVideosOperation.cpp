@@ -88,6 +88,11 @@ void KPLXMLYouTubeVideosOperation::main() {
         callHandler(std::nullopt, document.error());
         return;
     }
+    // Well-formed but not a feed (an error or sign-in page): not an empty feed either.
+    if (document->rootElement().localName() != "feed") {
+        callHandler(std::nullopt, ns::Error(xml::kXMLDocumentErrorDomain, xml::kXMLDocumentErrorMalformed));
+        return;
+    }
     auto nodes = videoNodesFromDocument_(*document);
     if (isCancelled()) return;
     if (nodes.ok() && !nodes->empty()) {

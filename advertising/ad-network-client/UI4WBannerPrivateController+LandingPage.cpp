@@ -47,8 +47,10 @@ std::string UI4WBannerPrivateController::newLoadingViewHTMLForAd(const std::opti
         auto contents = ns::FileManager::defaultManager()->contentsAtPath(*path);
         if (contents) html.assign(contents->begin(), contents->end());
     }
+    // Nothing of the page is loading by the time either template shows a text; the error's
+    // template keeps the marker too, which would otherwise show as it stands.
+    html = ns::replacingOccurrences(html, "___LOADING___", "");
     if (!error) {
-        html = ns::replacingOccurrences(html, "___LOADING___", "");
         html = ns::replacingOccurrences(html, "___TITLE___", "");
         return ns::replacingOccurrences(html, "___DESCRIPTION___", "");
     }

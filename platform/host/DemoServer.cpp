@@ -1,5 +1,7 @@
 #include "platform/host/DemoServer.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/host/DemoCertificate.h"
 #include "platform/net/HTTPURLProtocol.h"
@@ -25,7 +27,21 @@ ns::Result<std::unique_ptr<DemoServer>> DemoServer::start(const std::string& fee
 DemoServer::DemoServer(std::shared_ptr<const DemoFeeds> feeds, std::shared_ptr<DemoTurns> turns)
     : feeds_(std::move(feeds)), turns_(std::move(turns)) {
     auto handler = [this](const LoopbackHTTPServer::Request& request) {
-        std::optional<LoopbackHTTPServer::Answer> turned = turns_ ? turns_->answer(request, *feeds_) : std::nullopt;
+        std::optional<LoopbackHTTPServer::Answer> replaced;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& r : replaced_) {
+                const bool matches = r.path == request.path && std::ranges::all_of(r.query, [&](const auto& parameter) {
+                                         return request.queryValue(parameter.first) == parameter.second;
+                                     });
+                if (matches) {
+                    replaced = r.answer;
+                    break;
+                }
+            }
+        }
+        std::optional<LoopbackHTTPServer::Answer> turned =
+            replaced ? std::move(replaced) : turns_ ? turns_->answer(request, *feeds_) : std::nullopt;
         auto answer = turned ? std::move(*turned) : feeds_->answer(request);
         std::lock_guard lock(mutex_);
         served_.push_back({request, answer.status});
@@ -60,6 +76,12 @@ DemoServer::~DemoServer() {
     net::HTTPURLProtocol::setLoopbackOnly(previousLoopbackOnly_);
     tlsServer_.reset();
     server_.reset();
+}
+
+void DemoServer::answerPathWith(const std::string& path, const std::map<std::string, std::string>& query,
+                                LoopbackHTTPServer::Answer answer) {
+    std::lock_guard lock(mutex_);
+    replaced_.push_back({path, query, std::move(answer)});
 }
 
 std::vector<DemoServer::Served> DemoServer::served() const {

@@ -8,6 +8,7 @@
 //
 // Threads: made and destroyed on the main thread, before loads start and after they ended; the
 // record of requests may be read from any thread.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,12 +44,23 @@ public:
         int status = 0;
     };
     std::vector<Served> served() const;
+    // From now on every request of `path` (either server) whose query has each of `query`'s
+    // parameters with that value gets `answer` instead of the feeds': a test's hostile answer on
+    // one feed. The first such replacement that matches wins. Thread-safe.
+    void answerPathWith(const std::string& path, const std::map<std::string, std::string>& query,
+                        LoopbackHTTPServer::Answer answer);
 
 private:
     std::shared_ptr<const DemoFeeds> feeds_;
     std::shared_ptr<DemoTurns> turns_;
     mutable std::mutex mutex_;
     std::vector<Served> served_;
+    struct Replacement {
+        std::string path;
+        std::map<std::string, std::string> query;
+        LoopbackHTTPServer::Answer answer;
+    };
+    std::vector<Replacement> replaced_;
     std::unique_ptr<LoopbackHTTPServer> server_;
     std::unique_ptr<LoopbackHTTPServer> tlsServer_;
     std::string previousCACertificates_;

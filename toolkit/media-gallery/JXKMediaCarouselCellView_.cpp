@@ -79,6 +79,22 @@ void JXKMediaCarouselCellView_::commonInitialization_() {
     activityIndicator_->setAutoresizingMask(ui::kAutoresizingFlexibleLeftMargin | ui::kAutoresizingFlexibleRightMargin |
                                             ui::kAutoresizingFlexibleTopMargin | ui::kAutoresizingFlexibleBottomMargin);
     addSubview(activityIndicator_);
+
+    loadingFailureLabel_ = std::make_shared<ui::Label>(bounds().insetBy(20, 0));
+    loadingFailureLabel_->setBackgroundColor(cg::Color::clear());
+    loadingFailureLabel_->setTextColor(cg::Color::white(0.95f, 1));
+    loadingFailureLabel_->setTextAlignment(ui::TextAlignment::Center);
+    loadingFailureLabel_->setNumberOfLines(0);
+    loadingFailureLabel_->setAutoresizingMask(kFlexibleSize);
+    loadingFailureLabel_->setHidden(true);
+    addSubview(loadingFailureLabel_);
+}
+
+void JXKMediaCarouselCellView_::setLoadingFailureText(const std::optional<std::string>& text) {
+    const bool shows = text && !text->empty();
+    loadingFailureLabel_->setText(shows ? *text : "");
+    loadingFailureLabel_->setHidden(!shows);
+    if (shows) activityIndicator_->stopAnimating();
 }
 
 void JXKMediaCarouselCellView_::setCenteredImage(std::shared_ptr<cg::Image> image) {

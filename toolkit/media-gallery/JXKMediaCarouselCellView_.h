@@ -4,7 +4,8 @@
 // caption, images and media addresses; the cells know nothing of the carousel.
 //
 // - JXKMediaCarouselCellView_: a still image fitted and centred in the cell's insets, a spinner,
-//   and an overlay holding the caption in a translucent strip at the bottom.
+//   a text said when the medium could not be loaded, and an overlay holding the caption in a
+//   translucent strip at the bottom.
 // - JXKMediaCarouselImageCellView_: the page of a photo (nothing more).
 // - JXKMediaCarouselPlayerCellView_: a movie player below the overlay for videos and audios (an
 //   audio gets a 40-point bar), its own tap detection, the caption strip at the top.
@@ -78,6 +79,10 @@ public:
     void setOverlayViewHidden(bool hidden, bool animated);
     // A text of at least one character shows the strip; nil or empty hides it.
     void setCaptionText(const std::optional<std::string>& text);
+    // Said in the middle of the page when its medium could not be loaded: a text stops the spinner
+    // and shows; nil or empty hides it.
+    void setLoadingFailureText(const std::optional<std::string>& text);
+    const std::shared_ptr<ui::Label>& loadingFailureLabel() const { return loadingFailureLabel_; }
 
     // The caption's style and strip, per class.
     virtual cg::Rect captionLabelContainerFrameWithText(const std::string& text) const;
@@ -98,6 +103,7 @@ private:
     std::shared_ptr<ui::View> overlayView_;
     std::shared_ptr<ui::View> captionLabelContainer_;
     std::shared_ptr<ui::Label> captionLabel_;
+    std::shared_ptr<ui::Label> loadingFailureLabel_;
     cg::EdgeInsets insets_;
     cg::EdgeInsets overlayViewInsets_;
     std::shared_ptr<JXKMediaAsset> mediaAsset_;

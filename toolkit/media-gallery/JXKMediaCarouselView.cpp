@@ -332,6 +332,7 @@ void JXKMediaCarouselView::configureCellView_(const Cell& cell, const std::share
     cell->setOverlayViewHidden(overlayViewHidden_, false);
     cell->setOverlayViewInsets(cellOverlayViewInsets_(), false);
     cell->setCaptionText(asset ? asset->mediaCaption() : std::nullopt);
+    cell->setLoadingFailureText(std::nullopt);
     if (auto player = std::dynamic_pointer_cast<JXKMediaCarouselPlayerCellView_>(cell)) {
         auto weak = weakAs<JXKMediaCarouselView>();
         std::weak_ptr<JXKMediaCarouselPlayerCellView_> weakCell = player;
@@ -457,6 +458,11 @@ void JXKMediaCarouselView::loadFullImageForMediaImageAsset_(const std::shared_pt
         JXKMediaGalleryUtils_::fullImageCacheLocationsForMediaImageAsset(*asset, usesImageMemoryCache_, usesImageFileCache_);
     std::shared_ptr<JXKURLConnection> connection;
     if (everywhere) {
+        // Another try at a page that failed: the spinner again instead of the failure.
+        if (!cell->loadingFailureLabel()->isHidden()) {
+            cell->setLoadingFailureText(std::nullopt);
+            cell->activityIndicator()->startAnimating();
+        }
         if (imageConnectionHandler) connection = imageConnectionHandler(asset, index);
         if (!connection) connection = JXKImageFetcher::standardConnectionForImageAtURL(*url);
         connection->setUserInfo(std::dynamic_pointer_cast<ns::Object>(asset));
@@ -466,14 +472,21 @@ void JXKMediaCarouselView::loadFullImageForMediaImageAsset_(const std::shared_pt
     std::weak_ptr<JXKMediaCarouselCellView_> weakCell = cell;
     imagesFetcher()->loadImageForURL(
         url, domains, locations, connection,
-        [weak, weakCell, asset, index](const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain) {
+        [weak, weakCell, asset, index](const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain domain) {
             auto self = weak.lock();
             if (!self) return;
             auto target = weakCell.lock();
             if (!target || target->mediaAsset() != asset) target = self->cellAtIndex_(index);
             if (!target || target->mediaAsset() != asset) return;
             target->setCenteredImage(image);
-            if (image) self->didLoadMediaAsset_(asset, index, target);
+            if (image) {
+                self->didLoadMediaAsset_(asset, index, target);
+            } else if (domain == JXKImageFetcherSearchDomainRemote || domain == JXKImageFetcherSearchDomainFile) {
+                // The photo itself came and is no picture (an error page, a bomb, damaged bytes):
+                // said instead of a spinner that would turn for ever.
+                target->setLoadingFailureText(JXKMediaGalleryUtils_::localizedStringForKey(
+                    "MEDIA_ASSET_LOADING_FAILED", "The photo could not be loaded."));
+            }
         });
 }
 

@@ -1,5 +1,6 @@
 #include "Classes/controllers/media/KPLAlbumPhotogalleryViewController.h"
 
+#include "Classes/additions/NSError+KPLAdditions.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/networking/KPLAppFeedHTTPClient.h"
 #include "Classes/operations/KPLXMLPhotogalleryOperation.h"
@@ -137,8 +138,16 @@ void KPLAlbumPhotogalleryViewController::beginToDecodeAlbumXML(const ns::Data& d
     operation->setXMLData(data);
     std::weak_ptr<KPLAlbumPhotogalleryViewController> weak =
         std::static_pointer_cast<KPLAlbumPhotogalleryViewController>(sharedController());
-    operation->setCompletionHandler([weak](const auto& photos, const auto&) {
-        if (auto self = weak.lock()) self->galleryXMLDecoderDidFinishWithPhotos(photos);
+    operation->setCompletionHandler([weak](const auto& photos, const auto& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        // An answer that is not the album's photos fails as a download does; one without photos
+        // is an empty album.
+        if (!photos && error) {
+            self->galleryDownloaderDidFailWithError(KPLAdditions::unreadableAnswerError());
+        } else {
+            self->galleryXMLDecoderDidFinishWithPhotos(photos);
+        }
     });
     queue()->addOperation(operation);
 }

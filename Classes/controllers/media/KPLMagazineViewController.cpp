@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Classes/additions/NSError+KPLAdditions.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/controllers/KPLNavigationController.h"
@@ -237,7 +238,13 @@ void KPLMagazineViewController::beginDecodingIssuesData(const ns::Data& data) {
         ns::RunLoop::main().perform([weak, generation, issues = std::move(issues)] {
             auto self = std::static_pointer_cast<KPLMagazineViewController>(weak.lock());
             // A page of a request that a reload replaced meanwhile is dropped.
-            if (self && self->issuesRequest_.isCurrent(generation)) self->didFinishDecodingIssues(issues);
+            if (!self || !self->issuesRequest_.isCurrent(generation)) return;
+            // A body that is not the list fails as the request would; a list without issues adds none.
+            if (issues) {
+                self->didFinishDecodingIssues(*issues);
+            } else {
+                self->didFailLoadingContentsWithError(KPLAdditions::unreadableAnswerError());
+            }
         });
     }));
 }

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "Classes/additions/NSError+KPLAdditions.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/controllers/KPLNavigationController.h"
@@ -175,10 +176,16 @@ void KPLPhotogalleriesViewController::beginToDecodeGalleriesXML(const ns::Data& 
     std::weak_ptr<KPLPhotogalleriesViewController> weakSelf =
         std::static_pointer_cast<KPLPhotogalleriesViewController>(sharedController());
     const std::uint64_t generation = requestGeneration_;
-    operation->setCompletionHandler([weakSelf, generation](const auto& albums, const auto&) {
+    operation->setCompletionHandler([weakSelf, generation](const auto& albums, const auto& error) {
         auto self = weakSelf.lock();
         if (!self || generation != self->requestGeneration_) return;
-        self->galleriesXMLDecodingDidFinishWithAlbums(albums);
+        // An answer that is not the albums feed fails as the request would; one without albums
+        // adds nothing.
+        if (!albums && error) {
+            self->didFailLoadingContentsWithError(KPLAdditions::unreadableAnswerError());
+        } else {
+            self->galleriesXMLDecodingDidFinishWithAlbums(albums);
+        }
     });
     queue_->addOperation(operation);
 }

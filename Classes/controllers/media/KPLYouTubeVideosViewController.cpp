@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "Classes/additions/NSError+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/controllers/KPLNavigationController.h"
 #include "Classes/operations/KPLXMLYouTubeVideosOperation.h"
@@ -124,10 +125,17 @@ void KPLYouTubeVideosViewController::beginToDecodeVideosData(const ns::Data& dat
     operation->setXMLData(data);
     std::weak_ptr<ns::Object> weak = weak_from_this();
     const std::uint64_t generation = videosRequest_.generation();
-    operation->setCompletionHandler([weak, generation](auto videos, auto) {
+    operation->setCompletionHandler([weak, generation](auto videos, auto error) {
         auto self = std::static_pointer_cast<KPLYouTubeVideosViewController>(weak.lock());
         // A page decoded for a request that a reload replaced meanwhile is dropped.
-        if (self && self->videosRequest_.isCurrent(generation)) self->didFinishDecodingVideos(videos);
+        if (!self || !self->videosRequest_.isCurrent(generation)) return;
+        // An answer that is not the feed fails as the request would; a feed without entries adds
+        // no rows.
+        if (!videos && error) {
+            self->didFailLoadingContentsWithError(KPLAdditions::unreadableAnswerError());
+        } else {
+            self->didFinishDecodingVideos(videos);
+        }
     });
     videosDecodingQueue_->addOperation(operation);
 }

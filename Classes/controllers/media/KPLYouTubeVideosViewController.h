@@ -7,8 +7,9 @@
 //
 // Requests: one page at a time; a reload while a page loads replaces it (the running request is
 // cancelled and a page decoded for it dropped), and going to the background cancels the page request
-// silently, asking for it again on the return. An answer that cannot be decoded adds no rows and
-// shows no error. Main thread only, but for the decoding on the list's own queue.
+// silently, asking for it again on the return. A feed without entries adds no rows; an answer that
+// is not the feed shows the unreadable-answer error. Main thread only, but for the decoding on the
+// list's own queue.
 #include <cstdint>
 #include <memory>
 #include <optional>

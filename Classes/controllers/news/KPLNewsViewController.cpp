@@ -142,7 +142,8 @@ void KPLNewsViewController::beginDecodingNewsXMLData(const ns::Data& data) {
         ns::RunLoop::main().perform([finished, weakSelf, generation] {
             auto self = weakSelf.lock();
             if (!self || finished->isCancelled() || generation != self->newsRequestGeneration_) return;
-            self->didFinishDecodingGroupedNews(finished->groupedNews(), finished->ungroupedNews());
+            self->didFinishDecodingGroupedNews(finished->groupedNews(), finished->ungroupedNews(),
+                                               finished->isUnreadable());
         });
     });
     if (!decodingQueue_) {
@@ -154,7 +155,8 @@ void KPLNewsViewController::beginDecodingNewsXMLData(const ns::Data& data) {
 }
 
 void KPLNewsViewController::didFinishDecodingGroupedNews(const std::optional<KPLNewsGroups>& groupedNews,
-                                                        const std::optional<KPLNews::NewsArray>& ungrouped) {
+                                                        const std::optional<KPLNews::NewsArray>& ungrouped,
+                                                        bool unreadable) {
     groupsOfNews_ = KPLNews::mergeGroupedNewsByDate(groupsOfNews_, groupedNews);
     const bool pageHasNews = ungrouped && !ungrouped->empty();
     if (pageHasNews) {
@@ -162,6 +164,9 @@ void KPLNewsViewController::didFinishDecodingGroupedNews(const std::optional<KPL
         all.insert(all.end(), ungrouped->begin(), ungrouped->end());
         ungroupedNews_ = KPLNews::removeDuplicatesFromNewsArray(all);
         didFinishLoadingContents();
+    } else if (unreadable) {
+        // Shown as a failed request is: "No Results" would say the feed has no such news.
+        didFailLoadingContentsWithError(KPLAdditions::unreadableAnswerError());
     } else if (groupsOfNews_ && !groupsOfNews_->empty()) {
         // A next page that came back empty leaves the list as it was.
         didFinishLoadingContents();

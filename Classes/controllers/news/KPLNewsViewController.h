@@ -87,9 +87,10 @@ public:
     void didFinishDownloadingNewsXMLData(const ns::Data& data);
     void didFailDownloadingNewsWithError(const ns::Error& error);
     void beginDecodingNewsXMLData(const ns::Data& data);
-    // Merges a decoded page into the list and reports the load's outcome (main thread).
+    // Merges a decoded page into the list and reports the load's outcome (main thread). An
+    // unreadable answer fails the load with the unreadable-answer error, whatever the list holds.
     void didFinishDecodingGroupedNews(const std::optional<KPLNewsGroups>& groupedNews,
-                                      const std::optional<KPLNews::NewsArray>& ungrouped);
+                                      const std::optional<KPLNews::NewsArray>& ungrouped, bool unreadable = false);
     int countAllNews() const;
     std::shared_ptr<KPLNews> newsAtIndexPath(ui::IndexPath indexPath) const;
     // The first row whose news has the news' code; nil for a nil news or when none matches.

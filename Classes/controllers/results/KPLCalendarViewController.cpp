@@ -333,8 +333,9 @@ void KPLCalendarViewController::loadContentsForReason(KPLLoadingContentsReason r
             auto self = weakSelf.lock();
             if (!self || generation != self->requestGeneration_) return;
             if (body.empty()) {
+                // Nothing to read: said as the screen says any answer it cannot read, not a bare "Error".
                 self->loading_ = false;
-                self->didFailLoadingContentsWithError(std::nullopt);
+                self->didFailLoadingContentsWithError(KPLAdditions::unreadableAnswerError());
                 return;
             }
             self->startDecodingCalendarXMLData(body);
@@ -373,6 +374,10 @@ void KPLCalendarViewController::didDecodeCalendar(const std::shared_ptr<KPLCalen
     calendar_ = calendar;
     if (calendar && calendar->hasMatches()) {
         didFinishLoadingContents();
+    } else if (!calendar) {
+        // Not the fixtures at all (no XML, another root, a match day that does not read): unlike
+        // fixtures without matches, which the tournament has not published.
+        didFailLoadingContentsWithError(KPLAdditions::unreadableAnswerError());
     } else {
         didFailLoadingContentsWithError(
             KPLAdditions::genericErrorWithLocalizedMessage(KPLLocalizedString("CALENDAR_NOT_AVAILABLE", "Calendar is not available")));

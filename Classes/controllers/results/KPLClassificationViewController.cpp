@@ -170,9 +170,16 @@ void KPLClassificationViewController::beginDecodingXMLData(const ns::Data& data)
         if (!finished) return;
         auto classification = finished->classification();
         const bool cancelled = finished->isCancelled();
-        ns::RunLoop::main().perform([weakSelf, generation, classification, cancelled] {
+        const bool unreadable = finished->isUnreadable();
+        ns::RunLoop::main().perform([weakSelf, generation, classification, cancelled, unreadable] {
             auto self = weakSelf.lock();
             if (!self || cancelled || generation != self->requestGeneration_) return;
+            if (unreadable) {
+                // Not the standings at all: "No classification" would say the tournament has none.
+                self->isDownloading_ = false;
+                self->didFailLoadingContentsWithError(KPLAdditions::unreadableAnswerError());
+                return;
+            }
             self->didDecodeClassification(classification);
         });
     });

@@ -309,6 +309,8 @@ TEST_F(LandingPageTest, LoadErrors) {
             EXPECT_EQ(errorPage, c.showsError);
             if (c.showsError) {
                 EXPECT_NE(loading->webView()->html().find("Down"), std::string::npos);
+                // Every marker of the template is filled, none shows as it stands.
+                EXPECT_EQ(loading->webView()->html().find("___"), std::string::npos) << loading->webView()->html();
                 EXPECT_FALSE(loading->spinner()->isAnimating());
             }
         }

@@ -4,8 +4,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::World::prepare();
-    if (auto issues = KPLMagazineIssuesDecoding::issuesFromXMLData(ns::Data(data, data + size))) {
-        for (const auto& issue : *issues) (void)issue->code();
+    auto issues = KPLMagazineIssuesDecoding::issuesFromXMLData(ns::Data(data, data + size));
+    if (issues && *issues) {
+        for (const auto& issue : **issues) (void)issue->code();
     }
     fuzzing::World::settle();
     return 0;

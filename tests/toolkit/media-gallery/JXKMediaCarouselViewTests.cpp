@@ -172,6 +172,42 @@ TEST_F(JXKMediaCarouselViewTest, APhotoZoomsOnlyOnceShownAndTheOverlayFollowsTap
     }
 }
 
+TEST_F(JXKMediaCarouselViewTest, APhotoThatComesAsNoPictureSaysSoAndATryAgainCanStillShowIt) {
+    auto damaged = pngAnswer();
+    damaged.body.resize(damaged.body.size() / 2);
+    struct Case {
+        const char* name;
+        FakeURLProtocol::Answer answer;
+    };
+    const std::vector<Case> cases = {
+        {"an error page", FakeURLProtocol::Answer::text("<html>Not Found</html>", 404, "text/html")},
+        {"a picture cut in half", damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = showing({photo(0)});
+        settle(*view);
+        ASSERT_TRUE(FakeURLProtocol::answerPending(photoURL(0), c.answer));
+        settle(*view);
+        auto page = pageAt(*view, 0);
+        EXPECT_FALSE(page->activityIndicator()->isAnimating());
+        EXPECT_FALSE(page->loadingFailureLabel()->isHidden());
+        EXPECT_EQ(page->loadingFailureLabel()->text(), "The photo could not be loaded.");
+        EXPECT_TRUE(displayed.empty());
+
+        // Loading the page again turns the spinner instead, until the picture comes.
+        view->reloadMedias();
+        settle(*view);
+        EXPECT_TRUE(pageAt(*view, 0)->loadingFailureLabel()->isHidden());
+        EXPECT_TRUE(pageAt(*view, 0)->activityIndicator()->isAnimating());
+        ASSERT_TRUE(FakeURLProtocol::answerPending(photoURL(0), pngAnswer()));
+        settle(*view);
+        EXPECT_TRUE(pageAt(*view, 0)->loadingFailureLabel()->isHidden());
+        EXPECT_EQ(imageAt(*view, 0), "p-0.png");
+        displayed.clear();
+    }
+}
+
 TEST_F(JXKMediaCarouselViewTest, AVideoPageShowsItsStreamOrElseItsEmbedAndOnlyTheLatestExtractionLands) {
     auto view = showing({video("http://video.example/watch?v=one", JXKMediaVideoAssetSourceYouTube),
                          video("http://video.example/watch?v=two", JXKMediaVideoAssetSourceYouTube),

@@ -20,8 +20,8 @@ ns::Data page(const std::vector<std::string>& magazines) {
 
 KPLMagazineIssuesDecoding::Issues decode(const std::vector<std::string>& magazines) {
     auto issues = KPLMagazineIssuesDecoding::issuesFromXMLData(page(magazines));
-    EXPECT_TRUE(issues);
-    return issues.value_or(KPLMagazineIssuesDecoding::Issues{});
+    EXPECT_TRUE(issues && *issues);
+    return issues ? issues->value_or(KPLMagazineIssuesDecoding::Issues{}) : KPLMagazineIssuesDecoding::Issues{};
 }
 
 class KPLMagazineIssueTests : public testing::TestEnvironment {};
@@ -91,9 +91,12 @@ TEST_F(KPLMagazineIssueTests, DropsIssuesThatCannotBeDownloadedOrStoredSafely) {
     EXPECT_EQ(issues[0]->code(), "kept");
     EXPECT_EQ(issues[1]->code(), "also-kept");
 
-    EXPECT_FALSE(KPLMagazineIssuesDecoding::issuesFromXMLData(page({}))) << "no magazine node";
-    std::string notXML = "<vqs><magazines>";
-    EXPECT_FALSE(KPLMagazineIssuesDecoding::issuesFromXMLData(ns::Data(notXML.begin(), notXML.end())));
+    auto none = KPLMagazineIssuesDecoding::issuesFromXMLData(page({}));
+    EXPECT_TRUE(none && !*none) << "no magazine node: a list without issues";
+    // Not the list at all: an error, which the screen shows.
+    for (const std::string notAList : {"<vqs><magazines>", "", "<html><body>Maintenance</body></html>"}) {
+        EXPECT_FALSE(KPLMagazineIssuesDecoding::issuesFromXMLData(ns::Data(notAList.begin(), notAList.end()))) << notAList;
+    }
 }
 
 TEST_F(KPLMagazineIssueTests, OnlyPlainCodesNameFilesInTheMagazineFolders) {
