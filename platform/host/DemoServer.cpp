@@ -84,6 +84,11 @@ void DemoServer::answerPathWith(const std::string& path, const std::map<std::str
     replaced_.push_back({path, query, std::move(answer)});
 }
 
+void DemoServer::answerFeedsAgain() {
+    std::lock_guard lock(mutex_);
+    replaced_.clear();
+}
+
 std::vector<DemoServer::Served> DemoServer::served() const {
     std::lock_guard lock(mutex_);
     return served_;

@@ -49,6 +49,8 @@ public:
     // one feed. The first such replacement that matches wins. Thread-safe.
     void answerPathWith(const std::string& path, const std::map<std::string, std::string>& query,
                         LoopbackHTTPServer::Answer answer);
+    // Ends every such replacement: the feeds answer again.
+    void answerFeedsAgain();
 
 private:
     std::shared_ptr<const DemoFeeds> feeds_;

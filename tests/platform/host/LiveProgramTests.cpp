@@ -103,5 +103,27 @@ TEST_F(LiveProgramTests, AMatchFollowedLiveUpdatesItselfAndItsListMarksTheChange
     EXPECT_TRUE(ns::contains(screen, "< \"Live\"")) << "pushed over the list: " << screen;
 }
 
+TEST_F(LiveProgramTests, AMatchWhoseUpdateTheServerBrokeOffUpdatesItselfAtTheNextInterval) {
+    launch();
+    run("tab Results");
+    run("tap Live");
+    std::string screen = run("tap Vigor Lucca");
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"1 - 0\" \"Real Aquila\"")) << screen;
+
+    // The server breaks the next update off halfway; the device's network stays up.
+    host::LoopbackHTTPServer::Answer cut;
+    cut.body = std::string(400, ' ');
+    cut.truncateAfter = 10;
+    server_->answerPathWith("/xml/live/v1/", {{"type", "live"}, {"id", "9001"}}, cut);
+    screen = run("wait 60");
+    ASSERT_EQ(matchRequests("9001").size(), 2u);
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"1 - 0\" \"Real Aquila\"")) << screen;
+
+    server_->answerFeedsAgain();
+    screen = run("wait 60");
+    EXPECT_GT(matchRequests("9001").size(), 2u) << "the refresh was armed again";
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\"")) << screen;
+}
+
 }  // namespace
 }  // namespace live_program_tests

@@ -90,7 +90,9 @@ TEST_F(MalformedAnswerProgramTests, AFeedThatListsNothingKeepsTheScreensOwnWords
         SCOPED_TRACE(c.feed.name);
         const std::string screen = screenOf(c.feed, c.body);
         EXPECT_FALSE(ns::contains(screen, kUnreadable)) << screen;
-        if (c.shows) EXPECT_TRUE(ns::contains(screen, c.shows)) << screen;
+        if (c.shows) {
+            EXPECT_TRUE(ns::contains(screen, c.shows)) << screen;
+        }
     }
 }
 
