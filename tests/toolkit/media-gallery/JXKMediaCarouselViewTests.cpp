@@ -183,11 +183,13 @@ TEST_F(JXKMediaCarouselViewTest, APhotoThatComesAsNoPictureSaysSoAndATryAgainCan
         {"an error page", FakeURLProtocol::Answer::text("<html>Not Found</html>", 404, "text/html")},
         {"a picture cut in half", damaged},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto view = showing({photo(0)});
+        // A photo of its own per case: the one shown last is in memory.
+        auto view = showing({photo(n)});
         settle(*view);
-        ASSERT_TRUE(FakeURLProtocol::answerPending(photoURL(0), c.answer));
+        ASSERT_TRUE(FakeURLProtocol::answerPending(photoURL(n), c.answer));
         settle(*view);
         auto page = pageAt(*view, 0);
         EXPECT_FALSE(page->activityIndicator()->isAnimating());
@@ -200,11 +202,12 @@ TEST_F(JXKMediaCarouselViewTest, APhotoThatComesAsNoPictureSaysSoAndATryAgainCan
         settle(*view);
         EXPECT_TRUE(pageAt(*view, 0)->loadingFailureLabel()->isHidden());
         EXPECT_TRUE(pageAt(*view, 0)->activityIndicator()->isAnimating());
-        ASSERT_TRUE(FakeURLProtocol::answerPending(photoURL(0), pngAnswer()));
+        ASSERT_TRUE(FakeURLProtocol::answerPending(photoURL(n), pngAnswer()));
         settle(*view);
         EXPECT_TRUE(pageAt(*view, 0)->loadingFailureLabel()->isHidden());
-        EXPECT_EQ(imageAt(*view, 0), "p-0.png");
+        EXPECT_EQ(imageAt(*view, 0), "p-" + std::to_string(n) + ".png");
         displayed.clear();
+        ++n;
     }
 }
 

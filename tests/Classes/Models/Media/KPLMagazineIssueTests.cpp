@@ -94,7 +94,7 @@ TEST_F(KPLMagazineIssueTests, DropsIssuesThatCannotBeDownloadedOrStoredSafely) {
     auto none = KPLMagazineIssuesDecoding::issuesFromXMLData(page({}));
     EXPECT_TRUE(none && !*none) << "no magazine node: a list without issues";
     // Not the list at all: an error, which the screen shows.
-    for (const std::string notAList : {"<vqs><magazines>", "", "<html><body>Maintenance</body></html>"}) {
+    for (const std::string notAList : {"{\"magazines\": []}", "", "<html><body>Maintenance</body></html>"}) {
         EXPECT_FALSE(KPLMagazineIssuesDecoding::issuesFromXMLData(ns::Data(notAList.begin(), notAList.end()))) << notAList;
     }
 }

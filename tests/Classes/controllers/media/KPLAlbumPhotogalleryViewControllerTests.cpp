@@ -102,7 +102,7 @@ TEST_F(KPLAlbumPhotogalleryViewControllerTests, OpeningAnAlbumShowsItsPhotosAndT
     EXPECT_EQ(list->presentedViewController(), nullptr);
 }
 
-TEST_F(KPLAlbumPhotogalleryViewControllerTests, AFailedOrEmptyAnswerEndsTheLoadingWithOrWithoutAMessage) {
+TEST_F(KPLAlbumPhotogalleryViewControllerTests, AFailedOrUnreadableAnswerEndsTheLoadingWithAMessageAndAnEmptyOneWithout) {
     struct Case {
         const char* name;
         FakeURLProtocol::Answer answer;
@@ -111,7 +111,7 @@ TEST_F(KPLAlbumPhotogalleryViewControllerTests, AFailedOrEmptyAnswerEndsTheLoadi
     const Case cases[] = {
         {"offline", FakeURLProtocol::Answer::failure(ns::kURLErrorNotConnectedToInternet), true},
         {"no photos", feedAnswer("photogalleries/photos_empty.xml"), false},
-        {"not XML", feedAnswer("photogalleries/not_xml.txt"), false},
+        {"not XML", feedAnswer("photogalleries/not_xml.txt"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

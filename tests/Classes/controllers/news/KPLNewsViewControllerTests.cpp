@@ -163,18 +163,28 @@ TEST_F(KPLNewsViewControllerTests, MoreBringsTheNextPageWithoutDuplicatesAndPast
     EXPECT_FALSE(list->tableView()->isHidden());
 }
 
-TEST_F(KPLNewsViewControllerTests, AnEmptyOrUnreadableFirstPageShowsNoResults) {
-    for (const char* answer : {"news/articles_empty.xml", "news/articles_wrong_root.xml"}) {
-        SCOPED_TRACE(answer);
+TEST_F(KPLNewsViewControllerTests, AnEmptyFirstPageShowsNoResultsAndAnUnreadableOneSaysSo) {
+    struct Case {
+        const char* answer;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"news/articles_empty.xml", "No Results"},
+        // An answer that is not the feed is no list without news.
+        {"news/articles_wrong_root.xml", "The server's answer could not be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const char* answer = c.answer;
         serveArticles([answer](const Query&) { return feedAnswer(answer); });
         list = KPLSectionNewsViewController::initWithSectionCode("1", std::nullopt, std::nullopt);
         Outcomes outcomes(list);
         show(list);
         runUntilIdle();
-        EXPECT_EQ(printed(),
-                  "screen phone portrait 320x480\n"
-                  "navigation bar: title [image navBarLogo.png] right [Refresh]\n"
-                  "label \"No Results\"\n");
+        EXPECT_EQ(printed(), std::string("screen phone portrait 320x480\n"
+                                         "navigation bar: title [image navBarLogo.png] right [Refresh]\n"
+                                         "label \"") +
+                                 c.shows + "\"\n");
         EXPECT_EQ(outcomes.failed, 1);
         EXPECT_FALSE(list->isObservingNetworkStatus());
         // The page notification is posted all the same, without groups or news.
