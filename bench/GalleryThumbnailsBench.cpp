@@ -26,7 +26,7 @@ class CountingThumbnailsView final : public JXKMediaThumbnailsView {
 public:
     using JXKMediaThumbnailsView::JXKMediaThumbnailsView;
     static std::shared_ptr<CountingThumbnailsView> make(cg::Rect frame) {
-        auto view = std::make_shared<CountingThumbnailsView>(frame);
+        auto view = std::make_shared<CountingThumbnailsView>(Made_{}, frame);
         view->commonInitialization_();
         return view;
     }

@@ -13,7 +13,7 @@ void JXKGridCellView_::setGuestView(const std::shared_ptr<ui::View>& guest) {
     if (guest == guestView_) return;
     if (guestView_) guestView_->removeFromSuperview();
     guestView_ = guest;
-    zoomView_ = nullptr;
+    zoomView_.reset();
     if (!guest) return;
     guest->setFrame(bounds());
     guest->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);

@@ -43,8 +43,9 @@ public:
     const std::shared_ptr<ui::View>& guestView() const { return guestView_; }
     // A new guest replaces the old one (removed from the host), fills the host and resizes with it.
     void setGuestView(const std::shared_ptr<ui::View>& guest);
-    ui::View* zoomView() const { return zoomView_; }
-    void setZoomView(ui::View* view) { zoomView_ = view; }
+    // The view being zoomed; nil when none, or when that view is gone (it is held weakly).
+    ui::View* zoomView() const { return std::dynamic_pointer_cast<ui::View>(zoomView_.lock()).get(); }
+    void setZoomView(ui::View* view) { zoomView_ = view ? view->weak_from_this() : std::weak_ptr<ns::Object>(); }
     bool isZoomed() const { return zoomed_; }
     void setZoomed(bool zoomed) { zoomed_ = zoomed; }
     // Not animated, the host is zoomed exactly when the scale is not 1.
@@ -72,8 +73,8 @@ public:
 private:
     long cellIndex_ = 0;
     std::shared_ptr<ui::View> guestView_;
-    // The view being zoomed: the guest or one of its descendants, so owned through the guest.
-    ui::View* zoomView_ = nullptr;
+    // The guest or one of its descendants: the guest owns it, the host only watches it.
+    std::weak_ptr<ns::Object> zoomView_;
     bool zoomed_ = false;
     std::shared_ptr<JXKGridCellViewTapGestureRecognizer_> singleTap_;
     std::shared_ptr<ui::TapGestureRecognizer> doubleTap_;

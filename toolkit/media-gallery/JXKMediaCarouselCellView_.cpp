@@ -179,6 +179,10 @@ void JXKMediaCarouselCellView_::describe(ui::ScreenDescription& out) const {
         if (child == imageView_ || child == overlayView_) continue;
         out.describeView(*child);
     }
+    describeCaption_(out);
+}
+
+void JXKMediaCarouselCellView_::describeCaption_(ui::ScreenDescription& out) const {
     if (overlayView_->alpha() > 0.01f && !captionLabelContainer_->isHidden() && !captionLabel_->text().empty()) {
         out.line("caption " + ui::ScreenDescription::quote(captionLabel_->text()));
     }
@@ -349,9 +353,7 @@ void JXKMediaCarouselYouTubeCellView_::describe(ui::ScreenDescription& out) cons
         return;
     }
     out.line("embedded video page <" + lastURL_->absoluteString() + ">");
-    if (overlayView()->alpha() > 0.01f && !captionLabelContainer()->isHidden() && !captionLabel()->text().empty()) {
-        out.line("caption " + ui::ScreenDescription::quote(captionLabel()->text()));
-    }
+    describeCaption_(out);
 }
 
 void JXKMediaCarouselYouTubeCellView_::layoutSubviews() {

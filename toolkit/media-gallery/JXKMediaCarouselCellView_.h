@@ -8,7 +8,8 @@
 //   translucent strip at the bottom.
 // - JXKMediaCarouselImageCellView_: the page of a photo (nothing more).
 // - JXKMediaCarouselPlayerCellView_: a movie player below the overlay for videos and audios (an
-//   audio gets a 40-point bar), its own tap detection, the caption strip at the top.
+//   audio gets a 40-point bar), its own tap detection from touches its caller feeds, the caption
+//   strip at the top.
 // - JXKMediaCarouselYouTubeCellView_: a video page: the extracted stream in the player, or the
 //   page's embed in a web view when no stream was found.
 //
@@ -38,18 +39,25 @@ class WebView;
 }
 
 class JXKMediaCarouselCellView_ : public JXKRecyclableView {
+protected:
+    // Only `initWithFrame` makes a cell: the set-up it runs builds the image view, the spinner and
+    // the overlay that every method uses.
+    struct Made_ {
+        explicit Made_() = default;
+    };
+
 public:
     NS_CLASS_NAME(JXKMediaCarouselCellView_)
     static constexpr double kOverlayAnimationDuration = 0.3;
 
     template <class Cell>
     static std::shared_ptr<Cell> initWithFrame(cg::Rect frame, std::optional<std::string> recycleIdentifier) {
-        auto cell = std::make_shared<Cell>(frame);
+        auto cell = std::make_shared<Cell>(Made_{}, frame);
         cell->setRecycleIdentifier(std::move(recycleIdentifier));
         static_cast<JXKMediaCarouselCellView_*>(cell.get())->commonInitialization_();
         return cell;
     }
-    explicit JXKMediaCarouselCellView_(cg::Rect frame) : JXKRecyclableView(frame) {}
+    JXKMediaCarouselCellView_(Made_, cg::Rect frame) : JXKRecyclableView(frame) {}
 
     const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
     const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
@@ -96,6 +104,8 @@ public:
 
 protected:
     virtual void commonInitialization_();
+    // The caption's line of the printout, when the overlay and its strip show a text.
+    void describeCaption_(ui::ScreenDescription& out) const;
 
 private:
     std::shared_ptr<ui::ImageView> imageView_;
@@ -140,8 +150,9 @@ public:
     virtual void cleanup();
     virtual void didTapCell();
 
-    // The finger on the cell (the player's view swallows touches, so the cell reads them itself):
-    // one touch that neither moves nor is cancelled, lifted within 0.9 s, is a tap.
+    // The finger on the cell: one touch that neither moves nor is cancelled, lifted within 0.9 s, is
+    // a tap. On the device the player's view swallows touches, so the cell reads them itself; the
+    // host here delivers no touches to views, so only a caller of these methods feeds them.
     void touchesBegan(const ui::Touches& touches);
     void touchesMoved(const ui::Touches& touches);
     void touchesEnded(const ui::Touches& touches);

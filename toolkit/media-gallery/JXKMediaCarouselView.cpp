@@ -23,21 +23,15 @@ bool isScaleOne(cg::Float scale, cg::Float tolerance) { return std::fabs(scale -
 }  // namespace
 
 std::shared_ptr<JXKMediaCarouselView> JXKMediaCarouselView::initWithFrame(cg::Rect frame) {
-    auto view = std::make_shared<JXKMediaCarouselView>(frame);
+    auto view = std::make_shared<JXKMediaCarouselView>(Made_{}, frame);
     view->commonInitialization_();
     return view;
 }
 
-JXKMediaCarouselView::JXKMediaCarouselView(cg::Rect frame) : ui::View(frame) {}
+JXKMediaCarouselView::JXKMediaCarouselView(Made_, cg::Rect frame) : ui::View(frame) {}
 
 JXKMediaCarouselView::~JXKMediaCarouselView() {
-    for (auto* fetcher : {thumbnailsFetcher_.get(), imagesFetcher_.get()}) {
-        auto* gallery = dynamic_cast<JXKMediaGalleryImageFetcher_*>(fetcher);
-        if (!gallery) continue;
-        gallery->connectionQueue()->cancelAllConnections();
-        gallery->setBlockHandlers(false);
-        gallery->setShouldStartConnectionHandler(nullptr);
-    }
+    for (auto* fetcher : {thumbnailsFetcher_.get(), imagesFetcher_.get()}) JXKMediaGalleryImageFetcher_::tearDown(fetcher);
     if (grid_) grid_->removeAllHandlers();
     if (extractor_) {
         extractor_->setCompletionHandler(nullptr);
@@ -252,16 +246,11 @@ void JXKMediaCarouselView::layoutSubviews() {
 // --- Fetchers ------------------------------------------------------------------------------------
 
 std::shared_ptr<JXKImageFetcher> JXKMediaCarouselView::makeFetcher_() {
-    auto fetcher = std::make_shared<JXKMediaGalleryImageFetcher_>();
     auto weak = weakAs<JXKMediaCarouselView>();
-    fetcher->setShouldStartConnectionHandler([weak](const std::shared_ptr<JXKURLConnection>& connection) {
+    return JXKMediaGalleryImageFetcher_::fetcherForAssetsOnScreen([weak](const JXKMediaAsset& asset) {
         auto self = weak.lock();
-        auto asset = connection ? std::dynamic_pointer_cast<JXKMediaAsset>(connection->userInfo()) : nullptr;
-        if (!self || !asset) return false;
-        return JXKMediaGalleryUtils_::isVisibleMediaAsset(*asset, self->mediaAssets_, *self->grid_);
+        return self && JXKMediaGalleryUtils_::isVisibleMediaAsset(asset, self->mediaAssets_, *self->grid_);
     });
-    fetcher->setBlockHandlers(true);
-    return fetcher;
 }
 
 const std::shared_ptr<JXKImageFetcher>& JXKMediaCarouselView::thumbnailsFetcher() {
@@ -463,9 +452,8 @@ void JXKMediaCarouselView::loadFullImageForMediaImageAsset_(const std::shared_pt
             cell->setLoadingFailureText(std::nullopt);
             cell->activityIndicator()->startAnimating();
         }
-        if (imageConnectionHandler) connection = imageConnectionHandler(asset, index);
-        if (!connection) connection = JXKImageFetcher::standardConnectionForImageAtURL(*url);
-        connection->setUserInfo(std::dynamic_pointer_cast<ns::Object>(asset));
+        connection = JXKMediaGalleryImageFetcher_::connectionForMediaAsset(
+            asset, *url, imageConnectionHandler ? imageConnectionHandler(asset, index) : nullptr);
     }
     // Held weakly: a carousel that is gone has cancelled its downloads and has no page to fill.
     auto weak = weakAs<JXKMediaCarouselView>();

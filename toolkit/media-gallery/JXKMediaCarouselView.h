@@ -24,10 +24,16 @@
 class JXKGridView;
 class JXKGridCellOptions;
 class JXKMediaCarouselCellView_;
-class JXKMediaGalleryImageFetcher_;
 class QVYouTubeExtractor;
 
 class JXKMediaCarouselView : public ui::View {
+protected:
+    // Only a factory makes one (this class's `initWithFrame`, a subclass's own): the set-up it runs
+    // once the view has its shared pointer builds the parts every method uses.
+    struct Made_ {
+        explicit Made_() = default;
+    };
+
 public:
     NS_CLASS_NAME(JXKMediaCarouselView)
     using Handler = std::function<void()>;
@@ -38,7 +44,7 @@ public:
 
     // Use `initWithFrame`: the set-up needs the view's shared pointer.
     static std::shared_ptr<JXKMediaCarouselView> initWithFrame(cg::Rect frame);
-    explicit JXKMediaCarouselView(cg::Rect frame);
+    JXKMediaCarouselView(Made_, cg::Rect frame);
     ~JXKMediaCarouselView() override;
 
     const JXKMediaAssetList& mediaAssets() const { return mediaAssets_; }

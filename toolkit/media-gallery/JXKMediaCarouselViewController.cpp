@@ -86,8 +86,6 @@ void JXKMediaCarouselViewController::viewDidLoad() {
     mediaAssetIndexAfterCompletion_ = carouselView_->currentMediaAssetIndex();
 }
 
-void JXKMediaCarouselViewController::viewDidUnload() { carouselView_ = nullptr; }
-
 void JXKMediaCarouselViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (viewWillAppearCalled_) return;
@@ -228,12 +226,5 @@ cg::EdgeInsets JXKMediaCarouselViewController::carouselInset_() const { return c
 
 cg::EdgeInsets JXKMediaCarouselViewController::carouselInsetWithHiddenBars_(bool hidden) const {
     if (hidden) return {};
-    auto application = ui::Application::sharedApplication();
-    const cg::Rect statusBar = application->statusBarFrame();
-    const auto orientation = application->statusBarOrientation();
-    const bool portrait =
-        orientation == ui::InterfaceOrientation::Portrait || orientation == ui::InterfaceOrientation::PortraitUpsideDown;
-    auto* navigation = navigationController();
-    return {(portrait ? statusBar.height() : statusBar.width()) + (navigation ? navigation->navigationBar()->frame().height() : 0), 0,
-            0, 0};
+    return {JXKMediaGalleryUtils_::heightOfBarsAbove(navigationController()), 0, 0, 0};
 }

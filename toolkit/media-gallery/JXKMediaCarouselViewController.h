@@ -35,7 +35,6 @@ public:
     void setManagesBarsTransparency(bool manages) { managesBarsTransparency_ = manages; }
 
     void viewDidLoad() override;
-    void viewDidUnload();
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const override;

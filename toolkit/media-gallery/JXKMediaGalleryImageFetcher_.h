@@ -2,11 +2,28 @@
 // JXKMediaGalleryImageFetcher_: the image fetcher of the gallery's views. Its owner installs a veto
 // that lets only downloads of assets still on screen start, then sets `blockHandlers`: from then on
 // `setShouldStartConnectionHandler` does nothing, so nobody replaces that veto. Main thread only.
+#include <functional>
+#include <memory>
+
 #include "toolkit/cache/JXKImageFetcher.h"
+#include "toolkit/media-gallery/JXKMediaAsset.h"
 
 class JXKMediaGalleryImageFetcher_ final : public JXKImageFetcher {
 public:
     NS_CLASS_NAME(JXKMediaGalleryImageFetcher_)
+    using AssetOnScreen = std::function<bool(const JXKMediaAsset& asset)>;
+
+    // A fetcher whose locked veto starts a download only when its connection carries an asset (as
+    // user info) that `isOnScreen` says is still shown: a fast scroll leaves no queue behind.
+    static std::shared_ptr<JXKMediaGalleryImageFetcher_> fetcherForAssetsOnScreen(AssetOnScreen isOnScreen);
+    // The connection that downloads `url` for `asset`: the owner's own when given, else the standard
+    // one; it carries the asset for the veto.
+    static std::shared_ptr<JXKURLConnection> connectionForMediaAsset(const std::shared_ptr<JXKMediaAsset>& asset,
+                                                                     const ns::URL& url,
+                                                                     std::shared_ptr<JXKURLConnection> own);
+    // What the owner of a gallery fetcher does when it goes: cancels the downloads and unlocks and
+    // drops the veto, which held the owner. Does nothing to a null or another kind of fetcher.
+    static void tearDown(JXKImageFetcher* fetcher);
 
     bool blockHandlers() const { return blockHandlers_; }
     void setBlockHandlers(bool block) { blockHandlers_ = block; }

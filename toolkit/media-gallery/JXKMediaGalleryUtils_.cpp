@@ -1,5 +1,8 @@
 #include "toolkit/media-gallery/JXKMediaGalleryUtils_.h"
 
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "toolkit/grid/JXKGridView.h"
 
 std::shared_ptr<ns::Bundle> JXKMediaGalleryUtils_::frameworkBundle() {
@@ -116,4 +119,14 @@ bool JXKMediaGalleryUtils_::isVisibleMediaAsset(const JXKMediaAsset& asset, cons
         if (visible.count(index)) return true;
     }
     return false;
+}
+
+cg::Float JXKMediaGalleryUtils_::heightOfBarsAbove(ui::NavigationController* navigation) {
+    auto application = ui::Application::sharedApplication();
+    const cg::Rect statusBar = application->statusBarFrame();
+    const auto orientation = application->statusBarOrientation();
+    const bool portrait =
+        orientation == ui::InterfaceOrientation::Portrait || orientation == ui::InterfaceOrientation::PortraitUpsideDown;
+    const cg::Float status = portrait ? statusBar.height() : statusBar.width();
+    return status + (navigation ? navigation->navigationBar()->frame().height() : 0);
 }

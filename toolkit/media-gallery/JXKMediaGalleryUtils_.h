@@ -19,6 +19,9 @@
 #include "toolkit/media-gallery/JXKMediaAsset.h"
 
 class JXKGridView;
+namespace ui {
+class NavigationController;
+}
 
 class JXKMediaGalleryUtils_ final {
 public:
@@ -73,4 +76,8 @@ public:
     // Whether one of those indexes is among the grid's visible cells.
     static bool isVisibleMediaAsset(const JXKMediaAsset& asset, const JXKMediaAssetList& mediaAssets,
                                     const JXKGridView& gridView);
+
+    // How far the bars reach down the screen: the status bar's extent in the orientation it is in,
+    // and the navigation bar's height when there is a navigation controller.
+    static cg::Float heightOfBarsAbove(ui::NavigationController* navigation);
 };

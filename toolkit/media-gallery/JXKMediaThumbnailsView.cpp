@@ -36,19 +36,15 @@ double durationOf(const JXKMediaAsset& asset) {
 }  // namespace
 
 std::shared_ptr<JXKMediaThumbnailsView> JXKMediaThumbnailsView::initWithFrame(cg::Rect frame) {
-    auto view = std::make_shared<JXKMediaThumbnailsView>(frame);
+    auto view = std::make_shared<JXKMediaThumbnailsView>(Made_{}, frame);
     view->commonInitialization_();
     return view;
 }
 
-JXKMediaThumbnailsView::JXKMediaThumbnailsView(cg::Rect frame) : ui::View(frame) {}
+JXKMediaThumbnailsView::JXKMediaThumbnailsView(Made_, cg::Rect frame) : ui::View(frame) {}
 
 JXKMediaThumbnailsView::~JXKMediaThumbnailsView() {
-    if (auto* fetcher = galleryFetcher_()) {
-        fetcher->connectionQueue()->cancelAllConnections();
-        fetcher->setBlockHandlers(false);
-        fetcher->setShouldStartConnectionHandler(nullptr);
-    }
+    JXKMediaGalleryImageFetcher_::tearDown(thumbnailsFetcher_.get());
     if (grid_) grid_->removeAllHandlers();
 }
 
@@ -120,23 +116,14 @@ void JXKMediaThumbnailsView::attachGridHandlers_() {
     };
 }
 
-JXKMediaGalleryImageFetcher_* JXKMediaThumbnailsView::galleryFetcher_() const {
-    return dynamic_cast<JXKMediaGalleryImageFetcher_*>(thumbnailsFetcher_.get());
-}
-
 const std::shared_ptr<JXKImageFetcher>& JXKMediaThumbnailsView::thumbnailsFetcher() {
-    if (thumbnailsFetcher_) return thumbnailsFetcher_;
-    auto fetcher = std::make_shared<JXKMediaGalleryImageFetcher_>();
-    auto weak = weakAs<JXKMediaThumbnailsView>();
-    // Only thumbnails still on screen are downloaded: a fast scroll leaves no queue behind.
-    fetcher->setShouldStartConnectionHandler([weak](const std::shared_ptr<JXKURLConnection>& connection) {
-        auto self = weak.lock();
-        auto asset = connection ? std::dynamic_pointer_cast<JXKMediaAsset>(connection->userInfo()) : nullptr;
-        if (!self || !asset) return false;
-        return JXKMediaGalleryUtils_::isVisibleMediaAsset(*asset, self->mediaAssets_, *self->grid_);
-    });
-    fetcher->setBlockHandlers(true);
-    thumbnailsFetcher_ = fetcher;
+    if (!thumbnailsFetcher_) {
+        auto weak = weakAs<JXKMediaThumbnailsView>();
+        thumbnailsFetcher_ = JXKMediaGalleryImageFetcher_::fetcherForAssetsOnScreen([weak](const JXKMediaAsset& asset) {
+            auto self = weak.lock();
+            return self && JXKMediaGalleryUtils_::isVisibleMediaAsset(asset, self->mediaAssets_, *self->grid_);
+        });
+    }
     return thumbnailsFetcher_;
 }
 
@@ -290,9 +277,8 @@ void JXKMediaThumbnailsView::loadThumbnailForMediaAsset_(const std::shared_ptr<J
     const auto locations = JXKMediaGalleryUtils_::thumbnailCacheLocationsForMediaAsset(*asset, true, usesThumbnailImageFileCache_);
     std::shared_ptr<JXKURLConnection> connection;
     if (everywhere) {
-        if (thumbnailConnectionHandler) connection = thumbnailConnectionHandler(asset, index);
-        if (!connection) connection = JXKImageFetcher::standardConnectionForImageAtURL(*url);
-        connection->setUserInfo(std::dynamic_pointer_cast<ns::Object>(asset));
+        connection = JXKMediaGalleryImageFetcher_::connectionForMediaAsset(
+            asset, *url, thumbnailConnectionHandler ? thumbnailConnectionHandler(asset, index) : nullptr);
     }
     // Held weakly: a view that is gone has cancelled its downloads and has no cell to fill.
     auto weak = weakAs<JXKMediaThumbnailsView>();

@@ -21,11 +21,17 @@
 
 class JXKGridView;
 class JXKGridCellFixedSize;
-class JXKMediaGalleryImageFetcher_;
 class JXKMediaThumbnailView_;
 class JXKMediaThumbnailsCountView_;
 
 class JXKMediaThumbnailsView : public ui::View {
+protected:
+    // Only a factory makes one (this class's `initWithFrame`, a subclass's own): the set-up it runs
+    // once the view has its shared pointer builds the parts every method uses.
+    struct Made_ {
+        explicit Made_() = default;
+    };
+
 public:
     NS_CLASS_NAME(JXKMediaThumbnailsView)
     using SelectionHandler = std::function<void(long index)>;
@@ -33,7 +39,7 @@ public:
 
     // Use `initWithFrame`: the set-up needs the view's shared pointer.
     static std::shared_ptr<JXKMediaThumbnailsView> initWithFrame(cg::Rect frame);
-    explicit JXKMediaThumbnailsView(cg::Rect frame);
+    JXKMediaThumbnailsView(Made_, cg::Rect frame);
     ~JXKMediaThumbnailsView() override;
 
     const JXKMediaAssetList& mediaAssets() const { return mediaAssets_; }
@@ -114,7 +120,6 @@ protected:
 
 private:
     void attachGridHandlers_();
-    JXKMediaGalleryImageFetcher_* galleryFetcher_() const;
 
     JXKMediaAssetList mediaAssets_;
     std::shared_ptr<JXKImageFetcher> thumbnailsFetcher_;

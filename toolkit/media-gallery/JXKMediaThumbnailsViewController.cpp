@@ -5,6 +5,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "toolkit/media-gallery/JXKMediaCarouselViewController.h"
+#include "toolkit/media-gallery/JXKMediaGalleryUtils_.h"
 
 namespace {
 
@@ -46,8 +47,6 @@ void JXKMediaThumbnailsViewController::viewDidLoad() {
         completion(*this);
     }
 }
-
-void JXKMediaThumbnailsViewController::viewDidUnload() { thumbnailsView_ = nullptr; }
 
 void JXKMediaThumbnailsViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
@@ -143,12 +142,5 @@ void JXKMediaThumbnailsViewController::configureCarouselViewController(JXKMediaC
 }
 
 cg::Float JXKMediaThumbnailsViewController::topPadding_() const {
-    auto application = ui::Application::sharedApplication();
-    const cg::Rect statusBar = application->statusBarFrame();
-    const auto orientation = application->statusBarOrientation();
-    const bool portrait =
-        orientation == ui::InterfaceOrientation::Portrait || orientation == ui::InterfaceOrientation::PortraitUpsideDown;
-    const cg::Float status = portrait ? statusBar.height() : statusBar.width();
-    auto* navigation = navigationController();
-    return status + (navigation ? navigation->navigationBar()->frame().height() : 0);
+    return JXKMediaGalleryUtils_::heightOfBarsAbove(navigationController());
 }

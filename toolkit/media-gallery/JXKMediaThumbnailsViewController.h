@@ -37,7 +37,6 @@ public:
     CarouselConfigurator carouselConfigurator;
 
     void viewDidLoad() override;
-    void viewDidUnload();
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const override;

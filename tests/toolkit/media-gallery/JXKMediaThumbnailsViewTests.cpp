@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "platform/graphics/Image.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 #include "toolkit/grid/JXKGridView.h"
+#include "toolkit/media-gallery/JXKMediaCarouselCellView_.h"
+#include "toolkit/media-gallery/JXKMediaCarouselView.h"
 #include "toolkit/media-gallery/JXKMediaAudioAssetObject.h"
 #include "toolkit/media-gallery/JXKMediaImageAssetObject.h"
 #include "toolkit/media-gallery/JXKMediaThumbnailView_.h"
@@ -16,6 +20,13 @@
 
 namespace jxk_media_thumbnails_view_tests {
 namespace {
+
+// Made by a constructor alone, the views and pages of the gallery would have no grid or image view
+// and crash on first use: only their factories make them.
+static_assert(!std::is_constructible_v<JXKMediaThumbnailsView, cg::Rect>);
+static_assert(!std::is_constructible_v<JXKMediaCarouselView, cg::Rect>);
+static_assert(!std::is_constructible_v<JXKMediaCarouselImageCellView_, cg::Rect>);
+static_assert(!std::is_constructible_v<JXKMediaCarouselYouTubeCellView_, cg::Rect>);
 
 using testing::FakeURLProtocol;
 
