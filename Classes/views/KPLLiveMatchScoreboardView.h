@@ -44,7 +44,7 @@ public:
     void resizeScorerLabel(const std::shared_ptr<ui::Label>& label);
 
     // Measures and places both scorer labels, then takes the height that fits them.
-    void sizeToFit();
+    void sizeToFit() override;
     // The width as it is; the height of the extension, the buttons, the taller scorer label (with its
     // gap when a scorer shows) and the band.
     cg::Size sizeThatFits(cg::Size size) const override;

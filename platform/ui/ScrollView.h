@@ -47,7 +47,8 @@ public:
 
     // Held weakly.
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) { delegate_ = delegate; }
+    // Overridable, as on the device, like the zoom limits below.
+    virtual void setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) { delegate_ = delegate; }
 
     cg::Size contentSize() const { return contentSize_; }
     void setContentSize(cg::Size size);
@@ -98,9 +99,9 @@ public:
     cg::Float zoomScale() const { return zoomScale_; }
     void setZoomScale(cg::Float scale, bool animated = false);
     cg::Float minimumZoomScale() const { return minimumZoomScale_; }
-    void setMinimumZoomScale(cg::Float scale) { minimumZoomScale_ = scale; }
+    virtual void setMinimumZoomScale(cg::Float scale) { minimumZoomScale_ = scale; }
     cg::Float maximumZoomScale() const { return maximumZoomScale_; }
-    void setMaximumZoomScale(cg::Float scale) { maximumZoomScale_ = scale; }
+    virtual void setMaximumZoomScale(cg::Float scale) { maximumZoomScale_ = scale; }
     // Zooms so that `rect` (in the zoomed view's coordinates) fills the bounds, within the zoom
     // limits. Animated, the delegate hears the zoom begin and end; not animated, only each step.
     void zoomToRect(cg::Rect rect, bool animated);

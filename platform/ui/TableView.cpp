@@ -26,8 +26,8 @@ TableView::~TableView() = default;
 
 void TableView::setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource) { dataSource_ = dataSource; }
 
-void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate) {
-    tableDelegate_ = delegate;
+void TableView::setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) {
+    tableDelegate_ = std::dynamic_pointer_cast<TableViewDelegate>(delegate);
     ScrollView::setDelegate(delegate);
 }
 

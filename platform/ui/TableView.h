@@ -72,11 +72,12 @@ public:
     ~TableView() override;
 
     TableViewStyle style() const { return style_; }
-    // Both held weakly. Setting the delegate also makes it the scroll view's delegate.
+    // Both held weakly. Setting the delegate also makes it the scroll view's delegate; a scroll
+    // delegate that is no table delegate leaves the table none.
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource);
     std::shared_ptr<TableViewDelegate> tableDelegate() const { return tableDelegate_.lock(); }
-    void setDelegate(const std::shared_ptr<TableViewDelegate>& delegate);
+    void setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) override;
 
     cg::Float rowHeight() const { return rowHeight_; }
     void setRowHeight(cg::Float height) { rowHeight_ = height; }

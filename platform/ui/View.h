@@ -109,7 +109,8 @@ public:
     // The window the view is in, or null.
     Window* window() const;
     // Adds (or moves to the top) a subview; a view in another superview is removed from it first.
-    void addSubview(const std::shared_ptr<View>& view);
+    // Overridable, as on the device: a subclass that keeps its own books sees every call.
+    virtual void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
     void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling);
     void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
@@ -142,7 +143,8 @@ public:
     // Lays out this view when marked, then its subviews (top down).
     void layoutIfNeeded();
     virtual cg::Size sizeThatFits(cg::Size size) const;
-    void sizeToFit();
+    // Takes the size `sizeThatFits` gives; overridable, as on the device.
+    virtual void sizeToFit();
 
     // Coordinates; a null view means the window's coordinates.
     cg::Point convertPointToView(cg::Point point, const View* view) const;

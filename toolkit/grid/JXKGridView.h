@@ -53,10 +53,10 @@ public:
     ~JXKGridView() override;
 
     // Clients observe through the handlers: the scroll delegate cannot be replaced, and the grid
-    // itself never zooms (its cells do).
-    void setDelegate(const std::shared_ptr<ui::ScrollViewDelegate>&) {}
-    void setMinimumZoomScale(cg::Float) {}
-    void setMaximumZoomScale(cg::Float) {}
+    // itself never zooms (its cells do), even when asked through the scroll view.
+    void setDelegate(const std::shared_ptr<ui::ScrollViewDelegate>&) override {}
+    void setMinimumZoomScale(cg::Float) override {}
+    void setMaximumZoomScale(cg::Float) override {}
 
     // --- Configuration ---
     JXKGridDirection direction() const { return direction_; }

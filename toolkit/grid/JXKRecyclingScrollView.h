@@ -27,8 +27,7 @@ public:
 
     // A recyclable view with an identifier is tracked: parked at once when wholly outside the
     // bounds, else shown beneath every other subview. Any other view is added the platform's way.
-    // (Hides ui::View::addSubview: calls through a ui::View reference add untracked.)
-    void addSubview(const std::shared_ptr<ui::View>& view);
+    void addSubview(const std::shared_ptr<ui::View>& view) override;
     // Any one parked view of the identifier, no longer parked; nil when none.
     virtual std::shared_ptr<ui::View> dequeueViewWithIdentifier(const std::optional<std::string>& identifier);
     virtual void enqueueView(const std::shared_ptr<ui::View>& view);

@@ -103,6 +103,19 @@ TEST_F(KPLLiveMatchViewsTests, TheScoreboardTakesTheHeightOfItsTallerScorersAndK
     }
 }
 
+// A scoreboard sized by code that holds it as a plain view (a table header) measures its scorers too.
+TEST_F(KPLLiveMatchViewsTests, TheScoreboardSizedAsAPlainViewMeasuresItsScorers) {
+    auto direct = load<KPLLiveMatchScoreboardView>("KPLLiveMatchScoreboardView");
+    auto plain = load<KPLLiveMatchScoreboardView>("KPLLiveMatchScoreboardView");
+    ASSERT_TRUE(direct && plain && direct->homeScorersLabel() && plain->homeScorersLabel());
+    for (const auto& board : {direct, plain}) board->homeScorersLabel()->setText("Rossi 12′\nRossi 30′");
+    direct->sizeToFit();
+    static_cast<ui::View&>(*plain).sizeToFit();
+    EXPECT_GT(plain->homeScorersLabel()->frame().height(), 0);
+    EXPECT_EQ(plain->homeScorersLabel()->frame(), direct->homeScorersLabel()->frame());
+    EXPECT_EQ(plain->frame(), direct->frame());
+}
+
 TEST_F(KPLLiveMatchViewsTests, AFooterPutsItselfBehindItsSiblingOnlyUnderACommonSuperview) {
     auto footer = load<KPLLiveMatchKeyEventFooterView>("KPLLiveMatchKeyEventFooterView");
     ASSERT_TRUE(footer && footer->textLabel());

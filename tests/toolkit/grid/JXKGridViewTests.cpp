@@ -305,6 +305,21 @@ TEST_F(JXKGridViewTest, RemovingTheHandlersKeepsTheCellCreationHandler) {
     EXPECT_FALSE(grid->cellEnqueuedHandler);
 }
 
+// Asked through the scroll view type, the grid keeps its own scroll delegate and does not zoom.
+TEST_F(JXKGridViewTest, TheScrollViewTypeCannotReplaceTheGridsDelegateOrZoomIt) {
+    auto grid = makeGrid(cg::Rect(0, 0, 320, 480), JXKGridDirectionVertical, {100, 100}, 60);
+    ui::ScrollView& plain = *grid;
+    auto own = plain.delegate();
+    ASSERT_TRUE(own);
+    auto other = std::make_shared<ui::ScrollViewDelegate>();
+    plain.setDelegate(other);
+    plain.setMinimumZoomScale(0.5f);
+    plain.setMaximumZoomScale(3);
+    EXPECT_EQ(plain.delegate(), own);
+    EXPECT_EQ(plain.minimumZoomScale(), 1);
+    EXPECT_EQ(plain.maximumZoomScale(), 1);
+}
+
 TEST_F(JXKGridViewTest, ThePrintoutShowsTheVisibleCells) {
     auto grid = std::make_shared<JXKGridView>(cg::Rect(0, 0, 320, 100));
     grid->setPagingEnabled(true);

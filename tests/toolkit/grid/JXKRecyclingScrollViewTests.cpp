@@ -52,6 +52,19 @@ TEST_F(JXKRecyclingScrollViewTest, ScrollingParksWhatLeavesTheBoundsAndAMemoryWa
     EXPECT_EQ(scroll->dequeueViewWithIdentifier("cell"), nullptr);
 }
 
+// Code that holds the scroll view as a plain view (a superview's own bookkeeping, a nib) adds
+// recyclable views the recycling way all the same.
+TEST_F(JXKRecyclingScrollViewTest, AViewAddedThroughThePlainViewTypeIsRecycledToo) {
+    ui::View& plain = *scroll;
+    auto inside = cell({0, 0, 320, 100});
+    auto outside = cell({0, 600, 320, 100});
+    plain.addSubview(inside);
+    plain.addSubview(outside);
+    EXPECT_TRUE(contains(scroll->visibleViews(), inside));
+    EXPECT_EQ(outside->superview(), nullptr);
+    EXPECT_EQ(scroll->dequeueViewWithIdentifier("cell"), outside);
+}
+
 TEST_F(JXKRecyclingScrollViewTest, AViewWithoutIdentifierIsAnOrdinarySubview) {
     auto anonymous = cell({0, 0, 100, 100}, std::nullopt);
     scroll->addSubview(anonymous);
