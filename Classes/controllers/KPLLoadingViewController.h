@@ -42,7 +42,7 @@ inline constexpr const char* KPLLoadingViewControllerLoadingContentsErrorKey = "
 // An error as the did-fail notification's user info holds it (an object value).
 class KPLLoadingContentsErrorObject : public ns::Object {
 public:
-    NS_CLASS_NAME(NSError)
+    NS_CLASS_NAME(KPLLoadingContentsErrorObject)
     explicit KPLLoadingContentsErrorObject(ns::Error error) : error_(std::move(error)) {}
     const ns::Error& error() const { return error_; }
 

@@ -21,7 +21,7 @@ namespace svc {
 
 inline constexpr const char* kAdMobMediationServerAddress = "http://mediation.admob.example/mediation/v1/config";
 
-inline constexpr const char* kAdMobErrorDomain = "com.google.ads";
+inline constexpr const char* kAdMobErrorDomain = "AdMobMediationErrorDomain";
 enum AdMobErrorCode : std::int64_t { kAdMobErrorInvalidRequest = 0, kAdMobErrorNoFill = 1, kAdMobErrorNetworkError = 2 };
 
 struct AdMobCustomEventConfiguration {

@@ -40,7 +40,7 @@ enum KPLMagazineIssueDownloadErrorCode : std::int64_t {
 // The error of an error notification, as its user info holds it.
 class KPLMagazineIssueDownloadErrorObject : public ns::Object {
 public:
-    NS_CLASS_NAME(NSError)
+    NS_CLASS_NAME(KPLMagazineIssueDownloadErrorObject)
     explicit KPLMagazineIssueDownloadErrorObject(ns::Error error) : error_(std::move(error)) {}
     const ns::Error& error() const { return error_; }
 
