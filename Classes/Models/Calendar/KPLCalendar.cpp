@@ -62,7 +62,7 @@ std::shared_ptr<KPLCalendarMatchDay> KPLCalendar::nearestMatchDayToDate(ns::Date
 }
 
 std::string KPLCalendar::description() const {
-    std::string text = season_.value_or("") + " " + (nation_ ? nation_ : "-") + " " + (tournament_ ? tournament_ : "-");
+    std::string text = season().value_or("") + " " + (nation() ? nation() : "-") + " " + (tournament() ? tournament() : "-");
     text += "\n" + std::string(text.size(), '=');
     for (const auto& day : matchDays_) text += "\n" + day->description();
     return text;

@@ -10,19 +10,15 @@
 #include "Classes/Models/Calendar/KPLCalendarMatchDay.h"
 #include "Classes/Models/Nation/KPLNation.h"
 #include "Classes/Models/Tournament/KPLTournament.h"
+#include "Classes/Models/Tournament/KPLTournamentSeason.h"
 
-class KPLCalendar : public ns::Object {
+// The season, nation and tournament come from KPLTournamentSeason.
+class KPLCalendar : public ns::Object, public KPLTournamentSeason {
 public:
     NS_CLASS_NAME(KPLCalendar)
     using MatchDays = std::vector<std::shared_ptr<KPLCalendarMatchDay>>;
     using Teams = std::set<std::shared_ptr<KPLTeam>>;
 
-    const std::optional<std::string>& season() const { return season_; }
-    void setSeason(std::optional<std::string> season) { season_ = std::move(season); }
-    KPLNationIdentifier nation() const { return nation_; }
-    void setNation(KPLNationIdentifier nation) { nation_ = nation; }
-    KPLTournamentIdentifier tournament() const { return tournament_; }
-    void setTournament(KPLTournamentIdentifier tournament) { tournament_ = tournament; }
     const MatchDays& matchDays() const { return matchDays_; }
     // Forgets the teams worked out from the previous match days.
     void setMatchDays(MatchDays matchDays);
@@ -35,8 +31,9 @@ public:
     bool hasMatches() const { return !matchDays_.empty(); }
     std::shared_ptr<KPLCalendarMatchDay> matchDayAtIndex(std::size_t index) const;
 
-    // The index (feed order) of the match day nearest to `date`: before the season the first day
-    // by date, after it the last, between two days the nearer (the earlier at equal distance).
+    // The index (feed order) of the match day nearest to `date`: before the season (earlier than
+    // every day's date) 0, the feed's first day whatever its date; after it the last day by date;
+    // between two days by date the nearer (the earlier at equal distance).
     // NSNotFound without match days. Days are told apart by identity, so days without a number or
     // with a repeated one still map back to themselves.
     long nearestMatchDayIndexToDate(ns::Date date) const;
@@ -45,9 +42,6 @@ public:
     std::string description() const;
 
 private:
-    std::optional<std::string> season_;
-    KPLNationIdentifier nation_ = nullptr;
-    KPLTournamentIdentifier tournament_ = nullptr;
     MatchDays matchDays_;
     mutable std::optional<Teams> teams_;
 };

@@ -13,9 +13,9 @@ std::shared_ptr<KPLClassification> KPLClassification::initWithXMLNode(const xml:
 }
 
 void KPLClassification::takeAttributesInfosFromXMLNode(const xml::Node& node) {
-    season_ = KPLFeedAttributes::text(node, "anno");
-    nation_ = nationFromXMLRepresentation(KPLFeedAttributes::text(node, "nazione").value_or(""));
-    tournament_ = tournamentFromXMLRepresentation(KPLFeedAttributes::text(node, "serie").value_or(""));
+    setSeason(KPLFeedAttributes::text(node, "anno"));
+    setNation(nationFromXMLRepresentation(KPLFeedAttributes::text(node, "nazione").value_or("")));
+    setTournament(tournamentFromXMLRepresentation(KPLFeedAttributes::text(node, "serie").value_or("")));
     averagePlayedMatches_ = number(node, "partite");
     promotedCount_ = number(node, "promo");
     demotedCount_ = number(node, "retro");

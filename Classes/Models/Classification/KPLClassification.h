@@ -11,8 +11,10 @@
 #include "Classes/Models/Classification/KPLClassificationRow.h"
 #include "Classes/Models/Nation/KPLNation.h"
 #include "Classes/Models/Tournament/KPLTournament.h"
+#include "Classes/Models/Tournament/KPLTournamentSeason.h"
 
-class KPLClassification : public ns::Object {
+// The season, nation and tournament come from KPLTournamentSeason.
+class KPLClassification : public ns::Object, public KPLTournamentSeason {
 public:
     NS_CLASS_NAME(KPLClassification)
     using Rows = std::vector<std::shared_ptr<KPLClassificationRow>>;
@@ -25,12 +27,6 @@ public:
     static KPLNationIdentifier nationFromXMLRepresentation(std::string_view value);
     static KPLTournamentIdentifier tournamentFromXMLRepresentation(std::string_view value);
 
-    const std::optional<std::string>& season() const { return season_; }
-    void setSeason(std::optional<std::string> season) { season_ = std::move(season); }
-    KPLNationIdentifier nation() const { return nation_; }
-    void setNation(KPLNationIdentifier nation) { nation_ = nation; }
-    KPLTournamentIdentifier tournament() const { return tournament_; }
-    void setTournament(KPLTournamentIdentifier tournament) { tournament_ = tournament; }
     const Rows& rows() const { return rows_; }
     void setRows(Rows rows) { rows_ = std::move(rows); }
     std::int32_t averagePlayedMatches() const { return averagePlayedMatches_; }
@@ -50,9 +46,6 @@ public:
     long indexOfRow(const KPLClassificationRow& row) const;
 
 private:
-    std::optional<std::string> season_;
-    KPLNationIdentifier nation_ = nullptr;
-    KPLTournamentIdentifier tournament_ = nullptr;
     Rows rows_;
     std::int32_t averagePlayedMatches_ = 0;
     std::int32_t promotedCount_ = 0;
