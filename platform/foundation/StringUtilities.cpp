@@ -351,9 +351,19 @@ std::string replacingOccurrences(std::string_view text, std::string_view target,
     return out;
 }
 
-std::optional<std::string> formatObjects(std::string_view format, std::span<const std::string> arguments) {
+namespace {
+
+// The length of the conversion that `rest` starts with: "@", or for integers "i", "d", "li" or
+// "ld"; 0 when it starts with none.
+std::size_t conversionLength(std::string_view rest, bool integers) {
+    if (!integers) return rest.starts_with('@') ? 1 : 0;
+    const std::size_t length = rest.starts_with('l') ? 1 : 0;
+    return rest.size() > length && (rest[length] == 'i' || rest[length] == 'd') ? length + 1 : 0;
+}
+
+std::optional<std::string> fillPlaceholders(std::string_view format, std::span<const std::string> arguments, bool integers) {
     std::string out;
-    std::size_t next = 0;  // the argument of the next "%@"
+    std::size_t next = 0;  // the argument of the next placeholder without a position
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
             out += format[i];
@@ -363,20 +373,34 @@ std::optional<std::string> formatObjects(std::string_view format, std::span<cons
         if (rest.starts_with('%')) {
             out += '%';
             i += 1;
-        } else if (rest.starts_with('@')) {
+        } else if (const std::size_t length = conversionLength(rest, integers)) {
             if (next >= arguments.size()) return std::nullopt;
             out += arguments[next++];
-            i += 1;
-        } else if (rest.size() >= 3 && rest[0] >= '1' && rest[0] <= '9' && rest[1] == '$' && rest[2] == '@') {
+            i += length;
+        } else if (rest.size() >= 3 && rest[0] >= '1' && rest[0] <= '9' && rest[1] == '$' &&
+                   conversionLength(rest.substr(2), integers)) {
             const std::size_t index = static_cast<std::size_t>(rest[0] - '1');
             if (index >= arguments.size()) return std::nullopt;
             out += arguments[index];
-            i += 3;
+            i += 2 + conversionLength(rest.substr(2), integers);
         } else {
             return std::nullopt;
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<std::string> formatObjects(std::string_view format, std::span<const std::string> arguments) {
+    return fillPlaceholders(format, arguments, false);
+}
+
+std::optional<std::string> formatIntegers(std::string_view format, std::span<const long long> numbers) {
+    std::vector<std::string> arguments;
+    arguments.reserve(numbers.size());
+    for (long long number : numbers) arguments.push_back(std::to_string(number));
+    return fillPlaceholders(format, arguments, true);
 }
 
 }  // namespace ns

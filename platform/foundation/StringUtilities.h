@@ -80,5 +80,7 @@ std::string replacingOccurrences(std::string_view text, std::string_view target,
 // Fills "%@" placeholders in order and "%1$@" ... "%9$@" by position; "%%" is a percent sign.
 // Nil when the format holds any other "%" sequence or names an argument that is missing.
 std::optional<std::string> formatObjects(std::string_view format, std::span<const std::string> arguments);
+// The same for integers: "%i", "%d", "%li", "%ld" in order, "%1$i" ... "%9$ld" by position.
+std::optional<std::string> formatIntegers(std::string_view format, std::span<const long long> numbers);
 
 }  // namespace ns

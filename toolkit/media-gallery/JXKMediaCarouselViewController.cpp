@@ -13,13 +13,8 @@ namespace {
 // The mask takes two integers, the position and the count; written as "%i" or "%d", in order or by
 // position. Any other placeholder leaves the title out rather than misreading the text.
 std::optional<std::string> filledMask(const std::string& mask, long position, long count) {
-    std::string objects = mask;
-    for (const char* integer : {"i", "d", "ld", "li"}) {
-        objects = ns::replacingOccurrences(objects, std::string("$") + integer, "$@");
-        objects = ns::replacingOccurrences(objects, std::string("%") + integer, "%@");
-    }
-    const std::string arguments[] = {std::to_string(position), std::to_string(count)};
-    return ns::formatObjects(objects, arguments);
+    const long long numbers[] = {position, count};
+    return ns::formatIntegers(mask, numbers);
 }
 
 }  // namespace

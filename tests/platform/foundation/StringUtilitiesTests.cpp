@@ -213,5 +213,25 @@ TEST(StringUtilities, FormattingObjects) {
     }
 }
 
+TEST(StringUtilities, FormattingIntegers) {
+    const std::vector<long long> numbers{3, 12};
+    struct Case { std::string format; std::optional<std::string> result; };
+    const Case cases[] = {
+        {"Downloading photo %i of %i...", "Downloading photo 3 of 12..."},
+        {"%d/%ld", "3/12"},
+        {"%2$li of %1$d", "12 of 3"},
+        {"100%% %i", "100% 3"},
+        {"%%i %i", "%i 3"},  // an escaped percent sign is no placeholder
+        {"%i %i %i", std::nullopt},  // a missing number
+        {"%@ of %i", std::nullopt},
+        {"%3$i", std::nullopt},
+        {"%l", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(ns::formatIntegers(c.format, numbers), c.result);
+    }
+}
+
 }  // namespace
 }  // namespace string_utilities_tests
