@@ -24,14 +24,14 @@ void registerNibIfNeeded() {
         webView->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
         webView->setScalesPageToFit(true);
         content->addSubview(webView);
-        if (auto screen = std::dynamic_pointer_cast<ui::Responder>(owner)) screen->setValueForKey(webView, "webView");
+        ui::Nib::connectOutlet(owner, "webView", webView);
         if (auto delegate = std::dynamic_pointer_cast<ui::WebViewDelegate>(owner)) webView->setDelegate(delegate);
         return objects;
     });
 }
 
 std::shared_ptr<ui::BarButtonItem> space(float width) {
-    auto item = ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace);
+    auto item = ui::BarButtonItem::flexibleSpace();
     item->setWidth(width);
     return item;
 }

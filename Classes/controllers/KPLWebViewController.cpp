@@ -20,10 +20,6 @@ const ns::ClassRegistrar<KPLWebViewController> gRegistrar;
 
 constexpr float kToolbarHeight = 44;
 
-std::shared_ptr<ui::BarButtonItem> flexibleSpace() {
-    return ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace);
-}
-
 // The loading screen's views with, in the content view, the toolbar at the top (its highlight line
 // and shadow below it, the logo in its middle) and the web view under it. The toolbar carries back,
 // forward, a flexible space, home and the spinner; stop waits in its outlet for the home slot.
@@ -35,11 +31,6 @@ void registerNibIfNeeded() {
         auto root = std::static_pointer_cast<ui::View>(objects.front());
         const std::shared_ptr<ui::View>& content = root->subviews().front();
         const float width = content->bounds().width();
-        auto screen = std::dynamic_pointer_cast<ui::Responder>(owner);
-        const auto connect = [&screen](const char* key, const std::shared_ptr<ns::Object>& value) {
-            if (screen) screen->setValueForKey(value, key);
-        };
-
         auto webView = std::make_shared<ui::WebView>(
             cg::Rect(0, kToolbarHeight, width, content->bounds().height() - kToolbarHeight));
         webView->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
@@ -83,18 +74,18 @@ void registerNibIfNeeded() {
                                                      act(&KPLWebViewController::homeBarButtonItemPressed));
         auto stop = ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::Stop,
                                                                    act(&KPLWebViewController::stopBarButtonItemPressed));
-        toolbar->setItems({back, forward, flexibleSpace(), home, ui::BarButtonItem::initWithCustomView(spinner)});
+        toolbar->setItems({back, forward, ui::BarButtonItem::flexibleSpace(), home, ui::BarButtonItem::initWithCustomView(spinner)});
 
-        connect("webView", webView);
-        connect("topToolbar", toolbar);
-        connect("topToolbarHighlightView", highlight);
-        connect("topToolbarShadowView", shadow);
-        connect("logoImageView", logo);
-        connect("spinner", spinner);
-        connect("backBarButtonItem", back);
-        connect("forwardBarButtonItem", forward);
-        connect("homeBarButtonItem", home);
-        connect("stopBarButtonItem", stop);
+        ui::Nib::connectOutlet(owner, "webView", webView);
+        ui::Nib::connectOutlet(owner, "topToolbar", toolbar);
+        ui::Nib::connectOutlet(owner, "topToolbarHighlightView", highlight);
+        ui::Nib::connectOutlet(owner, "topToolbarShadowView", shadow);
+        ui::Nib::connectOutlet(owner, "logoImageView", logo);
+        ui::Nib::connectOutlet(owner, "spinner", spinner);
+        ui::Nib::connectOutlet(owner, "backBarButtonItem", back);
+        ui::Nib::connectOutlet(owner, "forwardBarButtonItem", forward);
+        ui::Nib::connectOutlet(owner, "homeBarButtonItem", home);
+        ui::Nib::connectOutlet(owner, "stopBarButtonItem", stop);
         return objects;
     });
 }

@@ -138,6 +138,11 @@ std::shared_ptr<cg::Image> KPLTeam::iconPlaceholder() {
     return holder->image;
 }
 
+std::shared_ptr<cg::Image> KPLTeam::iconOrPlaceholder(const std::shared_ptr<KPLTeam>& team) {
+    auto icon = team ? team->icon() : nullptr;
+    return icon ? icon : iconPlaceholder();
+}
+
 ns::URL KPLTeam::iconCacheContainerURL() {
     return ns::URL::fileURLWithPath(ns::FileManager::defaultManager()->cachesDirectory() + "/KPLTeam/Icon", true);
 }

@@ -42,6 +42,8 @@ public:
     static std::shared_ptr<KPLTeam> teamNamed(std::string_view name);
     // "teamBigIcon_placeholder.png" of the "KP&L" bundle, loaded once and kept; nil when missing.
     static std::shared_ptr<cg::Image> iconPlaceholder();
+    // What a screen shows for a club: its icon, else (no club, or no icon yet) the placeholder.
+    static std::shared_ptr<cg::Image> iconOrPlaceholder(const std::shared_ptr<KPLTeam>& team);
     // <Caches>/KPLTeam/Icon.
     static ns::URL iconCacheContainerURL();
 

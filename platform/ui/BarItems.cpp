@@ -14,6 +14,10 @@ std::shared_ptr<BarButtonItem> BarButtonItem::initWithBarButtonSystemItem(BarBut
     return b;
 }
 
+std::shared_ptr<BarButtonItem> BarButtonItem::flexibleSpace() {
+    return initWithBarButtonSystemItem(BarButtonSystemItem::FlexibleSpace);
+}
+
 std::shared_ptr<BarButtonItem> BarButtonItem::initWithTitle(std::string title, BarButtonItemStyle style, Action action) {
     auto b = std::make_shared<BarButtonItem>();
     b->setTitle(std::move(title));

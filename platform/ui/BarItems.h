@@ -57,6 +57,8 @@ public:
 
     BarButtonItem() = default;
     static std::shared_ptr<BarButtonItem> initWithBarButtonSystemItem(BarButtonSystemItem item, Action action = {});
+    // The space that shares out a toolbar's free width among the flexible spaces in it.
+    static std::shared_ptr<BarButtonItem> flexibleSpace();
     static std::shared_ptr<BarButtonItem> initWithTitle(std::string title, BarButtonItemStyle style, Action action = {});
     static std::shared_ptr<BarButtonItem> initWithImage(std::shared_ptr<cg::Image> image, BarButtonItemStyle style,
                                                         Action action = {});

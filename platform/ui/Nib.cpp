@@ -1,5 +1,7 @@
 #include "platform/ui/Nib.h"
 
+#include "platform/ui/Responder.h"
+
 namespace ui {
 namespace {
 
@@ -35,6 +37,10 @@ std::shared_ptr<Nib> Nib::nibWithName(const std::string& nibName, const std::str
 std::vector<std::shared_ptr<ns::Object>> Nib::instantiateWithOwner(const std::shared_ptr<ns::Object>& owner,
                                                                    const ns::Value& options) const {
     return builder_ ? builder_(owner, options) : std::vector<std::shared_ptr<ns::Object>>{};
+}
+
+void Nib::connectOutlet(const std::shared_ptr<ns::Object>& owner, std::string_view key, const std::shared_ptr<ns::Object>& value) {
+    if (auto responder = std::dynamic_pointer_cast<Responder>(owner)) responder->setValueForKey(value, key);
 }
 
 }  // namespace ui

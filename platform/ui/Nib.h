@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Object.h"
@@ -25,6 +26,11 @@ public:
     // bundle's name without extension ("KP&L", "JXKMediaGallery").
     static void registerBuilder(const std::string& bundleName, const std::string& nibName, Builder builder);
     static void unregisterAll();
+
+    // For builders: connects the owner's outlet `key` to `value` when the owner is a responder (a
+    // view, cell or controller); a nil or other owner gets nothing.
+    static void connectOutlet(const std::shared_ptr<ns::Object>& owner, std::string_view key,
+                              const std::shared_ptr<ns::Object>& value);
 
     // nil when no builder is registered under that name in that bundle.
     static std::shared_ptr<Nib> nibWithName(const std::string& nibName, const std::string& bundleName = "");

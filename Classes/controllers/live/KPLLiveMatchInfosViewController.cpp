@@ -2,6 +2,7 @@
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/views/KPLLiveMatchInfoCell.h"
+#include "Classes/views/KPLLiveNibs.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/ui/Nib.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr const char* kNibName = "KPLLiveMatchInfosViewController";
 
 void registerNibsIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLLiveNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, KPLNibs::kBundleName)) return;
     ui::Nib::registerBuilder(KPLNibs::kBundleName, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         return KPLNibs::advertisedTableScreen(owner);

@@ -3,6 +3,7 @@
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/services/KPLTeam.h"
+#include "Classes/views/KPLLiveNibs.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/foundation/Bundle.h"
@@ -15,10 +16,6 @@ constexpr const char* kNibName = "KPLLiveMatchLineupsViewController";
 constexpr const char* kHeaderNibName = "KPLLiveMatchLineupTableHeaderView";
 constexpr cg::Float kArrowWidth = 26;
 constexpr cg::Float kHeaderHeight = 60;
-
-void connect(const std::shared_ptr<ns::Object>& owner, std::string_view key, const std::shared_ptr<ns::Object>& value) {
-    if (auto responder = std::dynamic_pointer_cast<ui::Responder>(owner)) responder->setValueForKey(value, key);
-}
 
 std::shared_ptr<ui::Label> label(cg::Rect frame, ui::Font font, ui::TextAlignment alignment = ui::TextAlignment::Left) {
     auto l = std::make_shared<ui::Label>(frame);
@@ -130,9 +127,9 @@ KPLNibs::Objects screen(const std::shared_ptr<ns::Object>& owner) {
     scroll->addSubview(home);
     scroll->addSubview(away);
     content->addSubview(scroll);
-    connect(owner, "scrollView", scroll);
-    connect(owner, "homeLineupView", home);
-    connect(owner, "awayLineupView", away);
+    ui::Nib::connectOutlet(owner, "scrollView", scroll);
+    ui::Nib::connectOutlet(owner, "homeLineupView", home);
+    ui::Nib::connectOutlet(owner, "awayLineupView", away);
     const std::pair<const char*, const char*> arrows[] = {
         {"leftArrowButton", "JXCommonImages_backToolbarArrow.png"},
         {"rightArrowButton", "JXCommonImages_forwardToolbarArrow.png"},
@@ -143,14 +140,14 @@ KPLNibs::Objects screen(const std::shared_ptr<ns::Object>& owner) {
         button->setImage(KPLAdditions::bundledImageNamed(image), ui::kControlStateNormal);
         button->setAutoresizingMask(x == 0 ? ui::kAutoresizingFlexibleRightMargin : ui::kAutoresizingFlexibleLeftMargin);
         content->addSubview(button);
-        connect(owner, key, button);
+        ui::Nib::connectOutlet(owner, key, button);
         x = bounds.width() - kArrowWidth;
     }
     return objects;
 }
 
 void registerNibsIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLLiveNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, KPLNibs::kBundleName)) return;
     ui::Nib::registerBuilder(KPLNibs::kBundleName, kNibName,
                              [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) { return screen(owner); });
@@ -293,10 +290,7 @@ void KPLLiveMatchLineupsViewController::configureLineupTableHeaderView(KPLLiveMa
                                                                      const std::shared_ptr<KPLTeam>& team) {
     if (auto scroll = scrollView()) header.setBackgroundColor(scroll->backgroundColor());
     auto lineup = lineupForTeam(team.get());
-    if (auto icon = header.iconImageView()) {
-        auto image = team ? team->icon() : nullptr;
-        icon->setImage(image ? image : KPLTeam::iconPlaceholder());
-    }
+    if (auto icon = header.iconImageView()) icon->setImage(KPLTeam::iconOrPlaceholder(team));
     if (auto l = header.teamNameLabel()) {
         l->setText(team ? team->name() : "");
         l->setTextColor(KPLAdditions::darkTitleColor());

@@ -11,6 +11,7 @@
 #include "Classes/views/KPLLiveMatchCommentaryEventCell.h"
 #include "Classes/views/KPLLiveMatchKeyEventFooterView.h"
 #include "Classes/views/KPLLiveMatchScoreboardView.h"
+#include "Classes/views/KPLLiveNibs.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/dispatch/Queue.h"
@@ -28,10 +29,6 @@ constexpr const char* kNibName = "KPLLiveMatchViewController";
 constexpr const char* kScoreboardNibName = "KPLLiveMatchScoreboardView";
 constexpr const char* kCommentaryCellNibName = "KPLLiveMatchCommentaryEventCell";
 constexpr const char* kFooterNibName = "KPLLiveMatchKeyEventFooterView";
-
-void connect(const std::shared_ptr<ns::Object>& owner, std::string_view key, const std::shared_ptr<ns::Object>& value) {
-    if (auto responder = std::dynamic_pointer_cast<ui::Responder>(owner)) responder->setValueForKey(value, key);
-}
 
 std::shared_ptr<ui::Label> titleLabel(cg::Rect frame, ui::Font font) {
     auto label = std::make_shared<ui::Label>(frame);
@@ -56,27 +53,27 @@ KPLNibs::Objects screenNib(const std::shared_ptr<ns::Object>& owner) {
     author->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
     author->setShadowOffset({0, 1});
     footer->addSubview(author);
-    connect(owner, "tableFooterView", footer);
-    connect(owner, "commentaryAuthorLabel", author);
+    ui::Nib::connectOutlet(owner, "tableFooterView", footer);
+    ui::Nib::connectOutlet(owner, "commentaryAuthorLabel", author);
 
     auto lastUpdate = std::make_shared<ui::View>(cg::Rect(0, 0, 160, 36));
     auto caption = titleLabel(cg::Rect(0, 2, 160, 16), ui::Font::boldSystemFontOfSize(12));
     auto time = titleLabel(cg::Rect(0, 18, 160, 16), ui::Font::systemFontOfSize(12));
     lastUpdate->addSubview(caption);
     lastUpdate->addSubview(time);
-    connect(owner, "lastUpdateTitleView", lastUpdate);
-    connect(owner, "lastUpdateTitleLabel", caption);
-    connect(owner, "lastUpdateTimeLabel", time);
+    ui::Nib::connectOutlet(owner, "lastUpdateTitleView", lastUpdate);
+    ui::Nib::connectOutlet(owner, "lastUpdateTitleLabel", caption);
+    ui::Nib::connectOutlet(owner, "lastUpdateTimeLabel", time);
 
     auto spinning = JXSpinningLabel::initWithActivityIndicatorStyle(ui::ActivityIndicatorViewStyle::White);
     spinning->setFrame(cg::Rect(0, 0, 160, 36));
-    connect(owner, "loadingTitleSpinningLabel", spinning);
+    ui::Nib::connectOutlet(owner, "loadingTitleSpinningLabel", spinning);
     objects.insert(objects.end(), {footer, lastUpdate, spinning});
     return objects;
 }
 
 void registerNibsIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLLiveNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, KPLNibs::kBundleName)) return;
     ui::Nib::registerBuilder(KPLNibs::kBundleName, kNibName,
                              [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) { return screenNib(owner); });
@@ -435,12 +432,8 @@ void KPLLiveMatchViewController::insertScoreboardView() {
     if (auto button = board->lineupsButton()) {
         button->setTitle(ns::uppercase(KPLLocalizedString("LIVE_MATCH_LINEUPS", "Lineups")), ui::kControlStateNormal);
     }
-    auto icon = [](const std::shared_ptr<KPLTeam>& team) {
-        auto image = team ? team->icon() : nullptr;
-        return image ? image : KPLTeam::iconPlaceholder();
-    };
-    if (auto view = board->homeTeamImageView()) view->setImage(icon(liveMatch_ ? liveMatch_->homeTeam() : nullptr));
-    if (auto view = board->awayTeamImageView()) view->setImage(icon(liveMatch_ ? liveMatch_->awayTeam() : nullptr));
+    if (auto view = board->homeTeamImageView()) view->setImage(KPLTeam::iconOrPlaceholder(liveMatch_ ? liveMatch_->homeTeam() : nullptr));
+    if (auto view = board->awayTeamImageView()) view->setImage(KPLTeam::iconOrPlaceholder(liveMatch_ ? liveMatch_->awayTeam() : nullptr));
     updateScoreboardView();
     shouldRelayoutScorerLabels_ = true;
     updateScoreboardViewFrameIfNeeded();

@@ -11,6 +11,7 @@
 #include "Classes/services/KPLTeam.h"
 #include "Classes/views/KPLIdleLiveMatchCell.h"
 #include "Classes/views/KPLInProgressLiveMatchCell.h"
+#include "Classes/views/KPLLiveNibs.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLMoreCell.h"
 #include "Classes/views/KPLNibs.h"
@@ -83,7 +84,7 @@ std::vector<std::shared_ptr<ns::Object>> matchCell(float height, const char* lin
 }
 
 void registerNibsIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLLiveNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, kBundle)) return;
     ui::Nib::registerBuilder(kBundle, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         auto objects = KPLNibs::loadingTableScreen(owner, true);
@@ -94,11 +95,9 @@ void registerNibsIfNeeded() {
         auto label = makeLabel(cg::Rect(36, 0, 274, 30), ui::Font::systemFontOfSize(12), KPLAdditions::lightTitleColor());
         header->addSubview(spinner);
         header->addSubview(label);
-        if (auto responder = std::dynamic_pointer_cast<ui::Responder>(owner)) {
-            responder->setValueForKey(header, "tableHeaderView");
-            responder->setValueForKey(label, "tableHeaderLabel");
-            responder->setValueForKey(spinner, "tableHeaderActivityIndicatorView");
-        }
+        ui::Nib::connectOutlet(owner, "tableHeaderView", header);
+        ui::Nib::connectOutlet(owner, "tableHeaderLabel", label);
+        ui::Nib::connectOutlet(owner, "tableHeaderActivityIndicatorView", spinner);
         objects.push_back(header);
         return objects;
     });
@@ -133,12 +132,8 @@ void styleMatchCell(KPLLiveMatchCell& cell) {
 void fillMatchCell(KPLLiveMatchCell& cell, const KPLLiveMatch& match) {
     if (auto l = cell.homeLabel()) l->setText(match.homeTeam() ? match.homeTeam()->name() : "");
     if (auto l = cell.awayLabel()) l->setText(match.awayTeam() ? match.awayTeam()->name() : "");
-    auto iconOf = [](const std::shared_ptr<KPLTeam>& team) {
-        auto icon = team ? team->icon() : nullptr;
-        return icon ? icon : KPLTeam::iconPlaceholder();
-    };
-    if (auto v = cell.homeImageView()) v->setImage(iconOf(match.homeTeam()));
-    if (auto v = cell.awayImageView()) v->setImage(iconOf(match.awayTeam()));
+    if (auto v = cell.homeImageView()) v->setImage(KPLTeam::iconOrPlaceholder(match.homeTeam()));
+    if (auto v = cell.awayImageView()) v->setImage(KPLTeam::iconOrPlaceholder(match.awayTeam()));
     if (auto l = cell.scoreLabel()) l->setText(scoreText(match));
 }
 
@@ -711,8 +706,7 @@ void KPLLiveMatchesViewController::teamIconUpdatedNotification(const ns::Notific
         if (!indexPath) continue;
         auto cell = std::dynamic_pointer_cast<KPLLiveMatchCell>(table->cellForRowAtIndexPath(*indexPath));
         if (!cell) continue;
-        auto icon = team->icon();
         auto view = ns::objectsEqual(match->homeTeam().get(), team.get()) ? cell->homeImageView() : cell->awayImageView();
-        if (view) view->setImage(icon ? icon : KPLTeam::iconPlaceholder());
+        if (view) view->setImage(KPLTeam::iconOrPlaceholder(team));
     }
 }

@@ -30,11 +30,9 @@ void registerNibIfNeeded() {
                                       ui::kAutoresizingFlexibleBottomMargin);
             root->addSubview(view);
         }
-        if (auto screen = std::dynamic_pointer_cast<ui::Responder>(owner)) {
-            screen->setValueForKey(root, "view");
-            screen->setValueForKey(loading, "loadingLabel");
-            screen->setValueForKey(error, "errorLabel");
-        }
+        ui::Nib::connectOutlet(owner, "view", root);
+        ui::Nib::connectOutlet(owner, "loadingLabel", loading);
+        ui::Nib::connectOutlet(owner, "errorLabel", error);
         return std::vector<std::shared_ptr<ns::Object>>{root};
     });
 }

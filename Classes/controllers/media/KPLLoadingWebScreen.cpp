@@ -1,5 +1,6 @@
 #include "Classes/controllers/media/KPLLoadingWebScreen.h"
 
+#include "Classes/views/KPLMediaNibs.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/ui/Nib.h"
 
@@ -13,7 +14,7 @@ KPLLoadingWebScreen::~KPLLoadingWebScreen() {
 }
 
 void KPLLoadingWebScreen::registerNibIfNeeded(const std::string& nibName) {
-    KPLNibs::registerIfNeeded();
+    KPLMediaNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(nibName, KPLNibs::kBundleName)) return;
     ui::Nib::registerBuilder(KPLNibs::kBundleName, nibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         KPLNibs::Objects objects = KPLNibs::loadingScreen(owner);
@@ -24,7 +25,7 @@ void KPLLoadingWebScreen::registerNibIfNeeded(const std::string& nibName) {
         webView->setScalesPageToFit(true);
         webView->setHidden(true);
         content->insertSubview(webView, 0);
-        if (auto screen = std::dynamic_pointer_cast<ui::Responder>(owner)) screen->setValueForKey(webView, "webView");
+        ui::Nib::connectOutlet(owner, "webView", webView);
         if (auto delegate = std::dynamic_pointer_cast<ui::WebViewDelegate>(owner)) webView->setDelegate(delegate);
         return objects;
     });

@@ -1,7 +1,6 @@
 #include "Classes/controllers/media/KPLMagazineViewController.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "Classes/additions/NSError+KPLAdditions.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
@@ -11,10 +10,12 @@
 #include "Classes/operations/KPLMagazineIssuesDecoding.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLMagazineCell.h"
+#include "Classes/views/KPLMediaNibs.h"
 #include "Classes/views/KPLMoreCell.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/foundation/BlockOperation.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringUtilities.h"
 #include "platform/net/URLError.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
@@ -27,16 +28,11 @@ constexpr const char* kNibName = "KPLMagazineViewController";
 constexpr const char* kAlertTitle = "MAGAZINE DOWNLOAD";
 
 void registerNibIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLMediaNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, KPLNibs::kBundleName)) return;
     ui::Nib::registerBuilder(KPLNibs::kBundleName, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         return KPLNibs::loadingTableScreen(owner, true);
     });
-}
-
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 }  // namespace
@@ -266,7 +262,7 @@ std::shared_ptr<ui::TableViewCell> KPLMagazineViewController::cellForContentAtIn
         if (auto label = cell->titleLabel()) label->setTextColor(KPLAdditions::darkTitleColor());
         if (auto label = cell->dateLabel()) label->setTextColor(KPLAdditions::lightTitleColor());
         if (auto label = cell->fileSizeLabel()) label->setTextColor(KPLAdditions::lightTitleColor());
-        if (auto label = cell->downloadedLabel()) label->setText(upperCased(KPLLocalizedString("MAGAZINE_ISSUE_DOWNLOADED", "Downloaded")));
+        if (auto label = cell->downloadedLabel()) label->setText(ns::uppercase(KPLLocalizedString("MAGAZINE_ISSUE_DOWNLOADED", "Downloaded")));
     }
     auto issue = issueAtIndex(indexPath.row);
     if (!issue) return cell;

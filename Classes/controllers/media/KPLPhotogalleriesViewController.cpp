@@ -12,6 +12,7 @@
 #include "Classes/operations/KPLXMLPhotogalleriesOperation.h"
 #include "Classes/services/KPLAnalytics.h"
 #include "Classes/views/KPLLocalizedString.h"
+#include "Classes/views/KPLMediaNibs.h"
 #include "Classes/views/KPLMoreCell.h"
 #include "Classes/views/KPLNibs.h"
 #include "Classes/views/KPLPhotogalleryCell.h"
@@ -34,7 +35,7 @@ namespace {
 constexpr const char* kNibName = "KPLPhotogalleriesViewController";
 
 void registerNibIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLMediaNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, KPLNibs::kBundleName)) return;
     ui::Nib::registerBuilder(KPLNibs::kBundleName, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         return KPLNibs::loadingTableScreen(owner, true);

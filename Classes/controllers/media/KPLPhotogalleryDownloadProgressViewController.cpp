@@ -45,24 +45,18 @@ void registerNibIfNeeded() {
             view->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
             root->addSubview(view);
         }
-        if (auto screen = std::dynamic_pointer_cast<ui::Responder>(owner)) {
-            screen->setValueForKey(root, "view");
-            screen->setValueForKey(title, "titleLabel");
-            screen->setValueForKey(status, "statusLabel");
-            screen->setValueForKey(bar, "progressBar");
-        }
+        ui::Nib::connectOutlet(owner, "view", root);
+        ui::Nib::connectOutlet(owner, "titleLabel", title);
+        ui::Nib::connectOutlet(owner, "statusLabel", status);
+        ui::Nib::connectOutlet(owner, "progressBar", bar);
         return std::vector<std::shared_ptr<ns::Object>>{root};
     });
 }
 
-// The text with each "%i" replaced by the next number, in order.
-std::string withNumbers(std::string text, std::initializer_list<std::size_t> numbers) {
-    for (std::size_t number : numbers) {
-        const auto at = text.find("%i");
-        if (at == std::string::npos) break;
-        text.replace(at, 2, std::to_string(number));
-    }
-    return text;
+// The text with its integer placeholders filled; a text they do not fit is shown as it is.
+std::string withNumbers(const std::string& text, long long first, long long second) {
+    const long long numbers[] = {first, second};
+    return ns::formatIntegers(text, numbers).value_or(text);
 }
 
 std::string withObject(std::string_view format, const std::string& object) {
@@ -213,13 +207,14 @@ void KPLPhotogalleryDownloadProgressViewController::beginToDownloadPhotoAtIndex(
     if (aborted_) return;
     const std::size_t count = downloadedPhotos_ ? downloadedPhotos_->size() : 0;
     if (index < count) {
-        setStatus(withNumbers(KPLLocalizedString("DOWNLOADING PHOTO %i OF %i", "Downloading photo %i of %i..."), {index + 1, count}));
+        setStatus(withNumbers(KPLLocalizedString("DOWNLOADING PHOTO %i OF %i", "Downloading photo %i of %i..."),
+                              static_cast<long long>(index + 1), static_cast<long long>(count)));
         beginToDownloadPhoto((*downloadedPhotos_)[index], withQuality);
         return;
     }
     if (savedPhotoCount_ < count) {
         setStatus(withNumbers(KPLLocalizedString("GALLERY_DOWNLOADED_PARTIALLY", "Gallery has been downloaded: %i of %i photos saved"),
-                              {savedPhotoCount_, count}));
+                              static_cast<long long>(savedPhotoCount_), static_cast<long long>(count)));
     } else {
         setStatus(KPLLocalizedString("GALLERY_DOWNLOADED", "Gallery has been downloaded"));
     }

@@ -7,6 +7,7 @@
 #include "Classes/controllers/KPLNavigationController.h"
 #include "Classes/operations/KPLXMLYouTubeVideosOperation.h"
 #include "Classes/views/KPLLocalizedString.h"
+#include "Classes/views/KPLMediaNibs.h"
 #include "Classes/views/KPLMoreCell.h"
 #include "Classes/views/KPLNibs.h"
 #include "Classes/views/KPLYouTubeCell.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr const char* kNibName = "KPLYouTubeVideosViewController";
 
 void registerNibIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLMediaNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, KPLNibs::kBundleName)) return;
     ui::Nib::registerBuilder(KPLNibs::kBundleName, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         return KPLNibs::loadingTableScreen(owner, true);

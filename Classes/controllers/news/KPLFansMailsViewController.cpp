@@ -3,6 +3,7 @@
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/views/KPLFansMailHeaderView.h"
 #include "Classes/views/KPLLocalizedString.h"
+#include "Classes/views/KPLNewsNibs.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/BarItems.h"
 #include "toolkit/utilities/JXK.h"
@@ -51,6 +52,7 @@ void KPLFansMailsViewController::mailComposeControllerDidFinishWithResult(svc::M
 void KPLFansMailsViewController::viewDidLoad() {
     KPLSectionNewsViewController::viewDidLoad();
     if (!canComposeMail()) return;
+    KPLNewsNibs::registerIfNeeded();
     auto header = JXK::objectOfClass<KPLFansMailHeaderView>(std::nullopt, ns::Bundle::bundleNamed("KP&L"), nullptr, ns::Value());
     if (!header) return;
     if (auto button = header->composeButton()) {

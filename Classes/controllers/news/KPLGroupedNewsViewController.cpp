@@ -154,9 +154,9 @@ void KPLGroupedNewsViewController::setupGroupPicker() {
                                                        [weakSelf](ui::BarButtonItem&) {
                                                            if (auto self = weakSelf.lock()) self->toolbarCancelPressed();
                                                        }),
-        ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
+        ui::BarButtonItem::flexibleSpace(),
         ui::BarButtonItem::initWithCustomView(goToTopButton),
-        ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
+        ui::BarButtonItem::flexibleSpace(),
         ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::Done,
                                                        [weakSelf](ui::BarButtonItem&) {
                                                            if (auto self = weakSelf.lock()) self->toolbarDonePressed();
@@ -369,12 +369,12 @@ std::vector<std::shared_ptr<ui::BarButtonItem>> KPLGroupedNewsViewController::na
     if (ui::isPad()) {
         if (shouldDisplayReloadBarButtonItem()) items.push_back(reloadBarButtonItem());
         if (shouldInsertChangeGroupButton()) items.push_back(changeGroupBarButtonItem());
-        items.push_back(ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace));
+        items.push_back(ui::BarButtonItem::flexibleSpace());
         return items;
     }
     if (shouldInsertChangeGroupButton()) items.push_back(changeGroupBarButtonItem());
     if (shouldInsertSearchBarButtonItem()) items.push_back(searchBarButtonItem());
-    items.push_back(ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace));
+    items.push_back(ui::BarButtonItem::flexibleSpace());
     if (showsApplicationLogo()) {
         items.push_back(ui::BarButtonItem::initWithCustomView(newApplicationLogoImageViewWithWidth(applicationLogoBarButtonItemMaxWidth())));
     }

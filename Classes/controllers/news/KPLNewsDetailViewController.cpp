@@ -79,9 +79,7 @@ void registerNibIfNeeded() {
                                  webView->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
                                  webView->setHidden(true);
                                  content->insertSubview(webView, 0);
-                                 if (auto screen = std::dynamic_pointer_cast<ui::Responder>(owner)) {
-                                     screen->setValueForKey(webView, "webView");
-                                 }
+                                 ui::Nib::connectOutlet(owner, "webView", webView);
                                  if (auto delegate = std::dynamic_pointer_cast<ui::WebViewDelegate>(owner)) {
                                      webView->setDelegate(delegate);
                                  }

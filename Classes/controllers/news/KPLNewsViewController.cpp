@@ -13,6 +13,7 @@
 #include "Classes/views/KPLMoreCell.h"
 #include "Classes/views/KPLNewsCell.h"
 #include "Classes/views/KPLNewsHeaderView.h"
+#include "Classes/views/KPLNewsNibs.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -36,7 +37,7 @@ bool hasText(const std::optional<std::string>& text) { return text && !text->emp
 // --- Creation ---
 
 void KPLNewsViewController::registerNibsIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLNewsNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, kResourceBundle)) return;
     ui::Nib::registerBuilder(kResourceBundle, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         return KPLNibs::loadingTableScreen(owner, true);

@@ -3,6 +3,7 @@
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/views/KPLIconCell.h"
 #include "Classes/views/KPLLocalizedString.h"
+#include "Classes/views/KPLNewsNibs.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Bundle.h"
@@ -24,7 +25,7 @@ void registerNibIfNeeded() {
         header->setFont(ui::Font::systemFontOfSize(15));
         header->setBackgroundColor(cg::Color::clear());
         header->setShadowOffset({0, -1});
-        if (auto screen = std::dynamic_pointer_cast<ui::Responder>(owner)) screen->setValueForKey(header, "headerLabel");
+        ui::Nib::connectOutlet(owner, "headerLabel", header);
         return objects;
     });
 }
@@ -65,7 +66,7 @@ std::shared_ptr<ui::TableViewCell> KPLTeamChannelPickerViewController::tableView
                                                                                                      ui::IndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<KPLIconCell>(tableView.dequeueReusableCellWithIdentifier(KPLIconCellReuseIdentifier));
     if (!cell) {
-        KPLNibs::registerIfNeeded();
+        KPLNewsNibs::registerIfNeeded();
         cell = JXK::objectOfClass<KPLIconCell>(std::string(KPLIconCellNibName), ns::Bundle::bundleNamed(KPLNibs::kBundleName),
                                                nullptr, ns::Value());
         if (!cell) cell = std::make_shared<KPLIconCell>();
@@ -76,10 +77,7 @@ std::shared_ptr<ui::TableViewCell> KPLTeamChannelPickerViewController::tableView
     }
     auto team = teamAtIndexPath(indexPath);
     if (auto title = cell->titleLabel()) title->setText(team ? team->name() : "");
-    if (auto icon = cell->iconImageView()) {
-        auto image = team ? team->icon() : nullptr;
-        icon->setImage(image ? image : KPLTeam::iconPlaceholder());
-    }
+    if (auto icon = cell->iconImageView()) icon->setImage(KPLTeam::iconOrPlaceholder(team));
     cell->setAccessoryType(indexPath.row == selectedTeamIndex_ ? ui::TableViewCellAccessoryType::Checkmark
                                                                : ui::TableViewCellAccessoryType::None);
     return cell;

@@ -82,9 +82,7 @@ std::optional<std::string> KPLTeamChannelsNewsViewController::pickerLocalizedNam
 }
 
 std::shared_ptr<cg::Image> KPLTeamChannelsNewsViewController::pickerIconForGroup(const Group& group) {
-    auto team = teamOfGroup(group);
-    auto icon = team ? team->icon() : nullptr;
-    return icon ? icon : KPLTeam::iconPlaceholder();
+    return KPLTeam::iconOrPlaceholder(teamOfGroup(group));
 }
 
 bool KPLTeamChannelsNewsViewController::shouldInsertChangeGroupButton() {
@@ -147,8 +145,7 @@ std::shared_ptr<cg::Image> KPLTeamChannelsNewsViewController::scaledBarButtonIte
 }
 
 std::shared_ptr<cg::Image> KPLTeamChannelsNewsViewController::newScaledBarButtonItemIconForTeam(const std::shared_ptr<KPLTeam>& team) {
-    auto icon = team ? team->icon() : nullptr;
-    if (!icon) icon = KPLTeam::iconPlaceholder();
+    auto icon = KPLTeam::iconOrPlaceholder(team);
     if (!icon) return nullptr;
     const cg::Size size = icon->size();
     const cg::Rect fitted = JXK::rect(cg::Rect(0, 0, size.width, size.height), JXKGeometricTransformAspectFit,

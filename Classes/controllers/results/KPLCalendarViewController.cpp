@@ -12,6 +12,7 @@
 #include "Classes/views/KPLHintCalloutView.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
+#include "Classes/views/KPLResultsNibs.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Device.h"
@@ -29,10 +30,6 @@ constexpr const char* kBundle = "KP&L";
 constexpr cg::Float kHeaderHeight = 54;
 constexpr cg::Float kToolbarHeight = 44;
 constexpr cg::Float kPickerHeight = 216;
-
-void setOutlet(const std::shared_ptr<ns::Object>& owner, std::string_view key, const std::shared_ptr<ns::Object>& value) {
-    if (auto responder = std::dynamic_pointer_cast<ui::Responder>(owner)) responder->setValueForKey(value, key);
-}
 
 std::shared_ptr<ui::Label> makeLabel(cg::Rect frame, ui::Font font) {
     auto label = std::make_shared<ui::Label>(frame);
@@ -93,9 +90,9 @@ KPLNibs::Objects buildScreen(const std::shared_ptr<ns::Object>& owner) {
     toolbar->setItems({
         ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::Cancel,
                                                        call(&KPLCalendarViewController::matchDayJumperToolbarCancelButtonPressed)),
-        ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
+        ui::BarButtonItem::flexibleSpace(),
         jumpToCurrent,
-        ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
+        ui::BarButtonItem::flexibleSpace(),
         ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::Done,
                                                        call(&KPLCalendarViewController::matchDayJumperToolbarDoneButtonPressed)),
     });
@@ -104,23 +101,23 @@ KPLNibs::Objects buildScreen(const std::shared_ptr<ns::Object>& owner) {
     for (const auto& v : std::vector<std::shared_ptr<ui::View>>{title, date, left, right, central, cover, toolbar, picker}) {
         content->addSubview(v);
     }
-    setOutlet(owner, "gridView", grid);
-    setOutlet(owner, "matchDayLabel", title);
-    setOutlet(owner, "matchDayDateLabel", date);
-    setOutlet(owner, "matchDayLeftButton", left);
-    setOutlet(owner, "matchDayRightButton", right);
-    setOutlet(owner, "matchDayHiddenCentralButton", central);
-    setOutlet(owner, "matchDayJumperPicker", picker);
-    setOutlet(owner, "matchDayJumperToolbar", toolbar);
-    setOutlet(owner, "toolbarJumpToCurrentMatchdayBarButtonItem", jumpToCurrent);
-    setOutlet(owner, "fullPageCoverView", cover);
+    ui::Nib::connectOutlet(owner, "gridView", grid);
+    ui::Nib::connectOutlet(owner, "matchDayLabel", title);
+    ui::Nib::connectOutlet(owner, "matchDayDateLabel", date);
+    ui::Nib::connectOutlet(owner, "matchDayLeftButton", left);
+    ui::Nib::connectOutlet(owner, "matchDayRightButton", right);
+    ui::Nib::connectOutlet(owner, "matchDayHiddenCentralButton", central);
+    ui::Nib::connectOutlet(owner, "matchDayJumperPicker", picker);
+    ui::Nib::connectOutlet(owner, "matchDayJumperToolbar", toolbar);
+    ui::Nib::connectOutlet(owner, "toolbarJumpToCurrentMatchdayBarButtonItem", jumpToCurrent);
+    ui::Nib::connectOutlet(owner, "fullPageCoverView", cover);
     if (auto source = std::dynamic_pointer_cast<ui::PickerViewDataSource>(owner)) picker->setDataSource(source);
     if (auto delegate = std::dynamic_pointer_cast<ui::PickerViewDelegate>(owner)) picker->setDelegate(delegate);
     return objects;
 }
 
 void registerNibsIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLResultsNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, kBundle)) return;
     ui::Nib::registerBuilder(kBundle, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         return buildScreen(owner);
@@ -500,12 +497,8 @@ std::shared_ptr<ui::TableViewCell> KPLCalendarViewController::tableViewCellForRo
     const auto& away = match->awayTeam();
     if (auto l = cell->homeLabel()) l->setText(home ? home->name() : "");
     if (auto l = cell->awayLabel()) l->setText(away ? away->name() : "");
-    auto iconOf = [](const std::shared_ptr<KPLTeam>& team) {
-        auto icon = team ? team->icon() : nullptr;
-        return icon ? icon : KPLTeam::iconPlaceholder();
-    };
-    if (auto v = cell->homeImageView()) v->setImage(iconOf(home));
-    if (auto v = cell->awayImageView()) v->setImage(iconOf(away));
+    if (auto v = cell->homeImageView()) v->setImage(KPLTeam::iconOrPlaceholder(home));
+    if (auto v = cell->awayImageView()) v->setImage(KPLTeam::iconOrPlaceholder(away));
     if (auto score = cell->scoreLabel()) {
         if (match->hasValidScore()) {
             score->setText(std::to_string(match->homeScore()) + " - " + std::to_string(match->awayScore()));
@@ -534,8 +527,7 @@ void KPLCalendarViewController::teamIconUpdated_(const ns::Notification& notific
         if (row == KPLCalendarMatchDay::NSNotFound) continue;
         auto cell = std::dynamic_pointer_cast<KPLCalendarMatchCell>(page->cellForRowAtIndexPath({0, static_cast<int>(row)}));
         if (!cell) continue;
-        auto icon = team->icon();
-        if (!icon) icon = KPLTeam::iconPlaceholder();
+        auto icon = KPLTeam::iconOrPlaceholder(team);
         auto match = day->matchAtIndex(static_cast<std::size_t>(row));
         auto imageView = ns::objectsEqual(match->homeTeam(), team) ? cell->homeImageView() : cell->awayImageView();
         if (imageView) imageView->setImage(icon);

@@ -8,6 +8,7 @@
 #include "Classes/views/KPLClassificationRowDetailCell.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
+#include "Classes/views/KPLResultsNibs.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Device.h"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr const char* kNibName = "KPLClassificationRowDetailTableViewController";
 constexpr const char* kBundle = "KP&L";
-
-void setOutlet(const std::shared_ptr<ns::Object>& owner, std::string_view key, const std::shared_ptr<ns::Object>& value) {
-    if (auto responder = std::dynamic_pointer_cast<ui::Responder>(owner)) responder->setValueForKey(value, key);
-}
 
 std::shared_ptr<ui::Label> makeLabel(cg::Rect frame, ui::Font font) {
     auto label = std::make_shared<ui::Label>(frame);
@@ -64,19 +61,19 @@ KPLNibs::Objects buildScreen(const std::shared_ptr<ns::Object>& owner) {
     reason->setNumberOfLines(2);
     footer->addSubview(penalty);
     footer->addSubview(reason);
-    setOutlet(owner, "headerView", header);
-    setOutlet(owner, "footerView", footer);
-    setOutlet(owner, "iconImageView", icon);
-    setOutlet(owner, "teamNameLabel", name);
-    setOutlet(owner, "penaltyLabel", penalty);
-    setOutlet(owner, "penaltyDescriptionLabel", reason);
+    ui::Nib::connectOutlet(owner, "headerView", header);
+    ui::Nib::connectOutlet(owner, "footerView", footer);
+    ui::Nib::connectOutlet(owner, "iconImageView", icon);
+    ui::Nib::connectOutlet(owner, "teamNameLabel", name);
+    ui::Nib::connectOutlet(owner, "penaltyLabel", penalty);
+    ui::Nib::connectOutlet(owner, "penaltyDescriptionLabel", reason);
     objects.push_back(header);
     objects.push_back(footer);
     return objects;
 }
 
 void registerNibsIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLResultsNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, kBundle)) return;
     ui::Nib::registerBuilder(kBundle, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         return buildScreen(owner);
@@ -167,10 +164,7 @@ void KPLClassificationRowDetailTableViewController::setupHeader_() {
     if (!table || !header || !classificationRow_) return;
     header->setBackgroundColor(table->backgroundColor());
     const auto& team = classificationRow_->team();
-    if (auto icon = iconImageView()) {
-        auto image = team ? team->icon() : nullptr;
-        icon->setImage(image ? image : KPLTeam::iconPlaceholder());
-    }
+    if (auto icon = iconImageView()) icon->setImage(KPLTeam::iconOrPlaceholder(team));
     if (auto name = teamNameLabel()) {
         name->setText(team ? team->name() : "");
         name->setTextColor(KPLAdditions::darkTitleColor());

@@ -9,6 +9,7 @@
 #include "Classes/views/KPLClassificationRowCell.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
+#include "Classes/views/KPLResultsNibs.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/NavigationController.h"
@@ -21,7 +22,7 @@ constexpr const char* kNibName = "KPLClassificationViewController";
 constexpr const char* kBundle = "KP&L";
 
 void registerNibsIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLResultsNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, kBundle)) return;
     ui::Nib::registerBuilder(kBundle, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         return KPLNibs::loadingTableScreen(owner, false);
@@ -265,10 +266,7 @@ std::shared_ptr<ui::TableViewCell> KPLClassificationViewController::tableViewCel
     if (auto l = cell->positionLabel()) l->setText(std::to_string(indexPath.row + 1) + ".");
     if (auto l = cell->nameLabel()) l->setText(row->team() ? row->team()->name() : "");
     if (auto l = cell->pointsLabel()) l->setText(std::to_string(row->points()));
-    if (auto v = cell->iconImageView()) {
-        auto icon = row->team() ? row->team()->icon() : nullptr;
-        v->setImage(icon ? icon : KPLTeam::iconPlaceholder());
-    }
+    if (auto v = cell->iconImageView()) v->setImage(KPLTeam::iconOrPlaceholder(row->team()));
     return cell;
 }
 

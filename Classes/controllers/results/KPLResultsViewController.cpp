@@ -11,6 +11,7 @@
 #include "Classes/services/KPLParameters.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
+#include "Classes/views/KPLResultsNibs.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Nib.h"
@@ -22,10 +23,6 @@ constexpr const char* kNibName = "KPLResultsViewController";
 constexpr const char* kBundle = "KP&L";
 constexpr cg::Float kToolbarHeight = 44;
 constexpr cg::Float kPickerHeight = 216;
-
-void setOutlet(const std::shared_ptr<ns::Object>& owner, std::string_view key, const std::shared_ptr<ns::Object>& value) {
-    if (auto responder = std::dynamic_pointer_cast<ui::Responder>(owner)) responder->setValueForKey(value, key);
-}
 
 // The container's view: room for the shown child, and the tournament picker with its toolbar in a
 // container that the screen keeps below the bottom edge until the picker is opened.
@@ -52,10 +49,10 @@ KPLNibs::Objects buildScreen(const std::shared_ptr<ns::Object>& owner) {
     toolbar->setItems({
         ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::Cancel,
                                                        call(&KPLResultsViewController::tournamentsCancelBarButtonItemPressed)),
-        ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
+        ui::BarButtonItem::flexibleSpace(),
         ui::BarButtonItem::initWithTitle(KPLLocalizedString("CURRENT_TOURNAMENT", "Current"), ui::BarButtonItemStyle::Bordered,
                                          call(&KPLResultsViewController::tournamentsGoToCurrentButtonItemPressed)),
-        ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
+        ui::BarButtonItem::flexibleSpace(),
         ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::Done,
                                                        call(&KPLResultsViewController::tournamentsDoneBarButtonItemPressed)),
     });
@@ -64,14 +61,14 @@ KPLNibs::Objects buildScreen(const std::shared_ptr<ns::Object>& owner) {
     root->addSubview(container);
     if (auto source = std::dynamic_pointer_cast<ui::PickerViewDataSource>(owner)) picker->setDataSource(source);
     if (auto delegate = std::dynamic_pointer_cast<ui::PickerViewDelegate>(owner)) picker->setDelegate(delegate);
-    setOutlet(owner, "view", root);
-    setOutlet(owner, "tournamentsContainerView", container);
-    setOutlet(owner, "tournamentsPickerView", picker);
+    ui::Nib::connectOutlet(owner, "view", root);
+    ui::Nib::connectOutlet(owner, "tournamentsContainerView", container);
+    ui::Nib::connectOutlet(owner, "tournamentsPickerView", picker);
     return {root};
 }
 
 void registerNibsIfNeeded() {
-    KPLNibs::registerIfNeeded();
+    KPLResultsNibs::registerIfNeeded();
     if (ui::Nib::nibWithName(kNibName, kBundle)) return;
     ui::Nib::registerBuilder(kBundle, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
         return buildScreen(owner);

@@ -58,10 +58,8 @@ void registerNibIfNeeded() {
         auto toolbar = std::make_shared<ui::Toolbar>(cg::Rect(0, 0, 768, barHeight));
         toolbar->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleBottomMargin);
         root->addSubview(toolbar);
-        if (auto screen = std::dynamic_pointer_cast<ui::Responder>(owner)) {
-            screen->setValueForKey(webView, "webView");
-            screen->setValueForKey(toolbar, "topToolbar");
-        }
+        ui::Nib::connectOutlet(owner, "webView", webView);
+        ui::Nib::connectOutlet(owner, "topToolbar", toolbar);
         if (auto delegate = std::dynamic_pointer_cast<ui::WebViewDelegate>(owner)) webView->setDelegate(delegate);
         return objects;
     });
@@ -83,11 +81,6 @@ std::shared_ptr<ui::BarButtonItem> fixedSpace(float width) {
     item->setWidth(width);
     return item;
 }
-
-std::shared_ptr<ui::BarButtonItem> flexibleSpace() {
-    return ui::BarButtonItem::initWithBarButtonSystemItem(ui::BarButtonSystemItem::FlexibleSpace);
-}
-
 
 // The splash file is a format with two "%@" arguments; anything else of the format stays as it is.
 std::string fillTwoStringArguments(const std::string& format, const std::string& first, const std::string& second) {
@@ -187,9 +180,9 @@ void KPLiPadNewsDetailViewController::layoutTopToolbarAnimated(bool animated) {
         control->setTintColor(toolbar->tintColor());
         items.push_back(ui::BarButtonItem::initWithCustomView(control));
     }
-    items.push_back(flexibleSpace());
+    items.push_back(ui::BarButtonItem::flexibleSpace());
     items.push_back(ui::BarButtonItem::initWithCustomView(KPLAdditions::imageViewOfNavigationBarLogo()));
-    items.push_back(flexibleSpace());
+    items.push_back(ui::BarButtonItem::flexibleSpace());
     if (shouldShowRadio()) {
         items.push_back(radioBarButtonItem());
         items.push_back(fixedSpace(10));
@@ -306,29 +299,22 @@ void KPLiPadNewsDetailViewController::clearFeatureFlags() {
 }
 
 void KPLiPadNewsDetailViewController::radioBarButtonItemPressed() {
-    if (radioIsShown_) {
-        if (otherPopoverController_) otherPopoverController_->dismissPopoverAnimated(true);
-        didDismissOtherPopover();
-    } else {
-        showRadioAnimated(true);
-    }
+    togglePopover_(radioIsShown_, &KPLiPadNewsDetailViewController::showRadioAnimated);
 }
 
 void KPLiPadNewsDetailViewController::photogalleriesBarButtonItemPressed() {
-    if (photogalleriesAreShown_) {
-        if (otherPopoverController_) otherPopoverController_->dismissPopoverAnimated(true);
-        didDismissOtherPopover();
-    } else {
-        showPhotogalleriesAnimated(true);
-    }
+    togglePopover_(photogalleriesAreShown_, &KPLiPadNewsDetailViewController::showPhotogalleriesAnimated);
 }
 
 void KPLiPadNewsDetailViewController::resultsBarButtonItemPressed() {
-    if (resultsAreShown_) {
-        if (otherPopoverController_) otherPopoverController_->dismissPopoverAnimated(true);
-        didDismissOtherPopover();
+    togglePopover_(resultsAreShown_, &KPLiPadNewsDetailViewController::showResultsAnimated);
+}
+
+void KPLiPadNewsDetailViewController::togglePopover_(bool shown, void (KPLiPadNewsDetailViewController::*show)(bool animated)) {
+    if (shown) {
+        dismissOtherPopoverAnimated(true);
     } else {
-        showResultsAnimated(true);
+        (this->*show)(true);
     }
 }
 
@@ -338,8 +324,7 @@ void KPLiPadNewsDetailViewController::magazineBarButtonItemPressed() {
         return;
     }
     showMagazineAnimated(true);
-    if (otherPopoverController_) otherPopoverController_->dismissPopoverAnimated(true);
-    didDismissOtherPopover();
+    dismissOtherPopoverAnimated(true);
     if (const auto& master = masterPopoverController()) master->dismissPopoverAnimated(true);
 }
 

@@ -166,6 +166,8 @@ public:
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation) const override { return true; }
 
 private:
+    // A popover's button: closes the popover when it shows that feature (`shown`), else opens it.
+    void togglePopover_(bool shown, void (KPLiPadNewsDetailViewController::*show)(bool animated));
     std::shared_ptr<KPLBadgeButton> newBadgeButton(const char* imageName, const std::string& title,
                                                    void (KPLiPadNewsDetailViewController::*action)());
     std::shared_ptr<KPLiPadNewsDetailViewController> sharedSelf();

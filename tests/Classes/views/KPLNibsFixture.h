@@ -3,13 +3,26 @@
 #include <memory>
 #include <string>
 
+#include "Classes/views/KPLLiveNibs.h"
+#include "Classes/views/KPLMediaNibs.h"
+#include "Classes/views/KPLNewsNibs.h"
 #include "Classes/views/KPLNibs.h"
+#include "Classes/views/KPLResultsNibs.h"
 #include "platform/ui/Nib.h"
 #include "testing/TestEnvironment.h"
 
+// Every nib of the bundle: the shared ones and each feature's.
+inline void registerAllNibs() {
+    KPLNibs::registerAll();
+    KPLNewsNibs::registerAll();
+    KPLMediaNibs::registerAll();
+    KPLResultsNibs::registerAll();
+    KPLLiveNibs::registerAll();
+}
+
 class KPLNibsFixture : public testing::TestEnvironment {
 protected:
-    void SetUp() override { KPLNibs::registerAll(); }
+    void SetUp() override { registerAllNibs(); }
     // The nib's first object as a T; null when the nib is missing or holds something else.
     template <class T>
     std::shared_ptr<T> load(const std::string& nib) {

@@ -14,13 +14,14 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/TextMetrics.h"
 #include "testing/TestEnvironment.h"
+#include "tests/Classes/views/KPLNibsFixture.h"
 
 namespace shared_views_tests {
 namespace {
 
 class SharedViewsTests : public testing::TestEnvironment {
 protected:
-    void SetUp() override { KPLNibs::registerAll(); }
+    void SetUp() override { registerAllNibs(); }
 };
 
 TEST_F(SharedViewsTests, TheSpinningLabelCentresSpinnerAndTextAsOneGroup) {

@@ -1,0 +1,68 @@
+#include "Classes/views/KPLNewsNibs.h"
+
+#include "Classes/additions/UIColor+KPLAdditions.h"
+#include "Classes/views/KPLFansMailHeaderView.h"
+#include "Classes/views/KPLIconCell.h"
+#include "Classes/views/KPLNewsCell.h"
+#include "Classes/views/KPLNibs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Nib.h"
+
+namespace KPLNewsNibs {
+namespace {
+
+using KPLNibs::Objects;
+using KPLNibs::add;
+using KPLNibs::finish;
+using KPLNibs::imageView;
+using KPLNibs::label;
+
+Objects newsCell(bool disclosure) {
+    auto cell = std::make_shared<KPLNewsCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 88));
+    if (disclosure) cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    cell->layoutIfNeeded();
+    float width = cell->contentView()->bounds().width();
+    add(*cell, "thumbnailImageView", imageView(cg::Rect(8, 10, 68, 68)));
+    add(*cell, "timeLabel", label(cg::Rect(84, 4, 80, 16), ui::Font::systemFontOfSize(11), KPLAdditions::lightTitleColor()));
+    add(*cell, "titleLabel", label(cg::Rect(84, 18, width - 90, 36), ui::Font::boldSystemFontOfSize(14), KPLAdditions::darkTitleColor(), 2));
+    add(*cell, "excerptLabel", label(cg::Rect(84, 54, width - 90, 30), ui::Font::systemFontOfSize(12), KPLAdditions::lightTitleColor(), 2));
+    return finish(cell);
+}
+
+Objects teamPickerCell() {
+    auto cell = std::make_shared<KPLIconCell>();
+    cell->setFrame(cg::Rect(0, 0, 320, 44));
+    add(*cell, "iconImageView", imageView(cg::Rect(8, 6, 32, 32), ui::ContentMode::ScaleAspectFit));
+    add(*cell, "titleLabel", label(cg::Rect(48, 6, 250, 32), ui::Font::boldSystemFontOfSize(16), KPLAdditions::darkTitleColor()));
+    return finish(cell);
+}
+
+Objects fansMailHeaderView() {
+    auto view = std::make_shared<KPLFansMailHeaderView>(cg::Rect(0, 0, 320, 54));
+    view->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame(cg::Rect(10, 8, 300, 38));
+    button->setAutoresizingMask(ui::kAutoresizingFlexibleWidth);
+    view->addSubview(button);
+    view->setValueForKey(button, "composeButton");
+    view->awakeFromNib();
+    return {view};
+}
+
+}  // namespace
+
+void registerAll() {
+    KPLNibs::registerAll();
+    KPLNibs::registerCell("KPLNewsCell", [] { return newsCell(true); });
+    KPLNibs::registerCell("KPLNewsCell_NoDisclosure", [] { return newsCell(false); });
+    KPLNibs::registerCell(KPLIconCellNibName, teamPickerCell);
+    KPLNibs::registerCell("KPLFansMailHeaderView", fansMailHeaderView);
+}
+
+void registerIfNeeded() {
+    KPLNibs::registerIfNeeded();
+    if (!ui::Nib::nibWithName("KPLNewsCell", KPLNibs::kBundleName)) registerAll();
+}
+
+}  // namespace KPLNewsNibs
