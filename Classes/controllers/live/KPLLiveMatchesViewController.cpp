@@ -189,16 +189,9 @@ void KPLLiveMatchesViewController::viewDidLoad() {
 
 // --- Base screens -------------------------------------------------------------------------------
 
-bool KPLLiveMatchesViewController::isDisplayed() {
-    auto* parent = dynamic_cast<KPLResultsViewController*>(parentViewController());
-    if (!parent || !parent->isDisplayed()) return false;
-    return std::ranges::any_of(parent->childViewControllers(), [this](const auto& child) { return child.get() == this; });
-}
+bool KPLLiveMatchesViewController::isDisplayed() { return isDisplayedInResultsContainer(*this); }
 
-std::shared_ptr<ui::BarButtonItem> KPLLiveMatchesViewController::reloadBarButtonItem() {
-    auto* parent = parentViewController();
-    return parent ? parent->navigationItem()->rightBarButtonItem() : nullptr;
-}
+std::shared_ptr<ui::BarButtonItem> KPLLiveMatchesViewController::reloadBarButtonItem() { return resultsContainerReloadBarButtonItem(*this); }
 
 bool KPLLiveMatchesViewController::shouldPerformAutoRefresh() {
     return KPLLiveMatchAutoRefreshTableViewController::shouldPerformAutoRefresh() &&

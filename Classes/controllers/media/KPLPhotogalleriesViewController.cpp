@@ -132,7 +132,7 @@ void KPLPhotogalleriesViewController::beginToDownloadGalleries() {
 }
 
 void KPLPhotogalleriesViewController::cancelDownloadAndDecoding() {
-    ++requestGeneration_;  // whatever the cancelled request still delivers is dropped
+    galleriesRequest_.invalidate();  // whatever the cancelled request still delivers is dropped
     if (auto operation = downloadOperation_.lock()) operation->cancel();
     downloadOperation_.reset();
     if (queue_) queue_->cancelAllOperations();
@@ -143,8 +143,7 @@ void KPLPhotogalleriesViewController::beginToDownloadGalleriesFrom(unsigned star
                                                                    const std::vector<std::string>& tags) {
     if (isDownloadingGalleries_) return;
     isDownloadingGalleries_ = true;
-    pageCutShortByBackground_.reset();
-    const std::uint64_t generation = ++requestGeneration_;
+    const std::uint64_t generation = galleriesRequest_.begin();
     auto request = APIURLRequestForGalleriesFrom(start, count, tags);
     if (!request) {
         galleriesDownloaderDidFailWithError(net::makeURLError(ns::kURLErrorBadURL, ""));
@@ -156,10 +155,10 @@ void KPLPhotogalleriesViewController::beginToDownloadGalleriesFrom(unsigned star
     auto operation = client->HTTPRequestOperationWithRequest(
         *request,
         [self, generation](net::HTTPRequestOperation&, const ns::Data& body) {
-            if (generation == self->requestGeneration_) self->galleriesDownloaderDidFinishWithData(body);
+            if (self->galleriesRequest_.isCurrent(generation)) self->galleriesDownloaderDidFinishWithData(body);
         },
         [self, generation](net::HTTPRequestOperation&, const ns::Error& error) {
-            if (generation == self->requestGeneration_) self->galleriesDownloaderDidFailWithError(error);
+            if (self->galleriesRequest_.isCurrent(generation)) self->galleriesDownloaderDidFailWithError(error);
         });
     downloadOperation_ = operation;
     client->enqueueHTTPRequestOperation(operation);
@@ -176,10 +175,10 @@ void KPLPhotogalleriesViewController::beginToDecodeGalleriesXML(const ns::Data& 
     operation->setXMLData(data);
     std::weak_ptr<KPLPhotogalleriesViewController> weakSelf =
         std::static_pointer_cast<KPLPhotogalleriesViewController>(sharedController());
-    const std::uint64_t generation = requestGeneration_;
+    const std::uint64_t generation = galleriesRequest_.generation();
     operation->setCompletionHandler([weakSelf, generation](const auto& albums, const auto& error) {
         auto self = weakSelf.lock();
-        if (!self || generation != self->requestGeneration_) return;
+        if (!self || !self->galleriesRequest_.isCurrent(generation)) return;
         // An answer that is not the albums feed fails as the request would; one without albums
         // adds nothing.
         if (!albums && error) {
@@ -426,16 +425,15 @@ void KPLPhotogalleriesViewController::applicationDidEnterBackground(const ns::No
     timeFormatter_.reset();
     const bool cutShort = isDownloadingGalleries_;
     cancelDownloadAndDecoding();
-    if (cutShort) pageCutShortByBackground_ = static_cast<unsigned>(galleriesArray_.size());
+    if (cutShort) galleriesRequest_.setCancelledInBackground(static_cast<int>(galleriesArray_.size()));
     disposeGalleryDownloadHintCalloutView();
 }
 
 void KPLPhotogalleriesViewController::applicationWillEnterForeground(const ns::Notification& notification) {
     KPLLoadingZebraPagedTableViewController::applicationWillEnterForeground(notification);
     // Unless the base reloads, the page cut short goes on, so no spinner stays without a request.
-    if (pageCutShortByBackground_ && !isDownloadingGalleries_) {
-        beginToDownloadGalleriesFrom(*pageCutShortByBackground_, kPageSize, tags_);
-    }
+    const auto& cutShort = galleriesRequest_.cancelledInBackgroundStartIndex();
+    if (cutShort && !isDownloadingGalleries_) beginToDownloadGalleriesFrom(static_cast<unsigned>(*cutShort), kPageSize, tags_);
 }
 
 void KPLPhotogalleriesViewController::willLoadContentsForReason(KPLLoadingContentsReason reason) {
@@ -443,7 +441,7 @@ void KPLPhotogalleriesViewController::willLoadContentsForReason(KPLLoadingConten
     if (reason == KPLLoadingContentsReasonFirstLoad || reason == KPLLoadingContentsReasonMore) return;
     // A reload replaces whatever page is still on its way.
     cancelDownloadAndDecoding();
-    pageCutShortByBackground_.reset();
+    galleriesRequest_.forgetCancelledInBackground();
     galleriesArray_.clear();
     photoNotifications_.reset();
 }

@@ -21,6 +21,7 @@
 
 #include "Classes/Models/Album/KPLAlbum.h"
 #include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
+#include "Classes/controllers/media/KPLPageRequestTag.h"
 #include "Classes/controllers/media/KPLPhotogalleryDownloadDelegate.h"
 #include "Classes/controllers/media/KPLPhotogalleryViewController.h"
 #include "Classes/services/KPLNotificationBox.h"
@@ -186,11 +187,10 @@ private:
     std::shared_ptr<ns::DateFormatter> dateFormatter_;
     std::shared_ptr<ns::DateFormatter> timeFormatter_;
     bool isDownloadingGalleries_ = false;
-    // Counts the page requests started, so that what an older one delivers is recognised.
-    std::uint64_t requestGeneration_ = 0;
+    // The page requests' generations, so that what an older one delivers is recognised, and the
+    // start of a page that going to the background cut short, asked for again on the return.
+    KPLPageRequestTag galleriesRequest_;
     // Counts the scheduled hides of the hint: only the latest one runs.
     std::uint64_t hintHideGeneration_ = 0;
-    // The start of a page that going to the background cut short, asked for again on the return.
-    std::optional<unsigned> pageCutShortByBackground_;
     ns::ObserverToken boxToken_;
 };

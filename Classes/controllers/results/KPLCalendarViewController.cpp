@@ -260,19 +260,9 @@ std::shared_ptr<ui::View> KPLCalendarViewController::newMatchDayViewAtIndex_(lon
 
 // --- Base screens -------------------------------------------------------------------------------
 
-bool KPLCalendarViewController::isDisplayed() {
-    auto* parent = dynamic_cast<KPLResultsViewController*>(parentViewController());
-    if (!parent || !parent->isDisplayed()) return false;
-    for (const auto& child : parent->childViewControllers()) {
-        if (child.get() == this) return true;
-    }
-    return false;
-}
+bool KPLCalendarViewController::isDisplayed() { return isDisplayedInResultsContainer(*this); }
 
-std::shared_ptr<ui::BarButtonItem> KPLCalendarViewController::reloadBarButtonItem() {
-    auto* parent = parentViewController();
-    return parent ? parent->navigationItem()->rightBarButtonItem() : nullptr;
-}
+std::shared_ptr<ui::BarButtonItem> KPLCalendarViewController::reloadBarButtonItem() { return resultsContainerReloadBarButtonItem(*this); }
 
 // --- Loading ------------------------------------------------------------------------------------
 

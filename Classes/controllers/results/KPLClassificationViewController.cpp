@@ -90,19 +90,9 @@ void KPLClassificationViewController::viewDidLoad() {
     }
 }
 
-bool KPLClassificationViewController::isDisplayed() {
-    auto* parent = dynamic_cast<KPLResultsViewController*>(parentViewController());
-    if (!parent || !parent->isDisplayed()) return false;
-    for (const auto& child : parent->childViewControllers()) {
-        if (child.get() == this) return true;
-    }
-    return false;
-}
+bool KPLClassificationViewController::isDisplayed() { return isDisplayedInResultsContainer(*this); }
 
-std::shared_ptr<ui::BarButtonItem> KPLClassificationViewController::reloadBarButtonItem() {
-    auto* parent = parentViewController();
-    return parent ? parent->navigationItem()->rightBarButtonItem() : nullptr;
-}
+std::shared_ptr<ui::BarButtonItem> KPLClassificationViewController::reloadBarButtonItem() { return resultsContainerReloadBarButtonItem(*this); }
 
 // --- Loading ------------------------------------------------------------------------------------
 
