@@ -12,11 +12,7 @@
 namespace KPLLiveNibs {
 namespace {
 
-using KPLNibs::Objects;
-using KPLNibs::add;
-using KPLNibs::finish;
-using KPLNibs::imageView;
-using KPLNibs::label;
+using namespace KPLNibs;
 
 // The live match's scoreboard as it first shows: no scorer yet, so the buttons sit on the band.
 // The scorer labels and the band keep their distance to the bottom edge when the height changes.
@@ -97,19 +93,20 @@ Objects liveMatchKeyEventFooterView() {
     return {view};
 }
 
+const Cells& cells() {
+    static const Cells list{
+        {"KPLLiveMatchScoreboardView", liveMatchScoreboardView},
+        {"KPLLiveMatchCommentaryEventCell", liveMatchCommentaryEventCell},
+        {"KPLLiveMatchKeyEventFooterView", liveMatchKeyEventFooterView},
+        {"KPLLiveMatchInfoCell", liveMatchInfoCell},
+    };
+    return list;
+}
+
 }  // namespace
 
-void registerAll() {
-    KPLNibs::registerAll();
-    KPLNibs::registerCell("KPLLiveMatchScoreboardView", liveMatchScoreboardView);
-    KPLNibs::registerCell("KPLLiveMatchCommentaryEventCell", liveMatchCommentaryEventCell);
-    KPLNibs::registerCell("KPLLiveMatchKeyEventFooterView", liveMatchKeyEventFooterView);
-    KPLNibs::registerCell("KPLLiveMatchInfoCell", liveMatchInfoCell);
-}
+void registerAll() { registerCells(cells(), false); }
 
-void registerIfNeeded() {
-    KPLNibs::registerIfNeeded();
-    if (!ui::Nib::nibWithName("KPLLiveMatchScoreboardView", KPLNibs::kBundleName)) registerAll();
-}
+void registerIfNeeded() { registerCells(cells(), true); }
 
 }  // namespace KPLLiveNibs

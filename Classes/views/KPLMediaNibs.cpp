@@ -12,11 +12,7 @@
 namespace KPLMediaNibs {
 namespace {
 
-using KPLNibs::Objects;
-using KPLNibs::add;
-using KPLNibs::finish;
-using KPLNibs::imageView;
-using KPLNibs::label;
+using namespace KPLNibs;
 
 // Title, date and time with a clock: the common part of the photo-gallery and video cells.
 // The title, and under it the clock, date and time, of a 60-point row from `x` on.
@@ -75,18 +71,19 @@ Objects magazineCell() {
     return finish(cell);
 }
 
+const Cells& cells() {
+    static const Cells list{
+        {"KPLPhotogalleryCell", photogalleryCell},
+        {"KPLYouTubeCell", youTubeCell},
+        {"KPLMagazineCell", magazineCell},
+    };
+    return list;
+}
+
 }  // namespace
 
-void registerAll() {
-    KPLNibs::registerAll();
-    KPLNibs::registerCell("KPLPhotogalleryCell", photogalleryCell);
-    KPLNibs::registerCell("KPLYouTubeCell", youTubeCell);
-    KPLNibs::registerCell("KPLMagazineCell", magazineCell);
-}
+void registerAll() { registerCells(cells(), false); }
 
-void registerIfNeeded() {
-    KPLNibs::registerIfNeeded();
-    if (!ui::Nib::nibWithName("KPLPhotogalleryCell", KPLNibs::kBundleName)) registerAll();
-}
+void registerIfNeeded() { registerCells(cells(), true); }
 
 }  // namespace KPLMediaNibs

@@ -11,11 +11,7 @@
 namespace KPLNewsNibs {
 namespace {
 
-using KPLNibs::Objects;
-using KPLNibs::add;
-using KPLNibs::finish;
-using KPLNibs::imageView;
-using KPLNibs::label;
+using namespace KPLNibs;
 
 Objects newsCell(bool disclosure) {
     auto cell = std::make_shared<KPLNewsCell>();
@@ -50,19 +46,20 @@ Objects fansMailHeaderView() {
     return {view};
 }
 
+const Cells& cells() {
+    static const Cells list{
+        {"KPLNewsCell", [] { return newsCell(true); }},
+        {"KPLNewsCell_NoDisclosure", [] { return newsCell(false); }},
+        {KPLIconCellNibName, teamPickerCell},
+        {"KPLFansMailHeaderView", fansMailHeaderView},
+    };
+    return list;
+}
+
 }  // namespace
 
-void registerAll() {
-    KPLNibs::registerAll();
-    KPLNibs::registerCell("KPLNewsCell", [] { return newsCell(true); });
-    KPLNibs::registerCell("KPLNewsCell_NoDisclosure", [] { return newsCell(false); });
-    KPLNibs::registerCell(KPLIconCellNibName, teamPickerCell);
-    KPLNibs::registerCell("KPLFansMailHeaderView", fansMailHeaderView);
-}
+void registerAll() { registerCells(cells(), false); }
 
-void registerIfNeeded() {
-    KPLNibs::registerIfNeeded();
-    if (!ui::Nib::nibWithName("KPLNewsCell", KPLNibs::kBundleName)) registerAll();
-}
+void registerIfNeeded() { registerCells(cells(), true); }
 
 }  // namespace KPLNewsNibs

@@ -65,6 +65,17 @@ void registerIfNeeded() {
     if (!ui::Nib::nibWithName("JXLoadingView", kBundleName)) registerAll();
 }
 
+void registerCells(const Cells& cells, bool ifNeeded) {
+    if (ifNeeded) {
+        registerIfNeeded();
+    } else {
+        registerAll();
+    }
+    for (const auto& [name, make] : cells) {
+        if (!ifNeeded || !ui::Nib::nibWithName(name, kBundleName)) registerCell(name, make);
+    }
+}
+
 Objects advertisedScreen(const std::shared_ptr<ns::Object>& owner) {
     auto root = std::make_shared<ui::View>(cg::Rect(0, 0, 320, 460));
     root->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);

@@ -12,6 +12,7 @@
 // Main thread only (registration is thread-safe).
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Object.h"
@@ -64,5 +65,9 @@ std::shared_ptr<V> add(ui::TableViewCell& cell, const char* key, std::shared_ptr
 Objects finish(const std::shared_ptr<ui::TableViewCell>& cell);
 // Registers, in the bundle, a nib whose builder makes its objects without an owner.
 void registerCell(const char* name, std::function<Objects()> make);
+// A feature's nibs of that kind, by name.
+using Cells = std::vector<std::pair<const char*, std::function<Objects()>>>;
+// Registers the shared nibs and the feature's; `ifNeeded`: each only when not registered yet.
+void registerCells(const Cells& cells, bool ifNeeded);
 
 }  // namespace KPLNibs

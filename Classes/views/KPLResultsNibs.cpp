@@ -10,11 +10,7 @@
 namespace KPLResultsNibs {
 namespace {
 
-using KPLNibs::Objects;
-using KPLNibs::add;
-using KPLNibs::finish;
-using KPLNibs::imageView;
-using KPLNibs::label;
+using namespace KPLNibs;
 
 // The results rows keep their labels at the height of their icons, so each row reads from left to
 // right: icon, name, figures.
@@ -68,18 +64,19 @@ Objects calendarMatchCell() {
     return finish(cell);
 }
 
+const Cells& cells() {
+    static const Cells list{
+        {"KPLClassificationRowCell", classificationRowCell},
+        {"KPLClassificationRowDetailCell", classificationRowDetailCell},
+        {"KPLCalendarMatchCell", calendarMatchCell},
+    };
+    return list;
+}
+
 }  // namespace
 
-void registerAll() {
-    KPLNibs::registerAll();
-    KPLNibs::registerCell("KPLClassificationRowCell", classificationRowCell);
-    KPLNibs::registerCell("KPLClassificationRowDetailCell", classificationRowDetailCell);
-    KPLNibs::registerCell("KPLCalendarMatchCell", calendarMatchCell);
-}
+void registerAll() { registerCells(cells(), false); }
 
-void registerIfNeeded() {
-    KPLNibs::registerIfNeeded();
-    if (!ui::Nib::nibWithName("KPLClassificationRowCell", KPLNibs::kBundleName)) registerAll();
-}
+void registerIfNeeded() { registerCells(cells(), true); }
 
 }  // namespace KPLResultsNibs
