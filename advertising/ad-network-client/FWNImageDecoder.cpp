@@ -50,7 +50,7 @@ void FWNImageDecoder::decodeGIF(const ns::Data& data) {
     globalColorTableFlag_ = false;
     globalSizeCode_ = 0;
     globalSortFlag_ = false;
-    frameHeader_.clear();
+    pendingGraphicControl_.clear();
     delays_.clear();
     frames_.clear();
 
@@ -76,6 +76,7 @@ void FWNImageDecoder::decodeGIF(const ns::Data& data) {
     buffer_.clear();
     screen_.clear();
     globalColorTable_.clear();
+    pendingGraphicControl_.clear();
     data_ = nullptr;
 }
 
@@ -86,10 +87,10 @@ bool FWNImageDecoder::GIFReadExtensions() {
     if (label == kGraphicControlLabel && position_ < data_->size() && (*data_)[position_] == 0x04) {
         if (!GIFSkipBytes(1) || !GIFGetBytes(5)) return false;
         delays_.push_back(littleEndian16(&buffer_[1]));
-        if (frameHeader_.empty()) {
-            frameHeader_ = {0x21, 0xF9, 0x04};
-            frameHeader_.insert(frameHeader_.end(), buffer_.begin(), buffer_.end());
-        }
+        // It governs the image that follows it (its transparency, disposal and delay), and that
+        // image only: each frame document carries its own.
+        pendingGraphicControl_ = {0x21, 0xF9, 0x04};
+        pendingGraphicControl_.insert(pendingGraphicControl_.end(), buffer_.begin(), buffer_.end());
         return true;
     }
     // Any other extension: its sub-blocks up to the zero-length one.
@@ -116,6 +117,8 @@ bool FWNImageDecoder::GIFReadDescriptor() {
     } else {
         colorTable = globalColorTable_;
     }
+    const ns::Data graphicControl = std::move(pendingGraphicControl_);
+    pendingGraphicControl_.clear();
 
     std::uint64_t screenPixels = std::uint64_t{littleEndian16(&screen_[0])} * littleEndian16(&screen_[2]);
     std::uint64_t imagePixels = std::uint64_t{littleEndian16(&descriptor[4])} * littleEndian16(&descriptor[6]);
@@ -123,10 +126,14 @@ bool FWNImageDecoder::GIFReadDescriptor() {
 
     ns::Data frame = {'G', 'I', 'F', '8', '9', 'a'};
     ns::Data screen = screen_;
-    screen[4] = static_cast<std::uint8_t>((screen_[4] & 0x70) | 0x80 | sizeCode | (sort ? 0x08 : 0));
+    // The table that applies stands as the document's global one; a frame of a file with neither a
+    // global nor a local table is not marked as having one (the mark would make the decoder read
+    // the bytes after it as the table).
+    const std::uint8_t tableMark = colorTable.empty() ? 0 : static_cast<std::uint8_t>(0x80 | sizeCode | (sort ? 0x08 : 0));
+    screen[4] = static_cast<std::uint8_t>((screen_[4] & 0x70) | tableMark);
     frame.insert(frame.end(), screen.begin(), screen.end());
     frame.insert(frame.end(), colorTable.begin(), colorTable.end());
-    frame.insert(frame.end(), frameHeader_.begin(), frameHeader_.end());
+    frame.insert(frame.end(), graphicControl.begin(), graphicControl.end());
     frame.push_back(kImageSeparator);
     descriptor[8] = packed & 0x40;
     frame.insert(frame.end(), descriptor.begin(), descriptor.end());
@@ -173,20 +180,30 @@ std::shared_ptr<cg::Image> FWNImageDecoder::overlapImage(const cg::Image& image,
     return context.makeImage();
 }
 
-std::shared_ptr<FWNImage> FWNImageDecoder::imageWithData(const ns::Data& data, bool compressed) {
+std::shared_ptr<FWNImage> FWNImageDecoder::imageWithData(const ns::Data& data, bool compressed, cg::ImageDecodingLimits limits) {
     auto image = std::make_shared<FWNImage>();
     if (!isAnimatedGIFData_(data)) {
-        if (auto still = cg::Image::imageWithData(data)) image->setFrames({still});
+        if (auto still = cg::Image::imageWithData(data, 1, limits)) image->setFrames({still});
         return image;
     }
     decodeGIF(data);
+    // The frames together hold no more pixels than the limit, nor than the file's bytes could pack
+    // into one image (the check a single image's header gets): every frame is a bitmap of the
+    // whole screen, decoded and composed, so a few bytes declaring a tall screen and many empty
+    // frames would otherwise ask for a screen's worth of work per frame.
+    const std::uint64_t packable = cg::Image::kPixelsFreeOfDataLength + cg::Image::kMaxPixelsPerByte * std::uint64_t{data.size()};
+    std::uint64_t pixelsLeft = std::min(limits.maxPixelCount, packable);
     std::vector<std::shared_ptr<cg::Image>> frames;
-    std::uint64_t pixels = 0;
     for (std::size_t i = 0; i < frames_.size(); ++i) {
-        auto frame = getFrameAsImageAtIndex(i);
+        auto decoded = cg::Image::decode(frames_[i], 1, cg::ImageDecodingLimits{pixelsLeft});
+        if (!decoded) {
+            // The frames of one file share its screen: when one no longer fits, none after it does.
+            if (decoded.error().code() == cg::kImageErrorTooLarge) break;
+            continue;
+        }
+        std::shared_ptr<cg::Image> frame = *decoded;
         if (!frame) continue;
-        pixels += std::uint64_t(frame->pixelWidth()) * std::uint64_t(frame->pixelHeight());
-        if (pixels > cg::Image::kMaxPixelCount) break;
+        pixelsLeft -= std::min(pixelsLeft, std::uint64_t(frame->pixelWidth()) * std::uint64_t(frame->pixelHeight()));
         if (compressed && !frames.empty()) {
             if (auto composed = overlapImage(*frame, *frames.back())) frame = composed;
         }

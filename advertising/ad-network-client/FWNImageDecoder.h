@@ -1,15 +1,18 @@
 #pragma once
 // FWNImageDecoder: turns the bytes of a banner image into an FWNImage. A GIF89a file is split into
 // its frames, each rebuilt as a one-frame GIF89a document (the file's screen descriptor, the colour
-// table that applies to the frame in the place of the global one, the file's first graphic control
-// extension, the frame) and decoded by the platform's image decoder; the delays of all graphic
-// control extensions add up to the duration. Every other kind of data is decoded as one still image.
+// table that applies to the frame in the place of the global one, the graphic control extension
+// that precedes the frame in the file, the frame) and decoded by the platform's image decoder; the
+// delays of all graphic control extensions add up to the duration. Every other kind of data is
+// decoded as one still image.
 //
 // Hostile input: every read is checked against the end of the data. A file cut short ends the
 // splitting with the frames read so far (a frame cut short is dropped when it does not decode); a
 // frame whose screen or image is larger than kMaxFramePixelCount pixels is dropped; no more than
-// kMaxFrameCount frames are kept, and frames stop once their pixels together would pass
-// cg::Image::kMaxPixelCount. A delay of 0 is kept as 0.
+// kMaxFrameCount frames are kept. The decoding limits bound the pixels of the still image, or of
+// all frames together, and so the work of decoding and composing them: a banner's image never
+// needs more than kBannerDecodingLimits; frames also stop once their pixels together pass what the
+// file's bytes could pack into one image. A delay of 0 is kept as 0.
 //
 // One decoding at a time per decoder; any thread.
 #include <cstddef>
@@ -20,14 +23,19 @@
 
 #include "advertising/ad-network-client/FWNImage.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/Image.h"
 
 class FWNImageDecoder {
 public:
     static constexpr std::uint64_t kMaxFramePixelCount = 4'000'000;
     static constexpr std::size_t kMaxFrameCount = 1000;
+    // A banner is a few hundred points wide and some tens high, drawn at scale 1: a million pixels
+    // holds sixty frames of a 320 x 50 banner.
+    static constexpr cg::ImageDecodingLimits kBannerDecodingLimits{1'000'000};
 
     // Never nil. With `compressed`, each frame after the first is drawn over the frame before it.
-    std::shared_ptr<FWNImage> imageWithData(const ns::Data& data, bool compressed);
+    std::shared_ptr<FWNImage> imageWithData(const ns::Data& data, bool compressed,
+                                            cg::ImageDecodingLimits limits = kBannerDecodingLimits);
 
     static bool isAnimatedGIFData_(const ns::Data& data);
     // Splits the GIF89a data into frame documents and delays (kept until the next decoding).
@@ -56,7 +64,8 @@ private:
     bool globalColorTableFlag_ = false;
     int globalSizeCode_ = 0;
     bool globalSortFlag_ = false;
-    ns::Data frameHeader_;
+    // The graphic control extension read since the last image, for the next one.
+    ns::Data pendingGraphicControl_;
     std::vector<std::uint16_t> delays_;
     std::vector<ns::Data> frames_;
 };

@@ -398,6 +398,8 @@ void UI4WBannerPrivateController::downloadImageRequestedByLandingPageWithPayload
     } else {
         cameraRollImageDownloader_ = std::make_shared<UI4WImageDownloader>();
         cameraRollImageDownloader_->setDelegate(weakAs<UI4WBannerPrivateController>());
+        // A picture for the photo library, not a banner: as large as any image may be.
+        cameraRollImageDownloader_->setDecodingLimits(cg::ImageDecodingLimits{});
     }
     showHUDWithProgress(0, true);
     cameraRollImageDownloader_->setUrlString(*address);

@@ -37,7 +37,7 @@ void UI4WImageDownloader::connectionDidReceiveData(net::URLConnection&, const ns
 
 void UI4WImageDownloader::connectionDidFinishLoading(net::URLConnection&) {
     if (!imageDecoder_) imageDecoder_ = std::make_unique<FWNImageDecoder>();
-    auto image = imageDecoder_->imageWithData(activeDownload_, true);
+    auto image = imageDecoder_->imageWithData(activeDownload_, true, decodingLimits_);
     activeDownload_.clear();
     imageConnection_.reset();
     report(image);

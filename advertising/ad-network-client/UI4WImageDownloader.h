@@ -3,7 +3,8 @@
 // it has arrived) into an FWNImage whose animation frames are composed over each other. The
 // delegate receives the image (possibly without frames, when the reply is no image) or nil when
 // the download failed. `cancelDownload` ends a download without calling the delegate; the owner
-// cancels before each new start. Main thread only; the delegate is held weakly.
+// cancels before each new start. The decoding limits are a banner's unless set otherwise.
+// Main thread only; the delegate is held weakly.
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     std::shared_ptr<UI4WImageDownloaderDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UI4WImageDownloaderDelegate> delegate) { delegate_ = std::move(delegate); }
 
+    const cg::ImageDecodingLimits& decodingLimits() const { return decodingLimits_; }
+    void setDecodingLimits(cg::ImageDecodingLimits limits) { decodingLimits_ = limits; }
+
     void startDownload();
     void cancelDownload();
     bool isDownloading() const { return imageConnection_ != nullptr; }
@@ -47,5 +51,6 @@ private:
     std::shared_ptr<net::URLConnection> imageConnection_;
     std::optional<std::string> urlString_;
     std::unique_ptr<FWNImageDecoder> imageDecoder_;
+    cg::ImageDecodingLimits decodingLimits_ = FWNImageDecoder::kBannerDecodingLimits;
     unsigned generation_ = 0;  // a report queued for an older start or a cancelled one is dropped
 };

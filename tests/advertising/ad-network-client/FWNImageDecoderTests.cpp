@@ -85,13 +85,85 @@ TEST(FWNImageDecoderTest, FrameDocumentsAreStandAloneGIFs) {
         ASSERT_TRUE(frame);
         EXPECT_EQ(std::string(frame->begin(), frame->begin() + 6), "GIF89a");
         EXPECT_EQ(frame->back(), 0x3B);
-        // The first graphic control extension of the file comes before each frame.
+        // The frame's own graphic control extension comes before it: delays 10, 20 and 0.
         EXPECT_EQ((*frame)[6 + 7 + 12], 0x21);
         EXPECT_EQ((*frame)[6 + 7 + 12 + 1], 0xF9);
+        EXPECT_EQ((*frame)[6 + 7 + 12 + 4], decoder.delays()[i]);
         EXPECT_TRUE(decoder.getFrameAsImageAtIndex(i));
     }
     EXPECT_FALSE(decoder.getFrameAsDataAtIndex(3));
     EXPECT_FALSE(decoder.getFrameAsImageAtIndex(3));
+}
+
+// Each frame is composed with the graphic control extension that precedes it in the file, not
+// with the file's first: here only the second frame has a transparent colour (green), through
+// which the first frame's red shows.
+TEST(FWNImageDecoderTest, EachFrameHasItsOwnGraphicControl) {
+    auto data = fixture("frame_with_its_own_transparency.gif");
+    auto composed = decode(data, true);
+    ASSERT_EQ(composed->frames().size(), 2u);
+    EXPECT_NEAR(composed->duration(), 0.3, 1e-9);
+    const cg::Color red = cg::Color::fromBytes(200, 20, 20), blue = cg::Color::fromBytes(20, 20, 200);
+    EXPECT_EQ(composed->frames()[0]->pixelAt(0, 0), red);
+    EXPECT_EQ(composed->frames()[1]->pixelAt(0, 0), red) << "the transparent half shows the frame before";
+    EXPECT_EQ(composed->frames()[1]->pixelAt(3, 3), blue);
+    EXPECT_EQ(decode(data, false)->frames()[1]->pixelAt(0, 0).alpha, 0);
+    // As the platform's own decoder of every frame sees the file.
+    auto theirs = cg::Image::framesWithGIFData(data);
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(decode(data, false)->frames()[1]->pixels(), (*theirs)[1].image->pixels());
+}
+
+// A file with neither a global nor a local colour table: the frame document says it has none,
+// and the frame decodes (to clear pixels) instead of having the following bytes read as a table.
+TEST(FWNImageDecoderTest, AFrameWithoutAColourTableIsNotMarkedAsHavingOne) {
+    auto data = fixture("no_colour_table.gif");
+    FWNImageDecoder decoder;
+    decoder.decodeGIF(data);
+    ASSERT_EQ(decoder.frameCount(), 1u);
+    auto document = decoder.getFrameAsDataAtIndex(0);
+    ASSERT_TRUE(document);
+    EXPECT_EQ((*document)[10] & 0x80, 0);
+    auto image = decode(data);
+    ASSERT_EQ(image->frames().size(), 1u);
+    EXPECT_EQ(image->frames()[0]->pixelWidth(), 3);
+    EXPECT_EQ(image->frames()[0]->pixelAt(0, 0).alpha, 0);
+}
+
+// The pixels decoded and composed for one banner are bounded by the decoding limits and by what
+// the file's bytes could pack, as one image's header is checked: a 230-byte file declaring a
+// 264 x 2051 screen and nine empty frames asks for a screen of work per frame.
+TEST(FWNImageDecoderTest, ThePixelsOfABannerAreBoundedByItsLimitsAndItsBytes) {
+    auto pixelsOf = [](const FWNImage& image) {
+        std::uint64_t pixels = 0;
+        for (const auto& frame : image.frames()) pixels += std::uint64_t(frame->pixelWidth()) * std::uint64_t(frame->pixelHeight());
+        return pixels;
+    };
+    auto png = cg::Image::withPixels(1100, 1000, std::vector<std::uint8_t>(1100 * 1000 * 4, 90))->PNGRepresentation();
+    ASSERT_TRUE(png);
+    struct Case {
+        const char* name;
+        ns::Data data;
+        cg::ImageDecodingLimits limits;
+        std::uint64_t most;    // pixels at most
+        std::size_t frames;    // frames at least
+    };
+    const ns::Data tall = fixture("tall_screen_many_empty_frames.gif");
+    const std::uint64_t packable = cg::Image::kPixelsFreeOfDataLength + cg::Image::kMaxPixelsPerByte * tall.size();
+    const Case cases[] = {
+        {"many tall frames for a banner", tall, FWNImageDecoder::kBannerDecodingLimits, 1'000'000, 1},
+        {"many tall frames, no tighter limit", tall, cg::ImageDecodingLimits{}, packable, 1},
+        {"a still image larger than a banner", *png, FWNImageDecoder::kBannerDecodingLimits, 0, 0},
+        {"the same still image for the photo library", *png, cg::ImageDecodingLimits{}, 1'100'000, 1},
+        {"a real animated banner", fixture("banner_30_frames.gif"), FWNImageDecoder::kBannerDecodingLimits, 30 * 320 * 50, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FWNImageDecoder decoder;
+        auto image = decoder.imageWithData(c.data, true, c.limits);
+        EXPECT_LE(pixelsOf(*image), c.most);
+        EXPECT_GE(image->frames().size(), c.frames);
+    }
 }
 
 TEST(FWNImageDecoderTest, NonGIF89aDataIsOneStillImageOrNone) {
