@@ -176,14 +176,19 @@ void UI4WBannerPrivateController::fwnprivate_stopLoadingWatchdogTimer_() {
 // --- Progress overlay
 
 void UI4WBannerPrivateController::showHUDWithProgress(int progress, bool animated) {
+    // Over the container of the landing page open now: each page has a container of its own, and
+    // the one the overlay was first made over is gone once its page closed.
+    auto host = adWebView_ && adWebView_->superview() ? adWebView_->superview()->sharedAs<ui::View>() : view();
     if (!progressHUD_) {
-        auto host = adWebView_ && adWebView_->superview() ? adWebView_->superview()->sharedAs<ui::View>() : view();
         progressHUD_ = std::make_shared<svc::ProgressHUD>(host);
         progressHUD_->setUserInteractionEnabled(false);
         progressHUD_->setMinShowTime(1.5);
         host->addSubview(progressHUD_);
-    } else if (auto* super = progressHUD_->superview()) {
-        super->bringSubviewToFront(progressHUD_.get());
+    } else if (progressHUD_->superview() != host.get()) {
+        progressHUD_->setFrame(host->bounds());
+        host->addSubview(progressHUD_);
+    } else {
+        host->bringSubviewToFront(progressHUD_.get());
     }
     if (progress == 1 || progress == 2) {
         auto image = fwnprivate_bundledImageNamed_(progress == 1 ? "progress_success" : "progress_failure", "png");

@@ -325,9 +325,8 @@ void UI4WBannerPrivateController::showBanner(const std::shared_ptr<FWNImage>& im
         if (auto l = adUrl()) l->setHidden(true);
     } else {
         if (auto view = adBigImageView()) empty(*view);
-        if (auto small = adImage()) {
-            if (image) showFrames(*small, image);
-        }
+        // A failed download shows no picture rather than the previous ad's.
+        if (auto small = adImage()) showFrames(*small, image);
         for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{adTitle(), backgroundOverlayImageView(), adDescription(), adUrl()}) {
             if (view) view->setHidden(false);
         }

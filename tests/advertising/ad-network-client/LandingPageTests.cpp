@@ -239,6 +239,9 @@ TEST_F(LandingPageTest, ImageRequestedByThePageIsSavedToThePhotoLibrary) {
         auto hud = controller().progressHUD();
         ASSERT_TRUE(hud);
         EXPECT_EQ(hud->mode(), svc::ProgressHUD::Mode::CustomView);
+        // Over the page open now, also from the second page on (each page has its own container).
+        ASSERT_EQ(hud->superview(), controller().publisherView().get());
+        EXPECT_EQ(hud->superview()->subviews().back(), hud);
         advance(2);
         EXPECT_TRUE(hud->isHidden());
         controller().fwnprivate_close_();

@@ -285,10 +285,12 @@ TEST_F(UI4WBannerControllerTest, EnterAndExitAnimations) {
 }
 
 TEST_F(UI4WBannerControllerTest, TextsAndImages) {
-    FakeURLProtocol::respondToPrefix(kFeedPrefix, FakeURLProtocol::Answer::text(feed(3, false)));
+    FakeURLProtocol::respondToPrefix(kFeedPrefix, FakeURLProtocol::Answer::text(feed(5, false)));
     FakeURLProtocol::respond("http://img.example/1.png", pngOf(46, 46));
     FakeURLProtocol::respond("http://img.example/2.png", pngOf(320, 50));
     FakeURLProtocol::respond("http://img.example/3.png", pngOf(299, 50));
+    FakeURLProtocol::respond("http://img.example/4.png", FakeURLProtocol::Answer::failure(-1004));
+    FakeURLProtocol::respond("http://img.example/5.png", FakeURLProtocol::Answer::text("<html>gone</html>", 200, "text/html"));
     make();
     show();
     // A small ad without description shows its title twice.
@@ -297,19 +299,25 @@ TEST_F(UI4WBannerControllerTest, TextsAndImages) {
     EXPECT_FALSE(controller().adBigImageView()->image());
     EXPECT_EQ(controller().adImage()->alpha(), 1);
 
+    // An image that fails to download or to decode leaves the small image view empty, not showing
+    // the previous ad's picture under the new ad's texts.
     struct Case {
         const char* title;
         bool big;
+        bool smallImage;
     };
-    for (const Case& c : {Case{"Title 2", true}, Case{"Title 3", false}}) {
+    for (const Case& c : {Case{"Title 2", true, false}, Case{"Title 3", false, true}, Case{"Title 4 (download fails)", false, false},
+                          Case{"Title 5 (no image)", false, false}}) {
         SCOPED_TRACE(c.title);
         banner->refreshAd();
         runUntilIdle();
         advance(1);
         runUntilIdle();
-        EXPECT_EQ(controller().adTitle()->text(), c.title);
+        EXPECT_EQ(controller().adTitle()->text(), std::string(c.title).substr(0, 7));
         EXPECT_EQ(controller().adBigImageView()->image() != nullptr, c.big);
-        EXPECT_EQ(controller().adImage()->image() != nullptr, !c.big);
+        EXPECT_EQ(controller().adImage()->image() != nullptr, c.smallImage);
+        EXPECT_EQ(controller().adImage()->alpha(), 1);
+        EXPECT_FALSE(controller().activityIndicator()->isAnimating());
         EXPECT_EQ(controller().adDescription()->isHidden(), c.big);
         EXPECT_EQ(controller().adTitle()->isHidden(), c.big);  // shown only on dynamic banners
     }
