@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/foundation/StringUtilities.h"
+
 namespace KPLFeedValueReader {
 
 namespace {
@@ -18,19 +20,7 @@ int saturated(double value) {
 
 }  // namespace
 
-int leadingInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    // In integers, capped past the int range: the same value as reading it as a real, without a
-    // chain of floating-point steps per digit.
-    constexpr std::int64_t kCap = 10'000'000'000;
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min(value * 10 + (text[i] - '0'), kCap);
-    if (negative) value = -value;
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
+int leadingInteger(std::string_view text) { return ns::intValue(text); }
 
 int integerOfNumber(const ns::JSONElement& value) { return saturated(value.doubleValue().value_or(0)); }
 

@@ -17,8 +17,8 @@ inline std::optional<std::string> stringOf(const ns::JSONElement& value) {
     return std::nullopt;
 }
 
-// The integer at the start of a string: leading blanks, an optional sign, digits ("45+" is 45,
-// "abc" is 0). Saturates instead of overflowing.
+// The integer at the start of a string as the platform reads it (ns::intValue): leading blanks, an
+// optional sign, digits ("45+" is 45, "abc" is 0). Saturates instead of overflowing.
 int leadingInteger(std::string_view text);
 
 // A number read as an integer: truncated, saturated, NaN as 0.

@@ -1,22 +1,8 @@
 #include "advertising/ad-network-client/FWNInMobiParseOperation.h"
 
-#include <charconv>
-
 #include "platform/dispatch/Queue.h"
+#include "platform/foundation/StringUtilities.h"
 #include "platform/xml/XMLParser.h"
-
-namespace {
-
-// The integer at the start of the text (after blanks), as the reply's "number" is read; 0 for none.
-long leadingInteger(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-}  // namespace
 
 bool FWNInMobiParseOperation::stopIfCancelled(xml::XMLParser& parser) {
     if (!isCancelled()) return false;
@@ -66,7 +52,7 @@ void FWNInMobiParseOperation::parserDidStartElement(xml::XMLParser& parser, cons
     if (elementName == "Ads") {
         bufferizeCharacters_ = false;
         auto number = attributes.find("number");
-        if (number != attributes.end() && leadingInteger(number->second) == 0) {
+        if (number != attributes.end() && ns::integerValue(number->second) == 0) {
             // The reply says it has no ad.
             stoppedByOperation_ = true;
             parser.abortParsing();

@@ -2,25 +2,22 @@
 
 #include "advertising/mediation/JXKAdMobCustomEventLocation.h"
 #include "advertising/mediation/JXKAdMobServerParameter.h"
+#include "platform/foundation/StringUtilities.h"
 
 namespace {
 // The small banner, fading in and out, kept until the next request, on black without a back image.
 constexpr UI4WBannerType kBannerType = kUI4WBannerTypeSmall;
 constexpr UI4WBannerAnimation kFade = 6;
 constexpr int kNoAdExpiry = 0;
-
-std::optional<std::string> nonEmpty(std::optional<std::string> text) {
-    return text && !text->empty() ? text : std::nullopt;
-}
 }  // namespace
 
 JXKAdMob4WMobiCustomEventBanner::~JXKAdMob4WMobiCustomEventBanner() {
     if (bannerController_) bannerController_->setDelegate({});
 }
 
-std::optional<std::int32_t> JXKAdMob4WMobiCustomEventBanner::ADIDWithServerParameter(const std::string& parameter) const {
+std::int32_t JXKAdMob4WMobiCustomEventBanner::ADIDWithServerParameter(const std::string& parameter) const {
     auto piece = JXKAdMobServerParameter::field(parameter, kServerParameterDelimiter, 0);
-    return piece ? JXKAdMobServerParameter::nonNegativeInt32(*piece) : std::nullopt;
+    return piece ? ns::intValue(*piece) : 0;
 }
 
 std::optional<std::string> JXKAdMob4WMobiCustomEventBanner::referenceWithServerParameter(const std::string& parameter) const {
@@ -47,21 +44,13 @@ void JXKAdMob4WMobiCustomEventBanner::processBannerRequest(const std::string& se
         bannerController_->refreshAd();
         return;
     }
-    auto adid = ADIDWithServerParameter(serverParameter);
-    auto reference = nonEmpty(referenceWithServerParameter(serverParameter));
-    auto domain = nonEmpty(domainWithServerParameter(serverParameter));
-    if (!adid || !reference || !domain) {
-        // A banner without its account's identifiers would show ads to nobody's credit.
-        if (auto d = delegate()) d->customEventBannerDidFailAd(*this, std::nullopt);
-        return;
-    }
-    auto banner = UI4WBannerController::initWithType(kBannerType, *adid, reference, domain, false);
-    if (!banner) {
-        if (auto d = delegate()) d->customEventBannerDidFailAd(*this, std::nullopt);
-        return;
-    }
-    bannerController_ = banner;
-    bannerController_->setInMobiSiteID(inMobiIDWithServerParameter(serverParameter));
+    // The hooks in this order; what the parameter lacks goes to the banner as 0 or nil.
+    const std::int32_t adid = ADIDWithServerParameter(serverParameter);
+    auto reference = referenceWithServerParameter(serverParameter);
+    auto domain = domainWithServerParameter(serverParameter);
+    auto inMobi = inMobiIDWithServerParameter(serverParameter);
+    bannerController_ = UI4WBannerController::initWithType(kBannerType, adid, std::move(reference), std::move(domain), false);
+    bannerController_->setInMobiSiteID(std::move(inMobi));
     bannerController_->setEnterAnimation(kFade);
     bannerController_->setExitAnimation(kFade);
     bannerController_->setAdRotation(kNoAdExpiry);

@@ -4,9 +4,9 @@
 // (the toolkit's: the server parameter's pieces joined by "~~~": ADID, reference, domain, InMobi
 // site id), lets it show ads and reports its view to the mediation at once; later requests only
 // refresh it. The banner's new ads are reported as received ads, a round in which no provider had
-// an ad as a failed one; the location of the latest request is what the banner targets. A request
-// whose identifiers give no ADID (a whole non-negative number), no reference or no domain is a
-// failed ad at once, and no banner is made.
+// an ad as a failed one; the location of the latest request is what the banner targets. The event
+// refuses no request: the pieces are read without failing, a missing one giving nil (0 for the
+// ADID, which is also what text that is no number reads as).
 //
 // Ownership: the mediation owns the event, the event its banner; the banner's delegate (the event)
 // and the mediation delegate are weak, and the event clears the banner's delegate when it goes.
@@ -30,8 +30,8 @@ public:
                          const svc::AdMobCustomEventRequest& request) override;
 
     // --- Hooks (the toolkit's answers: the server parameter's pieces 0 to 3) ---
-    // nullopt when the piece is missing or not a whole non-negative number.
-    virtual std::optional<std::int32_t> ADIDWithServerParameter(const std::string& parameter) const;
+    // The integer the piece begins with (ns::intValue); 0 when the piece is missing.
+    virtual std::int32_t ADIDWithServerParameter(const std::string& parameter) const;
     virtual std::optional<std::string> referenceWithServerParameter(const std::string& parameter) const;
     virtual std::optional<std::string> domainWithServerParameter(const std::string& parameter) const;
     virtual std::optional<std::string> inMobiIDWithServerParameter(const std::string& parameter) const;

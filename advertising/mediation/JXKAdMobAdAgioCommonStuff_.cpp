@@ -1,6 +1,7 @@
 #include "advertising/mediation/JXKAdMobAdAgioCommonStuff_.h"
 
 #include "advertising/mediation/JXKAdMobServerParameter.h"
+#include "platform/foundation/StringUtilities.h"
 
 std::shared_ptr<JXKAdMobAdAgioCommonStuff_> JXKAdMobAdAgioCommonStuff_::commonStuffForRequest(
     svc::AdMobAdSize adSize, std::string serverParameter, const svc::AdMobCustomEventRequest& request, bool interstitial, Hooks hooks) {
@@ -16,10 +17,10 @@ std::shared_ptr<JXKAdMobAdAgioCommonStuff_> JXKAdMobAdAgioCommonStuff_::commonSt
     return common;
 }
 
-std::optional<std::int32_t> JXKAdMobAdAgioCommonStuff_::clientIDWithServerParameter(const std::string& parameter) const {
+std::int32_t JXKAdMobAdAgioCommonStuff_::clientIDWithServerParameter(const std::string& parameter) const {
     if (clientID_ >= 0) return clientID_;
     auto field = JXKAdMobServerParameter::field(parameter, delimiter(), 0);
-    return field ? JXKAdMobServerParameter::nonNegativeInt32(*field) : std::nullopt;
+    return field ? ns::intValue(*field) : -1;
 }
 
 std::optional<std::string> JXKAdMobAdAgioCommonStuff_::positionIDWithServerParameter(const std::string& parameter) const {
@@ -32,18 +33,13 @@ std::optional<std::string> JXKAdMobAdAgioCommonStuff_::keywordsStringWithServerP
     return JXKAdMobServerParameter::field(parameter, delimiter(), 2);
 }
 
-bool JXKAdMobAdAgioCommonStuff_::hasUsableIdentifiers() const {
-    auto position = positionIDWithServerParameter(serverParameter_);
-    return clientIDWithServerParameter(serverParameter_) && position && !position->empty();
-}
-
 const std::shared_ptr<svc::AdAgioView>& JXKAdMobAdAgioCommonStuff_::adAgioView() {
     if (adAgioView_) return adAgioView_;
     adAgioView_ = std::make_shared<svc::AdAgioView>(frameOfViewWithAdSize(adSize_),
                                                     shouldEnableAutomaticLocationWithRequest(request_), interstitial_);
     adAgioView_->setRefreshRate(0);
     adAgioView_->setModalBrowser(true);
-    if (auto client = clientIDWithServerParameter(serverParameter_)) adAgioView_->setClientID(*client);
+    if (auto client = clientIDWithServerParameter(serverParameter_); client >= 0) adAgioView_->setClientID(client);
     if (auto position = positionIDWithServerParameter(serverParameter_)) adAgioView_->setPositionID(*position);
     if (auto keywords = keywordsStringWithServerParameter(serverParameter_)) adAgioView_->setKeywords(*keywords);
     return adAgioView_;

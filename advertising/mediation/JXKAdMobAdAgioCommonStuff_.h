@@ -48,14 +48,12 @@ public:
     const std::optional<std::string>& adAgioKeywords() const { return keywords_; }
     void setAdAgioKeywords(std::optional<std::string> keywords) { keywords_ = std::move(keywords); }
 
-    // The identifiers the view gets: the hooks' when given, else the server parameter's fields.
-    // The client id is nullopt when neither gives a whole non-negative number.
-    std::optional<std::int32_t> clientIDWithServerParameter(const std::string& parameter) const;
+    // The identifiers the view gets: the hooks' when given, else the server parameter's fields. A
+    // field is read without failing: the client id is the integer the field begins with (0 for
+    // text that is no number), -1 without the field; the view gets it only when it is 0 or more.
+    std::int32_t clientIDWithServerParameter(const std::string& parameter) const;
     std::optional<std::string> positionIDWithServerParameter(const std::string& parameter) const;
     std::optional<std::string> keywordsStringWithServerParameter(const std::string& parameter) const;
-    // Whether an AdAgio ad can be asked for at all: a client id and a non-empty position id.
-    // An ad asked for without them would be served to nobody's account.
-    bool hasUsableIdentifiers() const;
 
     // Made on first read with the frame of the ad size, the request's location flag and the
     // interstitial flag, refresh rate 0, the modal browser on and the identifiers above.

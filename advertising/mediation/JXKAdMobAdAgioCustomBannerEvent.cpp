@@ -20,11 +20,6 @@ void JXKAdMobAdAgioCustomBannerEvent::processBannerRequest(svc::AdMobAdSize adSi
             adSize, serverParameter, request, false,
             {serverParametersDelimiter(), clientIDWithServerParameter(serverParameter),
              positionIDWithServerParameter(serverParameter), keywordsStringWithServerParameter(serverParameter)});
-        if (!common->hasUsableIdentifiers()) {
-            // Kept for no later request: another one may bring a usable parameter.
-            if (auto d = delegate()) d->customEventBannerDidFailAd(*this, std::nullopt);
-            return;
-        }
         commonStuff_ = common;
         commonStuff_->adAgioView()->setDelegate(std::dynamic_pointer_cast<svc::AdAgioViewDelegate>(shared_from_this()));
     }

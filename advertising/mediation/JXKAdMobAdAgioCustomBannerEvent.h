@@ -6,8 +6,8 @@
 // a received ad (the AdAgio view is the ad's view), a failure (not the AdAgio no-banner answer), a
 // click (then JXKAdMobAdAgioCustomBannerEventClickNotification). Expansion and shrinking are
 // announced with the notifications of JXKAdMobAdAgioCustomBannerEventNotifications.h, whose view
-// key holds the event's AdAgio view. A request whose identifiers give no client id or no position
-// id fails at once and makes no view.
+// key holds the event's AdAgio view. The event refuses no request: an identifier that neither the
+// hooks nor the server parameter give is not handed to the view.
 //
 // Ownership: the mediation owns the event; the event owns its view and holds the mediation
 // delegate weakly (a report to a delegate that has gone is dropped); the view holds the event

@@ -22,10 +22,6 @@ void JXKAdMobAdAgioCustomInterstitialEvent::processInterstitialRequest(const std
             svc::AdMobAdSize{0, 0, 0}, serverParameter, request, true,
             {serverParametersDelimiter(), clientIDWithServerParameter(serverParameter),
              positionIDWithServerParameter(serverParameter), keywordsStringWithServerParameter(serverParameter)});
-        if (!common->hasUsableIdentifiers()) {
-            if (auto d = delegate()) d->customEventInterstitialDidFailAd(*this, std::nullopt);
-            return;
-        }
         commonStuff_ = common;
         insertAdAgioViewInAppWindow();
         commonStuff_->adAgioView()->setDelegate(std::dynamic_pointer_cast<svc::AdAgioViewDelegate>(shared_from_this()));

@@ -4,8 +4,8 @@
 // puts it into the application delegate's window out of sight (x at minus twice its height) and
 // becomes its delegate; the view loads and shows itself. A received ad is reported as a received
 // interstitial; a failure (not the no-banner answer) as a failure; when the view disappears or
-// shrinks it leaves the window. Presenting does nothing: the view shows itself. A request whose
-// identifiers give no client id or no position id fails at once and makes no view.
+// shrinks it leaves the window. Presenting does nothing: the view shows itself. The event refuses
+// no request, as the banner event.
 //
 // Ownership as the banner event: the mediation owns the event, the event its view; the mediation
 // delegate and the view's delegate are weak; the event takes its view out of the window and clears

@@ -21,13 +21,6 @@ void JXKAdMobMarvelCustomEventBanner::requestBannerAd(svc::AdMobAdSize adSize, c
     requestParameter_ = serverParameter;
     requestIsForTesting_ = request.isTesting;
     requestLocation_ = JXKAdMobLocationForRequest(request);
-    auto partner = partnerIDForServerParameter(serverParameter);
-    auto site = siteIDForServerParameter(serverParameter);
-    if (!partner || partner->empty() || !site || site->empty()) {
-        // An ad placed without an account would never be paid for.
-        if (auto d = delegate()) d->customEventBannerDidFailAd(*this, std::nullopt);
-        return;
-    }
     if (!adMarvelView_) {
         adMarvelView_ = svc::AdMarvelView::createAdMarvelViewWithDelegate(
             std::dynamic_pointer_cast<svc::AdMarvelViewDelegate>(shared_from_this()));

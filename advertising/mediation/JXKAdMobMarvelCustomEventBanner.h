@@ -3,8 +3,8 @@
 // keeps its size, server parameter, testing flag and location, makes the AdMarvel view once (the
 // event as its delegate) and asks it for an ad; the event answers the view's questions from the
 // request (partner id and site id are the server parameter's first two fields, joined by
-// `serverParameterDelimiter`) and relays its reports to the mediation delegate. A server parameter
-// without a partner id or a site id is a failed ad at once; the view is not asked.
+// `serverParameterDelimiter`) and relays its reports to the mediation delegate. The event refuses
+// no request: a missing partner id or site id is answered as nil, and the view decides.
 //
 // Ownership: the mediation owns the event, the event its AdMarvel view; both delegates are weak,
 // and the event clears the view's delegate when it goes. Main thread only.

@@ -18,7 +18,7 @@ public:
                          const svc::AdMobCustomEventRequest& request) override;
     bool shouldProcessRequest(const svc::AdMobCustomEventRequest& request, const std::string& serverParameter) const;
 
-    std::optional<std::int32_t> ADIDWithServerParameter(const std::string&) const override { return kADID; }
+    std::int32_t ADIDWithServerParameter(const std::string&) const override { return kADID; }
     std::optional<std::string> referenceWithServerParameter(const std::string&) const override { return std::string(kReference); }
     std::optional<std::string> domainWithServerParameter(const std::string&) const override;
     std::optional<std::string> inMobiIDWithServerParameter(const std::string&) const override;

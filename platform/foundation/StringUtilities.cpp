@@ -351,6 +351,26 @@ std::string replacingOccurrences(std::string_view text, std::string_view target,
     return out;
 }
 
+std::int64_t integerValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    // The magnitude, held at 2^63 once past it: the most negative value's, one past the most positive.
+    constexpr std::uint64_t kCap = std::uint64_t{1} << 63;
+    std::uint64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        magnitude = magnitude > (kCap - digit) / 10 ? kCap : magnitude * 10 + digit;
+    }
+    if (negative) return magnitude == kCap ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+    return magnitude >= kCap ? INT64_MAX : static_cast<std::int64_t>(magnitude);
+}
+
+std::int32_t intValue(std::string_view text) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(integerValue(text), INT32_MIN, INT32_MAX));
+}
+
 namespace {
 
 // The length of the conversion that `rest` starts with: "@", or for integers "i", "d", "li" or

@@ -8,6 +8,7 @@
 // Differs: text that is not valid UTF-8 is read with U+FFFD for each bad sequence (no exception).
 // Left out: locale-aware comparison, regular expressions, scanners.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,6 +75,14 @@ bool hasSuffix(std::string_view text, std::string_view suffix);
 bool contains(std::string_view text, std::string_view part);
 // Every occurrence replaced, left to right, without rescanning replacements; an empty target changes nothing.
 std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement);
+
+// --- Numbers
+
+// The integer a text begins with, as the platform's string reads it: leading blanks and line
+// breaks, an optional sign, then the digits up to the first other character ("45+2" is 45, "abc"
+// and "" are 0). Saturates at the type's range instead of overflowing.
+std::int64_t integerValue(std::string_view text);
+std::int32_t intValue(std::string_view text);
 
 // --- Formatting
 

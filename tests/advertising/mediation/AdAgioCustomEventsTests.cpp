@@ -68,21 +68,34 @@ protected:
 };
 
 TEST_F(AdAgioCustomEventsTests, TheToolkitEventTakesItsIdentifiersFromTheServerParameter) {
+    // The event refuses no request: a field is read without failing (the client id is the integer
+    // the field begins with, 0 for text that is no number), and what is missing is not handed to
+    // the view (a client id of -1, no position id, no keywords).
     struct Case {
         const char* parameter;
         std::optional<std::int32_t> client;
         std::optional<std::string> position, keywords;
     };
-    const Case served[] = {
+    const Case cases[] = {
         {"95~1001~serie a", 95, "1001", "serie a"},
         {"95~1001", 95, "1001", std::nullopt},
         {"95~1001~kw~ignored", 95, "1001", "kw"},
         {" 7 ~p", 7, "p", std::nullopt},
+        {"95", 95, std::nullopt, std::nullopt},
+        {"abc", 0, std::nullopt, std::nullopt},
+        {"abc~1001", 0, "1001", std::nullopt},
+        {"~1001", 0, "1001", std::nullopt},
+        {"95~~kw", 95, "", "kw"},
+        {"-1~1001", std::nullopt, "1001", std::nullopt},
+        {"99999999999~1001", INT32_MAX, "1001", std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
     };
-    for (const Case& c : served) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.parameter);
+        recorder->log.clear();
         auto event = bannerEvent<JXKAdMobAdAgioCustomBannerEvent>(c.parameter);
         ASSERT_NE(event->commonStuff(), nullptr);
+        EXPECT_TRUE(recorder->log.empty()) << "no failure reported at the request";
         const auto& view = event->commonStuff()->adAgioView();
         EXPECT_EQ(view->clientID(), c.client);
         EXPECT_EQ(view->positionID(), c.position);
@@ -92,15 +105,6 @@ TEST_F(AdAgioCustomEventsTests, TheToolkitEventTakesItsIdentifiersFromTheServerP
         EXPECT_TRUE(view->usesModalBrowser());
         EXPECT_FALSE(view->isInterstitial());
         EXPECT_EQ(view->delegate(), event);
-    }
-    // A parameter that names no account (no number where the client id is read, no position)
-    // is a failed ad at once: no view asks AdAgio for an ad of nobody's.
-    for (const char* parameter : {"", "95", "abc~1001", "-1~1001", "99999999999~1001", "95~~kw", "~1001"}) {
-        SCOPED_TRACE(parameter);
-        recorder->log.clear();
-        auto event = bannerEvent<JXKAdMobAdAgioCustomBannerEvent>(parameter);
-        EXPECT_EQ(recorder->log, std::vector<std::string>{"failed"});
-        EXPECT_EQ(event->commonStuff(), nullptr);
     }
 }
 
@@ -120,12 +124,15 @@ TEST_F(AdAgioCustomEventsTests, TheApplicationsEventsUseTheBuildsAccountWhatever
     EXPECT_EQ(interstitial->commonStuff()->adAgioView()->positionID(), "1002");
     EXPECT_TRUE(interstitial->commonStuff()->adAgioView()->isInterstitial());
 
-    // A build without the position id falls back to the server's second field, else fails.
+    // A build without the position id falls back to the server's second field, else gives none.
     setParameters({});
     EXPECT_EQ(bannerEvent<KPLAdAgioCustomEventBanner>("12~999")->commonStuff()->adAgioView()->positionID(), "999");
     recorder->log.clear();
-    EXPECT_EQ(bannerEvent<KPLAdAgioCustomEventBanner>("{\"pad_supported\": true}")->commonStuff(), nullptr);
-    EXPECT_EQ(recorder->log, std::vector<std::string>{"failed"});
+    auto unplaced = bannerEvent<KPLAdAgioCustomEventBanner>("{\"pad_supported\": true}");
+    ASSERT_NE(unplaced->commonStuff(), nullptr);
+    EXPECT_EQ(unplaced->commonStuff()->adAgioView()->clientID(), 95);
+    EXPECT_EQ(unplaced->commonStuff()->adAgioView()->positionID(), std::nullopt);
+    EXPECT_TRUE(recorder->log.empty());
 }
 
 TEST_F(AdAgioCustomEventsTests, TheTabletIsServedOnlyWhereTheServerParameterAllowsIt) {
@@ -276,6 +283,13 @@ TEST_F(AdAgioCustomEventsTests, TheInterstitialWaitsOutOfSightShowsItselfAndLeav
     other.reset();
     EXPECT_EQ(left->superview(), nullptr);
     EXPECT_EQ(left->delegate(), nullptr);
+
+    // As the banner event, it refuses no request: a parameter that names nothing still makes a view.
+    auto unnamed = std::make_shared<JXKAdMobAdAgioCustomInterstitialEvent>();
+    unnamed->requestInterstitialAd("", "", {});
+    ASSERT_NE(unnamed->commonStuff(), nullptr);
+    EXPECT_EQ(unnamed->commonStuff()->adAgioView()->clientID(), std::nullopt);
+    EXPECT_EQ(unnamed->commonStuff()->adAgioView()->positionID(), std::nullopt);
 }
 
 }  // namespace

@@ -51,9 +51,11 @@ protected:
 };
 
 TEST_F(FourWnetCustomEventBannerTests, TheToolkitEventReadsItsIdentifiersFromTheServerParameter) {
+    // Read without failing: a missing piece gives nil, 0 for the ADID, which is also what text
+    // that is no number reads as.
     struct Case {
         const char* parameter;
-        std::optional<std::int32_t> adid;
+        std::int32_t adid;
         std::optional<std::string> reference, domain, inMobi;
     };
     const Case cases[] = {
@@ -61,11 +63,11 @@ TEST_F(FourWnetCustomEventBannerTests, TheToolkitEventReadsItsIdentifiersFromThe
         {"5038~~~ref~~~dom~~~inm~~~ignored", 5038, "ref", "dom", "inm"},
         {"12~~~ref", 12, "ref", std::nullopt, std::nullopt},
         {" 12 ~~~ref~~~dom", 12, "ref", "dom", std::nullopt},
-        {"abc~~~ref~~~dom", std::nullopt, "ref", "dom", std::nullopt},
-        {"-3~~~ref~~~dom", std::nullopt, "ref", "dom", std::nullopt},
-        {"99999999999~~~ref~~~dom", std::nullopt, "ref", "dom", std::nullopt},
-        {"5038-ref-dom", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"abc~~~ref~~~dom", 0, "ref", "dom", std::nullopt},
+        {"-3~~~ref~~~dom", -3, "ref", "dom", std::nullopt},
+        {"99999999999~~~ref~~~dom", INT32_MAX, "ref", "dom", std::nullopt},
+        {"5038-ref-dom", 5038, std::nullopt, std::nullopt, std::nullopt},
+        {"", 0, std::nullopt, std::nullopt, std::nullopt},
     };
     JXKAdMob4WMobiCustomEventBanner event;
     for (const Case& c : cases) {
@@ -121,17 +123,32 @@ TEST_F(FourWnetCustomEventBannerTests, TheToolkitEventMakesOneBannerAndRelaysIts
     EXPECT_EQ(banner->inMobiSiteID(), "inmobi-7");
 }
 
-TEST_F(FourWnetCustomEventBannerTests, AServerParameterWithoutTheAccountIsAFailedAdAndNoBanner) {
-    for (const char* parameter : {"", "5038", "5038~~~ref", "5038~~~~~~dom", "5038~~~ref~~~", "abc~~~ref~~~dom",
-                                  "-1~~~ref~~~dom", "5038-ref-dom"}) {
-        SCOPED_TRACE(parameter);
+// The event refuses no request: a parameter lacking pieces still makes the banner, which gets 0
+// for the ADID and nil for what is missing.
+TEST_F(FourWnetCustomEventBannerTests, AServerParameterLackingPiecesStillMakesTheBanner) {
+    struct Case {
+        const char* parameter;
+        const char* query;  // how the feed request begins
+    };
+    const Case cases[] = {
+        {"", "?a=0&s=&n=10&u=&"},
+        {"5038", "?a=5038&s=&n=10&u=&"},
+        {"5038~~~ref", "?a=5038&s=&n=10&u=ref&"},
+        {"abc~~~ref~~~dom", "?a=0&s=dom&n=10&u=ref&"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        FakeURLProtocol::install();
+        FakeURLProtocol::respondToPrefix(kFeedPrefix, FakeURLProtocol::Answer::text("<div></div>", 200, "text/html"));
         recorder->log.clear();
-        auto event = request<JXKAdMob4WMobiCustomEventBanner>(parameter);
-        EXPECT_EQ(recorder->log, std::vector<std::string>{"failed"});
-        EXPECT_EQ(event->bannerController(), nullptr);
+        auto event = request<JXKAdMob4WMobiCustomEventBanner>(c.parameter);
+        ASSERT_NE(event->bannerController(), nullptr);
+        EXPECT_EQ(recorder->log, std::vector<std::string>{"received"});
+        runUntilIdle();
+        auto feeds = feedRequests();
+        ASSERT_FALSE(feeds.empty());
+        EXPECT_TRUE(ns::hasPrefix(feeds[0], c.query)) << feeds[0];
     }
-    runUntilIdle();
-    EXPECT_TRUE(feedRequests().empty());
 }
 
 TEST_F(FourWnetCustomEventBannerTests, TheApplicationEventServesItsOwnAccountWhateverTheParameterSays) {
@@ -145,12 +162,13 @@ TEST_F(FourWnetCustomEventBannerTests, TheApplicationEventServesItsOwnAccountWha
     EXPECT_TRUE(ns::hasPrefix(feeds[0], "?a=5038&s=KPLFanApp&n=10&u=http://m.kpl-demo.example/&")) << feeds[0];
     EXPECT_TRUE(ns::contains(feeds[0], "&lat=none&long=none")) << feeds[0];
 
-    // Without the application name in the parameters the banner would serve no one: a failed ad.
+    // Without the application name in the parameters the domain is nil; the banner is still made.
     KPLAdvertisingParameters::setProvider([](std::string_view) { return ns::Value(); });
     recorder->log.clear();
     auto unnamed = request<KPL4WMobiCustomEventBanner>("");
-    EXPECT_EQ(recorder->log, std::vector<std::string>{"failed"});
-    EXPECT_EQ(unnamed->bannerController(), nullptr);
+    EXPECT_EQ(recorder->log, std::vector<std::string>{"received"});
+    ASSERT_NE(unnamed->bannerController(), nullptr);
+    EXPECT_EQ(unnamed->bannerController()->inMobiSiteID(), std::nullopt);
 }
 
 TEST_F(FourWnetCustomEventBannerTests, OnTheTabletOnlyAParameterAllowingItIsServed) {

@@ -99,16 +99,32 @@ TEST_F(MarvelCustomEventBannerTests, TheViewAsksTheEventAndItsAdIsRelayed) {
     EXPECT_EQ(recorder->log, std::vector<std::string>{"received"});
 }
 
-TEST_F(MarvelCustomEventBannerTests, AParameterWithoutPartnerOrSiteIsAFailedAdWithoutAskingAdMarvel) {
-    for (const char* parameter : {"", "kplpartner", "kplpartner-", "-2001", "p~~~s"}) {
-        SCOPED_TRACE(parameter);
+// The event refuses no request: a missing partner id or site id is answered as nil, and the
+// AdMarvel view, asked all the same, reports the failure.
+TEST_F(MarvelCustomEventBannerTests, AParameterWithoutPartnerOrSiteStillAsksTheView) {
+    struct Case {
+        const char* parameter;
+        std::optional<std::string> partner, site;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, std::nullopt},
+        {"kplpartner", "kplpartner", std::nullopt},
+        {"kplpartner-", "kplpartner", ""},
+        {"-2001", "", "2001"},
+        {"p~~~s", "p~~~s", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
         recorder->log.clear();
-        auto event = request<KPLMarvelCustomEventBanner>(parameter);
+        auto event = request<KPLMarvelCustomEventBanner>(c.parameter);
+        ASSERT_NE(event->adMarvelView(), nullptr);
+        EXPECT_TRUE(recorder->log.empty()) << "not refused by the event";
+        EXPECT_EQ(event->adMarvelView()->requestCount(), 1);
+        EXPECT_EQ(event->partnerId(*event->adMarvelView()), c.partner);
+        EXPECT_EQ(event->siteId(*event->adMarvelView()), c.site);
+        runUntilIdle();
         EXPECT_EQ(recorder->log, std::vector<std::string>{"failed"});
-        EXPECT_EQ(event->adMarvelView(), nullptr);
     }
-    runUntilIdle();
-    EXPECT_TRUE(FakeURLProtocol::requests().empty());
 }
 
 TEST_F(MarvelCustomEventBannerTests, AnEventThatWentIsNotReachedByItsView) {

@@ -194,6 +194,35 @@ TEST(StringUtilities, PrefixSuffixAndReplacing) {
     for (const auto& c : cases) EXPECT_EQ(ns::replacingOccurrences(c.text, c.target, c.replacement), c.result);
 }
 
+// The integer a text begins with, saturating at 64 and at 32 bits.
+TEST(StringUtilities, IntegerValueReadsTheLeadingNumberAndSaturates) {
+    struct Case {
+        const char* text;
+        std::int64_t integer;
+        std::int32_t integer32;
+    };
+    const Case cases[] = {
+        {"5038", 5038, 5038},
+        {" \t\n-7~~~x", -7, -7},
+        {"+12abc", 12, 12},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"-", 0, 0},
+        {"1 2", 1, 1},
+        {"99999999999", 99999999999, INT32_MAX},
+        {"-2147483649", -2147483649, INT32_MIN},
+        {"9223372036854775807", INT64_MAX, INT32_MAX},
+        {"9223372036854775808", INT64_MAX, INT32_MAX},
+        {"-9223372036854775808", INT64_MIN, INT32_MIN},
+        {"-99999999999999999999999", INT64_MIN, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ns::integerValue(c.text), c.integer);
+        EXPECT_EQ(ns::intValue(c.text), c.integer32);
+    }
+}
+
 TEST(StringUtilities, FormattingObjects) {
     const std::vector<std::string> args{"one", "two"};
     struct Case { std::string format; std::optional<std::string> result; };
