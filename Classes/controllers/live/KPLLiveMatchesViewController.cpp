@@ -216,10 +216,8 @@ void KPLLiveMatchesViewController::loadContentsForReason(KPLLoadingContentsReaso
     bool empty = true;
     std::optional<LiveMatches> previous;
     auto shownInProgress = [&]() -> std::optional<LiveMatches> {
-        // The scores of the last load as it ended: the match objects themselves may have been
-        // updated in place since (the match screen merges into the same object), which would hide
-        // a change from the comparison.
-        if (lastLoadInProgressScores_) return lastLoadInProgressScores_;
+        // The list's own match objects, which the match screen updates in place: a score the person
+        // already watched change there is not marked again.
         const auto* matches = presentationLiveMatchesList_->liveMatchesOfType(KPLLiveMatchesTypeCommentaryLive);
         return matches ? std::optional<LiveMatches>(*matches) : std::nullopt;
     };
@@ -265,9 +263,6 @@ void KPLLiveMatchesViewController::didDownloadLiveMatches(bool success, std::int
     const LiveMatches currentMatches = current ? *current : LiveMatches();
     savePreviousInProgressLiveMatchesCache(&currentMatches);
     changedCommentaryLiveMatches_ = changedCommentaryLiveMatchesFromMatches(previous ? &*previous : nullptr, currentMatches);
-    LiveMatches scores;
-    for (const auto& match : currentMatches) scores.push_back(match->copyOnlyWithScores());
-    lastLoadInProgressScores_ = std::move(scores);
     couldDownloadMoreLiveMatches_ = count >= kPageSize;
     didFinishLoadingContents();
 }
@@ -660,11 +655,7 @@ void KPLLiveMatchesViewController::viewDidDisappear(bool animated) {
 }
 
 void KPLLiveMatchesViewController::emptyNotifications() {
-    if (auto* parent = parentViewController()) {
-        if (auto* navigation = parent->navigationController()) {
-            if (auto item = navigation->tabBarItem()) item->setBadgeValue(std::nullopt);
-        }
-    }
+    clearTabBarBadge();
     if (notificationBox_) notificationBox_->emptyNotificationsOfKind(KPLNotificationKindLiveMatch);
     if (auto d = delegate()) d->liveMatchesViewControllerDidEmptyNotifications(*this);
 }

@@ -154,8 +154,6 @@ private:
     std::shared_ptr<KPLLiveMatchesList> liveMatchesList_;
     std::shared_ptr<KPLLiveMatchesList> presentationLiveMatchesList_;
     std::optional<LiveMatches> changedCommentaryLiveMatches_;
-    // Score copies of the in-progress matches as the last successful load left them.
-    std::optional<LiveMatches> lastLoadInProgressScores_;
     bool couldDownloadMoreLiveMatches_ = true;
     std::optional<ui::IndexPath> moreCellIndexPath_;
     std::shared_ptr<KPLMoreCell> moreCell_;

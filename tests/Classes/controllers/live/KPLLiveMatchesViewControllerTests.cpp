@@ -209,17 +209,19 @@ TEST_F(KPLLiveMatchesViewControllerTests, AReloadStopsTheRunningDownload) {
     EXPECT_FALSE(screen->errorLabel() && !screen->errorLabel()->isHidden());
 }
 
-// The match screen merges its updates into the list's own match object: the score it brought still
-// counts as a change at the list's next load.
-TEST_F(KPLLiveMatchesViewControllerTests, AScoreUpdatedInPlaceStillCountsAsChanged) {
+// A reload compares with the list's own in-progress match objects, which the match screen updates
+// in place: a score the person already watched change there is not marked again, a score that
+// changed unseen is.
+TEST_F(KPLLiveMatchesViewControllerTests, AScoreWatchedOnTheMatchScreenIsNotMarkedAgain) {
     show();
     answer(fullDay());
     screen->liveMatchesList()->liveMatchesOfType(KPLLiveMatchesTypeCommentaryLive)->front()->setHomeScore(2);
     container->reloadButtonPressed();
     auto day = fullDay();
     day[0].home = 2;
+    day[1].away = 1;
     answer(day);
-    EXPECT_EQ(changed(), std::vector<std::string>{"a"});
+    EXPECT_EQ(changed(), std::vector<std::string>{"b"});
 }
 
 // A match the feed gave no score shows none, never its sentinel.
