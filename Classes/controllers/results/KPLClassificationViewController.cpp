@@ -198,8 +198,16 @@ void KPLClassificationViewController::didReceiveMemoryWarning() {
     KPLLoadingTableViewController::didReceiveMemoryWarning();
     if (!isDownloading_) return;
     cancelDownloadAndDecoding_();
-    // The load cut short runs again when the screen next appears.
-    postponeLoadingContentsToViewWillAppearForReason(KPLLoadingContentsReasonFirstLoad);
+    const KPLLoadingContentsReason reason = lastLoadContentsReason();
+    if (shouldPostponeToViewWillAppearLoadingContentsForReason(reason)) {
+        // The load cut short runs again when the screen next appears.
+        postponeLoadingContentsToViewWillAppearForReason(KPLLoadingContentsReasonFirstLoad);
+        return;
+    }
+    // On screen it runs again at once, as the fixtures do on their return: "Loading..." never
+    // stays up without a request under it.
+    willLoadContentsForReason(reason);
+    loadContentsForReason(reason);
 }
 
 // --- Browsing -----------------------------------------------------------------------------------

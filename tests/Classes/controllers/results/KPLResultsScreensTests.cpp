@@ -147,19 +147,36 @@ TEST_F(KPLResultsScreensTest, AnotherTournamentWhileTheStandingsLoadReplacesTheL
     EXPECT_FALSE(container->isTournamentsPickerViewVisible());
 }
 
-TEST_F(KPLResultsScreensTest, AMemoryWarningCutsTheStandingsLoadShortWithoutErrorAndTheNextAppearanceLoads) {
+// A memory warning cuts the standings' download short, without an error. On screen the load runs
+// again at once, so that "Loading..." never stays up without a request under it; off screen it
+// waits for the next appearance.
+TEST_F(KPLResultsScreensTest, AMemoryWarningCutsTheStandingsLoadShortAndItRunsAgainWhenShown) {
     showContainer();
     auto standings = std::dynamic_pointer_cast<KPLClassificationViewController>(container->shownViewController());
     ASSERT_TRUE(standings && standings->isDownloading());
+    documents["classifica/seriea"] = classificationXML("Club", 2);
+    standings->didReceiveMemoryWarning();
+    runUntilIdle();
+    EXPECT_EQ(requestsOf("classifica", "seriea"), 2);
+    EXPECT_FALSE(shows("Error")) << printed();
+    EXPECT_TRUE(shows("\"1.\" [image teamBigIcon_placeholder.png] \"Club 1\" \"40\"")) << printed();
+
+    // Off screen, under a pushed screen.
+    documents.erase("classifica/seriea");
+    container->reloadButtonPressed();
+    runUntilIdle();
+    ASSERT_TRUE(standings->isDownloading());
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    runUntilIdle();
     standings->didReceiveMemoryWarning();
     runUntilIdle();
     EXPECT_FALSE(standings->isDownloading());
-    EXPECT_FALSE(shows("Error")) << printed();
+    EXPECT_EQ(requestsOf("classifica", "seriea"), 3);
     EXPECT_TRUE(standings->viewWillAppearFlags().firstLoad) << "the load waits for the next appearance";
     documents["classifica/seriea"] = classificationXML("Club", 2);
-    standings->viewWillAppear(false);
+    navigation->popViewControllerAnimated(false);
     runUntilIdle();
-    EXPECT_EQ(requestsOf("classifica", "seriea"), 2);
+    EXPECT_EQ(requestsOf("classifica", "seriea"), 4);
     EXPECT_TRUE(shows("\"1.\" [image teamBigIcon_placeholder.png] \"Club 1\" \"40\"")) << printed();
 }
 
