@@ -386,13 +386,16 @@ void KPLPhotogalleriesViewController::viewDidLoad() {
     if (auto table = tableView()) table->setRowHeight(kRowHeight);
     if (auto more = moreCell()) more->setCaption(KPLLocalizedString("MORE_PHOTOGALLERIES", "More..."));
     showMoreLoading(false);
+    statusBarStyle_ = ui::Application::sharedApplication()->statusBarStyle();
+}
+
+void KPLPhotogalleriesViewController::viewWillAppear(bool animated) {
+    KPLLoadingZebraPagedTableViewController::viewWillAppear(animated);
+    ui::Application::sharedApplication()->setStatusBarStyle(statusBarStyle_, animated);
 }
 
 void KPLPhotogalleriesViewController::clearBadgeAndBox() {
-    // The tab is the navigation controller around the list when there is one.
-    if (auto* navigation = navigationController()) {
-        if (auto item = navigation->tabBarItem()) item->setBadgeValue(std::nullopt);
-    }
+    clearTabBarBadge();
     if (auto item = tabBarItem()) item->setBadgeValue(std::nullopt);
     if (notificationBox_) notificationBox_->emptyNotificationsOfKind(KPLNotificationKindPhotos);
 }

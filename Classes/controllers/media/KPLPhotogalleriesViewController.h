@@ -32,6 +32,7 @@
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Application.h"
 
 class KPLPhotogalleriesViewController;
 class KPLAlbumPhotogalleryViewController;
@@ -129,7 +130,10 @@ public:
     void inHouseNotificationBoxUpdatedNotification(const ns::Notification& notification);
 
     // --- Hooks of the base chain ---
+    // viewDidLoad remembers the application's status bar style; viewWillAppear sets it back,
+    // undoing what a full-screen viewer over the list changed.
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
@@ -187,6 +191,7 @@ private:
     std::shared_ptr<ns::DateFormatter> dateFormatter_;
     std::shared_ptr<ns::DateFormatter> timeFormatter_;
     bool isDownloadingGalleries_ = false;
+    ui::StatusBarStyle statusBarStyle_ = ui::StatusBarStyle::Default;
     // The page requests' generations, so that what an older one delivers is recognised, and the
     // start of a page that going to the background cut short, asked for again on the return.
     KPLPageRequestTag galleriesRequest_;

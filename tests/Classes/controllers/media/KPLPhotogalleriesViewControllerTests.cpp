@@ -103,6 +103,22 @@ TEST_F(KPLPhotogalleriesViewControllerTests, TheFirstPageListsAlbumsWithDatesAnd
     EXPECT_EQ(failures, 0);
 }
 
+// The list remembers the application's status bar style when its view loads and sets it back
+// each time it appears, so a full-screen viewer that left its black translucent bar behind (the
+// album's carousel closed from the background) does not keep it over the list.
+TEST_F(KPLPhotogalleriesViewControllerTests, TheListSetsBackTheStatusBarStyleItFoundWhenItAppears) {
+    serveAlbums();
+    auto application = ui::Application::sharedApplication();
+    application->setStatusBarStyle(ui::StatusBarStyle::BlackOpaque);
+    auto navigation = show(list);
+    runUntilIdle();
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    application->setStatusBarStyle(ui::StatusBarStyle::BlackTranslucent);
+    navigation->popViewControllerAnimated(false);
+    runUntilIdle();
+    EXPECT_EQ(application->statusBarStyle(), ui::StatusBarStyle::BlackOpaque);
+}
+
 TEST_F(KPLPhotogalleriesViewControllerTests, PagesAppendAndAReloadStartsAgainWithoutTags) {
     serveAlbums();
     list->setTags({});
