@@ -49,6 +49,15 @@ void KPLViewController::applicationWillEnterForeground(const ns::Notification&) 
     if (isDisplayed()) logViewWillAppearAnalyticsEventIfNeeded();
 }
 
+void KPLViewController::clearTabBarBadge() {
+    if (auto* navigation = navigationController()) {
+        if (auto item = navigation->tabBarItem()) item->setBadgeValue(std::nullopt);
+    }
+    if (auto* tabs = tabBarController()) {
+        if (auto item = tabs->tabBarItemShowingViewController(this)) item->setBadgeValue(std::nullopt);
+    }
+}
+
 void KPLViewController::logViewWillAppearAnalyticsEventIfNeeded() {
     if (KPLViewControllerViewWillAppearAnalytics_) return;
     KPLViewControllerViewWillAppearAnalytics_ = true;

@@ -67,6 +67,9 @@ public:
     bool shouldAutorotate() const override { return true; }
 
 protected:
+    // Clears the badge of the bar item that shows this screen's tab: its navigation controller's,
+    // or, for a tab inside the tab bar's More list, the More tab's, where its badge shows.
+    void clearTabBarBadge();
     // Sets the analytics-logged flag and logs the event (when there is a name), once per period.
     void logViewWillAppearAnalyticsEventIfNeeded();
 

@@ -166,6 +166,13 @@ std::size_t TabBarController::indexOfViewControllerContaining(const ViewControll
     return kNotFound;
 }
 
+std::shared_ptr<TabBarItem> TabBarController::tabBarItemShowingViewController(const ViewController* controller) {
+    const std::size_t index = indexOfViewControllerContaining(controller);
+    if (index == kNotFound) return nullptr;
+    if (usesMore() && index >= maximumTabCount() - 1) return moreNavigationController()->tabBarItem();
+    return controllers_[index]->tabBarItem();
+}
+
 void TabBarController::select(const std::shared_ptr<ViewController>& controller) {
     if (controller == selected_) {
         syncTabBar();

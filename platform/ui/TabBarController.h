@@ -46,6 +46,9 @@ public:
     void setSelectedIndex(std::size_t index);
     // The index of the tab whose controller is `controller` or contains it, or kNotFound.
     std::size_t indexOfViewControllerContaining(const ViewController* controller) const;
+    // The bar item under which `controller` shows: its tab's own item while that tab is on the bar,
+    // the More tab's item for a tab in the More list; null when it is in no tab.
+    std::shared_ptr<TabBarItem> tabBarItemShowingViewController(const ViewController* controller);
 
     const std::shared_ptr<TabBar>& tabBar();
     // The navigation controller of the More list (made on first use).

@@ -524,25 +524,19 @@ void KPLMagazineViewController::viewDidLoad() {
     if (auto more = moreCell()) more->setCaption(KPLLocalizedString("MAGAZINE_MORE", "More Issues..."));
 }
 
-namespace {
-
-void clearMagazineBadge(ui::ViewController& screen, const std::shared_ptr<KPLNotificationBox>& box) {
-    if (auto* navigation = screen.navigationController()) {
-        if (auto item = navigation->tabBarItem()) item->setBadgeValue(std::nullopt);
-    }
-    if (box) box->emptyNotificationsOfKind(KPLNotificationKindMagazine);
+void KPLMagazineViewController::clearBadgeAndBox() {
+    clearTabBarBadge();
+    if (notificationBox_) notificationBox_->emptyNotificationsOfKind(KPLNotificationKindMagazine);
 }
-
-}  // namespace
 
 void KPLMagazineViewController::viewDidAppear(bool animated) {
     KPLLoadingZebraPagedTableViewController::viewDidAppear(animated);
-    clearMagazineBadge(*this, notificationBox_);
+    clearBadgeAndBox();
 }
 
 void KPLMagazineViewController::viewDidDisappear(bool animated) {
     KPLLoadingZebraPagedTableViewController::viewDidDisappear(animated);
-    clearMagazineBadge(*this, notificationBox_);
+    clearBadgeAndBox();
 }
 
 void KPLMagazineViewController::didReceiveMemoryWarning() {

@@ -155,6 +155,8 @@ public:
     const std::shared_ptr<ns::NumberFormatter>& megabytesNumberFormatter_();
 
 private:
+    // The tab's badge (where it shows) and the box's new issues, as the list appears or leaves.
+    void clearBadgeAndBox();
     struct ActionSheetButtonIndexes {
         int deleteIndex = -1, open = -1, details = -1, stop = -1, download = -1;
     };
