@@ -7,6 +7,7 @@
 #include "Classes/services/KPLParameters.h"
 #include "Classes/services/KPLSHKConfigurator.h"
 #include "Classes/views/KPLLocalizedString.h"
+#include "advertising/ad-network-client/FWNConversionTracker.h"
 #include "advertising/mediation/KPLAdvertisingParameters.h"
 #include "advertising/mediation/KPLMediationCustomEvents.h"
 #include "platform/dispatch/Once.h"
@@ -23,11 +24,6 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-
-// The ad network client of the advertising subsystem; the launch asks it to track a conversion
-// once that subsystem is in the program.
-#include "advertising/ad-network-client/FWNConversionTracker.h"
-#define KPL_HAS_CONVERSION_TRACKER 1
 
 namespace {
 dispatch::OnceFlag gRatingPromptOnce;
@@ -88,9 +84,7 @@ bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, 
         return !strong || strong->isReachable();
     });
     // 8.
-#if KPL_HAS_CONVERSION_TRACKER
     FWNConversionTracker::trackConversionIfNeeded();
-#endif
     // 9.
     svc::Sharing::shared()->setConfigurator(std::make_shared<KPLSHKConfigurator>());
     svc::Sharing::shared()->flushOfflineQueue();

@@ -8,8 +8,8 @@
 // The saved state is one keyed archive, "KPLiPadSavedDetailViewControllerState___" in the Caches
 // folder, written atomically. A missing or corrupt file, a class that is not registered, one that
 // is no detail screen, or a state that screen refuses, restores a new news reader.
-// The video page of the video lists is not a detail screen here yet: a video selection changes
-// nothing. Main thread only; the notifications are observed from creation to destruction.
+// A video picked in a video list of the master opens its page in the detail pane. Main thread
+// only; the notifications are observed from creation to destruction.
 #include <memory>
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
+#include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
 #include "Classes/controllers/news/KPLSearchNewsViewController.h"
 #include "Classes/controllers/news/KPLSectionNewsViewController.h"
 #include "Classes/controllers/shell/KPLCachesArchive.h"
@@ -16,9 +17,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "toolkit/utilities/JXK.h"
-
-#include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
-#define KPL_HAS_VIDEO_CONTENT 1
 
 namespace {
 
@@ -159,7 +157,6 @@ std::shared_ptr<ui::ViewController> KPLiPadMasterViewController::viewControllerT
 std::shared_ptr<ui::ViewController> KPLiPadMasterViewController::viewControllerToPushForCustomMainContent(
     const std::shared_ptr<KPLCustomMainContent>& content) {
     if (!content || !shouldPushViewControllerForCustomMainContent(*content)) return nullptr;
-#ifdef KPL_HAS_VIDEO_CONTENT
     const auto& info = content->userInfo();
     auto list = std::make_shared<KPLYouTubeVideosViewController>("", KPLNibs::kBundleName);
     if (auto key = info.find("APIKey"); key != info.end() && key->second.string()) list->setAPIKey(*key->second.string());
@@ -167,9 +164,6 @@ std::shared_ptr<ui::ViewController> KPLiPadMasterViewController::viewControllerT
     list->setShowsApplicationLogo(false);
     list->setTitle(content->localizedTitle());
     return list;
-#else
-    return nullptr;
-#endif
 }
 
 bool KPLiPadMasterViewController::shouldPushViewControllerForCustomMainContent(const KPLCustomMainContent& content) {

@@ -7,6 +7,9 @@
 #include "Classes/controllers/KPLNavigationController.h"
 #include "Classes/controllers/media/KPLHTMLMask.h"
 #include "Classes/controllers/media/KPLAlbumPhotogalleryViewController.h"
+#include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
+#include "Classes/controllers/media/KPLRadioViewController.h"
+#include "Classes/controllers/results/KPLResultsViewController.h"
 #include "Classes/controllers/shell/KPLAppDelegate.h"
 #include "Classes/services/KPLAnalytics.h"
 #include "Classes/services/KPLNotificationBox.h"
@@ -22,15 +25,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/SplitViewController.h"
-
-// The popovers' screens come from the results and media features. Each is included when its header
-// is in the tree; until then its button is not offered.
-#include "Classes/controllers/results/KPLResultsViewController.h"
-#define KPL_HAS_RESULTS 1
-#include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
-#define KPL_HAS_PHOTOGALLERIES 1
-#include "Classes/controllers/media/KPLRadioViewController.h"
-#define KPL_HAS_RADIO 1
 
 namespace {
 
@@ -267,27 +261,15 @@ const std::shared_ptr<ui::BarButtonItem>& KPLiPadNewsDetailViewController::magaz
 // --- Features ---
 
 bool KPLiPadNewsDetailViewController::shouldShowRadio() {
-#ifdef KPL_HAS_RADIO
     return parameterTrueOrAbsent("KPLRadioSupported");
-#else
-    return false;
-#endif
 }
 
 bool KPLiPadNewsDetailViewController::shouldShowPhotogalleries() {
-#ifdef KPL_HAS_PHOTOGALLERIES
     return parameterBOOL("KPLPhotogallerySupported", false);
-#else
-    return false;
-#endif
 }
 
 bool KPLiPadNewsDetailViewController::shouldShowResults() {
-#ifdef KPL_HAS_RESULTS
     return parameterTrueOrAbsent("KPLResultsSupported");
-#else
-    return false;
-#endif
 }
 
 bool KPLiPadNewsDetailViewController::shouldShowMagazine() { return parameterBOOL("KPLMagazineSupported", true); }
@@ -330,7 +312,6 @@ void KPLiPadNewsDetailViewController::magazineBarButtonItemPressed() {
 
 void KPLiPadNewsDetailViewController::showResultsAnimated(bool animated) {
     if (!shouldShowResults() || resultsAreShown_) return;
-#ifdef KPL_HAS_RESULTS
     if (!resultsNavigationController_) {
         auto results = std::make_shared<KPLResultsViewController>("", kResourceBundle);
         results->setNotificationBox(notificationBox_);
@@ -340,9 +321,6 @@ void KPLiPadNewsDetailViewController::showResultsAnimated(bool animated) {
     clearFeatureFlags();
     resultsAreShown_ = true;
     showOtherPopoverWithContentViewController(resultsNavigationController_, resultsBarButtonItem(), animated);
-#else
-    (void)animated;
-#endif
 }
 
 void KPLiPadNewsDetailViewController::resultsViewControllerDidEmptyNotifications(KPLResultsViewController&) {
@@ -355,7 +333,6 @@ std::optional<bool> KPLiPadNewsDetailViewController::isPresentingResultsViewCont
 
 void KPLiPadNewsDetailViewController::showPhotogalleriesAnimated(bool animated) {
     if (photogalleriesAreShown_ || !shouldShowPhotogalleries()) return;
-#ifdef KPL_HAS_PHOTOGALLERIES
     if (!photogalleriesViewController_) {
         auto galleries = std::make_shared<KPLPhotogalleriesViewController>("", kResourceBundle);
         galleries->setTags(KPLAppDelegate::photogalleriesTags().value_or(std::vector<std::string>{}));
@@ -373,9 +350,6 @@ void KPLiPadNewsDetailViewController::showPhotogalleriesAnimated(bool animated) 
     photogalleriesAreShown_ = true;
     showOtherPopoverWithContentViewController(ui::NavigationController::initWithRootViewController(photogalleriesViewController_),
                                               photogalleriesBarButtonItem(), animated);
-#else
-    (void)animated;
-#endif
 }
 
 bool KPLiPadNewsDetailViewController::photogalleriesViewControllerShouldShowAlbum(
@@ -398,15 +372,11 @@ bool KPLiPadNewsDetailViewController::photogalleriesViewControllerShouldShowAlbu
 
 void KPLiPadNewsDetailViewController::showRadioAnimated(bool animated) {
     if (!shouldShowRadio() || radioIsShown_) return;
-#ifdef KPL_HAS_RADIO
     if (!radioViewController_) radioViewController_ = std::make_shared<KPLRadioViewController>("", kResourceBundle);
     clearFeatureFlags();
     radioIsShown_ = true;
     showOtherPopoverWithContentViewController(ui::NavigationController::initWithRootViewController(radioViewController_),
                                               radioBarButtonItem(), animated);
-#else
-    (void)animated;
-#endif
 }
 
 void KPLiPadNewsDetailViewController::showOtherPopoverWithContentViewController(const std::shared_ptr<ui::ViewController>& content,

@@ -7,9 +7,6 @@
 // application in a sheet. The galleries, magazine and results buttons carry the counts of the
 // in-house notification box. Without an article it shows a splash page. Its article survives a
 // relaunch (instance state "news").
-//
-// The popovers' screens belong to other features: a screen that is not in the program is not
-// offered (its button and show operation do nothing), see the source file.
 // Made by the coordinator (no nib name, "KP&L"), which then gives it the notification box. Main
 // thread only; the box's notification is observed from creation to destruction.
 #include <cstdint>
@@ -82,7 +79,7 @@ public:
     // --- Features ---
     // The parameters "KPLRadioSupported" and "KPLResultsSupported" (true or absent; a value that
     // is no number counts NO), "KPLPhotogallerySupported" (absent: NO), "KPLMagazineSupported"
-    // (default YES); a feature whose screen is not in the program is never shown.
+    // (default YES).
     bool shouldShowRadio();
     bool shouldShowPhotogalleries();
     bool shouldShowResults();

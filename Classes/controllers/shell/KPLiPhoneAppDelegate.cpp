@@ -5,9 +5,16 @@
 #include "Classes/Models/CustomMainContent/KPLCustomMainContent.h"
 #include "Classes/controllers/KPLNavigationController.h"
 #include "Classes/controllers/KPLTabBarController.h"
+#include "Classes/controllers/KPLWebViewController.h"
+#include "Classes/controllers/media/KPLMagazineViewController.h"
+#include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
+#include "Classes/controllers/media/KPLRadioViewController.h"
+#include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
 #include "Classes/controllers/news/KPLFansMailsViewController.h"
 #include "Classes/controllers/news/KPLGroupedSectionsNewsViewController.h"
 #include "Classes/controllers/news/KPLSearchNewsViewController.h"
+#include "Classes/controllers/news/KPLTeamChannelsNewsViewController.h"
+#include "Classes/controllers/results/KPLResultsViewController.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/views/KPLLocalizedString.h"
@@ -17,23 +24,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-// The screens of the other subsystems' tabs (results, galleries, magazine, radio), of the team
-// channels and of the custom contents. A build that leaves one out drops its include and its mark;
-// its factory then answers nil and its tab is not created.
-#include "Classes/controllers/news/KPLTeamChannelsNewsViewController.h"
-#define KPL_HAS_TEAM_CHANNELS 1
-#include "Classes/controllers/results/KPLResultsViewController.h"
-#define KPL_HAS_RESULTS 1
-#include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
-#define KPL_HAS_PHOTOGALLERIES 1
-#include "Classes/controllers/media/KPLMagazineViewController.h"
-#define KPL_HAS_MAGAZINE 1
-#include "Classes/controllers/media/KPLRadioViewController.h"
-#define KPL_HAS_RADIO 1
-#include "Classes/controllers/KPLWebViewController.h"
-#define KPL_HAS_WEB_CONTENT 1
-#include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
-#define KPL_HAS_VIDEO_CONTENT 1
 
 namespace {
 
@@ -120,13 +110,9 @@ std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newGroupOfSectionsNews
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newTeamChannelsNewsViewController() {
-#ifdef KPL_HAS_TEAM_CHANNELS
     auto screen = KPLTeamChannelsNewsViewController::init();
     screen->setDisclaimer(applicationDisclaimer().value_or(""));
     return screen;
-#else
-    return nullptr;
-#endif
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newSearchViewController() {
@@ -136,44 +122,28 @@ std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newSearchViewControlle
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newResultsViewController() {
-#ifdef KPL_HAS_RESULTS
     auto screen = std::make_shared<KPLResultsViewController>("", kResourceBundle);
     screen->setNotificationBox(notificationBox());
     return screen;
-#else
-    return nullptr;
-#endif
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newPhotogalleriesViewController() {
-#ifdef KPL_HAS_PHOTOGALLERIES
     auto screen = std::make_shared<KPLPhotogalleriesViewController>("", kResourceBundle);
     screen->setTags(photogalleriesTags().value_or(std::vector<std::string>{}));
     screen->setAllowsToDownloadPhotosToCameraRoll(false);
     screen->setNotificationBox(notificationBox());
     screen->setDisclaimer(KPLLocalizedString("PHOTOGALLERIES_DISCLAIMER", "Photogalleries Disclaimer"));
     return screen;
-#else
-    return nullptr;
-#endif
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newMagazineViewController() {
-#ifdef KPL_HAS_MAGAZINE
     auto screen = std::make_shared<KPLMagazineViewController>("", kResourceBundle);
     screen->setNotificationBox(notificationBox());
     return screen;
-#else
-    return nullptr;
-#endif
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newRadioViewController() {
-#ifdef KPL_HAS_RADIO
     return std::make_shared<KPLRadioViewController>("", kResourceBundle);
-#else
-    return nullptr;
-#endif
 }
 
 std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::newFansMailViewController() {
@@ -271,7 +241,6 @@ std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::viewControllerForCusto
     std::shared_ptr<ui::ViewController> screen;
     switch (content.kind()) {
         case KPLCustomMainContentKindWeb: {
-#ifdef KPL_HAS_WEB_CONTENT
             const auto& info = content.userInfo();
             auto found = info.find("URLString");
             const std::string* address = found == info.end() ? nullptr : found->second.string();
@@ -280,11 +249,9 @@ std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::viewControllerForCusto
             page->setUsesOpenInBrowserButton(opens != info.end() && opens->second.toBool(false));
             page->setCustomAdvertisingBackgroundColor(KPLWebViewController::advertisingBackgroundColorOfContent(content));
             screen = tab = page;
-#endif
             break;
         }
         case KPLCustomMainContentKindYouTube: {
-#ifdef KPL_HAS_VIDEO_CONTENT
             const auto& info = content.userInfo();
             auto list = std::make_shared<KPLYouTubeVideosViewController>("", kResourceBundle);
             if (auto key = info.find("APIKey"); key != info.end() && key->second.string()) list->setAPIKey(*key->second.string());
@@ -293,7 +260,6 @@ std::shared_ptr<ui::ViewController> KPLiPhoneAppDelegate::viewControllerForCusto
             }
             screen = list;
             tab = KPLNavigationController::initWithRootViewController(list);
-#endif
             break;
         }
         default:

@@ -5,9 +5,7 @@
 // controller, selects the tab used last, shows the in-house notification box's counts as tab
 // badges and keeps them current, and saves the selected tab when the application goes away.
 //
-// Tabs of other subsystems: a standard tab whose screen class is not in the program is not created
-// (its factory answers nil), so the shell builds and runs before those screens exist; see the
-// factories in the source file, which include each screen's header when it is present.
+// A factory that answers nil (a subclass's) leaves its tab out.
 //
 // Screens are found by their class name (ns::Object::className, exact). Main thread only; the
 // badge observation lasts from launch to the delegate's destruction.
@@ -91,7 +89,7 @@ public:
     virtual std::vector<std::shared_ptr<KPLCustomMainContent>> customMainContents();
     std::vector<std::shared_ptr<ui::ViewController>> viewControllersForCustomMainContents(
         const std::vector<std::shared_ptr<KPLCustomMainContent>>& contents);
-    // The content's screen, or nil when its kind yields none (or its screen is not in the program).
+    // The content's screen, or nil when its kind yields none.
     virtual std::shared_ptr<ui::ViewController> viewControllerForCustomMainContent(const KPLCustomMainContent& content);
     // The standard tabs, then the custom ones; with at least one custom tab, the first magazine tab
     // moves to the end.

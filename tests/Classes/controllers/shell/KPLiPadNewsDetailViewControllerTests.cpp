@@ -43,7 +43,7 @@ TEST_F(KPLiPadNewsDetailViewControllerTests, TheToolbarCarriesTheMasterButtonAnd
     ASSERT_GE(items.size(), 2u);
     EXPECT_EQ(items[0], reader()->masterBarButtonItem());
     EXPECT_EQ(items[1]->customView(), reader()->pageUpDown());
-    // Magazine offered (no results, galleries or radio screen in this program yet).
+    // The magazine's button ends the toolbar, after those of the features the parameters offer.
     EXPECT_EQ(items.back(), reader()->magazineBarButtonItem());
 
     ui::Application::sharedApplication()->rotateTo(ui::InterfaceOrientation::LandscapeLeft);
