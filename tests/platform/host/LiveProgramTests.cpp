@@ -40,7 +40,7 @@ TEST_F(LiveProgramTests, ACommentaryLineIsCopiedFromItsMenu) {
               std::vector<std::string>{"pasteboard: \"58′ Stefano Bruni runs down the wing, his cross is blocked.\""});
 }
 
-TEST_F(LiveProgramTests, AMatchFollowedLiveUpdatesItselfAndItsListMarksTheChange) {
+TEST_F(LiveProgramTests, AMatchFollowedLiveUpdatesItselfAndItsListMarksWhatChangedUnseen) {
     launch();
     run("tab Results");
     std::string screen = run("tap Live");
@@ -88,10 +88,12 @@ TEST_F(LiveProgramTests, AMatchFollowedLiveUpdatesItselfAndItsListMarksTheChange
     EXPECT_TRUE(ns::contains(screen, "header \"Vigor Lucca\" [image vigor_lucca.png] \"4-4-2\" \"Gianni Moretti\"")) << screen;
     run("back");
 
-    // Back on the list, the match whose score changed is marked.
+    // Back on the list, the goal the person watched on the match screen is not marked again; a
+    // match that changed unseen meanwhile is.
     screen = run("back");
-    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\"")) << screen;
-    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\" [image vigor_lucca.png] [image real_aquila.png] \"65′\" \"Second half\" (changed)"))
+    EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\" [image vigor_lucca.png] [image real_aquila.png] \"65′\" \"Second half\"\n"))
+        << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"Borgo Calcio\" \"1 - 1\" \"Pro Vesuvio\" [image borgo_calcio.png] [image pro_vesuvio.png] \"14′\" \"First half\" (changed)"))
         << screen;
 
     // The match opened last is opened again when the program starts anew.
