@@ -67,6 +67,8 @@ void UI4WBannerPrivateController::configureLoadingView(FWNLoadingView& loadingVi
 
 void UI4WBannerPrivateController::goToTheInsertionist() {
     if (!currentAd_ || !currentAd_->clickUrl()) return;
+    // One landing page at a time: it covers the banner while it shows.
+    if (publisherView_) return;
     auto clickURL = ns::URL::withString(*currentAd_->clickUrl());
     if (!clickURL) return;
     ui::View* top = view().get();
@@ -74,6 +76,7 @@ void UI4WBannerPrivateController::goToTheInsertionist() {
     cg::Rect bounds = top->bounds();
 
     publisherView_ = std::make_shared<ui::View>(bounds);
+    publisherView_->setAccessibilityLabel("ad's landing page");
     publisherView_->setBackgroundColor(cg::Color::white(0.5f));
     cg::Rect pageFrame = bounds;
     pageFrame.size.height -= 40;
@@ -112,6 +115,7 @@ void UI4WBannerPrivateController::goToTheInsertionist() {
     close->setImage(closeImage, ui::kControlStateNormal);
     if (closeImage) close->setFrame(cg::Rect{0, 0, closeImage->size().width, closeImage->size().height});
     close->setShowsTouchWhenHighlighted(true);
+    close->setAccessibilityLabel("Close");
     std::weak_ptr<UI4WBannerPrivateController> weak = sharedAs<UI4WBannerPrivateController>();
     close->addTarget(sharedAs<UI4WBannerPrivateController>(), [weak](ui::Control&) {
         if (auto self = weak.lock()) self->closeButtonPressed();

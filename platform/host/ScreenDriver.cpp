@@ -19,6 +19,8 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ScreenPrinter.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -35,27 +37,32 @@ cg::Rect intersection(cg::Rect a, cg::Rect b) {
     return cg::Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-// Something a finger can tap, with the texts it shows.
+// Something a finger can tap, with the texts it shows; `control` for a button, bar item, segment or
+// sheet button (what closes a screen in front), not a row or a picker's row.
 struct Target {
     std::vector<std::string> texts;
     std::function<bool()> tap;
+    bool control = true;
 };
 
 // What one view offers to tap, in reading order (a table's rows, a bar's items).
 using TargetGroup = std::vector<Target>;
 
-// The views visible now, back to front (the front-most last), and what can be tapped in them.
+// The views visible now, back to front (the front-most last), and what can be tapped in them. A
+// view that holds the front (an alert, an action sheet, a presented screen, or a view laid over the
+// whole window) takes every touch: what lies behind it is left out, as a finger cannot reach it.
 class Scan {
 public:
-    explicit Scan(ui::Window& window) { visit(window, window.bounds()); }
+    explicit Scan(ui::Window& window) : window_(window) {
+        visit(window, window.bounds());
+        keepWhatIsInFront();
+    }
 
     const std::vector<ui::View*>& views() const { return views_; }
     // One group per view that offers targets, back to front.
     const std::vector<TargetGroup>& targets() const { return targets_; }
-    // The front-most alert showing, if any: it takes every touch until it is answered.
-    ui::AlertView* alert() const { return alert_; }
-    // The buttons of that alert.
-    const TargetGroup* alertTargets() const { return alertGroup_ ? &targets_[*alertGroup_] : nullptr; }
+    // The view that holds the front, if any: only it and what lies over it can be touched.
+    ui::View* front() const { return front_; }
 
     template <class T>
     T* frontMost() const {
@@ -126,11 +133,21 @@ private:
         for (const auto& child : view.subviews()) visitDetached(*child);
     }
 
+    // The name a bar item is tapped by: its title, its system item's name, else its picture's name.
+    static std::string nameOfItem(const ui::BarButtonItem& item) {
+        if (!item.title().empty()) return item.title();
+        if (item.systemItem()) return ui::nameOf(*item.systemItem());
+        if (!item.imageName().empty()) return ui::displayNameOfImage(item.imageName());
+        return ui::displayNameOfImage(item.image().get());
+    }
+
     static void addItems(TargetGroup& group, const std::vector<std::shared_ptr<ui::BarButtonItem>>& items) {
         for (const auto& item : items) {
             if (item->customView()) continue;  // its own view is visited
+            std::string name = nameOfItem(*item);
+            if (name.empty()) continue;  // a space between items
             std::weak_ptr<ui::BarButtonItem> weak = item;
-            group.push_back({{item->displayText()}, [weak] {
+            group.push_back({{name}, [weak] {
                                  auto strong = weak.lock();
                                  return strong && strong->press();
                              }});
@@ -144,17 +161,41 @@ private:
         TargetGroup group;
         for (auto& part : parts) group.push_back({{part.name}, std::move(part.tap)});
         targets_.push_back(std::move(group));
+        groupViews_.push_back(views_.size() - 1);
         return true;
     }
 
     void collect(ui::View& view) {
         TargetGroup group;
         collectInto(view, group);
-        if (auto* shown = dynamic_cast<ui::AlertView*>(&view)) {
-            alert_ = shown;
-            alertGroup_ = group.empty() ? std::nullopt : std::optional<std::size_t>(targets_.size());
+        if (!group.empty()) {
+            targets_.push_back(std::move(group));
+            groupViews_.push_back(views_.size() - 1);
         }
-        if (!group.empty()) targets_.push_back(std::move(group));
+    }
+
+    // Whether the view takes every touch meant for what lies behind it.
+    bool holdsFront(ui::View& view) const {
+        if (dynamic_cast<ui::AlertView*>(&view) || dynamic_cast<ui::ActionSheet*>(&view)) return true;
+        if (view.superview() != &window_ || !view.isUserInteractionEnabled()) return false;
+        auto root = window_.rootViewController();
+        if (root && root->viewIfLoaded().get() == &view) return false;
+        auto* controller = dynamic_cast<ui::ViewController*>(view.viewDelegate());
+        if (controller && controller->presentingViewController()) return true;
+        const cg::Rect area = window_.bounds(), frame = view.frame();
+        return frame.minX() <= area.minX() && frame.minY() <= area.minY() && frame.maxX() >= area.maxX() &&
+               frame.maxY() >= area.maxY();
+    }
+
+    void keepWhatIsInFront() {
+        std::size_t at = views_.size();
+        while (at > 0 && !holdsFront(*views_[at - 1])) --at;
+        if (at == 0) return;
+        front_ = views_[at - 1];
+        std::size_t firstGroup = 0;
+        while (firstGroup < groupViews_.size() && groupViews_[firstGroup] < at - 1) ++firstGroup;
+        views_.erase(views_.begin(), views_.begin() + static_cast<std::ptrdiff_t>(at - 1));
+        targets_.erase(targets_.begin(), targets_.begin() + static_cast<std::ptrdiff_t>(firstGroup));
     }
 
     static void collectInto(ui::View& view, TargetGroup& group) {
@@ -183,9 +224,16 @@ private:
         } else if (auto* segments = dynamic_cast<ui::SegmentedControl*>(&view)) {
             for (int i = 0; i < segments->numberOfSegments(); ++i) {
                 std::string text = segments->titleForSegmentAtIndex(i);
-                // A segment of an image goes by the image's name, as printed.
-                if (text.empty()) text = ui::nameOfImage(segments->imageForSegmentAtIndex(i).get());
-                group.push_back({{text}, [segments, i] { return segments->simulateTapOnSegment(i); }});
+                // A segment of an image goes by the image's name.
+                if (text.empty()) text = ui::displayNameOfImage(segments->imageForSegmentAtIndex(i).get());
+                if (text.empty()) continue;
+                group.push_back({{text}, [segments, i] {
+                                     // The segment already selected takes the tap and nothing changes.
+                                     if (!segments->isMomentary() && segments->selectedSegmentIndex() == i) {
+                                         return segments->isEnabled() && segments->isEnabledForSegmentAtIndex(i);
+                                     }
+                                     return segments->simulateTapOnSegment(i);
+                                 }});
             }
         } else if (auto* picker = dynamic_cast<ui::PickerView*>(&view)) {
             // A row is reached by turning its wheel to it.
@@ -194,11 +242,13 @@ private:
                 for (int row = 0; row < picker->numberOfRowsInComponent(component); ++row) {
                     auto title = delegate ? delegate->pickerViewTitleForRow(*picker, row, component) : std::nullopt;
                     if (!title) continue;
-                    group.push_back({{*title}, [picker, row, component] { return picker->simulateSelectRow(row, component); }});
+                    group.push_back({{*title}, [picker, row, component] { return picker->simulateSelectRow(row, component); }, false});
                 }
             }
         } else if (auto* button = dynamic_cast<ui::Button*>(&view)) {
-            group.push_back({{button->currentTitle()}, [button] {
+            std::string name = button->nameShown();
+            if (name.empty()) return;  // a button of neither title, label nor picture cannot be told
+            group.push_back({{name}, [button] {
                                     if (!button->isEnabled()) return false;
                                     button->simulateTap();
                                     return true;
@@ -207,40 +257,76 @@ private:
             for (const auto& indexPath : table->indexPathsForVisibleRows()) {
                 auto cell = table->cellForRowAtIndexPath(indexPath);
                 if (!cell) continue;
-                group.push_back({labelTexts(*cell), [table, indexPath] { return table->simulateTapOnRow(indexPath); }});
+                group.push_back({labelTexts(*cell), [table, indexPath] { return table->simulateTapOnRow(indexPath); }, false});
             }
         }
     }
 
+    ui::Window& window_;
     std::vector<ui::View*> views_;
     std::vector<TargetGroup> targets_;
-    ui::AlertView* alert_ = nullptr;
-    std::optional<std::size_t> alertGroup_;
+    std::vector<std::size_t> groupViews_;  // for each group, the index of its view in views_
+    ui::View* front_ = nullptr;
 };
 
 ui::Window* keyWindow() { return ui::Application::sharedApplication()->keyWindow(); }
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
-// While an alert shows, nothing behind it can be touched: the error says how to answer it.
-std::optional<ns::Error> blockedByAlert(ui::Window* window) {
-    if (!window) return std::nullopt;
-    auto* alert = Scan(*window).alert();
-    if (!alert) return std::nullopt;
-    std::vector<std::string> buttons;
-    for (int i = 0; i < alert->numberOfButtons(); ++i) buttons.push_back(inQuotes(alert->buttonTitleAtIndex(i)));
-    std::string named = alert->title().empty() ? alert->message() : alert->title();
-    return notFound("the alert " + inQuotes(named) + " is in front; answer it first: " +
-                    (buttons.empty() ? std::string("it has no buttons") : "tap " + ns::join(buttons, " or ")));
+// The texts of the controls in front, quoted, once each (what closes a screen is among them).
+std::vector<std::string> controlsOffered(const Scan& scan) {
+    std::vector<std::string> offered;
+    for (const auto& group : scan.targets()) {
+        for (const auto& target : group) {
+            if (!target.control || target.texts.empty() || target.texts.front().empty()) continue;
+            if (std::ranges::find(offered, inQuotes(target.texts.front())) == offered.end()) offered.push_back(inQuotes(target.texts.front()));
+        }
+    }
+    return offered;
 }
 
-// The key window, to touch what it shows: an error when there is none, or when an alert in front
-// takes every touch.
-ns::Result<ui::Window*> touchableWindow() {
-    auto* window = keyWindow();
-    if (!window) return notFound("no window");
-    if (auto blocked = blockedByAlert(window)) return *blocked;
-    return window;
+// What the view in front is, as a person would name it.
+std::string nameOfFront(ui::View& front, ui::Window& window) {
+    if (auto* alert = dynamic_cast<ui::AlertView*>(&front)) {
+        return "the alert " + inQuotes(alert->title().empty() ? alert->message() : alert->title());
+    }
+    if (auto* sheet = dynamic_cast<ui::ActionSheet*>(&front)) {
+        return sheet->title().empty() ? "an action sheet" : "the action sheet " + inQuotes(sheet->title());
+    }
+    if (!front.accessibilityLabel().empty()) return "the " + front.accessibilityLabel();
+    auto* controller = dynamic_cast<ui::ViewController*>(front.viewDelegate());
+    if (controller && controller->presentingViewController()) {
+        return controller->title().empty() ? "a modal screen" : "the modal screen " + inQuotes(controller->title());
+    }
+    // Else the first line it prints.
+    ui::ScreenDescription printed(window.bounds());
+    printed.describeView(front);
+    for (const auto& line : printed.lines()) {
+        auto start = line.find_first_not_of(' ');
+        if (start != std::string::npos) return inQuotes(line.substr(start));
+    }
+    return "a view over the whole screen";
+}
+
+// The error of a call that cannot reach what it wants because a view holds the front: it names
+// that view and says how to close it.
+ns::Error blockedBy(const Scan& scan, ui::Window& window) {
+    ui::View& front = *scan.front();
+    auto offered = controlsOffered(scan);
+    std::string name = nameOfFront(front, window);
+    if (dynamic_cast<ui::AlertView*>(&front)) {
+        return notFound(name + " is in front; answer it first: " +
+                        (offered.empty() ? std::string("it has no buttons") : "tap " + ns::join(offered, " or ")));
+    }
+    std::string how = offered.empty() ? "it offers nothing to tap" : "tap " + ns::join(offered, " or ");
+    if (dynamic_cast<ui::ActionSheet*>(&front)) how += offered.empty() ? "; dismiss closes it" : ", or dismiss";
+    return notFound(name + " is in front; close it first: " + how);
+}
+
+// The error of a call that found nothing it could act on: what holds the front when a view does,
+// else `what`.
+ns::Error nothingToTouch(const Scan& scan, ui::Window& window, const std::string& what) {
+    return scan.front() ? blockedBy(scan, window) : notFound(what);
 }
 
 // Every target, front-most view first and in reading order within a view.
@@ -286,19 +372,48 @@ std::string listOfTexts(const std::vector<const Target*>& targets) {
     return shown.empty() ? "nothing" : ns::join(shown, ", ");
 }
 
-// Taps the target the text means; a note tells which one when several could be meant.
+// The text split into a name and a number at its end ("forwardToolbarArrow 2"), if it ends so.
+std::optional<std::pair<std::string, std::size_t>> numbered(const std::string& text) {
+    auto space = text.rfind(' ');
+    if (space == std::string::npos || space == 0 || space + 1 == text.size() || text.size() - space > 4) return std::nullopt;
+    std::size_t number = 0;
+    for (char c : text.substr(space + 1)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return std::pair{text.substr(0, space), number};
+}
+
+// Taps the target the text means; a note tells which one when several could be meant, and how to
+// reach the others: "NAME N" taps the Nth of them.
 ns::Result<void> tapMatching(const std::vector<const Target*>& targets, const std::string& text, const std::string& what,
                              const std::string& listName, std::vector<std::string>& notes) {
     auto found = candidates(targets, text);
+    std::size_t chosen = 0;
+    std::string name = text;
+    if (found.empty()) {
+        if (auto split = numbered(text)) {
+            found = candidates(targets, split->first);
+            name = split->first;
+            chosen = split->second - 1;
+        }
+    }
     if (found.empty()) {
         return notFound("no " + what + " " + inQuotes(text) + " on the screen; " + listName + ": " + listOfTexts(targets));
     }
-    const auto& [target, matched] = found.front();
-    if (found.size() > 1) {
-        // Each candidate by all it shows, so rows that share a text are told apart.
-        auto shows = [](const Target& t) { return inQuotes(ns::join(t.texts, " ")); };
+    // Each candidate by all it shows, so rows that share a text are told apart.
+    auto shows = [](const Target& t) { return inQuotes(ns::join(t.texts, " ")); };
+    if (chosen >= found.size()) {
+        std::vector<std::string> listed;
+        for (std::size_t i = 0; i < found.size(); ++i) listed.push_back(inQuotes(name + " " + std::to_string(i + 1)) + " " + shows(*found[i].first));
+        return notFound("no " + what + " " + inQuotes(text) + "; " + inQuotes(name) + " names " + ns::join(listed, ", "));
+    }
+    const auto& [target, matched] = found[chosen];
+    if (found.size() > 1 && name == text) {
         std::vector<std::string> others;
-        for (std::size_t i = 1; i < found.size(); ++i) others.push_back(shows(*found[i].first));
+        for (std::size_t i = 1; i < found.size(); ++i) {
+            others.push_back(shows(*found[i].first) + " (" + inQuotes(name + " " + std::to_string(i + 1)) + ")");
+        }
         notes.push_back(inQuotes(text) + " matched " + shows(*target) + " (also " + ns::join(others, ", ") + ")");
     }
     if (!target->tap()) return notFound(what + " " + inQuotes(matched) + " does not respond");
@@ -310,11 +425,11 @@ ns::Result<void> tapMatching(const std::vector<const Target*>& targets, const st
 ScreenDriver::ScreenDriver(std::function<void()> settle) : settle_(std::move(settle)) {}
 
 ns::Result<void> ScreenDriver::tapTab(const std::string& title) {
-    auto touchable = touchableWindow();
-    if (!touchable) return touchable.error();
-    ui::Window* window = *touchable;
-    auto* tabBar = Scan(*window).frontMost<ui::TabBar>();
-    if (!tabBar) return notFound("no tab bar on the screen");
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
+    auto* tabBar = scan.frontMost<ui::TabBar>();
+    if (!tabBar) return nothingToTouch(scan, *window, "no tab bar on the screen");
     const auto& items = tabBar->items();
     std::vector<Target> tabs;
     std::optional<std::size_t> moreItem;
@@ -353,16 +468,9 @@ ns::Result<void> ScreenDriver::tap(const std::string& text) {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
     Scan scan(*window);
-    if (scan.alert()) {
-        // Only the alert's buttons can be reached while it shows.
-        std::vector<const Target*> buttons;
-        if (const auto* group = scan.alertTargets()) {
-            for (const auto& target : *group) buttons.push_back(&target);
-        }
-        if (candidates(buttons, text).empty()) return *blockedByAlert(window);
-        return tapMatching(buttons, text, "button", "the alert's buttons", notes_);
-    }
-    return tapMatching(frontFirst(scan.targets()), text, "target", "there are", notes_);
+    auto targets = frontFirst(scan.targets());
+    if (scan.front() && candidates(targets, text).empty()) return blockedBy(scan, *window);
+    return tapMatching(targets, text, "target", "there are", notes_);
 }
 
 namespace {
@@ -372,11 +480,11 @@ enum class RowTouch { Tap, Accessory, Hold };
 // The row of the front-most table, scrolled into view, tapped on its body or its accessory button,
 // or held.
 ns::Result<void> touchRowOfFrontTable(int section, int row, RowTouch touch) {
-    auto touchable = touchableWindow();
-    if (!touchable) return touchable.error();
-    ui::Window* window = *touchable;
-    auto* table = Scan(*window).frontMost<ui::TableView>();
-    if (!table) return notFound("no table on the screen");
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
+    auto* table = scan.frontMost<ui::TableView>();
+    if (!table) return nothingToTouch(scan, *window, "no table on the screen");
     const std::string name = "row " + std::to_string(section) + " " + std::to_string(row);
     if (section >= table->numberOfSections() || row >= table->numberOfRowsInSection(section)) {
         return notFound("no " + name + " in the table");
@@ -406,11 +514,11 @@ ns::Result<void> ScreenDriver::tapAccessory(int section, int row) { return touch
 ns::Result<void> ScreenDriver::holdRow(int section, int row) { return touchRowOfFrontTable(section, row, RowTouch::Hold); }
 
 ns::Result<void> ScreenDriver::tapLastRow() {
-    auto touchable = touchableWindow();
-    if (!touchable) return touchable.error();
-    ui::Window* window = *touchable;
-    auto* table = Scan(*window).frontMost<ui::TableView>();
-    if (!table) return notFound("no table on the screen");
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
+    auto* table = scan.frontMost<ui::TableView>();
+    if (!table) return nothingToTouch(scan, *window, "no table on the screen");
     for (int section = table->numberOfSections() - 1; section >= 0; --section) {
         int rows = table->numberOfRowsInSection(section);
         if (rows > 0) return tapRow(section, rows - 1);
@@ -419,11 +527,11 @@ ns::Result<void> ScreenDriver::tapLastRow() {
 }
 
 ns::Result<void> ScreenDriver::tapCell(long index) {
-    auto touchable = touchableWindow();
-    if (!touchable) return touchable.error();
-    ui::Window* window = *touchable;
-    auto* grid = Scan(*window).frontMost<ui::CellGrid>();
-    if (!grid) return notFound("no grid on the screen");
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
+    auto* grid = scan.frontMost<ui::CellGrid>();
+    if (!grid) return nothingToTouch(scan, *window, "no grid on the screen");
     if (index < 0 || index >= grid->numberOfCellsInGrid()) {
         return notFound("no cell " + std::to_string(index) + " in the grid of " + std::to_string(grid->numberOfCellsInGrid()));
     }
@@ -432,17 +540,17 @@ ns::Result<void> ScreenDriver::tapCell(long index) {
 }
 
 ns::Result<void> ScreenDriver::swipe(bool towardsLeft) {
-    auto touchable = touchableWindow();
-    if (!touchable) return touchable.error();
-    ui::Window* window = *touchable;
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
     ui::ScrollView* pages = nullptr;
-    for (auto* scroll : Scan(*window).allFrontFirst<ui::ScrollView>()) {
+    for (auto* scroll : scan.allFrontFirst<ui::ScrollView>()) {
         if (scroll->isPagingEnabled() && scroll->isScrollEnabled()) {
             pages = scroll;
             break;
         }
     }
-    if (!pages) return notFound("nothing to swipe on the screen");
+    if (!pages) return nothingToTouch(scan, *window, "nothing to swipe on the screen");
     const cg::Float width = pages->bounds().width();
     const cg::Float from = pages->contentOffset().x;
     const cg::Float to = towardsLeft ? from + width : from - width;
@@ -452,24 +560,34 @@ ns::Result<void> ScreenDriver::swipe(bool towardsLeft) {
 }
 
 ns::Result<void> ScreenDriver::tapBack() {
-    auto touchable = touchableWindow();
-    if (!touchable) return touchable.error();
-    ui::Window* window = *touchable;
-    for (auto* bar : Scan(*window).allFrontFirst<ui::NavigationBar>()) {
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
+    for (auto* bar : scan.allFrontFirst<ui::NavigationBar>()) {
         if (bar->showsBackButton()) {
             bar->simulateBackTap();
             return {};
         }
     }
-    return notFound("no back button on the screen");
+    return nothingToTouch(scan, *window, "no back button on the screen");
+}
+
+ns::Result<void> ScreenDriver::dismiss() {
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
+    auto* sheet = dynamic_cast<ui::ActionSheet*>(scan.front());
+    if (!sheet) return nothingToTouch(scan, *window, "no action sheet on the screen");
+    sheet->simulateTapOutside();
+    return {};
 }
 
 ns::Result<void> ScreenDriver::tapLink(const std::string& numberOrURL) {
-    auto touchable = touchableWindow();
-    if (!touchable) return touchable.error();
-    ui::Window* window = *touchable;
-    auto* page = Scan(*window).frontMost<ui::WebView>();
-    if (!page) return notFound("no web page on the screen");
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
+    auto* page = scan.frontMost<ui::WebView>();
+    if (!page) return nothingToTouch(scan, *window, "no web page on the screen");
     const auto& links = page->links();
     std::vector<std::string> listed;
     for (std::size_t i = 0; i < links.size(); ++i) listed.push_back(std::to_string(i + 1) + " <" + links[i].url + ">");
@@ -493,13 +611,12 @@ ns::Result<void> ScreenDriver::tapLink(const std::string& numberOrURL) {
 }
 
 ns::Result<void> ScreenDriver::scroll(ScrollDirection direction) {
-    auto touchable = touchableWindow();
-    if (!touchable) return touchable.error();
-    ui::Window* window = *touchable;
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
     Scan scan(*window);
     ui::ScrollView* view = scan.frontMost<ui::TableView>();
     if (!view) view = scan.frontMost<ui::ScrollView>();
-    if (!view) return notFound("nothing to scroll on the screen");
+    if (!view) return nothingToTouch(scan, *window, "nothing to scroll on the screen");
     if (!view->isScrollEnabled()) return notFound("the list in front does not scroll");
     const cg::Rect bounds = view->bounds();
     const cg::EdgeInsets inset = view->contentInset();
@@ -526,14 +643,14 @@ ns::Result<void> ScreenDriver::scroll(ScrollDirection direction) {
 std::vector<std::string> ScreenDriver::takeNotes() { return std::exchange(notes_, {}); }
 
 ns::Result<void> ScreenDriver::search(const std::string& text) {
-    auto touchable = touchableWindow();
-    if (!touchable) return touchable.error();
-    ui::Window* window = *touchable;
-    auto* field = Scan(*window).frontMost<ui::SearchBar>();
+    auto* window = keyWindow();
+    if (!window) return notFound("no window");
+    Scan scan(*window);
+    auto* field = scan.frontMost<ui::SearchBar>();
     if (!field) {
         // No field shows: a search button in a bar brings one.
         bool pressed = false;
-        for (auto* bar : Scan(*window).allFrontFirst<ui::NavigationBar>()) {
+        for (auto* bar : scan.allFrontFirst<ui::NavigationBar>()) {
             auto top = bar->topItem();
             if (!top) continue;
             std::vector<std::shared_ptr<ui::BarButtonItem>> items = top->leftBarButtonItems();
@@ -546,7 +663,7 @@ ns::Result<void> ScreenDriver::search(const std::string& text) {
             }
             if (pressed) break;
         }
-        if (!pressed) return notFound("no search field on the screen");
+        if (!pressed) return nothingToTouch(scan, *window, "no search field on the screen");
         if (settle_) settle_();
         field = Scan(*window).frontMost<ui::SearchBar>();
         if (!field) return notFound("the search button brought no search field");

@@ -5,12 +5,18 @@
 // real touch. It knows nothing of the application: only views, bars, tables and controls.
 //
 // A text matches the same way for tabs and taps: a target that shows exactly that text; else one
-// that shows it in other case; else the first whose text contains it (case and accents aside).
-// When several targets could be meant, the first is tapped and a note says which and what else
-// matched (`takeNotes`). Every call answers an error that says what was not found and lists what
-// is there; it changes nothing then. While an alert shows, as on the device, nothing behind it can
-// be touched: only its buttons answer, and every other call says how to answer it. Main thread
-// only; the key window must exist.
+// that shows it in other case; else the first whose text contains it (case and accents aside). A
+// control that shows only a picture goes by the picture's name without scale suffix and extension
+// ("forwardToolbarArrow"), or by its accessibility label where the screen gives one; a control of
+// neither is not a target. When several targets could be meant, the first is tapped and a note
+// says which and how to name the others: "NAME 2" taps the second. Every call answers an error
+// that says what was not found and lists what is there; it changes nothing then.
+//
+// As on the device, a view that holds the front takes every touch: an alert, an action sheet, a
+// presented screen, or a view laid over the whole window (an ad's landing page, an interstitial).
+// Only what lies in it or over it can be touched; a call that wants something behind it fails
+// with an error naming it and what closes it. Tapping a segment or tab already selected is a tap
+// that changes nothing, as on the device. Main thread only; the key window must exist.
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +53,8 @@ public:
     // the right the previous one; at either end nothing moves.
     ns::Result<void> swipe(bool towardsLeft);
     ns::Result<void> tapBack();
+    // Closes the action sheet in front as a tap beside it does (its cancel button's answer).
+    ns::Result<void> dismiss();
     // A link of the web page in front: by its number in the printout (from 1) or by its address,
     // which must be one of the page's links.
     ns::Result<void> tapLink(const std::string& numberOrURL);

@@ -107,15 +107,25 @@ cg::Size Button::sizeThatFits(cg::Size) const {
     return s;
 }
 
+std::string Button::nameShown() const {
+    if (auto title = currentTitle(); !title.empty()) return title;
+    if (!accessibilityLabel().empty()) return accessibilityLabel();
+    return displayNameOfImage(currentImage().get());
+}
+
 void Button::describe(ScreenDescription& out) const {
     std::string title = currentTitle();
     std::string line = "button";
     if (!title.empty()) {
         line += " " + ScreenDescription::quote(title);
+    } else if (!accessibilityLabel().empty()) {
+        line += " " + ScreenDescription::quote(accessibilityLabel());
     } else if (auto image = currentImage()) {
         // A button that shows only a picture (an arrow, say) reads as that picture.
         const std::string name = nameOfImage(image.get());
         line += name.empty() ? " [image]" : " [image " + name + "]";
+    } else if (std::ranges::all_of(subviews(), [this](const auto& v) { return v == titleLabel_ || v == imageView_; })) {
+        return;  // nothing a person could tell it by: an area that takes taps, left out
     }
     if (!isEnabled()) line += " (disabled)";
     if (isSelected()) line += " (selected)";

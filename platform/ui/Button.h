@@ -40,6 +40,9 @@ public:
     std::optional<cg::Color> currentTitleColor() const { return titleColorForState(state()); }
     std::optional<cg::Color> currentTitleShadowColor() const { return titleShadowColorForState(state()); }
     std::shared_ptr<cg::Image> currentImage() const { return imageForState(state()); }
+    // The name a person knows the button by: its title, else its accessibility label, else the name
+    // of its picture (without scale suffix and extension); "" when it has none of them.
+    std::string nameShown() const;
     std::shared_ptr<cg::Image> currentBackgroundImage() const { return backgroundImageForState(state()); }
 
     const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }

@@ -62,6 +62,15 @@ std::string nameOfImage(const cg::Image* image) {
     return name ? *name : "";
 }
 
+std::string displayNameOfImage(const std::string& name) {
+    std::string shown = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    if (auto dot = shown.rfind('.'); dot != std::string::npos && dot > 0) shown.resize(dot);
+    if (auto at = shown.rfind('@'); at != std::string::npos && at > 0 && shown.size() - at == 3 && shown.back() == 'x') shown.resize(at);
+    return shown;
+}
+
+std::string displayNameOfImage(const cg::Image* image) { return displayNameOfImage(nameOfImage(image)); }
+
 void setNameOfImage(const std::shared_ptr<cg::Image>& image, const std::string& name) {
     if (!image) return;
     auto registry = gRegistry.get();

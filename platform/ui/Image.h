@@ -20,6 +20,10 @@ std::shared_ptr<cg::Image> bundledImageNamed(const std::string& bundleName, cons
 
 // The name an image was found by, or was given ("" for an image made otherwise).
 std::string nameOfImage(const cg::Image* image);
+// The name a person knows the image by: its name without folder, scale suffix and extension
+// ("arrow" for "KP&L.bundle/arrow@2x.png"); "" for an image without a name.
+std::string displayNameOfImage(const std::string& name);
+std::string displayNameOfImage(const cg::Image* image);
 // Names an image made otherwise (a download goes by its file's name), for the screen printer.
 void setNameOfImage(const std::shared_ptr<cg::Image>& image, const std::string& name);
 

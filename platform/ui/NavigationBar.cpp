@@ -84,7 +84,8 @@ std::string describeBarItems(const std::vector<std::shared_ptr<BarButtonItem>>& 
                 for (const auto& t : out.textsIn(*item->customView())) shown += (shown.empty() ? "" : " ") + t;
             }
             if (shown.empty()) shown = out.inlineDescription(*item->customView());
-            if (!shown.empty()) text = shown;
+            // A view that shows nothing (an idle spinner, an unmarked tap area) is left out.
+            text = shown;
         }
         if (text.empty()) continue;
         if (!item->isEnabled()) text += " (disabled)";

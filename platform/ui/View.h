@@ -90,6 +90,9 @@ public:
     void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    // What a screen reader says for the view (a control without a title: "Close"); "" when unset.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
     bool isExclusiveTouch() const { return exclusiveTouch_; }
     void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
     unsigned autoresizingMask() const { return autoresizingMask_; }
@@ -225,6 +228,7 @@ private:
     int tag_ = 0;
     bool clipsToBounds_ = false;
     bool userInteractionEnabled_ = true;
+    std::string accessibilityLabel_;
     bool exclusiveTouch_ = false;
     unsigned autoresizingMask_ = kAutoresizingNone;
     bool autoresizesSubviews_ = true;

@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "toolkit/utilities/JXK.h"
 
@@ -152,7 +153,10 @@ std::shared_ptr<cg::Image> KPLTeamChannelsNewsViewController::newScaledBarButton
                                       cg::Rect(0, 0, kCrestSize, kCrestSize));
     cg::BitmapContext context(fitted.size, static_cast<float>(ui::Screen::mainScreen().scale()));
     context.drawImage(*icon, cg::Rect(cg::Point{0, 0}, fitted.size));
-    return context.makeImage();
+    // The crest goes by the name of the icon it shows.
+    auto crest = context.makeImage();
+    ui::setNameOfImage(crest, ui::nameOfImage(icon.get()));
+    return crest;
 }
 
 void KPLTeamChannelsNewsViewController::removeScaledBarButtonItemIconForTeam(const std::shared_ptr<KPLTeam>& team) {

@@ -139,6 +139,9 @@ TEST_F(ProgramTests, AnArticleReadsAsText) {
     EXPECT_TRUE(ns::contains(screen, "  [3] <x-bottombox://link~0>\n")) << screen;
     EXPECT_TRUE(ns::contains(screen, "page up/down: [Up (disabled)] [Down]")) << screen;
     EXPECT_FALSE(ns::contains(screen, "[view]")) << screen;
+    // The interstitial of the foreground period lies over the article until closed.
+    EXPECT_TRUE(ns::contains(screen, "AdAgio interstitial")) << screen;
+    run("tap Close");
 
     // Its second link (the page's refresh) asks for the article again.
     EXPECT_EQ(served("/xml/articles/", "id"), (std::vector<std::string>{"kpl-10001"}));
@@ -341,6 +344,9 @@ TEST_F(ProgramTests, TheTabletOnTheDemoFeeds) {
     const auto articles = served("/xml/articles/", "id").size();
     screen = run("tap Down");
     EXPECT_EQ(served("/xml/articles/", "id").size(), articles + 1);
+    // The interstitial of the foreground period lies over the reader until closed.
+    EXPECT_TRUE(ns::contains(screen, "AdAgio interstitial")) << screen;
+    run("tap Close");
     screen = run("tap Up");
     EXPECT_TRUE(ns::contains(screen, "web page \"Borgo Calcio fans sell out the away end for the derby\"")) << screen;
 

@@ -4,7 +4,10 @@
 
 #include "platform/foundation/StringUtilities.h"
 #include "platform/host/Session.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/CellGrid.h"
@@ -136,7 +139,7 @@ TEST_F(ScreenDriverTests, TapsFindTheFrontMostTargetByExactTextThenByPart) {
     // When several could be meant, a note says which one was tapped and what else matched.
     auto notes = driver.takeNotes();
     ASSERT_FALSE(notes.empty());
-    EXPECT_TRUE(ns::contains(notes.back(), "\"detail\" matched \"News row 0 detail\" (also \"News row 1 detail\", "))
+    EXPECT_TRUE(ns::contains(notes.back(), "\"detail\" matched \"News row 0 detail\" (also \"News row 1 detail\" (\"detail 2\"), "))
         << notes.back();
     // Case does not matter once no text matches exactly; what is not there is listed.
     taps.clear();
@@ -342,6 +345,136 @@ TEST_F(ScreenDriverTests, SwipesTurnThePagesInFrontAndCellsAreTappedByNumber) {
     for (const char* line : {"cell", "cell x", "swipe up", "swipe"}) {
         EXPECT_FALSE(host::Command::parse(line)) << line;
     }
+}
+
+
+// Controls that show only a picture go by its name without scale suffix and extension, or by the
+// label the screen gives them; one of neither cannot be told and is not offered; "NAME N" reaches
+// the Nth of controls that share a name.
+TEST_F(ScreenDriverTests, PictureOnlyControlsGoByTheirPictureOrLabel) {
+    auto picture = [](const std::string& name) {
+        auto image = std::make_shared<cg::Image>(1, 1, std::vector<std::uint8_t>(4, 0), 1.0f);
+        ui::setNameOfImage(image, name);
+        return image;
+    };
+    auto button = [this](const std::string& recorded, cg::Float x) {
+        auto b = std::make_shared<ui::Button>(cg::Rect(x, 0, 40, 30));
+        b->addAction([this, recorded](ui::Control&) { taps.push_back(recorded); }, ui::kControlEventTouchUpInside);
+        return b;
+    };
+    auto header = std::make_shared<ui::View>(cg::Rect(0, 0, 320, 30));
+    auto arrow = button("arrow", 0);
+    arrow->setImage(picture("JXCommonImages_forwardToolbarArrow@2x.png"), ui::kControlStateNormal);
+    auto close = button("close", 40);
+    close->setImage(picture("closeButton.png"), ui::kControlStateNormal);
+    close->setAccessibilityLabel("Close");
+    auto secondArrow = button("second arrow", 80);
+    secondArrow->setImage(picture("JXCommonImages_forwardToolbarArrow.png"), ui::kControlStateNormal);
+    auto unnamed = button("unnamed", 120);
+    for (const auto& b : {arrow, close, secondArrow, unnamed}) header->addSubview(b);
+    screens[0]->table->setTableHeaderView(header);
+    auto crest = std::make_shared<ui::SegmentedControl>(std::vector<ui::SegmentedControl::Item>{picture("teamBigIcon_cagliari.png")});
+    crest->setMomentary(true);
+    crest->addAction([this](ui::Control&) { taps.push_back("crest"); }, ui::kControlEventValueChanged);
+    screens[0]->navigationItem()->setTitleView(crest);
+    settle();
+
+    for (const std::string text : {"forwardToolbarArrow", "Close", "forwardToolbarArrow 2", "teamBigIcon_cagliari"}) {
+        auto tapped = driver.tap(text);
+        EXPECT_TRUE(tapped) << text << ": " << (tapped ? "" : tapped.error().localizedDescription());
+    }
+    // The front-most of the two arrows (the one added last) is the first.
+    EXPECT_EQ(taps, (std::vector<std::string>{"second arrow", "close", "arrow", "crest"}));
+    // The note of the first tap says how to reach the other arrow.
+    auto notes = driver.takeNotes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_TRUE(ns::contains(notes.front(), "(\"forwardToolbarArrow 2\")")) << notes.front();
+    // A number past them lists them; the printout shows the label, and leaves the unnamed one out.
+    auto past = driver.tap("forwardToolbarArrow 3");
+    ASSERT_FALSE(past);
+    EXPECT_TRUE(ns::contains(past.error().localizedDescription(), "\"forwardToolbarArrow 2\" \"JXCommonImages_forwardToolbarArrow\""))
+        << past.error().localizedDescription();
+    EXPECT_TRUE(ns::contains(screen(), "button \"Close\"\n")) << screen();
+    EXPECT_FALSE(ns::contains(screen(), "button\n")) << screen();
+    auto missing = driver.tap("nothing here");
+    ASSERT_FALSE(missing);
+    EXPECT_FALSE(ns::contains(missing.error().localizedDescription(), "\"\"")) << missing.error().localizedDescription();
+}
+
+// Tapping the segment already selected changes nothing and is no error, as on the device.
+TEST_F(ScreenDriverTests, TheSelectedSegmentTakesATapThatChangesNothing) {
+    auto segments = std::make_shared<ui::SegmentedControl>(std::vector<ui::SegmentedControl::Item>{"Standings", "Calendar"});
+    segments->setSelectedSegmentIndex(0);
+    segments->addAction([this](ui::Control& c) {
+        taps.push_back("segment " + std::to_string(static_cast<ui::SegmentedControl&>(c).selectedSegmentIndex()));
+    }, ui::kControlEventValueChanged);
+    screens[0]->navigationItem()->setTitleView(segments);
+    settle();
+    for (const std::string text : {"Calendar", "Calendar", "Standings"}) {
+        auto tapped = driver.tap(text);
+        EXPECT_TRUE(tapped) << text << ": " << (tapped ? "" : tapped.error().localizedDescription());
+    }
+    EXPECT_EQ(taps, (std::vector<std::string>{"segment 1", "segment 0"}));
+    ASSERT_TRUE(driver.tapTab("News"));  // the tab shown, again
+}
+
+// What holds the front takes every touch: an action sheet, or a view laid over the whole window.
+// Every command that wants what is behind fails naming it and what closes it.
+TEST_F(ScreenDriverTests, WhatHoldsTheFrontTakesEveryTouchUntilClosed) {
+    struct Answer : ui::ActionSheetDelegate {
+        std::vector<std::string>* taps;
+        void actionSheetClickedButtonAtIndex(ui::ActionSheet&, int index) override { taps->push_back("sheet " + std::to_string(index)); }
+    };
+    auto answer = std::make_shared<Answer>();
+    answer->taps = &taps;
+    auto behindFails = [this](const std::string& naming) {
+        std::vector<std::pair<std::string, ns::Result<void>>> calls = {
+            {"row", driver.tapRow(0, 1)},
+            {"tab", driver.tapTab("Results")},
+            {"tap", driver.tap("News row 2")},
+            {"scroll", driver.scroll(host::ScreenDriver::ScrollDirection::Down)},
+            {"more", driver.tapLastRow()},
+            {"back", driver.tapBack()},
+        };
+        for (const auto& [name, result] : calls) {
+            ASSERT_FALSE(result) << name;
+            EXPECT_TRUE(ns::contains(result.error().localizedDescription(), naming)) << name << ": " << result.error().localizedDescription();
+        }
+    };
+
+    auto sheet = std::make_shared<ui::ActionSheet>("Share", answer, "Cancel", std::nullopt, std::vector<std::string>{"Mail"});
+    sheet->showInView(window.get());
+    settle();
+    behindFails("the action sheet \"Share\" is in front; close it first: tap \"Mail\" or \"Cancel\", or dismiss");
+    EXPECT_TRUE(taps.empty());
+    ASSERT_TRUE(driver.dismiss());
+    EXPECT_EQ(taps, (std::vector<std::string>{"sheet 1"}));
+    EXPECT_FALSE(driver.dismiss());  // nothing left to dismiss
+    ASSERT_TRUE(driver.tapRow(0, 1));
+
+    // A page laid over the whole window, with its own close button.
+    taps.clear();
+    auto page = std::make_shared<ui::View>(window->bounds());
+    page->setAccessibilityLabel("ad's landing page");
+    auto close = std::make_shared<ui::Button>(cg::Rect(0, 440, 40, 40));
+    close->setAccessibilityLabel("Close");
+    close->addAction([weak = std::weak_ptr<ui::View>(page)](ui::Control&) {
+        if (auto shown = weak.lock()) shown->removeFromSuperview();
+    }, ui::kControlEventTouchUpInside);
+    page->addSubview(close);
+    window->addSubview(page);
+    settle();
+    behindFails("the ad's landing page is in front; close it first: tap \"Close\"");
+    ASSERT_TRUE(driver.tap("Close"));
+    settle();
+    ASSERT_TRUE(driver.tapRow(0, 2));
+    EXPECT_EQ(taps, (std::vector<std::string>{"News row 2"}));
+
+    // A view over part of the window leaves the rest within reach.
+    auto strip = std::make_shared<ui::View>(cg::Rect(0, 0, 320, 100));
+    window->addSubview(strip);
+    settle();
+    EXPECT_TRUE(driver.tapRow(0, 3));
 }
 
 }  // namespace

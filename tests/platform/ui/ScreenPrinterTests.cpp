@@ -164,26 +164,31 @@ TEST_F(ScreenPrinterTests, PrintsRowPicturesEveryPickerRowAndWhatBarsHold) {
     bar->describe(out);
     EXPECT_EQ(out.lines().back(), "navigation bar: title search bar \"Ferri\" right [stepper: [Less] [More]]");
 
-    // A button reads as its title; one with only a picture, as the picture.
+    // A button reads as its title, else the label the screen gives it, else its picture; one of
+    // none of them shows nothing a person could tell it by and is left out.
     auto arrow = std::make_shared<cg::Image>(2, 2, std::vector<std::uint8_t>(16, 255), 1.0f);
     setNameOfImage(arrow, "arrow.png");
     struct Case {
         std::string title;
+        std::string label;
         std::shared_ptr<cg::Image> image;
-        std::string line;
+        std::string line;  // "" for none
     };
     const std::vector<Case> cases = {
-        {"Close", arrow, "button \"Close\""},
-        {"", arrow, "button [image arrow.png]"},
-        {"", std::make_shared<cg::Image>(1, 1, std::vector<std::uint8_t>(4, 0), 1.0f), "button [image]"},
-        {"", nullptr, "button"},
+        {"Close", "", arrow, "button \"Close\""},
+        {"", "", arrow, "button [image arrow.png]"},
+        {"", "Close", arrow, "button \"Close\""},
+        {"", "", std::make_shared<cg::Image>(1, 1, std::vector<std::uint8_t>(4, 0), 1.0f), "button [image]"},
+        {"", "", nullptr, ""},
     };
     for (const auto& c : cases) {
         auto button = std::make_shared<Button>(cg::Rect(0, 0, 40, 40));
         if (!c.title.empty()) button->setTitle(c.title, kControlStateNormal);
+        if (!c.label.empty()) button->setAccessibilityLabel(c.label);
         if (c.image) button->setImage(c.image, kControlStateNormal);
-        button->describe(out);
-        EXPECT_EQ(out.lines().back(), c.line);
+        ScreenDescription lines(cg::Rect(0, 0, 320, 480));
+        button->describe(lines);
+        EXPECT_EQ(lines.text(), c.line.empty() ? "" : c.line + "\n") << c.title << "/" << c.label;
     }
 }
 

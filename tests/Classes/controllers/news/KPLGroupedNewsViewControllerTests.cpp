@@ -107,7 +107,7 @@ TEST_F(KPLGroupedNewsViewControllerTests, PickingAnotherGroupSavesItThenReloads)
     EXPECT_NE(screen.find("navigation bar: [League (disabled)] [Search (disabled)] [image navBarLogo.png] "
                           "right [Refresh (disabled)]\n"),
               std::string::npos) << screen;
-    EXPECT_TRUE(screen.ends_with("toolbar: [Cancel] [button] [Done]\n"
+    EXPECT_TRUE(screen.ends_with("toolbar: [Cancel] [Done]\n"
                                  "picker: [*\"League\"*] [\"Transfer Market\"] [\"National Team\"]\n"))
         << screen;
     EXPECT_EQ(list->overlayView()->alpha(), 1);
