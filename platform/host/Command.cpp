@@ -75,6 +75,9 @@ ns::Result<std::optional<Command>> Command::parse(const std::string& line) {
         case ArgumentShape::None:
             if (!rest.empty()) return commandError(word + " takes nothing after it");
             break;
+        case ArgumentShape::OptionalText:
+            command.text = unquoted(rest);
+            break;
         case ArgumentShape::Text:
             command.text = unquoted(rest);
             if (command.text.empty()) return commandError(word + " needs " + spec->arguments + "; " + usage);

@@ -5,6 +5,8 @@
 
 #include "platform/host/Command.h"
 #include "platform/host/DemoFeeds.h"
+#include "platform/host/SettingsPage.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/host/Session.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -24,16 +26,8 @@ ScreenDriver::ScrollDirection scrollDirection(const std::string& word) {
     return ScreenDriver::ScrollDirection::Down;
 }
 
-// A setting's value as the device's Settings stores it: a whole number, a switch, or text.
-ns::Value settingValue(const std::string& text) {
-    long long number = 0;
-    const char* end = text.data() + text.size();
-    if (auto [ptr, ec] = std::from_chars(text.data(), end, number); ec == std::errc() && ptr == end) {
-        return ns::Value(number);
-    }
-    if (text == "true" || text == "false") return ns::Value(text == "true");
-    return ns::Value(text);
-}
+// The application's page in the device's Settings, as its main bundle declares it.
+ns::Result<SettingsPage> settingsPage() { return SettingsPage::ofBundle(*ns::Bundle::mainBundle()); }
 
 // What the general pasteboard holds, as `pasteboard` prints it.
 std::string pasteboardText() {
@@ -66,6 +60,8 @@ std::vector<CommandSpec> makeTable() {
          [](Session& s, const Command& c) { return s.driver().scroll(scrollDirection(c.text)); }},
         {"back", Shape::None, "", "tap the back button of the navigation bar in front",
          [](Session& s, const Command&) { return s.driver().tapBack(); }},
+        {"dismiss", Shape::None, "", "close the action sheet in front as a tap beside it does",
+         [](Session& s, const Command&) { return s.driver().dismiss(); }},
         {"link", Shape::Text, "N|URL", "follow link number N of the web page in front, or its link to URL",
          [](Session& s, const Command& c) { return s.driver().tapLink(c.text); }},
         {"search", Shape::Text, "TEXT", "type TEXT in the search field in front and tap its search button",
@@ -103,11 +99,21 @@ std::vector<CommandSpec> makeTable() {
              return {};
          }},
         {"setting", Shape::Words, "KEY VALUE",
-         "change a user default as the device's Settings does (a whole number, true|false or text) and announce it",
+         "change one of the application's settings as the device's Settings does, and announce it (help setting lists them)",
          [](Session&, const Command& c) -> ns::Result<void> {
-             (void)ns::UserDefaults::standardUserDefaults()->setObject(settingValue(c.words[1]), c.words[0]);
+             auto page = settingsPage();
+             if (!page) return page.error();
+             auto value = page->valueFor(c.words[0], c.words[1]);
+             if (!value) return value.error();
+             (void)ns::UserDefaults::standardUserDefaults()->setObject(*value, c.words[0]);
              ns::NotificationCenter::defaultCenter()->post(ns::UserDefaultsDidChangeNotification);
              return {};
+         },
+         true,
+         [] {
+             auto page = settingsPage();
+             return "  the settings the application offers, with the values each takes:\n" +
+                    (page ? page->description() : "  " + page.error().localizedDescription() + "\n");
          }},
         {"wait", Shape::Seconds, "SECONDS", "let that much time pass (the program's clock moves only with the script)",
          [](Session& s, const Command& c) -> ns::Result<void> {
@@ -122,9 +128,15 @@ std::vector<CommandSpec> makeTable() {
          false},
         {"print", Shape::None, "", "print the screen (also with --quiet)",
          [](Session&, const Command&) -> ns::Result<void> { return {}; }},
-        {"help", Shape::None, "", "list the commands",
-         [](Session& s, const Command&) -> ns::Result<void> {
-             s.say(commandHelp());
+        {"help", Shape::OptionalText, "[COMMAND]", "list the commands, or say more of one (help setting)",
+         [](Session& s, const Command& c) -> ns::Result<void> {
+             if (c.text.empty()) {
+                 s.say(commandHelp());
+                 return {};
+             }
+             auto text = commandHelp(c.text);
+             if (!text) return text.error();
+             s.say(*text);
              return {};
          },
          false},
@@ -180,6 +192,16 @@ std::optional<std::string> nearestCommandName(std::string_view word) {
     std::size_t allowed = std::clamp<std::size_t>(std::max(lower.size(), std::size_t{1}) / 3, 1, 3);
     if (!best || bestDistance > allowed) return std::nullopt;
     return best->name;
+}
+
+ns::Result<std::string> commandHelp(const std::string& name) {
+    const CommandSpec* spec = findCommand(name);
+    if (!spec) {
+        auto nearest = nearestCommandName(name);
+        return sessionError("no command \"" + name + "\"" + (nearest ? "; did you mean \"" + *nearest + "\"?" : std::string()));
+    }
+    std::string usage = spec->arguments.empty() ? spec->name : spec->name + " " + spec->arguments;
+    return "  " + usage + "  " + spec->help + "\n" + (spec->details ? spec->details() : std::string());
 }
 
 std::string commandHelp() {

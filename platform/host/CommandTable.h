@@ -24,6 +24,7 @@ enum class ArgumentShape {
     Indices,  // one number (0 or more) per word of `arguments`: Command::indices
     Seconds,  // one number of seconds (0 or more, finite): Command::seconds
     Words,    // one word per word of `arguments`, the last one taking the rest: Command::words
+    OptionalText,  // like Text, but the line may end with the name: Command::text empty
 };
 
 struct CommandSpec {
@@ -35,6 +36,8 @@ struct CommandSpec {
     std::function<ns::Result<void>(Session&, const Command&)> run;
     // Whether the screen is printed after the command (help prints its text instead).
     bool printsScreen = true;
+    // What `help NAME` adds below the command's line (the values a command takes), if anything.
+    std::function<std::string()> details;
 };
 
 // The commands in the order help lists them.
@@ -44,5 +47,7 @@ const CommandSpec* findCommand(std::string_view name);
 std::optional<std::string> nearestCommandName(std::string_view word);
 // One line per command: its name and arguments, then its help, aligned.
 std::string commandHelp();
+// The line of one command, with its details; an error names the nearest command for an unknown one.
+ns::Result<std::string> commandHelp(const std::string& name);
 
 }  // namespace host

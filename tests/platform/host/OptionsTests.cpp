@@ -145,7 +145,7 @@ TEST(CommandTests, RefusesMalformedLines) {
     for (const std::string line :
          {"jump", "tab", "tap  ", "search", "link", "row 1", "row a b", "row -1 0", "row 1 2 3", "rotate upside-down",
           "background", "background -5", "background ten", "wait nan", "wait inf", "more now", "quit please", "scroll",
-          "scroll sideways", "scroll down down", "help me"}) {
+          "scroll sideways", "scroll down down", "dismiss now"}) {
         auto parsed = Command::parse(line);
         EXPECT_FALSE(parsed) << line;
     }

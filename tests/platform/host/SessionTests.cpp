@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/host/CommandTable.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -156,7 +157,22 @@ TEST_F(SessionTests, ALaunchCanBeWatchedTurnByTurnWithoutMovingTheClock) {
     session.terminate();
 }
 
+// The settings are those the application's page in the device's Settings offers (its main bundle
+// declares them), each taking only the values the page offers.
 TEST_F(SessionTests, ASettingIsWrittenAndAnnouncedAsTheDeviceSettingsDoIt) {
+    std::filesystem::create_directories(bundle_ + "/Settings.bundle");
+    std::ofstream(bundle_ + "/Settings.bundle/Root.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>PreferenceSpecifiers</key><array>
+  <dict><key>Type</key><string>PSGroupSpecifier</string><key>Title</key><string>Live</string></dict>
+  <dict><key>Type</key><string>PSMultiValueSpecifier</string><key>Title</key><string>Refresh</string>
+    <key>Key</key><string>Frequency</string>
+    <key>Titles</key><array><string>Off</string><string>Every minute</string><string>Often</string></array>
+    <key>Values</key><array><integer>0</integer><integer>1</integer><integer>2</integer></array></dict>
+  <dict><key>Type</key><string>PSToggleSwitchSpecifier</string><key>Title</key><string>Smart refresh</string>
+    <key>Key</key><string>SmartRefresh</string></dict>
+  <dict><key>Type</key><string>PSTextFieldSpecifier</string><key>Key</key><string>Team</string></dict>
+</array></dict></plist>
+)";
     host::Session session(clock());
     ASSERT_TRUE(session.launch(std::make_shared<RecordingDelegate>()));
     int announced = 0;
@@ -170,16 +186,49 @@ TEST_F(SessionTests, ASettingIsWrittenAndAnnouncedAsTheDeviceSettingsDoIt) {
     };
     const std::vector<Case> cases = {
         {"setting Frequency 2", "Frequency", ns::Value(2)},
-        {"setting Frequency -1", "Frequency", ns::Value(-1)},
+        {"setting Frequency every minute", "Frequency", ns::Value(1)},  // a choice by its title
         {"setting SmartRefresh false", "SmartRefresh", ns::Value(false)},
         {"setting Team Real Roma", "Team", ns::Value("Real Roma")},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(run(session, c.line)) << c.line;
+        auto ran = run(session, c.line);
+        ASSERT_TRUE(ran) << c.line << ": " << ran.error().localizedDescription();
         EXPECT_EQ(defaults->objectForKey(c.key), c.value) << c.line;
     }
     EXPECT_EQ(announced, 4);
     EXPECT_FALSE(host::Command::parse("setting Frequency").ok());  // a value is needed
+
+    // An unknown key, or a value the page does not offer, changes nothing and says what there is.
+    struct Refusal {
+        std::string line;
+        std::string says;
+    };
+    const std::vector<Refusal> refusals = {
+        {"setting foo bar", "no setting \"foo\"; the settings are Frequency, SmartRefresh, Team"},
+        {"setting Frequency 7", "Frequency takes 0 (Off), 1 (Every minute), 2 (Often), not \"7\""},
+        {"setting Frequency -1", "not \"-1\""},
+        {"setting SmartRefresh maybe", "SmartRefresh takes true|false"},
+    };
+    for (const auto& r : refusals) {
+        auto refused = run(session, r.line);
+        ASSERT_FALSE(refused) << r.line;
+        EXPECT_TRUE(ns::contains(refused.error().localizedDescription(), r.says)) << refused.error().localizedDescription();
+    }
+    EXPECT_EQ(announced, 4);
+    EXPECT_EQ(defaults->objectForKey("Frequency"), ns::Value(1));
+    EXPECT_TRUE(defaults->objectForKey("foo").isNull());
+    EXPECT_EQ(defaults->objectForKey("SmartRefresh"), ns::Value(false));
+
+    // help setting lists them with their values.
+    auto help = host::commandHelp("setting");
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(ns::contains(*help, "  Frequency     Refresh: 0 (Off), 1 (Every minute), 2 (Often)\n")) << *help;
+    EXPECT_TRUE(ns::contains(*help, "  SmartRefresh  Smart refresh: true|false\n")) << *help;
+    EXPECT_TRUE(ns::contains(*help, "  Team          TEXT\n")) << *help;
+    // help of a command there is not names the nearest one.
+    auto unknown = host::commandHelp("setings");
+    ASSERT_FALSE(unknown);
+    EXPECT_TRUE(ns::contains(unknown.error().localizedDescription(), "did you mean \"setting\"")) << unknown.error().localizedDescription();
     session.terminate();
 }
 
