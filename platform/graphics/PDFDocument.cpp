@@ -2,6 +2,7 @@
 
 #include <poppler-document.h>
 #include <poppler-global.h>
+#include <poppler-page.h>
 
 #include <algorithm>
 #include <climits>
@@ -70,5 +71,13 @@ ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openFile(const std::string
 int PDFDocument::pageCount() const { return impl_->document->pages(); }
 
 bool PDFDocument::isLocked() const { return impl_->document->is_locked(); }
+
+std::string PDFDocument::pageText(int index) const {
+    if (index < 0 || index >= pageCount()) return "";
+    std::unique_ptr<poppler::page> page(impl_->document->create_page(index));
+    if (!page) return "";
+    auto utf8 = page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
+    return std::string(utf8.begin(), utf8.end());
+}
 
 }  // namespace cg

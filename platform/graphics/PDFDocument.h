@@ -1,11 +1,11 @@
 #pragma once
 // cg::PDFDocument: an opened PDF file, on poppler, as the platform's PDF document is used here: to
-// prove that a downloaded file is a whole PDF and to count its pages.
+// prove that a downloaded file is a whole PDF, to count its pages and to read a page's text.
 //
 // Keeps: opening from a file or from bytes, nil (here an error) for anything that is not a PDF,
 // the page count. Differs: a file cut short (no end-of-file marker near its end) is refused even
 // when the reader could rebuild parts of it, so a partial download never counts as an issue.
-// Left out: rendering, text, outlines, passwords (a locked document opens; isLocked tells).
+// Left out: rendering, outlines, passwords (a locked document opens; isLocked tells).
 // Threads: open and read on any thread; one document is used by one thread at a time.
 #include <memory>
 #include <string>
@@ -34,6 +34,9 @@ public:
 
     int pageCount() const;
     bool isLocked() const;
+    // The text of page `index` (from 0) in reading order, its lines ended by new lines; "" for a
+    // page without text or past the last.
+    std::string pageText(int index) const;
 
     struct Impl;
     explicit PDFDocument(std::unique_ptr<Impl> impl);

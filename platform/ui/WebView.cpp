@@ -1,6 +1,7 @@
 #include "platform/ui/WebView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -160,6 +161,11 @@ void WebView::showFile(const net::URLRequest& request, unsigned generation) {
         auto document = cg::PDFDocument::openData(std::move(*data));
         showPage("", request.url(), generation);
         pdfPageCount_ = document.ok() ? (*document)->pageCount() : 0;
+        for (int page = 0; page < *pdfPageCount_; ++page) pdfPageTexts_.push_back((*document)->pageText(page));
+        // A screen for each page, paged one below the other.
+        scrollView_->setPagingEnabled(true);
+        layoutSubviews();
+        scrollView_->setContentOffset(cg::Point{0, 0}, false);
         return;
     }
     showPage(std::string(data->begin(), data->end()), request.url(), generation);
@@ -167,6 +173,8 @@ void WebView::showFile(const net::URLRequest& request, unsigned generation) {
 
 void WebView::showPage(const std::string& html, const std::optional<ns::URL>& base, unsigned generation) {
     pdfPageCount_.reset();
+    pdfPageTexts_.clear();
+    scrollView_->setPagingEnabled(false);
     html_ = html;
     title_.clear();
     imageURLs_.clear();
@@ -245,6 +253,20 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
     return "";
 }
 
+void WebView::layoutSubviews() {
+    View::layoutSubviews();
+    if (pdfPageCount_) {
+        const cg::Size page = scrollView_->bounds().size;
+        scrollView_->setContentSize(cg::Size{page.width, page.height * static_cast<cg::Float>(std::max(*pdfPageCount_, 1))});
+    }
+}
+
+int WebView::pdfPageInView() const {
+    const cg::Float height = scrollView_->bounds().height();
+    if (!pdfPageCount_ || *pdfPageCount_ == 0 || height <= 0) return 0;
+    return std::clamp(static_cast<int>(std::lround(scrollView_->contentOffset().y / height)), 0, *pdfPageCount_ - 1);
+}
+
 void WebView::describe(ScreenDescription& out) const {
     std::string line = "web page";
     if (pdfPageCount_) {
@@ -257,6 +279,17 @@ void WebView::describe(ScreenDescription& out) const {
     ScreenDescription::Indent indent(out);
     const Font font = Font::systemFontOfSize(15);
     const cg::Float width = std::max<cg::Float>(bounds().width() - 20, 100);
+    if (pdfPageCount_ && *pdfPageCount_ > 0) {
+        const int page = pdfPageInView();
+        out.line("page " + std::to_string(page + 1) + " of " + std::to_string(*pdfPageCount_));
+        for (const auto& text : ns::split(pdfPageTexts_[static_cast<std::size_t>(page)], "\n")) {
+            // Lines come padded to where they stand on the page, and a page ends with a form feed.
+            const auto first = text.find_first_not_of(" \t\r\f\v");
+            if (first == std::string::npos) continue;
+            const std::string trimmed = text.substr(first, text.find_last_not_of(" \t\r\f\v") - first + 1);
+            for (const auto& wrapped : TextMetrics::wrapLines(trimmed, font, width, LineBreakMode::WordWrap)) out.line(wrapped);
+        }
+    }
     for (const auto& block : pageText_.blocks) {
         using Kind = WebPageText::Block::Kind;
         switch (block.kind) {

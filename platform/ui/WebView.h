@@ -5,7 +5,8 @@
 //
 // File URLs, of pages and of their pictures, are read from the disk; a PDF file is shown as a
 // document whose pages are counted (`pdfPageCount`), a damaged one with 0 pages, as the platform's
-// viewer would open it blank.
+// viewer would open it blank. Its pages lie one below the other, a screen each: the printer shows
+// "page N of M" and the text of the page in view, and scrolling pages through them.
 //
 // Keeps of the original: the delegate (held weakly) is asked before every navigation with its
 // type (other, link clicked, back/forward, reload) and may refuse it; it then hears start, and
@@ -83,6 +84,8 @@ public:
     const std::string& html() const { return html_; }
     // The pages of the PDF document shown; nil when the page is no PDF.
     const std::optional<int>& pdfPageCount() const { return pdfPageCount_; }
+    // The PDF page in view (from 0): the one that fills most of the scroll view.
+    int pdfPageInView() const;
     const std::string& pageTitle() const { return title_; }
     const std::vector<std::string>& imageURLs() const { return imageURLs_; }
     // Images of the page that loaded, and that failed, so far.
@@ -106,6 +109,7 @@ public:
     bool simulateLinkTap(const std::string& url);
 
     void describe(ScreenDescription& out) const override;
+    void layoutSubviews() override;
 
 private:
     struct Entry {
@@ -132,6 +136,7 @@ private:
     int pendingImages_ = 0;
     std::string html_;
     std::optional<int> pdfPageCount_;
+    std::vector<std::string> pdfPageTexts_;
     std::string title_;
     std::vector<std::string> imageURLs_;
     WebPageText pageText_;

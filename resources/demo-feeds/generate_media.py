@@ -54,15 +54,16 @@ def png(width, height, rgb):
 
 
 def pdf(title, pages):
-    """A small, valid PDF: one text line per page, with a cross-reference table of exact offsets."""
+    """A small, valid PDF whose pages show the issue, the story and the page's number, each on a line
+    within the page, with a cross-reference table of exact offsets."""
     objects = ["<< /Type /Catalog /Pages 2 0 R >>"]
     kids = " ".join("%d 0 R" % (4 + 2 * i) for i in range(pages))
     objects.append("<< /Type /Pages /Kids [%s] /Count %d >>" % (kids, pages))
     objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
     for i in range(pages):
-        text = "%s - page %d of %d" % (title, i + 1, pages)
-        text = text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
-        stream = "BT /F1 18 Tf 40 400 Td (%s) Tj ET" % text
+        lines = title.split(": ") + ["page %d of %d" % (i + 1, pages)]
+        lines = [line.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") for line in lines]
+        stream = "BT /F1 16 Tf 40 420 Td " + " 0 -24 Td ".join("(%s) Tj" % line for line in lines) + " ET"
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 420 595] /Resources << /Font << /F1 3 0 R >> >> "
                        "/Contents %d 0 R >>" % (5 + 2 * i))
         objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(stream), stream))
