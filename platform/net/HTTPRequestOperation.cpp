@@ -11,7 +11,9 @@ namespace {
 ns::Error statusError(const HTTPURLResponse& response) {
     const int status = response.statusCode();
     ns::Value::Dictionary userInfo{
-        {ns::kLocalizedDescriptionKey, ns::Value("Expected status code in (200-299), got " + std::to_string(status))},
+        {ns::kLocalizedDescriptionKey,
+         ns::Value("The server answered with status " + std::to_string(status) + " (" +
+                   HTTPURLResponse::localizedStringForStatusCode(status) + ") instead of what was asked for.")},
         {ns::kURLErrorFailingURLStringErrorKey, ns::Value(response.url().absoluteString())},
         {kHTTPStatusCodeErrorKey, ns::Value(status)},
     };

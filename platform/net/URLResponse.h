@@ -42,6 +42,9 @@ public:
 
     int statusCode() const { return statusCode_; }
     const HTTPHeaders& allHeaderFields() const { return headerFields_; }
+    // What a status means, in lower case words ("not found"); for a code without words of its
+    // own, what its class means ("client error").
+    static std::string localizedStringForStatusCode(int statusCode);
 
 private:
     int statusCode_;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the football database's demo answers: the fixtures ("calendario/") and the standings
-("classifica/") of the demo build's first two tournaments, and "routes-results.json", which tells
+("classifica/") of every tournament the demo build's picker offers, and "routes-results.json", which tells
 the demo server what answers what.
 
 Each tournament has twenty made-up clubs playing a double round robin of 38 weekly match days in
@@ -55,6 +55,25 @@ TOURNAMENTS = [
                   "Pontevecchio Fc", "Cometa Barbagia", "Leonessa Sabina", "Asd Maiella", "Nettuno Riviera"],
     },
 ]
+# The third-level groups the tournament picker offers too: eighteen clubs each, named after rivers.
+PREFIXES = ["Vigor", "Audax", "Virtus", "Fortitudo", "Libertas", "Aurora", "Stella", "Robur", "Folgore",
+            "Olimpia", "Sporting", "Dinamo", "Unione", "Fulgor", "Esperia", "Ausonia", "Fenice", "Cometa"]
+RIVERS = [["Ticino", "Adda", "Oglio", "Mincio", "Sesia", "Tanaro", "Bormida", "Scrivia", "Orba",
+           "Stura", "Orco", "Toce", "Mera", "Lambro", "Olona", "Serio", "Brembo", "Chiese"],
+          ["Piave", "Livenza", "Natisone", "Tagliamento", "Astico", "Secchia", "Panaro", "Santerno", "Savio",
+           "Marecchia", "Foglia", "Esino", "Chienti", "Tronto", "Aterno", "Sangro", "Velino", "Turano"],
+          ["Serchio", "Magra", "Vara", "Cecina", "Ombrone", "Fiora", "Paglia", "Chiana", "Sieve",
+           "Bisenzio", "Nera", "Liri", "Garigliano", "Volturno", "Sele", "Calore", "Sabato", "Tusciano"],
+          ["Ofanto", "Basento", "Agri", "Sinni", "Crati", "Neto", "Simeto", "Belice", "Platani",
+           "Tirso", "Coghinas", "Flumendosa", "Cedrino", "Temo", "Bradano", "Cervaro", "Fortore", "Biferno"]]
+for group, (serie, name, seed) in enumerate([("legapro1a", "Lega Pro 1st Division Group A", 31),
+                                             ("legapro1b", "Lega Pro 1st Division Group B", 37),
+                                             ("legapro2a", "Lega Pro 2nd Division Group A", 41),
+                                             ("legapro2b", "Lega Pro 2nd Division Group B", 43)]):
+    clubs = [f"{PREFIXES[(i + group * 5) % len(PREFIXES)]} {river}" for i, river in enumerate(RIVERS[group])]
+    TOURNAMENTS.append({"serie": serie, "name": name, "seed": seed,
+                        "zones": {"qcl": 0, "pcl": 0, "cuefa": 0, "promo": 1, "retro": 3},
+                        "penalty": (clubs[7], 1, "late payment of wages"), "clubs": clubs})
 
 
 def icon_key(club):

@@ -87,11 +87,14 @@ TEST_F(HTTPClientTest, SuccessNeedsAStatusIn200To299AndOtherwiseFailsInTheClient
         const char* domain;  // nullptr: success
         std::int64_t code;
         int status;
+        std::string says;  // the error's text, a sentence a person reads
     };
     const Case cases[] = {
-        {"ok", nullptr, 0, 200},
-        {"missing", net::kHTTPClientErrorDomain, ns::kURLErrorBadServerResponse, 404},
-        {"error", net::kHTTPClientErrorDomain, ns::kURLErrorBadServerResponse, 500},
+        {"ok", nullptr, 0, 200, ""},
+        {"missing", net::kHTTPClientErrorDomain, ns::kURLErrorBadServerResponse, 404,
+         "The server answered with status 404 (not found) instead of what was asked for."},
+        {"error", net::kHTTPClientErrorDomain, ns::kURLErrorBadServerResponse, 500,
+         "The server answered with status 500 (internal server error) instead of what was asked for."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -111,6 +114,7 @@ TEST_F(HTTPClientTest, SuccessNeedsAStatusIn200To299AndOtherwiseFailsInTheClient
             EXPECT_EQ(outcome.error->domain(), c.domain);
             EXPECT_EQ(outcome.error->code(), c.code);
             EXPECT_EQ(outcome.error->userInfo().at(net::kHTTPStatusCodeErrorKey), ns::Value(c.status));
+            EXPECT_EQ(outcome.error->localizedDescription(), c.says);
         }
     }
 
