@@ -20,14 +20,6 @@ protected:
         EXPECT_FALSE(result) << line << " should have failed:\n" << session_->screen();
         return result ? "" : result.error().localizedDescription();
     }
-    // The clubs whose news were asked for (the category of the other lists left out).
-    std::vector<std::string> clubsServed() const {
-        std::vector<std::string> clubs;
-        for (auto& category : served("/xml/articles/", "c")) {
-            if (category != "kpl") clubs.push_back(category);
-        }
-        return clubs;
-    }
 };
 
 // The first article of the list, past the interstitial that comes with it; its banner is then the

@@ -83,6 +83,14 @@ protected:
         }
         return values;
     }
+    // The clubs whose news were asked for (the category of the other lists left out).
+    std::vector<std::string> clubsServed() const {
+        std::vector<std::string> clubs;
+        for (auto& category : served("/xml/articles/", "c")) {
+            if (category != "kpl") clubs.push_back(category);
+        }
+        return clubs;
+    }
     // The requests the demo server answered for a path.
     int hits(const std::string& path) const {
         int count = 0;

@@ -36,14 +36,6 @@ namespace {
 
 class ProgramTests : public ProgramTestFixture {
 protected:
-    // The clubs whose news were asked for (the category of the other lists left out).
-    std::vector<std::string> clubsServed() const {
-        std::vector<std::string> clubs;
-        for (auto& category : served("/xml/articles/", "c")) {
-            if (category != "kpl") clubs.push_back(category);
-        }
-        return clubs;
-    }
     static std::shared_ptr<KPLTabBarController> tabs() {
         auto* window = ui::Application::sharedApplication()->keyWindow();
         return window ? std::dynamic_pointer_cast<KPLTabBarController>(window->rootViewController()) : nullptr;
