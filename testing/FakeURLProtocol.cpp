@@ -209,20 +209,41 @@ void FakeURLProtocol::deliver(Answer answer) {
         for (const auto& chunk : chunks) length += chunk.size();
         net::HTTPHeaders headers = answer.headers;
         if (answer.announceLength && !headers.contains("Content-Length")) headers.set("Content-Length", std::to_string(length));
+        // The request's longest body, as the http handler keeps it: an announced length over it
+        // fails before the response, a body that grows past it fails once it does.
+        const auto limit = request().maximumBodyLength();
+        const bool tooLong = limit && static_cast<std::int64_t>(length) > *limit;
+        auto fail = [url = request().url().absoluteString()](FakeURLProtocol& p) {
+            p.stopped_ = true;
+            p.finishLoad();
+            if (auto c = p.client()) c->URLProtocolDidFailWithError(p, net::makeURLError(ns::kURLErrorDataLengthExceedsMaximum, url));
+        };
+        if (tooLong && headers.contains("Content-Length")) {
+            steps->push_back(fail);
+            scheduleStep(weak, std::move(steps), 0);
+            return;
+        }
         auto response = std::make_shared<net::HTTPURLResponse>(request().url(), answer.status, std::move(headers));
         steps->push_back([response](FakeURLProtocol& p) {
             if (auto c = p.client()) c->URLProtocolDidReceiveResponse(p, response, net::URLCacheStoragePolicy::Allowed);
         });
+        std::int64_t delivered = 0;
         for (auto& chunk : chunks) {
+            delivered += static_cast<std::int64_t>(chunk.size());
+            if (tooLong && delivered > *limit) break;
             steps->push_back([bytes = ns::Data(chunk.begin(), chunk.end())](FakeURLProtocol& p) {
                 if (auto c = p.client()) c->URLProtocolDidLoadData(p, bytes);
             });
         }
-        steps->push_back([](FakeURLProtocol& p) {
-            p.stopped_ = true;
-            p.finishLoad();
-            if (auto c = p.client()) c->URLProtocolDidFinishLoading(p);
-        });
+        if (tooLong) {
+            steps->push_back(fail);
+        } else {
+            steps->push_back([](FakeURLProtocol& p) {
+                p.stopped_ = true;
+                p.finishLoad();
+                if (auto c = p.client()) c->URLProtocolDidFinishLoading(p);
+            });
+        }
     }
     scheduleStep(weak, std::move(steps), 0);
 }

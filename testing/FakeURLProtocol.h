@@ -6,6 +6,9 @@
 //
 // Answers are delivered through the main run loop, one event per pass (response, each chunk,
 // then finish or failure), so loads overlap as real ones do; `runUntilIdle` delivers them.
+// A request's own longest body (URLRequest::maximumBodyLength) holds as in the http handler: a
+// longer answer fails with the data-length error (-1103), before its response when its length is
+// announced, else once the body grows past it.
 // A pending request holds no ns::BackgroundActivity: it waits for the test.
 //
 // Threads: main thread only. State is process-wide and dropped by ns::resetSharedInstances()

@@ -259,6 +259,7 @@ std::shared_ptr<JXKURLConnection> KPLLoadingTableViewController::newConnectionFo
     net::URLRequest request(url);
     std::string host = KPLParameters::parameterForKey("KPLBaseHost").toString().value_or("");
     request.setValueForHTTPHeaderField("Referer", "iphone." + host);
+    request.setMaximumBodyLength(JXKImageFetcher::kMaximumThumbnailDownloadLength);
     return JXKURLConnection::initWithRequest(request);
 }
 

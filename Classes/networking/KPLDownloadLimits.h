@@ -9,3 +9,7 @@ inline constexpr std::int64_t KPLFeedMaximumBodyLength = 8 * 1024 * 1024;
 // A feed answer that takes longer than this, however steadily it arrives, fails as timed out.
 inline constexpr double KPLFeedResourceTimeoutInterval = 60;
 inline constexpr std::int64_t KPLBodyImageMaximumBodyLength = 8 * 1024 * 1024;
+// A radio station's playlist names its streams in a few lines; its web page, where the stream's
+// address is read from, is an ordinary page.
+inline constexpr std::int64_t KPLRadioPlaylistMaximumBodyLength = 64 * 1024;
+inline constexpr std::int64_t KPLRadioPageMaximumBodyLength = 2 * 1024 * 1024;

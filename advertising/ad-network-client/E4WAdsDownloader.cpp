@@ -73,7 +73,9 @@ void E4WAdsDownloader::start() {
         }
         return;
     }
-    adsConnection_ = net::URLConnection::connectionWithRequest(net::URLRequest(*url), weakAs<E4WAdsDownloader>());
+    net::URLRequest request(*url);
+    request.setMaximumBodyLength(FWNConfiguration::k4WnetFeedMaximumBodyLength);
+    adsConnection_ = net::URLConnection::connectionWithRequest(request, weakAs<E4WAdsDownloader>());
 }
 
 void E4WAdsDownloader::stop() {

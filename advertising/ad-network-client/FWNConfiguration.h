@@ -1,6 +1,8 @@
 #pragma once
-// The addresses of the ad networks the 4Wnet client talks to. Only the hosts are ours to choose;
-// the paths belong to the networks' interfaces.
+// The addresses of the ad networks the 4Wnet client talks to, and the most taken from each. Only
+// the hosts are ours to choose; the paths belong to the networks' interfaces.
+#include <cstdint>
+
 namespace FWNConfiguration {
 
 // The 4Wnet ad feed: "http://" + host + "/feed.html.ashx?...".
@@ -12,5 +14,12 @@ inline constexpr const char* kInMobiSandboxAPIURL = "http://sandbox.inmobi.examp
 inline constexpr const char* k4WnetClickTrackingURL = "http://marketplace.4wnet.example/applanding/click.php";
 // The 4Wnet install-tracking page of the conversion tracker.
 inline constexpr const char* k4WnetInstallTrackingURL = "http://marketplace.4wnet.example/applanding/install.php";
+
+// The longest answers taken: the ad feed and the InMobi reply list a few ads in some kilobytes,
+// a banner image is a strip a few dozen kilobytes long even when animated. A longer answer fails
+// its download (the loading system's data-length error) and nothing of it is kept.
+inline constexpr std::int64_t k4WnetFeedMaximumBodyLength = 1024 * 1024;
+inline constexpr std::int64_t kInMobiReplyMaximumBodyLength = 256 * 1024;
+inline constexpr std::int64_t kBannerImageMaximumBodyLength = 1024 * 1024;
 
 }  // namespace FWNConfiguration

@@ -58,6 +58,7 @@ net::URLRequest FWNInMobiAdsDownloader::APIURLRequestWithSiteID_(const std::stri
     request.setValueForHTTPHeaderField("Content-Type", "application/x-www-form-urlencoded");
     std::string body = FWNUtilities::formURLEncodedStringForDictionary(APIURLRequestBodyDictionaryWithSiteID_(siteID, location));
     request.setHTTPBody(ns::Data(body.begin(), body.end()));
+    request.setMaximumBodyLength(FWNConfiguration::kInMobiReplyMaximumBodyLength);
     return request;
 }
 

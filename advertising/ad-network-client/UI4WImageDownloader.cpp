@@ -1,5 +1,6 @@
 #include "advertising/ad-network-client/UI4WImageDownloader.h"
 
+#include "advertising/ad-network-client/FWNConfiguration.h"
 #include "platform/dispatch/Queue.h"
 
 UI4WImageDownloader::~UI4WImageDownloader() {
@@ -21,7 +22,9 @@ void UI4WImageDownloader::startDownload() {
         });
         return;
     }
-    imageConnection_ = net::URLConnection::connectionWithRequest(net::URLRequest(*url), weakAs<UI4WImageDownloader>());
+    net::URLRequest request(*url);
+    request.setMaximumBodyLength(FWNConfiguration::kBannerImageMaximumBodyLength);
+    imageConnection_ = net::URLConnection::connectionWithRequest(request, weakAs<UI4WImageDownloader>());
 }
 
 void UI4WImageDownloader::cancelDownload() {

@@ -247,7 +247,8 @@ void configure(Transfer& t) {
     }
     if (r.minimumBytesPerSecond > 0 && r.timeoutInterval > 0) {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(r.minimumBytesPerSecond));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(r.timeoutInterval))));
+        const double interval = r.minimumSpeedInterval > 0 ? std::min(r.minimumSpeedInterval, r.timeoutInterval) : r.timeoutInterval;
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(interval))));
     }
 
     for (const auto& entry : r.connectTo) t.connectToList = curl_slist_append(t.connectToList, entry.c_str());

@@ -29,9 +29,10 @@ struct CurlTransferRequest {
     double timeoutInterval = 60;
     // Seconds from the start to the end of the transfer, at most; 0 or less means no deadline.
     double resourceTimeoutInterval = 0;
-    // Fewer bytes a second than this, on average over `timeoutInterval`, time the transfer out;
-    // 0 means any speed.
+    // Fewer bytes a second than this, on average over `minimumSpeedInterval` (or `timeoutInterval`
+    // when shorter), time the transfer out; 0 means any speed.
     std::int64_t minimumBytesPerSecond = 0;
+    double minimumSpeedInterval = 15;
     // A body longer than this (announced or received) fails with the data-length error.
     std::int64_t maximumBodyLength = INT64_MAX;
     // libcurl's connect-to entries, "HOST:PORT:ADDRESS:PORT" (empty HOST or PORT match any).

@@ -132,6 +132,7 @@ void HTTPURLProtocol::startLoading() {
     transfer.timeoutInterval = request().timeoutInterval();
     transfer.resourceTimeoutInterval = request().resourceTimeoutInterval();
     transfer.minimumBytesPerSecond = request().minimumBytesPerSecond();
+    transfer.minimumSpeedInterval = URLRequest::kMinimumSpeedInterval;
 
     const std::string host = url.host().value_or("");
     const int port = defaultPort(url);

@@ -31,6 +31,10 @@ public:
     static constexpr double kDefaultTimeoutInterval = 60;
     static constexpr double kDefaultResourceTimeoutInterval = 300;
     static constexpr std::int64_t kDefaultMinimumBytesPerSecond = 64;
+    // The span over which the speed is measured: a load that stays below its minimum speed this
+    // long (or its time-out, when shorter) fails, so a server dripping bytes (under 1 KB in 15 s at
+    // the default) holds a screen or a queue of downloads seconds, not minutes.
+    static constexpr double kMinimumSpeedInterval = 15;
 
     explicit URLRequest(ns::URL url, URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy,
                         double timeoutInterval = kDefaultTimeoutInterval);
@@ -55,8 +59,9 @@ public:
     // streamed to a file) sets one that fits its size.
     double resourceTimeoutInterval() const { return resourceTimeoutInterval_; }
     void setResourceTimeoutInterval(double seconds) { resourceTimeoutInterval_ = seconds; }
-    // The slowest a load may go: fewer bytes a second than this, on average over `timeoutInterval`,
-    // fail it with the timed-out error (a server dripping its answer). 0: any speed.
+    // The slowest a load may go: fewer bytes a second than this, on average over
+    // kMinimumSpeedInterval (or `timeoutInterval` when shorter), fail it with the timed-out error
+    // (a server dripping its answer, or silent that long). 0: any speed.
     std::int64_t minimumBytesPerSecond() const { return minimumBytesPerSecond_; }
     void setMinimumBytesPerSecond(std::int64_t bytes) { minimumBytesPerSecond_ = bytes; }
     // The longest body accepted, announced or received; past it the load fails with the

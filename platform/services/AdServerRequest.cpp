@@ -7,6 +7,11 @@
 #include "platform/net/URLResponse.h"
 
 namespace svc {
+namespace {
+
+constexpr std::int64_t kMaximumAnswerLength = 256 * 1024;
+
+}  // namespace
 
 std::shared_ptr<net::URLConnection> requestAdServer(const std::string& address, const ns::Value::Dictionary& query,
                                                     AdServerCompletion completion) {
@@ -18,8 +23,11 @@ std::shared_ptr<net::URLConnection> requestAdServer(const std::string& address, 
         completion(ns::Error::withDescription(kAdServerErrorDomain, kAdServerErrorBadAnswer, "Bad ad server address"));
         return nullptr;
     }
+    net::URLRequest request(*url);
+    // An answer names one ad in a few hundred bytes.
+    request.setMaximumBodyLength(kMaximumAnswerLength);
     return net::URLConnection::sendAsynchronousRequest(
-        net::URLRequest(*url), [completion = std::move(completion)](std::shared_ptr<const net::URLResponse> response,
+        request, [completion = std::move(completion)](std::shared_ptr<const net::URLResponse> response,
                                                                     std::optional<ns::Data> body,
                                                                     std::optional<ns::Error> error) {
             if (error) return completion(*error);

@@ -3,7 +3,8 @@
 // have with their servers: a GET of the server's address with query parameters, answered by a JSON
 // object. Status 200 with a JSON object gives the object; status 204 is the server's "no ad"
 // (kAdServerErrorNoAd); any other status, a body that is not a JSON object, or a failed load is an
-// error (the load's own error for a failed load). Nothing of the answer is trusted beyond that:
+// error (the load's own error for a failed load, the data-length error for an answer longer than
+// 256 KB). Nothing of the answer is trusted beyond that:
 // callers read fields with ns::Value's typed reads.
 // The completion runs once, on the main thread; cancelling the returned connection drops it.
 // Main thread only.

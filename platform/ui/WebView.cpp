@@ -107,8 +107,11 @@ bool WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addT
             view->showFile(request, generation);
             return;
         }
+        // A page is taken up to a length of its own unless the request says how long it may be.
+        net::URLRequest limited = request;
+        if (!limited.maximumBodyLength()) limited.setMaximumBodyLength(kMaximumPageLength);
         view->pageConnection_ = net::URLConnection::sendAsynchronousRequest(
-            request, [weak, generation, request](std::shared_ptr<const net::URLResponse> response, std::optional<ns::Data> data,
+            limited, [weak, generation, request](std::shared_ptr<const net::URLResponse> response, std::optional<ns::Data> data,
                                                  std::optional<ns::Error> error) {
                 auto v = std::static_pointer_cast<WebView>(weak.lock());
                 if (!v || v->generation_ != generation) return;
@@ -214,6 +217,7 @@ void WebView::showPage(const std::string& html, const std::optional<ns::URL>& ba
             continue;
         }
         net::URLRequest request(*url);
+        request.setMaximumBodyLength(kMaximumImageLength);
         if (!net::URLProtocol::classForRequest(request)) {
             failedImages_.insert(address);
             continue;

@@ -17,8 +17,12 @@
 // width, images by file name, audio and video by address, and the links numbered.
 // Differs: scripts do not run: every other script is recorded (`evaluatedScripts`) and answers "";
 // a link tap is played with `simulateLinkTap(url)`; the finish comes once the page's images have
-// loaded or failed. Left out: forms, frames, scripts in pages, page zoom.
+// loaded or failed; a page longer than kMaximumPageLength (unless its request sets a longest body
+// of its own) and a picture longer than kMaximumImageLength fail with the loading system's
+// data-length error, so a hostile server cannot fill the memory. Left out: forms, frames,
+// scripts in pages, page zoom.
 // Main thread only.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -54,6 +58,9 @@ using DataDetectorTypes = unsigned;
 class WebView : public View, public ScrollViewDelegate {
 public:
     NS_CLASS_NAME(UIWebView)
+    static constexpr std::int64_t kMaximumPageLength = 4 * 1024 * 1024;
+    static constexpr std::int64_t kMaximumImageLength = 4 * 1024 * 1024;
+
     WebView() : WebView(cg::Rect()) {}
     explicit WebView(cg::Rect frame);
     ~WebView() override;

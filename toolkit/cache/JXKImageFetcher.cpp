@@ -5,10 +5,18 @@
 
 namespace {
 
-// A thumbnail never needs more: a longer answer fails its download, and a picture declaring more
-// pixels is refused (a JPEG comes at a reduced size instead) before any pixel memory is taken.
-constexpr std::int64_t kMaximumImageDownloadLength = 4 * 1024 * 1024;
+// A picture declaring more pixels is refused (a JPEG comes at a reduced size instead) before any
+// pixel memory is taken.
 constexpr cg::ImageDecodingLimits kImageDecodingLimits{4'000'000};
+
+std::shared_ptr<JXKURLConnection> standardConnection(const ns::URL& url, std::int64_t maximumBodyLength) {
+    net::URLRequest request(url);
+    request.setMaximumBodyLength(maximumBodyLength);
+    auto connection = JXKURLConnection::initWithRequest(request);
+    connection->setRunsInBackground(true);
+    connection->setUsesBuffer(true);
+    return connection;
+}
 
 // A downloaded image's body, which the file cache keeps as it came: it decodes to the image shown,
 // and writing it costs no encoding.
@@ -29,12 +37,11 @@ JXKImageFetcher::~JXKImageFetcher() {
 }
 
 std::shared_ptr<JXKURLConnection> JXKImageFetcher::standardConnectionForImageAtURL(const ns::URL& url) {
-    net::URLRequest request(url);
-    request.setMaximumBodyLength(kMaximumImageDownloadLength);
-    auto connection = JXKURLConnection::initWithRequest(request);
-    connection->setRunsInBackground(true);
-    connection->setUsesBuffer(true);
-    return connection;
+    return standardConnection(url, kMaximumImageDownloadLength);
+}
+
+std::shared_ptr<JXKURLConnection> JXKImageFetcher::standardConnectionForThumbnailAtURL(const ns::URL& url) {
+    return standardConnection(url, kMaximumThumbnailDownloadLength);
 }
 
 const std::shared_ptr<JXKURLConnectionQueue>& JXKImageFetcher::connectionQueue() {

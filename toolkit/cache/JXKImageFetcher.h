@@ -55,8 +55,17 @@ public:
     void loadImageForURL(const std::optional<ns::URL>& url, JXKImageFetcherSearchDomain searchDomains,
                          JXKObjectCacheLocation cacheToLocations, CompletionHandler completionHandler);
 
-    // A plain GET of the URL (default cache policy and time-out), run in the background, buffered.
+    // The longest body a download takes: a full picture (a photo of a gallery) is a few megabytes
+    // at most, a thumbnail a few dozen kilobytes. A longer answer fails the download (the loading
+    // system's data-length error), so nothing of it is kept or cached.
+    static constexpr std::int64_t kMaximumImageDownloadLength = 4 * 1024 * 1024;
+    static constexpr std::int64_t kMaximumThumbnailDownloadLength = 512 * 1024;
+
+    // A plain GET of the URL (default cache policy and time-out), run in the background, buffered,
+    // taking a full picture's length at most.
     static std::shared_ptr<JXKURLConnection> standardConnectionForImageAtURL(const ns::URL& url);
+    // The same for a thumbnail, taking a thumbnail's length at most.
+    static std::shared_ptr<JXKURLConnection> standardConnectionForThumbnailAtURL(const ns::URL& url);
 
     const std::shared_ptr<JXKURLConnectionQueue>& connectionQueue();
     const std::shared_ptr<JXKObjectCache>& cache();

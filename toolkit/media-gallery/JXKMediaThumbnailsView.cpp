@@ -277,8 +277,9 @@ void JXKMediaThumbnailsView::loadThumbnailForMediaAsset_(const std::shared_ptr<J
     const auto locations = JXKMediaGalleryUtils_::thumbnailCacheLocationsForMediaAsset(*asset, true, usesThumbnailImageFileCache_);
     std::shared_ptr<JXKURLConnection> connection;
     if (everywhere) {
+        auto handed = thumbnailConnectionHandler ? thumbnailConnectionHandler(asset, index) : nullptr;
         connection = JXKMediaGalleryImageFetcher_::connectionForMediaAsset(
-            asset, *url, thumbnailConnectionHandler ? thumbnailConnectionHandler(asset, index) : nullptr);
+            asset, *url, handed ? std::move(handed) : JXKImageFetcher::standardConnectionForThumbnailAtURL(*url));
     }
     // Held weakly: a view that is gone has cancelled its downloads and has no cell to fill.
     auto weak = weakAs<JXKMediaThumbnailsView>();

@@ -7,8 +7,10 @@
 #include "toolkit/stream-extractor/QVYouTubeExtractorOperation_.h"
 
 namespace {
-// The page's declared length only sizes the first allocation; a larger claim is not trusted.
-constexpr std::int64_t kMaximumReservedBytes = 4 * 1024 * 1024;
+// The longest video page taken (a page is some hundreds of kilobytes): a longer one fails the
+// extraction with the loading system's data-length error. Its declared length sizes the first
+// allocation up to that much.
+constexpr std::int64_t kMaximumPageLength = 4 * 1024 * 1024;
 }  // namespace
 
 QVYouTubeExtractor::~QVYouTubeExtractor() { cancel(); }
@@ -27,6 +29,7 @@ void QVYouTubeExtractor::start() {
     }
     net::URLRequest request(*youTubeURL_);
     request.setValueForHTTPHeaderField("User-Agent", kUserAgent);
+    request.setMaximumBodyLength(kMaximumPageLength);
     connection_ = net::URLConnection::connectionWithRequest(
         request, std::weak_ptr<net::URLConnectionDelegate>(sharedAs<QVYouTubeExtractor>()), true);
 }
@@ -57,7 +60,7 @@ void QVYouTubeExtractor::connectionDidReceiveResponse(net::URLConnection& connec
     if (&connection != connection_.get()) return;
     buffer_ = ns::Data();
     const std::int64_t expected = response ? response->expectedContentLength() : 0;
-    if (expected > 0) buffer_.reserve(static_cast<std::size_t>(std::min(expected, kMaximumReservedBytes)));
+    if (expected > 0) buffer_.reserve(static_cast<std::size_t>(std::min(expected, kMaximumPageLength)));
 }
 
 void QVYouTubeExtractor::connectionDidReceiveData(net::URLConnection& connection, const ns::Data& data) {

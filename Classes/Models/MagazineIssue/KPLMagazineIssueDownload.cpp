@@ -1,5 +1,7 @@
 #include "Classes/Models/MagazineIssue/KPLMagazineIssueDownload.h"
 
+#include <algorithm>
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,6 +27,10 @@ std::shared_ptr<KPLMagazineIssueDownload> KPLMagazineIssueDownload::initWithIssu
     auto download = std::make_shared<KPLMagazineIssueDownload>();
     download->issueCode_ = issue.code().value_or("");
     download->issueDownloadURL_ = issue.downloadURL();
+    const std::int64_t announced = issue.remoteFileBytesCount();
+    if (announced > 0 && announced < kMaximumUnannouncedFileLength) {
+        download->maximumFileLength_ = announced + std::max(announced / 4, kMinimumFileLengthSlack);
+    }
     return download;
 }
 
@@ -67,7 +73,12 @@ void KPLMagazineIssueDownload::startDownload() {
         });
         return;
     }
-    connection_ = net::URLConnection::connectionWithRequest(net::URLRequest(*issueDownloadURL_), self);
+    net::URLRequest request(*issueDownloadURL_);
+    request.setMaximumBodyLength(maximumFileLength_);
+    // Long enough for the longest file at 16 KB a second; a slower server fails sooner on its speed.
+    request.setResourceTimeoutInterval(net::URLRequest::kDefaultResourceTimeoutInterval +
+                                       static_cast<double>(maximumFileLength_) / (16 * 1024));
+    connection_ = net::URLConnection::connectionWithRequest(request, self);
 }
 
 void KPLMagazineIssueDownload::stopDownload() {

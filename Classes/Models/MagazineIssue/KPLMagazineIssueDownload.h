@@ -10,6 +10,11 @@
 // all remove the temporary file, so nothing partial is ever left in either folder or taken for an
 // issue. A file already at the destination is never replaced.
 //
+// The body may be as long as the issue list announces (`remoteFileBytesCount`) and a quarter more
+// (a list may round or lag behind a re-published file), and 256 MB when the list announces no
+// size; a longer one fails with the loading system's data-length error. The transfer may take as
+// long as that length needs at a slow mobile speed.
+//
 // Main thread only: started, stopped and reporting on the main run loop. While it runs it holds a
 // background task (when the device multitasks), so it goes on in the background. Destroying a
 // running download stops it (without notification).
@@ -52,7 +57,11 @@ class KPLMagazineIssueDownload : public ns::Object, public net::URLConnectionDel
 public:
     NS_CLASS_NAME(KPLMagazineIssueDownload)
 
-    // Copies the issue's code and PDF address; starts nothing.
+    // The longest PDF taken without an announced size, and the least added to an announced one.
+    static constexpr std::int64_t kMaximumUnannouncedFileLength = 256ll * 1024 * 1024;
+    static constexpr std::int64_t kMinimumFileLengthSlack = 1024 * 1024;
+
+    // Copies the issue's code, PDF address and announced size; starts nothing.
     static std::shared_ptr<KPLMagazineIssueDownload> initWithIssue(const KPLMagazineIssue& issue);
     ~KPLMagazineIssueDownload() override;
 
@@ -89,6 +98,7 @@ private:
 
     std::string issueCode_;
     std::optional<ns::URL> issueDownloadURL_;
+    std::int64_t maximumFileLength_ = kMaximumUnannouncedFileLength;
     bool isDownloading_ = false;
     float progress_ = 0;
     std::shared_ptr<net::URLConnection> connection_;

@@ -22,8 +22,9 @@ void KPLPhotogalleryViewController::close() {
     if (auto delegate = photogalleryDelegate()) delegate->photogalleryViewControllerDidFinish(*this);
 }
 
-std::shared_ptr<JXKURLConnection> KPLPhotogalleryViewController::connectionForImageURL_(const ns::URL& url) {
-    auto connection = JXKImageFetcher::standardConnectionForImageAtURL(url);
+std::shared_ptr<JXKURLConnection> KPLPhotogalleryViewController::connectionForImageURL_(const ns::URL& url, bool thumbnail) {
+    auto connection = thumbnail ? JXKImageFetcher::standardConnectionForThumbnailAtURL(url)
+                                : JXKImageFetcher::standardConnectionForImageAtURL(url);
     if (!connection->request()) return connection;
     net::URLRequest request = *connection->request();
     request.setValueForHTTPHeaderField("Referer", "iphone." + KPLParameters::parameterForKey("KPLBaseHost").toString().value_or(""));
@@ -48,7 +49,7 @@ void KPLPhotogalleryViewController::viewDidLoad() {
     thumbnails->thumbnailConnectionHandler = [weak](const std::shared_ptr<JXKMediaAsset>& asset, long) -> std::shared_ptr<JXKURLConnection> {
         auto url = asset ? asset->mediaThumbnailURL() : std::nullopt;
         if (!weak.lock() || !url) return nullptr;
-        return connectionForImageURL_(*url);
+        return connectionForImageURL_(*url, true);
     };
 }
 
@@ -66,7 +67,7 @@ void KPLPhotogalleryViewController::configureCarouselViewController(JXKMediaCaro
     pages->imageConnectionHandler = [weak](const std::shared_ptr<JXKMediaAsset>& asset, long) -> std::shared_ptr<JXKURLConnection> {
         auto url = asset ? asset->mediaURL() : std::nullopt;
         if (!weak.lock() || !url) return nullptr;
-        return connectionForImageURL_(*url);
+        return connectionForImageURL_(*url, false);
     };
 }
 

@@ -43,9 +43,9 @@ public:
     void doneButtonPressed() { close(); }
     // Tells the delegate; nothing else.
     void close();
-    // The toolkit's standard image connection for the URL with "Referer" = "iphone." followed by
-    // the parameter "KPLBaseHost" as written.
-    static std::shared_ptr<JXKURLConnection> connectionForImageURL_(const ns::URL& url);
+    // The toolkit's standard image connection (a thumbnail's or a full picture's) for the URL with
+    // "Referer" = "iphone." followed by the parameter "KPLBaseHost" as written.
+    static std::shared_ptr<JXKURLConnection> connectionForImageURL_(const ns::URL& url, bool thumbnail);
     static ns::URL imagesCacheFolderURL();
 
     void viewDidLoad() override;

@@ -6,6 +6,7 @@
 
 #include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/controllers/media/KPLHTMLMask.h"
+#include "Classes/networking/KPLDownloadLimits.h"
 #include "Classes/services/KPLAnalytics.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/views/KPLLocalizedString.h"
@@ -111,6 +112,8 @@ std::optional<net::URLRequest> KPLRadioViewController::streamingInfosURLRequestF
     if (!url) return std::nullopt;
     net::URLRequest request(*url);
     if (info->kind == KPLRadioStreamingInfosKindHTMLPage) request.setValueForHTTPHeaderField("User-Agent", kPageUserAgent);
+    request.setMaximumBodyLength(info->kind == KPLRadioStreamingInfosKindHTMLPage ? KPLRadioPageMaximumBodyLength
+                                                                                   : KPLRadioPlaylistMaximumBodyLength);
     return request;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
 #include "Classes/controllers/KPLNavigationController.h"
 #include "Classes/services/KPLParameters.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Window.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/LoopbackFeedServer.h"
+#include "testing/MainLoop.h"
 #include "toolkit/cache/JXKImageFetcher.h"
 #include "testing/TestEnvironment.h"
 
@@ -246,6 +249,45 @@ TEST_F(KPLLoadingTablesThumbnailTests, VisibleRowsGetTheirThumbnailsFromTheServe
     list->downloadThumbnailsForVisibleRows();
     runUntilIdle();
     EXPECT_EQ(hits(0), 1);
+}
+
+TEST_F(KPLLoadingTablesThumbnailTests, AThumbnailLongerThanAThumbnailIsIsNeitherShownNorKept) {
+    arriveWithThumbnails();
+    // Pictures followed by a megabyte of padding: they decode, but no thumbnail is that long.
+    testing::LoopbackFeedServer::Answer padded{200, "image/png", png + std::string(1024 * 1024, '\0')};
+    server.route("/thumbs/0.png", padded);
+    padded.announceLength = false;
+    server.route("/thumbs/1.png", padded);
+    show();
+    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
+    runUntilIdle();
+    auto table = list->tableView();
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->imageView()->image(), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->imageView()->image(), nullptr);
+    EXPECT_NE(table->cellForRowAtIndexPath({0, 2})->imageView()->image(), nullptr);
+    auto files = ns::FileManager::defaultManager()->contentsOfDirectoryAtPath(list->thumbnailsFileCacheContainerURL().path());
+    ASSERT_TRUE(files.ok());
+    EXPECT_FALSE(files->empty());
+    for (const auto& name : *files) {
+        auto bytes = ns::FileManager::defaultManager()->contentsAtPath(list->thumbnailsFileCacheContainerURL().path() + "/" + name);
+        ASSERT_TRUE(bytes) << name;
+        EXPECT_EQ(std::string(bytes->begin(), bytes->end()), png) << name;
+    }
+}
+
+TEST_F(KPLLoadingTablesThumbnailTests, AThumbnailDrippingFromASlowHostFailsSoonAndTheNextOnesLoad) {
+    arriveWithThumbnails();
+    // A few bytes a second, for minutes: the host would hold the one-at-a-time queue that long.
+    testing::LoopbackFeedServer::Answer dripping{200, "image/png", png + std::string(1000, '\0')};
+    dripping.dripInterval = 0.2;
+    server.route("/thumbs/0.png", dripping);
+    show();
+    const auto start = std::chrono::steady_clock::now();
+    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
+    auto table = list->tableView();
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return table->cellForRowAtIndexPath({0, 1})->imageView()->image() != nullptr; }, 60));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->imageView()->image(), nullptr);
 }
 
 TEST_F(KPLLoadingTablesThumbnailTests, ScrollingPastRowsDoesNotDownloadTheirThumbnails) {

@@ -166,6 +166,9 @@ TEST_F(E4WAdsDownloaderTest, DeliversParsedAdsOrFailures) {
         {"no ad in a good document", FakeURLProtocol::Answer::text("<div></div>"), 0, false},
         {"a broken document", FakeURLProtocol::Answer::text("<div><a class='x'>"), 0, true},
         {"no network", FakeURLProtocol::Answer::failure(-1009), 0, true},
+        // Two good ads followed by megabytes of blanks: more than any feed of ads is.
+        {"longer than a feed can be", FakeURLProtocol::Answer::text(kTwoAds + std::string(2 * 1024 * 1024, ' '), 200, "text/html"),
+         0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,8 +178,13 @@ TEST_F(E4WAdsDownloaderTest, DeliversParsedAdsOrFailures) {
         runUntilIdle();
         ASSERT_EQ(delegate->outcomes(), 1);
         EXPECT_EQ(static_cast<int>(delegate->loads.size()), c.loads);
-        if (c.loads) EXPECT_EQ(delegate->loads[0].size(), 2u);
-        else EXPECT_EQ(delegate->failures[0].has_value(), c.failureHasError);
+        if (c.loads) {
+            ASSERT_EQ(delegate->loads.size(), 1u);
+            EXPECT_EQ(delegate->loads[0].size(), 2u);
+        } else {
+            ASSERT_EQ(delegate->failures.size(), 1u);
+            EXPECT_EQ(delegate->failures[0].has_value(), c.failureHasError);
+        }
     }
 }
 

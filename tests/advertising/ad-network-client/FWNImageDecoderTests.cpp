@@ -230,13 +230,16 @@ TEST_F(UI4WImageDownloaderTest, DeliversTheDecodedImageNilOnFailureAndNothingWhe
     FakeURLProtocol::respond("http://img/a.gif", FakeURLProtocol::Answer::data(std::string(gif.begin(), gif.end()), "image/gif"));
     FakeURLProtocol::respond("http://img/page", FakeURLProtocol::Answer::text("<html></html>", 200, "text/html"));
     FakeURLProtocol::respond("http://img/down", FakeURLProtocol::Answer::failure(-1004));
+    // The banner followed by megabytes of junk: longer than a banner is, refused unread.
+    FakeURLProtocol::respond("http://img/huge.gif",
+                             FakeURLProtocol::Answer::data(std::string(gif.begin(), gif.end()) + std::string(2 * 1024 * 1024, 'x'), "image/gif"));
     struct Case {
         std::optional<std::string> url;
         bool image;
         std::size_t frames;
     };
     for (const Case& c : {Case{"http://img/a.gif", true, 3}, Case{"http://img/page", true, 0}, Case{"http://img/down", false, 0},
-                          Case{std::nullopt, false, 0}}) {
+                          Case{"http://img/huge.gif", false, 0}, Case{std::nullopt, false, 0}}) {
         SCOPED_TRACE(c.url.value_or("no address"));
         delegate->images.clear();
         downloader->cancelDownload();

@@ -176,12 +176,29 @@ TEST_F(FWNInMobiTest, StopAndRestartAbandonWhatIsUnderWay) {
     EXPECT_EQ(delegate->outcomes(), 1);
 }
 
-TEST_F(FWNInMobiTest, ConnectionErrorIsReported) {
-    FakeURLProtocol::respond(kAPI, FakeURLProtocol::Answer::failure(-1009));
-    downloader->start();
-    runUntilIdle();
-    ASSERT_EQ(delegate->failures.size(), 1u);
-    EXPECT_EQ(delegate->failures[0]->code(), -1009);
+TEST_F(FWNInMobiTest, ConnectionErrorsAreReported) {
+    struct Case {
+        const char* name;
+        FakeURLProtocol::Answer answer;
+        std::int64_t code;
+    };
+    const Case cases[] = {
+        {"no network", FakeURLProtocol::Answer::failure(-1009), -1009},
+        // Two good ads followed by a megabyte of blanks: more than any reply is.
+        {"a reply longer than any list of ads", FakeURLProtocol::Answer::text(kTwoAds + std::string(1024 * 1024, ' '), 200, "text/xml"),
+         ns::kURLErrorDataLengthExceedsMaximum},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        *delegate = {};
+        FakeURLProtocol::respond(kAPI, c.answer);
+        downloader->start();
+        runUntilIdle();
+        EXPECT_TRUE(delegate->loads.empty());
+        ASSERT_EQ(delegate->failures.size(), 1u);
+        ASSERT_TRUE(delegate->failures[0]);
+        EXPECT_EQ(delegate->failures[0]->code(), c.code);
+    }
 }
 
 TEST(FWNUtilitiesTest, NamesAndEscaping) {

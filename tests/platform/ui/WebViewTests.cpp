@@ -92,6 +92,36 @@ TEST_F(WebViewTests, LinkTapsAskTheDelegateAndKeepAHistory) {
                                                        "start", "finish", "ask http://site.example/one", "start", "finish"}));
 }
 
+TEST_F(WebViewTests, APageOrPictureLongerThanAPageIsFailsUnreadUnlessItsRequestAllowsIt) {
+    web->setDelegate(recorder);
+    const std::string huge = "<title>Huge</title><p>" + std::string(WebView::kMaximumPageLength, 'x') + "</p>";
+    FakeURLProtocol::respond("http://site.example/huge", FakeURLProtocol::Answer::text(huge, 200, "text/html"));
+    FakeURLProtocol::respond("http://site.example/small", FakeURLProtocol::Answer::text("<title>Small</title>", 200, "text/html"));
+    FakeURLProtocol::respond("http://site.example/huge.jpg", FakeURLProtocol::Answer::data(huge, "image/jpeg"));
+
+    web->loadRequest(net::URLRequest(*ns::URL::withString("http://site.example/huge")));
+    runUntilIdle();
+    web->loadRequest(net::URLRequest(*ns::URL::withString("http://site.example/small")));
+    runUntilIdle();
+    EXPECT_TRUE(web->simulateLinkTap("huge"));
+    runUntilIdle();
+    const std::string tooLong = "fail " + std::to_string(ns::kURLErrorDataLengthExceedsMaximum);
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"ask http://site.example/huge", "start", tooLong, "ask http://site.example/small",
+                                                       "start", "finish", "ask http://site.example/huge (link)", "start", tooLong}));
+
+    // A caller that expects a longer page says so in its request.
+    net::URLRequest allowed(*ns::URL::withString("http://site.example/huge"));
+    allowed.setMaximumBodyLength(2 * WebView::kMaximumPageLength);
+    web->loadRequest(allowed);
+    runUntilIdle();
+    EXPECT_EQ(web->pageTitle(), "Huge");
+
+    web->loadHTMLString("<img src='http://site.example/huge.jpg'>", std::nullopt);
+    runUntilIdle();
+    EXPECT_EQ(recorder->log.back(), "finish");
+    EXPECT_EQ(web->failedImageURLs(), (std::set<std::string>{"http://site.example/huge.jpg"}));
+}
+
 TEST_F(WebViewTests, ANewLoadOrStopEndsTheLoadInFlightAsCancelled) {
     web->setDelegate(recorder);
     web->loadRequest(net::URLRequest(*ns::URL::withString("http://slow.example/")));  // never answered

@@ -155,6 +155,47 @@ TEST_F(JXKImageFetcherTest, DownloadedBodiesAreDecodedOrGiveNilWithoutCaching) {
     }
 }
 
+TEST_F(JXKImageFetcherTest, AStandardConnectionTakesAPictureOfItsKindAndNothingLonger) {
+    FakeURLProtocol::install();
+    // A picture followed by padding up to the length asked: it decodes either way.
+    auto padded = [](std::int64_t length) {
+        std::string body = fixture("thumbnail.png");
+        body.resize(static_cast<std::size_t>(length), '\0');
+        return body;
+    };
+    using Make = std::shared_ptr<JXKURLConnection> (*)(const ns::URL&);
+    struct Case {
+        const char* name;
+        Make make;
+        std::int64_t length;
+        bool announced;
+        bool kept;
+    };
+    const auto thumbnail = JXKImageFetcher::kMaximumThumbnailDownloadLength;
+    const auto full = JXKImageFetcher::kMaximumImageDownloadLength;
+    const Case cases[] = {
+        {"a thumbnail as long as one may be", &JXKImageFetcher::standardConnectionForThumbnailAtURL, thumbnail, true, true},
+        {"a thumbnail a byte longer", &JXKImageFetcher::standardConnectionForThumbnailAtURL, thumbnail + 1, true, false},
+        {"a longer thumbnail of no announced length", &JXKImageFetcher::standardConnectionForThumbnailAtURL, thumbnail + 1, false, false},
+        {"a full picture as long as a thumbnail may not be", &JXKImageFetcher::standardConnectionForImageAtURL, thumbnail + 1, true, true},
+        {"a full picture a byte longer than one may be", &JXKImageFetcher::standardConnectionForImageAtURL, full + 1, true, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        const std::string url = "http://images.example.test/long/" + std::to_string(++index) + ".png";
+        auto answer = FakeURLProtocol::Answer::data(padded(c.length), "image/png");
+        answer.announceLength = c.announced;
+        FakeURLProtocol::respond(url, answer);
+        fetcher_->loadImageForURL(urlOf(url), 8, 3, c.make(urlOf(url)), record());
+        ASSERT_TRUE(runUntilIdle());
+        // A refused download is a failed one: nothing reported, nothing cached.
+        EXPECT_EQ(results.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(ns::FileManager::defaultManager()->fileExistsAtPath(cacheFileOf(url)), c.kept);
+    }
+}
+
 TEST_F(JXKImageFetcherTest, SearchDomainsDecideWhereToLookAndWhatIsReported) {
     FakeURLProtocol::install();
     const std::string remote = "http://images.example.test/c.png";

@@ -162,6 +162,15 @@ TEST_F(QVYouTubeExtractorTest, DownloadsThePageAsAPhoneAndReportsOnce) {
     failing->start();
     ASSERT_TRUE(testing::runMainLoopUntil([&] { return reports.size() == 2; }));
     EXPECT_EQ(reports[1], missing + " -> error " + std::to_string(ns::kURLErrorNetworkConnectionLost));
+
+    // A page with its stream, but megabytes longer than a video page is, is refused unread.
+    const std::string padded = "http://video.example.test/watch?v=padded";
+    FakeURLProtocol::respond(padded, FakeURLProtocol::Answer::data(answerFor("http://v.example/padded.mp4") +
+                                                                       std::string(6 * 1024 * 1024, ' '), "text/html"));
+    auto refused = extractorFor(padded);
+    refused->start();
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return reports.size() == 3; }));
+    EXPECT_EQ(reports[2], padded + " -> error " + std::to_string(ns::kURLErrorDataLengthExceedsMaximum));
 }
 
 // An extractor whose owner acts the moment the page has downloaded, while it is being parsed.

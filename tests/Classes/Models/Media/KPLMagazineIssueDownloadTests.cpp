@@ -81,10 +81,12 @@ protected:
         }
     }
 
-    std::shared_ptr<KPLMagazineIssueDownload> start(const std::string& code, const std::string& path) {
+    // `announced`: the size the issue list gives the file (0: none).
+    std::shared_ptr<KPLMagazineIssueDownload> start(const std::string& code, const std::string& path, std::int64_t announced = 0) {
         KPLMagazineIssue issue;
         issue.setCode(code);
         issue.setDownloadURL(ns::URL::withString(server.url(path)));
+        issue.setRemoteFileBytesCount(announced);
         auto download = KPLMagazineIssueDownload::initWithIssue(issue);
         download->startDownload();
         return download;
@@ -147,6 +149,7 @@ TEST_F(KPLMagazineIssueDownloadTests, RefusedAnswersPostTheErrorAndLeaveNoFile) 
         const char* name;
         LoopbackFeedServer::Answer answer;
         bool carriesError;
+        std::int64_t announced = 0;
     };
     LoopbackFeedServer::Answer truncated;
     truncated.body = pdf;
@@ -157,24 +160,35 @@ TEST_F(KPLMagazineIssueDownloadTests, RefusedAnswersPostTheErrorAndLeaveNoFile) 
     cutPDFWithoutLength.body = pdf.substr(0, pdf.size() - 200);
     cutPDFWithoutLength.announceLength = false;
     LoopbackFeedServer::Answer empty = LoopbackFeedServer::Answer::text("", 200, "application/pdf");
+    // A whole PDF, but megabytes longer than the issue list said it would be.
+    LoopbackFeedServer::Answer longer;
+    longer.body = largePDF(pdf.size() + 3 * 1024 * 1024);
+    LoopbackFeedServer::Answer longerWithoutLength = longer;
+    longerWithoutLength.announceLength = false;
+    const auto announced = static_cast<std::int64_t>(pdf.size());
     const Case cases[] = {
         {"truncated body", truncated, true},
         {"404 with a PDF body", notFound, true},
         {"HTML error page", errorPage, false},
         {"PDF cut short, no length announced", cutPDFWithoutLength, false},
         {"empty body", empty, false},
+        {"longer than announced", longer, true, announced},
+        {"longer than announced, no length announced", longerWithoutLength, true, announced},
     };
     for (const auto& c : cases) {
         events.clear();
         error.reset();
         errorUserInfo = false;
         server.route("/issues/bad.pdf", c.answer);
-        auto download = start("bad", "/issues/bad.pdf");
+        auto download = start("bad", "/issues/bad.pdf", c.announced);
         finish(download);
         ASSERT_FALSE(events.empty()) << c.name;
         EXPECT_EQ(events.back(), KPLMagazineIssueDownloadErrorNotification) << c.name;
         EXPECT_EQ(std::count(events.begin(), events.end(), KPLMagazineIssueDownloadErrorNotification), 1) << c.name;
         EXPECT_EQ(error.has_value(), c.carriesError) << c.name;
+        if (c.announced > 0 && error) {
+            EXPECT_EQ(error->code(), ns::kURLErrorDataLengthExceedsMaximum) << c.name;
+        }
         EXPECT_EQ(errorUserInfo, c.carriesError) << c.name << ": no error means no user info at all";
         EXPECT_FALSE(exists(cachesFile("bad"))) << c.name;
         EXPECT_FALSE(exists(temporaryFile("bad"))) << c.name;

@@ -87,6 +87,7 @@ TEST_F(KPLRadioViewControllerTests, UnusablePlaylistAddressesGiveTheDefaultAddre
         {"empty body", FakeURLProtocol::Answer::text("")},
         {"server error", FakeURLProtocol::Answer::text("File1=http://stream.example/live\n", 500)},
         {"no connection", FakeURLProtocol::Answer::failure(ns::kURLErrorCannotConnectToHost)},
+        {"longer than any playlist", FakeURLProtocol::Answer::text("File1=http://stream.example/live\n" + std::string(100 * 1024, '\n'))},
     };
     for (const auto& c : cases) {
         FakeURLProtocol::respond(kSportivaPlaylist, c.answer);
@@ -107,12 +108,16 @@ TEST_F(KPLRadioViewControllerTests, PageStationReadsTheAudioElementOfItsPage) {
     EXPECT_TRUE(ns::contains(page(*radio), "src=\"http://live.example/marca.mp3\""));
     EXPECT_FALSE(ns::contains(page(*radio), "onload=\"requestRemoteMessage();\"")) << "only Sportiva has a remote message";
 
-    // A page without the element, or that is no XML, falls back to the default address.
-    for (const char* body : {"<html><body><audio id=\"other\"><source src=\"http://x/y\"/></audio></body></html>", "<html><body><p>"}) {
+    // A page without the element, or that is no XML, or longer than a station's page is, falls back
+    // to the default address.
+    const std::string longPage = "<html><body><audio id=\"radio_marca_player_html5\"><source src=\"http://live.example/marca.mp3\"/>"
+                                 "</audio><p>" + std::string(3 * 1024 * 1024, 'x') + "</p></body></html>";
+    for (const std::string& body : {std::string("<html><body><audio id=\"other\"><source src=\"http://x/y\"/></audio></body></html>"),
+                                    std::string("<html><body><p>"), longPage}) {
         FakeURLProtocol::respond(kMarcaPage, FakeURLProtocol::Answer::text(body, 200, "text/html"));
         auto fallback = showRadio("KPLRadioStationRadioMarca");
         EXPECT_TRUE(ns::contains(page(*fallback), *KPLRadioViewController::defaultStreamingURLStringForStation(KPLRadioStationRadioMarca)))
-            << body;
+            << body.substr(0, 100);
     }
 }
 
