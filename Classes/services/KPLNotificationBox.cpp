@@ -49,12 +49,21 @@ bool preferenceEnabled(const char* key) {
     return defaults->boolForKey(key);
 }
 
+// An identifier is text: the XML and JSON readers hand bytes that are no UTF-8 over as U+FFFD,
+// which no identifier the servers publish holds, so such an entry matches nothing and is dropped
+// like an empty one.
+bool isIdentifier(std::string_view text) {
+    static constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+    return !text.empty() && ns::isValidUTF8(text) && text.find(kReplacementCharacter) == std::string_view::npos;
+}
+
+// The saved set; an entry that is no identifier (saved before they were checked) is left out.
 IdentifierSet readSet(const std::string& path) {
     IdentifierSet identifiers;
     const ns::Result<ns::Value> archived = ns::KeyedUnarchiver::unarchiveValueWithFile(path);
     if (!archived || !archived->isArray()) return identifiers;
     for (const ns::Value& value : *archived->array()) {
-        if (const std::string* text = value.string()) identifiers.insert(*text);
+        if (const std::string* text = value.string(); text && isIdentifier(*text)) identifiers.insert(*text);
     }
     return identifiers;
 }
@@ -94,7 +103,7 @@ std::optional<IdentifierSet> decodeXMLIdentifiers(const ns::Data& data, const ch
     if (!nodes) return identifiers;
     for (const xml::Node& node : *nodes) {
         std::string text = node.stringValue();
-        if (!text.empty()) identifiers.insert(std::move(text));
+        if (isIdentifier(text)) identifiers.insert(std::move(text));
     }
     return identifiers;
 }
@@ -401,7 +410,7 @@ std::optional<IdentifierSet> KPLNotificationBox::decodeLiveMatchNotificationsFro
             const ns::Value& identifier = entry["live"]["id"];
             if (identifier.isString() || identifier.isInteger()) {
                 const std::string text = identifier.toString().value_or("");
-                if (!text.empty()) live.insert(text);
+                if (isIdentifier(text)) live.insert(text);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/UserDefaults.h"
@@ -139,6 +140,12 @@ TEST_F(KPLNotificationBoxTests, DecodersReadIdentifiersAndSurviveBadAnswers) {
         {1, fixture("update_truncated.xml"), Set{"601"}},
         {1, "not xml at all", Set{}},
         {1, "", std::nullopt},
+        // An identifier that is not text goes with the answer's other bad entries; the rest stay.
+        {1, "<vqs><albums><album><id>701</id></album><album><id>70\xff" "2</id></album><album><id>703</id></album></albums></vqs>",
+         Set{"701", "703"}},
+        {1, "<vqs><albums><album><id>\xc3\xa9t\xc3\xa9</id></album><album><id>70\xc3</id></album></albums></vqs>", Set{"\xc3\xa9t\xc3\xa9"}},
+        {2, "<vqs><magazines><magazine><id>m-1\xfe</id></magazine><magazine><id>m-2</id></magazine></magazines></vqs>", Set{"m-2"}},
+        {4, "{\"vqs\": {\"multilive\": [{\"live\": {\"id\": \"90\xff\"}}, {\"live\": {\"id\": \"9004\"}}]}}", Set{"9004"}},
         {4, fixture("live_three_matches.json"), Set{"9001", "9002", "9003"}},
         {4, fixture("live_odd_entries.json"), Set{"9005", "9009"}},
         {4, fixture("live_error_page.html"), Set{}},
@@ -288,6 +295,10 @@ TEST_F(KPLNotificationBoxTests, ANewBoxLoadsTheSavedSetsOfSupportedKindsOnly) {
     const std::string path = KPLNotificationBox::pathOfNotificationsOfKind(1);
     ASSERT_TRUE(ns::FileManager::defaultManager()->writeAtomically(path, data("bplist00garbage")).ok());
     EXPECT_TRUE(unread(*std::make_shared<KPLNotificationBox>(), 1).empty());
+
+    // An identifier saved from an answer that was not text matches nothing: the next launch drops it.
+    ASSERT_TRUE(ns::KeyedArchiver::archiveRootObject(ns::Value(ns::Value::Array{ns::Value("801"), ns::Value("80\xEF\xBF\xBD")}), path).ok());
+    EXPECT_EQ(unread(*std::make_shared<KPLNotificationBox>(), 1), (Set{"801"}));
 }
 
 }  // namespace
