@@ -149,16 +149,20 @@ void KPLPhotogalleriesViewController::beginToDownloadGalleriesFrom(unsigned star
         galleriesDownloaderDidFailWithError(net::makeURLError(ns::kURLErrorBadURL, ""));
         return;
     }
-    // The blocks hold the list until the request ends; what a replaced request delivers is dropped.
-    auto self = std::static_pointer_cast<KPLPhotogalleriesViewController>(sharedController());
+    // The blocks hold the list weakly, as the magazine's do: a request that never ends keeps no
+    // list alive; what a replaced request, or one of a list that is gone, delivers is dropped.
+    std::weak_ptr<KPLPhotogalleriesViewController> weak =
+        std::static_pointer_cast<KPLPhotogalleriesViewController>(sharedController());
     auto client = KPLAppFeedHTTPClient::sharedClient();
     auto operation = client->HTTPRequestOperationWithRequest(
         *request,
-        [self, generation](net::HTTPRequestOperation&, const ns::Data& body) {
-            if (self->galleriesRequest_.isCurrent(generation)) self->galleriesDownloaderDidFinishWithData(body);
+        [weak, generation](net::HTTPRequestOperation&, const ns::Data& body) {
+            auto self = weak.lock();
+            if (self && self->galleriesRequest_.isCurrent(generation)) self->galleriesDownloaderDidFinishWithData(body);
         },
-        [self, generation](net::HTTPRequestOperation&, const ns::Error& error) {
-            if (self->galleriesRequest_.isCurrent(generation)) self->galleriesDownloaderDidFailWithError(error);
+        [weak, generation](net::HTTPRequestOperation&, const ns::Error& error) {
+            auto self = weak.lock();
+            if (self && self->galleriesRequest_.isCurrent(generation)) self->galleriesDownloaderDidFailWithError(error);
         });
     downloadOperation_ = operation;
     client->enqueueHTTPRequestOperation(operation);
