@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Classes/controllers/KPLLoadingTableViewController.h"
+#include "Classes/controllers/base/KPLLoadingTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 

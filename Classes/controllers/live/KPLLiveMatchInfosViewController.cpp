@@ -1,8 +1,8 @@
 #include "Classes/controllers/live/KPLLiveMatchInfosViewController.h"
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
-#include "Classes/views/KPLLiveMatchInfoCell.h"
-#include "Classes/views/KPLLiveNibs.h"
+#include "Classes/controllers/live/views/KPLLiveMatchInfoCell.h"
+#include "Classes/controllers/live/views/KPLLiveNibs.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/ui/Nib.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Classes/Models/LiveMatch/KPLLiveMatch.h"
-#include "Classes/controllers/KPLAdvertisedViewController.h"
+#include "Classes/controllers/base/KPLAdvertisedViewController.h"
 #include "platform/ui/TableView.h"
 
 // One row: the localized caption and the match's text.

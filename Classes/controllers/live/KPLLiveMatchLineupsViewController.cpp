@@ -2,8 +2,8 @@
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/additions/UIImage+KPLAdditions.h"
+#include "Classes/controllers/live/views/KPLLiveNibs.h"
 #include "Classes/services/KPLTeam.h"
-#include "Classes/views/KPLLiveNibs.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/foundation/Bundle.h"

@@ -1,6 +1,6 @@
 #include "Classes/controllers/media/KPLLoadingWebScreen.h"
 
-#include "Classes/views/KPLMediaNibs.h"
+#include "Classes/controllers/media/views/KPLMediaNibs.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/ui/Nib.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/controllers/KPLLoadingViewController.h"
+#include "Classes/controllers/base/KPLLoadingViewController.h"
 #include "platform/ui/WebView.h"
 
 class KPLLoadingWebScreen : public KPLLoadingViewController, public ui::WebViewDelegate {

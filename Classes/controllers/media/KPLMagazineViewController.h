@@ -24,7 +24,7 @@
 
 #include "Classes/Models/MagazineIssue/KPLMagazineIssue.h"
 #include "Classes/Models/MagazineIssue/KPLMagazineIssueDownload.h"
-#include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
+#include "Classes/controllers/base/KPLLoadingZebraPagedTableViewController.h"
 #include "Classes/controllers/media/KPLMagazineIssueDetailViewController.h"
 #include "Classes/controllers/media/KPLMagazineIssueViewController.h"
 #include "Classes/controllers/media/KPLPageRequestTag.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Classes/Models/Album/KPLAlbum.h"
-#include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
+#include "Classes/controllers/base/KPLLoadingZebraPagedTableViewController.h"
 #include "Classes/controllers/media/KPLPageRequestTag.h"
 #include "Classes/controllers/media/KPLPhotogalleryDownloadDelegate.h"
 #include "Classes/controllers/media/KPLPhotogalleryViewController.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Classes/Models/InstanceState/KPLInstanceState.h"
-#include "Classes/controllers/JXWebViewController.h"
-#include "Classes/controllers/shell/KPLiPadDetailViewController.h"
+#include "Classes/controllers/base/JXWebViewController.h"
+#include "Classes/controllers/base/KPLiPadDetailViewController.h"
 
 class KPLYouTubeVideoViewController;
 

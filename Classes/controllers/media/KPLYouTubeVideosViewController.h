@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Classes/Models/YouTubeVideo/KPLYouTubeVideo.h"
-#include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
+#include "Classes/controllers/base/KPLLoadingZebraPagedTableViewController.h"
 #include "Classes/controllers/media/KPLPageRequestTag.h"
 #include "Classes/controllers/media/KPLYouTubeVideoViewController.h"
 #include "platform/foundation/DateFormatter.h"

@@ -1,9 +1,9 @@
 #include "Classes/controllers/news/KPLFansMailsViewController.h"
 
 #include "Classes/additions/UIImage+KPLAdditions.h"
-#include "Classes/views/KPLFansMailHeaderView.h"
+#include "Classes/controllers/news/views/KPLFansMailHeaderView.h"
+#include "Classes/controllers/news/views/KPLNewsNibs.h"
 #include "Classes/views/KPLLocalizedString.h"
-#include "Classes/views/KPLNewsNibs.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/BarItems.h"
 #include "toolkit/utilities/JXK.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
+#include "Classes/controllers/news/views/KPLGroupPickerRowView.h"
 #include "Classes/services/KPLParameters.h"
-#include "Classes/views/KPLGroupPickerRowView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"

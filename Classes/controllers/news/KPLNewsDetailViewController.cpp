@@ -3,9 +3,9 @@
 
 #include "Classes/additions/NSArray+KPLAdditions.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
-#include "Classes/controllers/JXWebViewController.h"
-#include "Classes/controllers/KPLLoadingViewController.h"
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/JXWebViewController.h"
+#include "Classes/controllers/base/KPLLoadingViewController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/controllers/news/KPLNewsDetailHTML.h"
 #include "Classes/controllers/news/KPLNewsViewController.h"
 #include "Classes/networking/KPLAppFeedHTTPClient.h"

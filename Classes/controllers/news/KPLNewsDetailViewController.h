@@ -22,19 +22,19 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/Models/NewsDetail/KPLNewsDetailOperationResult.h"
 #include "Classes/Models/News/KPLNews.h"
-#include "Classes/controllers/KPLAdvertisedViewController.h"
+#include "Classes/Models/NewsDetail/KPLNewsDetailOperationResult.h"
+#include "Classes/controllers/base/KPLAdvertisedViewController.h"
+#include "Classes/controllers/media/KPLPhotogalleryViewController.h"
 #include "Classes/controllers/news/KPLBrowsing.h"
+#include "Classes/controllers/news/views/KPLWebView.h"
 #include "Classes/views/JXPageUpDownView.h"
 #include "Classes/views/JXSpinningLabel.h"
-#include "Classes/views/KPLWebView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/HTTPRequestOperation.h"
 #include "platform/ui/Label.h"
 #include "toolkit/media-gallery/JXKMediaAsset.h"
-#include "Classes/controllers/media/KPLPhotogalleryViewController.h"
 
 class JXWebViewController;
 class KPLNewsDetailOperation;

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "Classes/Models/News/KPLNews.h"
-#include "Classes/controllers/KPLLoadingZebraPagedTableViewController.h"
+#include "Classes/controllers/base/KPLLoadingZebraPagedTableViewController.h"
 #include "Classes/controllers/news/KPLBrowsing.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,9 +1,9 @@
 #include "Classes/controllers/news/KPLTeamChannelPickerViewController.h"
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
+#include "Classes/controllers/news/views/KPLNewsNibs.h"
 #include "Classes/views/KPLIconCell.h"
 #include "Classes/views/KPLLocalizedString.h"
-#include "Classes/views/KPLNewsNibs.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Bundle.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Classes/controllers/KPLAdvertisedViewController.h"
+#include "Classes/controllers/base/KPLAdvertisedViewController.h"
 #include "Classes/services/KPLTeam.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/Label.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Classes/additions/UIImage+KPLAdditions.h"
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapContext.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Classes/Models/Calendar/KPLCalendar.h"
-#include "Classes/controllers/KPLLoadingViewController.h"
+#include "Classes/controllers/base/KPLLoadingViewController.h"
 #include "Classes/controllers/results/KPLResultsChildViewController.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/OperationQueue.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Classes/Models/Classification/KPLClassificationRow.h"
-#include "Classes/controllers/KPLLoadingTableViewController.h"
+#include "Classes/controllers/base/KPLLoadingTableViewController.h"
 #include "Classes/controllers/news/KPLBrowsing.h"
 #include "Classes/views/JXPageUpDownView.h"
 #include "platform/ui/ImageView.h"

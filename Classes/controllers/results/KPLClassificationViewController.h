@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Classes/Models/Classification/KPLClassification.h"
-#include "Classes/controllers/KPLLoadingTableViewController.h"
+#include "Classes/controllers/base/KPLLoadingTableViewController.h"
 #include "Classes/controllers/news/KPLBrowsing.h"
 #include "Classes/controllers/results/KPLResultsChildViewController.h"
 #include "platform/foundation/OperationQueue.h"

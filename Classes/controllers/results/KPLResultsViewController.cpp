@@ -2,16 +2,16 @@
 
 #include <bit>
 
-#include "Classes/additions/UIImage+KPLAdditions.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
-#include "Classes/controllers/KPLLoadingViewController.h"
+#include "Classes/additions/UIImage+KPLAdditions.h"
+#include "Classes/controllers/base/KPLLoadingViewController.h"
 #include "Classes/controllers/results/KPLCalendarViewController.h"
 #include "Classes/controllers/results/KPLClassificationViewController.h"
+#include "Classes/controllers/results/views/KPLResultsNibs.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLNibs.h"
-#include "Classes/views/KPLResultsNibs.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Nib.h"

@@ -15,7 +15,7 @@
 
 #include "Classes/Models/Nation/KPLNation.h"
 #include "Classes/Models/Tournament/KPLTournament.h"
-#include "Classes/controllers/KPLViewController.h"
+#include "Classes/controllers/base/KPLViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/PickerView.h"

@@ -1,7 +1,7 @@
 #include "Classes/controllers/shell/KPLiPadMasterDetailCoordinator.h"
 
-#include "Classes/controllers/KPLLoadingViewController.h"
-#include "Classes/controllers/KPLWebViewController.h"
+#include "Classes/controllers/base/KPLLoadingViewController.h"
+#include "Classes/controllers/base/KPLWebViewController.h"
 #include "Classes/controllers/media/KPLYouTubeVideoViewController.h"
 #include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
 #include "Classes/controllers/news/KPLNewsViewController.h"

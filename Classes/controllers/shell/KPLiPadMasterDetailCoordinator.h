@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "Classes/controllers/base/KPLiPadDetailViewController.h"
 #include "Classes/controllers/news/KPLBrowsing.h"
-#include "Classes/controllers/shell/KPLiPadDetailViewController.h"
 #include "Classes/controllers/shell/KPLiPadMasterViewController.h"
 #include "Classes/controllers/shell/KPLiPadMasterViewControllerDelegate.h"
 #include "platform/foundation/NotificationCenter.h"

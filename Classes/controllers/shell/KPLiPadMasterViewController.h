@@ -16,7 +16,7 @@
 
 #include "Classes/Models/CustomMainContent/KPLCustomMainContent.h"
 #include "Classes/Models/Section/KPLSection.h"
-#include "Classes/controllers/KPLAdvertisedViewController.h"
+#include "Classes/controllers/base/KPLAdvertisedViewController.h"
 #include "Classes/controllers/news/KPLTeamChannelsNewsViewController.h"
 #include "Classes/controllers/shell/KPLiPadExtraItem.h"
 #include "Classes/controllers/shell/KPLiPadMasterCell.h"

@@ -14,11 +14,11 @@
 #include <optional>
 #include <string>
 
+#include "Classes/controllers/base/KPLiPadDetailViewController.h"
 #include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
 #include "Classes/controllers/news/KPLNewsDetailViewController.h"
 #include "Classes/controllers/results/KPLResultsViewController.h"
-#include "Classes/controllers/shell/KPLiPadDetailViewController.h"
-#include "Classes/views/KPLBadgeButton.h"
+#include "Classes/controllers/shell/views/KPLBadgeButton.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverController.h"

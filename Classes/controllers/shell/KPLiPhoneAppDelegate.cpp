@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "Classes/Models/CustomMainContent/KPLCustomMainContent.h"
-#include "Classes/controllers/KPLNavigationController.h"
-#include "Classes/controllers/KPLTabBarController.h"
-#include "Classes/controllers/KPLWebViewController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLWebViewController.h"
 #include "Classes/controllers/media/KPLMagazineViewController.h"
 #include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
 #include "Classes/controllers/media/KPLRadioViewController.h"
@@ -15,6 +14,7 @@
 #include "Classes/controllers/news/KPLSearchNewsViewController.h"
 #include "Classes/controllers/news/KPLTeamChannelsNewsViewController.h"
 #include "Classes/controllers/results/KPLResultsViewController.h"
+#include "Classes/controllers/shell/KPLTabBarController.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/views/KPLLocalizedString.h"

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "Classes/views/KPLLiveNibs.h"
-#include "Classes/views/KPLMediaNibs.h"
-#include "Classes/views/KPLNewsNibs.h"
+#include "Classes/controllers/live/views/KPLLiveNibs.h"
+#include "Classes/controllers/media/views/KPLMediaNibs.h"
+#include "Classes/controllers/news/views/KPLNewsNibs.h"
+#include "Classes/controllers/results/views/KPLResultsNibs.h"
 #include "Classes/views/KPLNibs.h"
-#include "Classes/views/KPLResultsNibs.h"
 #include "platform/ui/Nib.h"
 #include "testing/TestEnvironment.h"
 

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
+#include "Classes/controllers/media/views/KPLMagazineCell.h"
+#include "Classes/controllers/media/views/KPLPhotogalleryCell.h"
+#include "Classes/controllers/media/views/KPLYouTubeCell.h"
+#include "Classes/controllers/news/views/KPLNewsCell.h"
+#include "Classes/controllers/results/views/KPLClassificationRowCell.h"
+#include "Classes/controllers/results/views/KPLClassificationRowDetailCell.h"
 #include "Classes/views/KPLCalendarMatchCell.h"
-#include "Classes/views/KPLClassificationRowCell.h"
-#include "Classes/views/KPLClassificationRowDetailCell.h"
 #include "Classes/views/KPLIconCell.h"
-#include "Classes/views/KPLMagazineCell.h"
 #include "Classes/views/KPLMoreCell.h"
-#include "Classes/views/KPLNewsCell.h"
 #include "Classes/views/KPLNibs.h"
-#include "Classes/views/KPLPhotogalleryCell.h"
-#include "Classes/views/KPLYouTubeCell.h"
 #include "platform/ui/Nib.h"
 #include "tests/Classes/views/KPLNibsFixture.h"
 

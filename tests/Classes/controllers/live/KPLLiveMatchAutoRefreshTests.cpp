@@ -1,9 +1,9 @@
 // The auto-refresh timer of the live screens on the manual clock.
 #include <gtest/gtest.h>
 
-#include "Classes/controllers/KPLNavigationController.h"
-#include "Classes/controllers/KPLTabBarController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/controllers/live/KPLLiveMatchAutoRefreshTableViewController.h"
+#include "Classes/controllers/shell/KPLTabBarController.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/views/KPLNibs.h"
 #include "platform/foundation/UserDefaults.h"

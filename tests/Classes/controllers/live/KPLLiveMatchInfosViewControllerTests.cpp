@@ -1,7 +1,7 @@
 // The match information screen: which facts become rows, and what the rows show.
 #include <gtest/gtest.h>
 
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/controllers/live/KPLLiveMatchInfosViewController.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/ui/Application.h"

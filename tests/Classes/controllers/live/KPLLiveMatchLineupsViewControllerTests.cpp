@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/operations/KPLLiveMatchUpdateOperation.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/services/KPLTeam.h"

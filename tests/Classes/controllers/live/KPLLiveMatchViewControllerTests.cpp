@@ -6,13 +6,13 @@
 #include <iterator>
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/controllers/live/KPLLiveMatchInfosViewController.h"
 #include "Classes/controllers/live/KPLLiveMatchViewController.h"
+#include "Classes/controllers/live/views/KPLLiveMatchCommentaryEventCell.h"
+#include "Classes/controllers/live/views/KPLLiveMatchScoreboardView.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/services/KPLTeam.h"
-#include "Classes/views/KPLLiveMatchCommentaryEventCell.h"
-#include "Classes/views/KPLLiveMatchScoreboardView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"

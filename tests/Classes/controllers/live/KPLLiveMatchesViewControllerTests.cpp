@@ -7,7 +7,7 @@
 #include <map>
 
 #include "Classes/Models/LiveMatch/KPLLiveMatch.h"
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/controllers/live/KPLLiveMatchesViewController.h"
 #include "Classes/controllers/results/KPLResultsViewController.h"
 #include "Classes/services/KPLParameters.h"

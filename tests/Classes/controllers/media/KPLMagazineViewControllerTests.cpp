@@ -3,11 +3,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "Classes/views/KPLMagazineCell.h"
+#include "Classes/controllers/media/views/KPLMagazineCell.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/Application.h"
-#include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
 #include "testing/SourcePaths.h"
+#include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
 
 namespace kpl_magazine_view_controller_tests {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "Classes/additions/UIColor+KPLAdditions.h"
-#include "Classes/controllers/KPLLoadingViewController.h"
+#include "Classes/controllers/base/KPLLoadingViewController.h"
 #include "Classes/controllers/media/KPLPhotogalleryDownloadViewController.h"
-#include "Classes/views/KPLPhotogalleryCell.h"
+#include "Classes/controllers/media/views/KPLPhotogalleryCell.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -2,9 +2,9 @@
 // its badge as it appears clears the More tab's, where the person sees it.
 #include <gtest/gtest.h>
 
-#include "Classes/controllers/KPLTabBarController.h"
 #include "Classes/controllers/media/KPLMagazineViewController.h"
 #include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
+#include "Classes/controllers/shell/KPLTabBarController.h"
 #include "platform/ui/BarItems.h"
 #include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
 

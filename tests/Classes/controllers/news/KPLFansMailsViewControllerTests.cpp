@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/controllers/news/KPLFansMailsViewController.h"
-#include "Classes/views/KPLFansMailHeaderView.h"
+#include "Classes/controllers/news/views/KPLFansMailHeaderView.h"
 #include "tests/Classes/controllers/news/NewsListTestSupport.h"
 
 namespace kpl_fans_mails_view_controller_tests {

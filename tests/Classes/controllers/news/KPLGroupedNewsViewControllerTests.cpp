@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "Classes/controllers/news/KPLGroupedSectionsNewsViewController.h"
-#include "Classes/views/KPLGroupPickerRowView.h"
+#include "Classes/controllers/news/views/KPLGroupPickerRowView.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"

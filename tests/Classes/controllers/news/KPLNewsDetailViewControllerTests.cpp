@@ -3,26 +3,26 @@
 #include <fstream>
 #include <sstream>
 
-#include "Classes/controllers/JXWebViewController.h"
-#include "Classes/controllers/KPLLoadingViewController.h"
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/JXWebViewController.h"
+#include "Classes/controllers/base/KPLLoadingViewController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
+#include "Classes/controllers/media/KPLPhotogalleryViewController.h"
 #include "Classes/controllers/news/KPLNewsDetailViewController.h"
 #include "Classes/controllers/news/KPLNewsViewController.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/net/HTTPURLProtocol.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/SharingActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
-#include "platform/net/HTTPURLProtocol.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/LoopbackFeedServer.h"
+#include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
 #include "tests/Classes/Models/NewsDetail/ArticleTestBundle.h"
-#include "testing/SourcePaths.h"
-#include "Classes/controllers/media/KPLPhotogalleryViewController.h"
 
 namespace kpl_news_detail_view_controller_tests {
 namespace {

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/Window.h"
 #include "testing/FakeURLProtocol.h"
-#include "testing/TestEnvironment.h"
 #include "testing/SourcePaths.h"
+#include "testing/TestEnvironment.h"
 
 namespace newslists {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "Classes/controllers/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/controllers/results/KPLResultsViewController.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/StringUtilities.h"

@@ -8,7 +8,7 @@
 
 #include "Classes/Models/News/KPLNews.h"
 #include "Classes/Models/YouTubeVideo/KPLYouTubeVideo.h"
-#include "Classes/controllers/KPLWebViewController.h"
+#include "Classes/controllers/base/KPLWebViewController.h"
 #include "Classes/controllers/media/KPLYouTubeVideoViewController.h"
 #include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
 #include "Classes/controllers/news/KPLNewsViewController.h"

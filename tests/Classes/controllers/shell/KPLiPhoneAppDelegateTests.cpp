@@ -5,19 +5,19 @@
 #include <set>
 
 #include "Classes/Models/CustomMainContent/KPLCustomMainContent.h"
-#include "Classes/controllers/KPLNavigationController.h"
-#include "Classes/controllers/KPLWebViewController.h"
-#include "Classes/controllers/KPLTabBarController.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
+#include "Classes/controllers/base/KPLNavigationController.h"
+#include "Classes/controllers/base/KPLWebViewController.h"
+#include "Classes/controllers/shell/KPLTabBarController.h"
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
+#include "NotificationBoxAnswers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
-#include "NotificationBoxAnswers.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
 
