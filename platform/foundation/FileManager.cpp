@@ -339,6 +339,32 @@ Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, cons
     return Result<void>::success();
 }
 
+namespace {
+
+// The temporary file of an atomic write of `name`: "." + name + "." and mkostemp's six characters.
+constexpr std::size_t kTemporarySuffixLength = 6;
+std::string temporaryPrefixOf(const std::string& name) { return "." + name + "."; }
+
+}  // namespace
+
+std::size_t FileManager::removeAbandonedTemporaryFilesOfPath(std::string_view pathView) const {
+    const fs::path target{std::string(pathView)};
+    const std::string prefix = temporaryPrefixOf(target.filename().string());
+    std::string directory = target.parent_path().string();
+    if (directory.empty()) directory = ".";
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(directory, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability) const {
     const std::string path(pathView);
     const fs::path target(path);
@@ -349,7 +375,7 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
     std::string directory = target.parent_path().string();
     if (directory.empty()) directory = ".";
 
-    std::string temporary = (fs::path(directory) / ("." + name + ".XXXXXX")).string();
+    std::string temporary = (fs::path(directory) / (temporaryPrefixOf(name) + "XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot write");
 

@@ -88,6 +88,10 @@ public:
     // otherwise) and renames it over the target, so readers see the old or the new bytes, never a
     // part. The folder must exist. On failure the target is untouched and the temporary file removed.
     Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed) const;
+    // Removes the temporary files that atomic writes of `path` left behind when the process died
+    // before their rename (".NAME.XXXXXX" beside it). For a launch: a write of the path under way
+    // in this process would lose its temporary file. Answers how many were removed.
+    std::size_t removeAbandonedTemporaryFilesOfPath(std::string_view path) const;
     // For files written piece by piece (downloads, logs): makes the file empty (creating it, not
     // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
     // flushed to the disk. The append makes a missing file unless `createsMissingFile` is false

@@ -31,14 +31,33 @@ std::uint64_t registerInstance(UserDefaults* defaults) {
     return live.lastId;
 }
 
-Value::Dictionary readDefaults(const std::string& path) {
-    auto manager = FileManager::defaultManager();
-    if (!manager->fileExistsAtPath(path)) return {};
+// The dictionary of a defaults file; nil with the reason when it cannot be read as one.
+Result<Value::Dictionary> readDictionary(const std::string& path) {
     auto plist = PropertyListSerialization::propertyListWithContentsOfFile(path);
-    if (plist && plist->isDictionary()) return *plist->dictionary();
-    std::fprintf(stderr, "UserDefaults: ignoring unreadable %s (%s)\n", path.c_str(),
-                 plist ? "no dictionary" : plist.error().localizedDescription().c_str());
-    return {};
+    if (!plist) return plist.error();
+    if (!plist->isDictionary()) return Error::withDescription(kCocoaErrorDomain, kFileReadCorruptFileError, "no dictionary");
+    return *plist->dictionary();
+}
+
+// The values of the file at `path`, else of its copy at `previous` when the file is damaged or a
+// folder stands in its place (which is removed, so the next write puts the file back).
+Value::Dictionary readDefaults(const std::string& path, const std::string& previous) {
+    auto manager = FileManager::defaultManager();
+    bool isDirectory = false;
+    if (!manager->fileExistsAtPath(path, isDirectory)) return {};
+    std::string trouble;
+    if (isDirectory) {
+        trouble = "a folder stood in its place";
+        if (auto removed = manager->removeItemAtPath(path); !removed) trouble += " and cannot be removed: " + removed.error().localizedDescription();
+    } else {
+        auto current = readDictionary(path);
+        if (current) return std::move(*current);
+        trouble = current.error().localizedDescription();
+    }
+    auto copy = readDictionary(previous);
+    std::fprintf(stderr, "UserDefaults: %s cannot be read (%s); %s\n", path.c_str(), trouble.c_str(),
+                 copy ? "reading the previous copy" : "starting empty");
+    return copy ? std::move(*copy) : Value::Dictionary{};
 }
 
 }  // namespace
@@ -51,7 +70,20 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), id_(regis
             if (other != this && other->path_ == path_) other->writePending();
         }
     }
-    values_ = readDefaults(path_);
+    bool alone = true;
+    {
+        auto& live = liveInstances();
+        std::lock_guard lock(live.mutex);
+        for (const auto& [id, other] : live.byId) alone = alone && (other == this || other->path_ != path_);
+    }
+    // No write of the file can be under way when no other instance has it open: what a killed
+    // process left half written goes.
+    if (alone) {
+        auto manager = FileManager::defaultManager();
+        manager->removeAbandonedTemporaryFilesOfPath(path_);
+        manager->removeAbandonedTemporaryFilesOfPath(previousCopyPath());
+    }
+    values_ = readDefaults(path_, previousCopyPath());
 }
 
 UserDefaults::~UserDefaults() {
@@ -201,8 +233,18 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
             auto manager = FileManager::defaultManager();
             const std::size_t slash = path_.find_last_of('/');
             if (slash != std::string::npos && slash > 0) (void)manager->createDirectoryAtPath(path_.substr(0, slash), true);
-            written = manager->writeAtomically(path_, *data).ok();
-            if (written) writtenChanges_ = snapshot;
+            auto result = manager->writeAtomically(path_, *data);
+            written = result.ok();
+            // The copy waits for no flush while the file itself is whole on the disk.
+            (void)manager->writeAtomically(previousCopyPath(), *data,
+                                           written ? FileManager::Durability::Unflushed : FileManager::Durability::Flushed);
+            if (written) {
+                writtenChanges_ = snapshot;
+            } else if (!reportedWriteFailure_) {
+                reportedWriteFailure_ = true;
+                std::fprintf(stderr, "UserDefaults: cannot save the settings (%s); they are kept for the next launch\n",
+                             result.error().localizedDescription().c_str());
+            }
         }
     }
     lock.lock();

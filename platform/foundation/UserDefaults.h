@@ -12,8 +12,13 @@
 // at once. `synchronize` writes at once what is pending or
 // whose write failed and reports whether the file is now current. The file is written without
 // holding up readers: while one thread waits for the disk, others read and change values.
-// A missing or unreadable file, or one that holds no dictionary, starts empty (and is replaced at
-// the next change).
+// Every write also puts the values in a second file beside it (its name followed by ".previous").
+// A file that is damaged (unreadable, cut short, zeroed, no dictionary) is read from that copy
+// instead; a folder in the file's place is removed when the defaults open (the next launch) and the
+// copy read. A write that fails is reported once on standard error; the copy is written even then,
+// so the next launch has the values. Temporary files of writes cut short by a killed process are
+// removed when the defaults open. A missing file with no copy starts empty (and is replaced at the
+// next change).
 // Left out: domains and suites, other processes' changes, change notifications, key-value observing.
 // Thread-safe. The shared instance reads the home folder in force when it is first used.
 #include <cstdint>
@@ -78,6 +83,8 @@ public:
     static void writePendingChanges();
 
     const std::string& path() const { return path_; }
+    // The copy of the values written beside the file.
+    std::string previousCopyPath() const { return path_ + ".previous"; }
 
 private:
     Value lookup(std::string_view key) const;  // with mutex_ held
@@ -104,6 +111,7 @@ private:
     std::optional<std::uint64_t> writtenChanges_;  // under writeMutex_
     // Alive while a write is queued on the main run loop; a dropped queue lets it go.
     std::weak_ptr<void> queuedWrite_;
+    bool reportedWriteFailure_ = false;  // under writeMutex_
 };
 
 }  // namespace ns

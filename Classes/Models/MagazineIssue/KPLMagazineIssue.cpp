@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "Classes/operations/KPLFeedNodeReader.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Locale.h"
+#include "platform/graphics/PDFDocument.h"
 #include "platform/xml/Node.h"
 #include "toolkit/utilities/JXK.h"
 
@@ -99,8 +102,36 @@ std::optional<ns::URL> KPLMagazineIssue::downloadedFileURL() const {
 
 bool KPLMagazineIssue::hasBeenDownloaded() const {
     auto url = downloadedFileURL();
-    bool isDirectory = false;
-    return url && ns::FileManager::defaultManager()->fileExistsAtPath(url->path(), isDirectory) && !isDirectory;
+    return url && ns::FileManager::defaultManager()->fileExistsAtPath(url->path());
+}
+
+bool KPLMagazineIssue::downloadedFileOpens() const {
+    auto url = downloadedFileURL();
+    if (!url) return false;
+    const std::string path = url->path();
+    auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(path);
+    if (!attributes || attributes->isDirectory) return false;
+    // The list asks at every row it draws: each file is opened once, until it changes.
+    struct Checked {
+        std::uint64_t size;
+        double modified;
+        bool opens;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Checked> checked;
+    const double modified = attributes->modificationDate.timeIntervalSince1970();
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = checked.find(path);
+            found != checked.end() && found->second.size == attributes->size && found->second.modified == modified) {
+            return found->second.opens;
+        }
+    }
+    auto document = cg::PDFDocument::openFile(path);
+    const bool opens = document.ok() && (*document)->pageCount() > 0;
+    std::lock_guard lock(mutex);
+    checked[path] = Checked{attributes->size, modified, opens};
+    return opens;
 }
 
 bool KPLMagazineIssue::deleteDownloadedFile() const {

@@ -62,8 +62,13 @@ public:
 
     // The persistent location (whether or not the file exists); nil without a valid code.
     std::optional<ns::URL> downloadedFileURL() const;
+    // Something is at the persistent location: the file, or whatever took its place (a
+    // folder), which only deleting it clears.
     bool hasBeenDownloaded() const;
-    // Removes the downloaded file; NO when there was none or the removal failed.
+    // The downloaded file opens as a PDF document with pages: no folder, nothing unreadable, cut
+    // short or damaged. Each file is opened once per process, until its size or date changes.
+    bool downloadedFileOpens() const;
+    // Removes the downloaded file (or what took its place); NO when there was none or the removal failed.
     bool deleteDownloadedFile() const;
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/net/URLError.h"
 #include "platform/net/URLResponse.h"
 #include "platform/ui/Device.h"
+#include "toolkit/utilities/JXK.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ KPLMagazineIssueDownload::~KPLMagazineIssueDownload() {
         removeTemporaryFile_();
     }
     endBackgroundTask_();
+}
+
+void KPLMagazineIssueDownload::removeLeftoverTemporaryFiles() {
+    auto folder = JXK::URLForTemporaryDirectory();
+    if (!folder) return;
+    (void)ns::FileManager::defaultManager()->removeItemAtPath(folder->appendingPathComponent(KPLMagazineIssue::kFolderName).path());
 }
 
 std::optional<ns::Error> KPLMagazineIssueDownload::errorOfNotification(const ns::Notification& notification) {

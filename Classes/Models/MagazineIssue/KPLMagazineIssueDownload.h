@@ -77,6 +77,10 @@ public:
     // Does nothing unless downloading; cancels the transfer and removes the partial file. Posts nothing.
     void stopDownload();
 
+    // Removes what downloads killed with the process left in the temporary folder (the launch calls
+    // it, before any download starts).
+    static void removeLeftoverTemporaryFiles();
+
     // The error of an error notification; nil when it carries none (the file was no PDF).
     static std::optional<ns::Error> errorOfNotification(const ns::Notification& notification);
 

@@ -1,5 +1,6 @@
 #include "Classes/controllers/media/KPLMagazineIssueViewController.h"
 
+#include "Classes/views/KPLLocalizedString.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ActivityIndicatorView.h"
 
@@ -36,6 +37,13 @@ void KPLMagazineIssueViewController::loadContentsForReason(KPLLoadingContentsRea
 
 void KPLMagazineIssueViewController::loadPDFOfIssue_(const KPLMagazineIssue& issue) {
     auto url = issue.downloadedFileURL();
+    // A file that cannot be opened would leave the loading label up for ever: say so instead.
+    if (!issue.downloadedFileOpens()) {
+        didFailLoadingContentsWithError(ns::Error::withDescription(
+            ns::kCocoaErrorDomain, ns::kFileReadCorruptFileError,
+            KPLLocalizedString("MAGAZINE_ISSUE_CANNOT_OPEN", "This issue cannot be opened. Delete it and download it again.")));
+        return;
+    }
     auto web = webView();
     if (url && web) web->loadRequest(net::URLRequest(*url));
 }

@@ -137,20 +137,25 @@ void KPLMagazineViewController::stopDownloadingIssue(const std::shared_ptr<KPLMa
     issuesDownloadsDict_.erase(download->issueCode());
 }
 
+bool KPLMagazineViewController::isIssueDamaged(const KPLMagazineIssue& issue) const {
+    return isIssueDownloaded(issue) && !issue.downloadedFileOpens();
+}
+
 void KPLMagazineViewController::showDetailsOfIssue(const std::shared_ptr<KPLMagazineIssue>& issue, bool animated) {
     auto navigation = navigationController();
     if (!issue || !navigation) return;
     auto page = std::make_shared<KPLMagazineIssueDetailViewController>("", KPLNibs::kBundleName);
     page->setIssue(issue);
     page->setDelegate(std::dynamic_pointer_cast<KPLMagazineIssueDetailViewControllerDelegate>(shared_from_this()));
-    if (isIssueDownloaded(*issue)) page->setPermissibleActionOnIssue(KPLMagazineIssueActionOpen);
+    if (isIssueDamaged(*issue)) page->setPermissibleActionOnIssue(KPLMagazineIssueActionNone);
+    else if (isIssueDownloaded(*issue)) page->setPermissibleActionOnIssue(KPLMagazineIssueActionOpen);
     else if (isIssueDownloading(*issue)) page->setPermissibleActionOnIssue(KPLMagazineIssueActionNone);
     else page->setPermissibleActionOnIssue(KPLMagazineIssueActionDownload);
     navigation->pushViewController(page, animated);
 }
 
 bool KPLMagazineViewController::showIssue(const std::shared_ptr<KPLMagazineIssue>& issue, bool animated) {
-    if (!issue || !isIssueDownloaded(*issue)) return false;
+    if (!issue || !isIssueDownloaded(*issue) || isIssueDamaged(*issue)) return false;
     auto viewer = std::make_shared<KPLMagazineIssueViewController>("", KPLNibs::kBundleName);
     viewer->setDelegate(std::dynamic_pointer_cast<KPLMagazineIssueViewControllerDelegate>(shared_from_this()));
     viewer->setIssue(issue);
@@ -262,14 +267,13 @@ std::shared_ptr<ui::TableViewCell> KPLMagazineViewController::cellForContentAtIn
         if (auto label = cell->titleLabel()) label->setTextColor(KPLAdditions::darkTitleColor());
         if (auto label = cell->dateLabel()) label->setTextColor(KPLAdditions::lightTitleColor());
         if (auto label = cell->fileSizeLabel()) label->setTextColor(KPLAdditions::lightTitleColor());
-        if (auto label = cell->downloadedLabel()) label->setText(ns::uppercase(KPLLocalizedString("MAGAZINE_ISSUE_DOWNLOADED", "Downloaded")));
     }
     auto issue = issueAtIndex(indexPath.row);
     if (!issue) return cell;
     if (auto label = cell->titleLabel()) label->setText(issue->title().value_or(""));
     if (auto label = cell->dateLabel()) label->setText(issue->date() ? dateFormatter_()->stringFromDate(*issue->date()) : "");
     if (isIssueDownloaded(*issue)) {
-        if (auto badge = cell->downloadedView()) badge->setHidden(false);
+        showDownloadedBadge(*cell, *issue);
         updateCell(*cell, std::shared_ptr<KPLMagazineIssueDownload>());
     } else {
         if (auto badge = cell->downloadedView()) badge->setHidden(true);
@@ -282,6 +286,15 @@ std::shared_ptr<ui::TableViewCell> KPLMagazineViewController::cellForContentAtIn
     }
     if (auto image = cell->thumbnailImageView()) image->setImage(thumbnailForRowAtIndexPath(indexPath, true));
     return cell;
+}
+
+void KPLMagazineViewController::showDownloadedBadge(KPLMagazineCell& cell, const KPLMagazineIssue& issue) const {
+    // An issue whose file cannot be opened says so where a downloaded one says it is there.
+    if (auto label = cell.downloadedLabel()) {
+        label->setText(ns::uppercase(isIssueDamaged(issue) ? KPLLocalizedString("MAGAZINE_ISSUE_DAMAGED", "Damaged")
+                                                        : KPLLocalizedString("MAGAZINE_ISSUE_DOWNLOADED", "Downloaded")));
+    }
+    if (auto badge = cell.downloadedView()) badge->setHidden(false);
 }
 
 void KPLMagazineViewController::updateCell(KPLMagazineCell& cell, const std::shared_ptr<KPLMagazineIssueDownload>& download) {
@@ -335,7 +348,8 @@ void KPLMagazineViewController::didSelectContentAtIndexPath(ui::IndexPath indexP
     auto issue = issueAtIndex(indexPath.row);
     if (!issue) return;
     selectedIssue_ = issue;
-    if (isIssueDownloaded(*issue)) showIssue(issue, true);
+    if (isIssueDamaged(*issue)) showDeleteDamagedIssueAlert_();
+    else if (isIssueDownloaded(*issue)) showIssue(issue, true);
     else if (isIssueDownloading(*issue)) showStopIssueDownloadAlert_();
     else showBeginIssueDownloadAlert_();
     forgetSelectedIssueHighlight();
@@ -370,6 +384,10 @@ void KPLMagazineViewController::showStopIssueDownloadAlert_() {
 
 void KPLMagazineViewController::showDeleteIssueAlert_() {
     showAlert(KPLLocalizedString("MAGAZINE_ISSUE_DELETE_PERMISSION", "Are you sure to delete this issue?"), kDeleteAlertTag);
+}
+
+void KPLMagazineViewController::showDeleteDamagedIssueAlert_() {
+    showAlert(KPLLocalizedString("MAGAZINE_ISSUE_DAMAGED_DELETE_PERMISSION", "This issue cannot be opened. Delete it?"), kDeleteAlertTag);
 }
 
 void KPLMagazineViewController::reloadSelectedIssueRow() {
@@ -411,7 +429,8 @@ std::shared_ptr<ui::ActionSheet> KPLMagazineViewController::newIssueActionSheet_
 
 void KPLMagazineViewController::showActionSheetForIssue(const std::shared_ptr<KPLMagazineIssue>& issue) {
     if (!issue) return;
-    if (isIssueDownloaded(*issue)) showDownloadedIssueActionSheet_();
+    if (isIssueDamaged(*issue)) showDamagedIssueActionSheet_();
+    else if (isIssueDownloaded(*issue)) showDownloadedIssueActionSheet_();
     else if (isIssueDownloading(*issue)) showDownloadingIssueActionSheet_();
     else showNotDownloadedIssueActionSheet_();
 }
@@ -433,6 +452,13 @@ void KPLMagazineViewController::showDownloadedIssueActionSheet_() {
     issueActionSheetButtonIndexes_.deleteIndex = sheet->destructiveButtonIndex();
     issueActionSheetButtonIndexes_.open = sheet->firstOtherButtonIndex();
     issueActionSheetButtonIndexes_.details = sheet->firstOtherButtonIndex() + 1;
+    present(*sheet, *this);
+}
+
+void KPLMagazineViewController::showDamagedIssueActionSheet_() {
+    auto sheet = newIssueActionSheet_({KPLLocalizedString("MAGAZINE_ISSUE_DETAILS", "Details")}, KPLLocalizedString("MAGAZINE_ISSUE_DELETE", "Delete"));
+    issueActionSheetButtonIndexes_.deleteIndex = sheet->destructiveButtonIndex();
+    issueActionSheetButtonIndexes_.details = sheet->firstOtherButtonIndex();
     present(*sheet, *this);
 }
 
@@ -491,7 +517,7 @@ void KPLMagazineViewController::issueDownloadSuccessNotification(const ns::Notif
     issuesDownloadsDict_.erase(download->issueCode());
     if (auto cell = visibleCellOfIssueDownload(*download)) {
         updateCell(*cell, std::shared_ptr<KPLMagazineIssueDownload>());
-        if (auto badge = cell->downloadedView()) badge->setHidden(false);
+        if (auto issue = issueAtIndex(indexOfIssueForIssueDownload(*download))) showDownloadedBadge(*cell, *issue);
     }
 }
 

@@ -77,6 +77,9 @@ public:
     int indexOfIssueForIssueDownload(const KPLMagazineIssueDownload& download) const;
     bool isIssueDownloaded(const KPLMagazineIssue& issue) const { return issue.hasBeenDownloaded(); }
     bool isIssueDownloading(const KPLMagazineIssue& issue) const;
+    // Downloaded, but its file cannot be opened (cut short, damaged, unreadable, a folder): shown
+    // as damaged, it offers to be deleted and so downloaded again, and never opens the viewer.
+    bool isIssueDamaged(const KPLMagazineIssue& issue) const;
     bool deleteIssue(const KPLMagazineIssue& issue) { return issue.deleteDownloadedFile(); }
     void showDetailsOfIssue(const std::shared_ptr<KPLMagazineIssue>& issue, bool animated);
     void showActionSheetForIssue(const std::shared_ptr<KPLMagazineIssue>& issue);
@@ -95,13 +98,17 @@ public:
     void beginDecodingIssuesData(const ns::Data& data);
     void didFinishDecodingIssues(const std::optional<std::vector<std::shared_ptr<KPLMagazineIssue>>>& issues);
     void updateCell(KPLMagazineCell& cell, const std::shared_ptr<KPLMagazineIssueDownload>& forIssueDownload);
+    // The downloaded badge of a downloaded issue: "DOWNLOADED", or "DAMAGED" for a damaged one.
+    void showDownloadedBadge(KPLMagazineCell& cell, const KPLMagazineIssue& issue) const;
 
     // --- Alerts and the action sheet (about `selectedIssue`) ---
     void showBeginIssueDownloadAlert_();
     void showStopIssueDownloadAlert_();
     void showDeleteIssueAlert_();
+    void showDeleteDamagedIssueAlert_();
     std::shared_ptr<ui::ActionSheet> newIssueActionSheet_(std::vector<std::string> buttons, std::optional<std::string> destructive);
     void showDownloadedIssueActionSheet_();
+    void showDamagedIssueActionSheet_();
     void showDownloadingIssueActionSheet_();
     void showNotDownloadedIssueActionSheet_();
 

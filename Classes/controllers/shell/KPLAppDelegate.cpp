@@ -1,5 +1,6 @@
 #include "Classes/controllers/shell/KPLAppDelegate.h"
 
+#include "Classes/Models/MagazineIssue/KPLMagazineIssueDownload.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/services/KPLAnalytics.h"
 #include "Classes/services/KPLAppDelegate+SuppressCaches.h"
@@ -90,6 +91,8 @@ bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, 
     svc::Sharing::shared()->flushOfflineQueue();
     // 10. Runs on its own queue; the launch goes on at once.
     beginSuppressingOldCaches();
+    // What issue downloads killed with the last process left: no download runs yet.
+    KPLMagazineIssueDownload::removeLeftoverTemporaryFiles();
     // 11.
     setupDefaultSettings();
     return true;

@@ -109,7 +109,7 @@ TEST_F(UserDefaultsTest, SettingNullRemovesAndValuesNoPropertyListHoldsAreRefuse
     EXPECT_TRUE(reread().objectForKey("key").isNull());
 }
 
-TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReplacedAtTheNextChange) {
+TEST_F(UserDefaultsTest, AnUnreadableFileWithoutACopyStartsEmptyAndIsReplacedAtTheNextChange) {
     const std::pair<const char*, std::string> files[] = {
         {"garbage", "this is no property list"},
         {"truncated binary", "bplist00\xd1\x01\x02"},
@@ -117,11 +117,98 @@ TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyAndIsReplacedAtTheNextChange
     };
     for (const auto& [name, contents] : files) {
         SCOPED_TRACE(name);
+        std::filesystem::remove(file() + ".previous");
         writeFile(contents);
         UserDefaults defaults(file());
         EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
         defaults.setInteger(7, "fresh");
         EXPECT_EQ(reread().integerForKey("fresh"), 7);
+    }
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileIsReadFromThePreviousCopy) {
+    const auto damage = [this](const char* how) {
+        const std::string name = how;
+        if (name == "folder") {
+            std::filesystem::remove(file());
+            std::filesystem::create_directories(file() + "/inside");
+            return;
+        }
+        std::string contents;
+        {
+            std::ifstream in(file(), std::ios::binary);
+            contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (name == "truncated") contents.resize(contents.size() / 2);
+        if (name == "zeroed") contents.assign(contents.size(), '\0');
+        if (name == "empty") contents.clear();
+        if (name == "header bit flipped") contents[0] = static_cast<char>(contents[0] ^ 0x01);
+        std::ofstream(file(), std::ios::binary | std::ios::trunc) << contents;
+    };
+    for (const char* how : {"truncated", "zeroed", "empty", "header bit flipped", "folder"}) {
+        SCOPED_TRACE(how);
+        std::filesystem::remove_all(file());
+        {
+            UserDefaults defaults(file());
+            ASSERT_TRUE(defaults.setObject(Value("Serie B"), "tournament"));
+            ASSERT_TRUE(defaults.setObject(Value("Derby"), "search"));
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        damage(how);
+        ::testing::internal::CaptureStderr();
+        UserDefaults again = reread();
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(again.stringForKey("tournament"), "Serie B");
+        EXPECT_EQ(again.stringForKey("search"), "Derby");
+        EXPECT_NE(report.find("previous copy"), std::string::npos) << report;
+        // The next change writes a whole file again, in place of the folder too.
+        again.setInteger(3, "channel");
+        EXPECT_EQ(onDisk().at("tournament"), Value("Serie B"));
+        EXPECT_EQ(onDisk().at("channel"), Value(3));
+    }
+}
+
+TEST_F(UserDefaultsTest, AFolderInTheFilesPlaceIsReportedOnceAndTheValuesReachTheNextLaunch) {
+    auto defaults = std::make_unique<UserDefaults>(file());
+    defaults->setInteger(1, "version");
+    std::filesystem::remove(file());
+    std::filesystem::create_directories(file() + "/inside");
+    ::testing::internal::CaptureStderr();
+    defaults->setInteger(2, "version");
+    defaults->setObject(Value("Serie B"), "tournament");
+    EXPECT_FALSE(defaults->synchronize());
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    auto lines = std::count(report.begin(), report.end(), '\n');
+    EXPECT_EQ(lines, 1) << report;
+    EXPECT_NE(report.find("cannot save the settings"), std::string::npos) << report;
+    defaults.reset();
+
+    // The next launch takes the folder away and finds every value written meanwhile.
+    ::testing::internal::CaptureStderr();
+    UserDefaults next(file());
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(next.integerForKey("version"), 2);
+    EXPECT_EQ(next.stringForKey("tournament"), "Serie B");
+    next.setInteger(3, "version");
+    EXPECT_TRUE(next.synchronize());
+    EXPECT_EQ(onDisk().at("version"), Value(3));
+}
+
+TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
+    std::filesystem::create_directories(path("Library/Preferences"));
+    const std::string folder = path("Library/Preferences") + "/";
+    // What killed writes leave, beside files that only look alike.
+    for (const char* name : {".UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.previous.Qw9Rt2", ".UserDefaults.plist.toolong1",
+                             ".Other.plist.Ab3xYz", "UserDefaults.plist.Ab3xYz"}) {
+        std::ofstream(folder + name) << "half a write";
+    }
+    UserDefaults defaults(file());
+    for (const auto& [name, kept] : std::vector<std::pair<std::string, bool>>{{".UserDefaults.plist.Ab3xYz", false},
+                                                                            {".UserDefaults.plist.previous.Qw9Rt2", false},
+                                                                            {".UserDefaults.plist.toolong1", true},
+                                                                            {".Other.plist.Ab3xYz", true},
+                                                                            {"UserDefaults.plist.Ab3xYz", true}}) {
+        EXPECT_EQ(std::filesystem::exists(folder + name), kept) << name;
     }
 }
 

@@ -130,6 +130,38 @@ TEST_F(KPLMagazineIssueTests, DownloadedExactlyWhileItsFileExists) {
     EXPECT_TRUE(issue.hasBeenDownloaded());
     EXPECT_TRUE(issue.deleteDownloadedFile());
     EXPECT_FALSE(issue.hasBeenDownloaded());
+
+    // A folder in the file's place counts as there, so it can be deleted and the issue downloaded again.
+    ASSERT_TRUE(files->createDirectoryAtPath(issue.downloadedFileURL()->path() + "/inside", true).ok());
+    EXPECT_TRUE(issue.hasBeenDownloaded());
+    EXPECT_FALSE(issue.downloadedFileOpens());
+    EXPECT_TRUE(issue.deleteDownloadedFile());
+    EXPECT_FALSE(issue.hasBeenDownloaded());
+}
+
+TEST_F(KPLMagazineIssueTests, OnlyAWholePDFWithPagesOpensAndAChangedFileIsLookedAtAgain) {
+    KPLMagazineIssue issue;
+    issue.setCode("mag-2");
+    EXPECT_FALSE(issue.downloadedFileOpens()) << "no file";
+    auto files = ns::FileManager::defaultManager();
+    ASSERT_TRUE(files->createDirectoryAtPath(files->cachesDirectory() + "/KPLMagazine", true).ok());
+    std::string pdf;
+    {
+        std::ifstream in(::testing::fixturesDir() + "/media/issue_3_pages.pdf", std::ios::binary);
+        pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string flipped = pdf;
+    flipped[0] = static_cast<char>(flipped[0] ^ 0x01);
+    const std::pair<const char*, std::string> files_[] = {
+        {"whole", pdf}, {"cut short", pdf.substr(0, pdf.size() - 40)}, {"zeroed", std::string(pdf.size(), '\0')},
+        {"header bit flipped", flipped}, {"empty", ""}, {"whole again", pdf},
+    };
+    for (const auto& [name, contents] : files_) {
+        ASSERT_TRUE(files->writeAtomically(issue.downloadedFileURL()->path(), ns::Data(contents.begin(), contents.end())).ok()) << name;
+        // Each write gets a new modification date from the clock.
+        advance(1);
+        EXPECT_EQ(issue.downloadedFileOpens(), std::string(name).starts_with("whole")) << name;
+    }
 }
 
 }  // namespace

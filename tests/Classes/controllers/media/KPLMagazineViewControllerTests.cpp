@@ -1,8 +1,11 @@
 #include "Classes/controllers/media/KPLMagazineViewController.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "Classes/controllers/media/KPLMagazineIssueViewController.h"
 #include "Classes/controllers/media/views/KPLMagazineCell.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/Application.h"
@@ -186,6 +189,73 @@ TEST_F(KPLMagazineViewControllerTests, DownloadsOpensAndDeletesAnIssue) {
     magazine->issueAlertView()->simulateTapOnButton(magazine->issueAlertView()->firstOtherButtonIndex());
     EXPECT_FALSE(magazine->issueAtIndex(0)->hasBeenDownloaded());
     EXPECT_TRUE(cellAt(0)->downloadedView()->isHidden());
+}
+
+TEST_F(KPLMagazineViewControllerTests, AnIssueWhoseFileCannotBeOpenedSaysSoAndIsDeletedToBeDownloadedAgain) {
+    const std::string pdf = fixturePDF();
+    FakeURLProtocol::respond("http://magazine.kpl-services.example/pdf/mag-0.pdf", FakeURLProtocol::Answer::data(pdf, "application/pdf"));
+    servePages([](int start) -> std::optional<std::string> { return start == 0 ? std::optional(page(0, 2)) : std::nullopt; });
+    auto files = ns::FileManager::defaultManager();
+    const std::string path = files->cachesDirectory() + "/KPLMagazine/mag-0.pdf";
+    const std::pair<const char*, std::function<void()>> damages[] = {
+        {"cut short", [&] { std::ofstream(path, std::ios::binary) << pdf.substr(0, pdf.size() / 2); }},
+        {"zeroed", [&] { std::ofstream(path, std::ios::binary) << std::string(pdf.size(), '\0'); }},
+        {"a folder in its place", [&] { std::filesystem::create_directories(path + "/inside"); }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(files->cachesDirectory() + "/KPLMagazine");
+        damage();
+        showMagazine();
+        auto table = magazine->tableView();
+        EXPECT_FALSE(cellAt(0)->downloadedView()->isHidden());
+        EXPECT_EQ(cellAt(0)->downloadedLabel()->text(), "DAMAGED");
+        EXPECT_TRUE(ns::contains(printed(), "DAMAGED")) << printed();
+
+        // Its sheet offers to delete it, not to open it.
+        table->simulateTapOnAccessory(ui::IndexPath::forRow(0, 0));
+        auto sheet = magazine->issueActionSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), "Delete");
+        EXPECT_EQ(sheet->numberOfButtons(), 3);  // Delete, Details, Cancel
+        sheet->simulateTapOnButton(sheet->cancelButtonIndex());
+
+        // A touch asks to delete it; then it downloads again and opens.
+        table->simulateTapOnRow(ui::IndexPath::forRow(0, 0));
+        ASSERT_TRUE(magazine->issueAlertView());
+        EXPECT_EQ(magazine->issueAlertView()->title(), "This issue cannot be opened. Delete it?");
+        magazine->issueAlertView()->simulateTapOnButton(magazine->issueAlertView()->firstOtherButtonIndex());
+        EXPECT_FALSE(magazine->issueAtIndex(0)->hasBeenDownloaded());
+        EXPECT_TRUE(cellAt(0)->downloadedView()->isHidden());
+        table->simulateTapOnRow(ui::IndexPath::forRow(0, 0));
+        ASSERT_TRUE(magazine->issueAlertView());
+        EXPECT_EQ(magazine->issueAlertView()->title(), "Are you sure to download this issue?");
+        magazine->issueAlertView()->simulateTapOnButton(magazine->issueAlertView()->firstOtherButtonIndex());
+        EXPECT_TRUE(runUntilIdle());
+        EXPECT_EQ(cellAt(0)->downloadedLabel()->text(), "DOWNLOADED");
+        table->simulateTapOnRow(ui::IndexPath::forRow(0, 0));
+        EXPECT_TRUE(runUntilIdle());
+        EXPECT_TRUE(ns::contains(printed(), "PDF document, 3 pages")) << printed();
+        magazine->dismissViewControllerAnimated(false);
+        EXPECT_TRUE(runUntilIdle());
+    }
+}
+
+TEST_F(KPLMagazineViewControllerTests, TheViewerOfAnIssueThatCannotBeOpenedShowsWhyInsteadOfLoading) {
+    auto issue = std::make_shared<KPLMagazineIssue>();
+    issue->setCode("mag-7");
+    issue->setTitle("Issue 7");
+    auto files = ns::FileManager::defaultManager();
+    std::filesystem::create_directories(files->cachesDirectory() + "/KPLMagazine");
+    std::ofstream(files->cachesDirectory() + "/KPLMagazine/mag-7.pdf", std::ios::binary) << fixturePDF().substr(0, 300);
+    auto viewer = std::make_shared<KPLMagazineIssueViewController>("", "KP&L");
+    viewer->setIssue(issue);
+    show(viewer);
+    EXPECT_TRUE(runUntilIdle());
+    const std::string screen = printed();
+    EXPECT_TRUE(ns::contains(screen, "This issue cannot be opened. Delete it and download it again.")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "Loading")) << screen;
 }
 
 TEST_F(KPLMagazineViewControllerTests, TheDetailsPageEscapesTitleAndDateAndFillsInOnePass) {

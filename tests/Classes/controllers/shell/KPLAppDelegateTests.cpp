@@ -86,6 +86,15 @@ TEST_F(KPLAppDelegateTests, TheLaunchStartsTheSharedServices) {
     EXPECT_EQ(sessionStarts().size(), 1u);
 }
 
+TEST_F(KPLAppDelegateTests, TheLaunchRemovesWhatKilledIssueDownloadsLeft) {
+    auto files = ns::FileManager::defaultManager();
+    const std::string folder = files->temporaryDirectory() + "/KPLMagazine";
+    ASSERT_TRUE(files->createDirectoryAtPath(folder, true).ok());
+    ASSERT_TRUE(files->writeAtomically(folder + "/mag-1.pdf", ns::Data{'%', 'P', 'D', 'F'}).ok());
+    launch();
+    EXPECT_FALSE(files->fileExistsAtPath(folder + "/mag-1.pdf"));
+}
+
 TEST_F(KPLAppDelegateTests, TheLaunchGoesOnWithoutParameters) {
     useParameters({});
     auto delegate = launch();
