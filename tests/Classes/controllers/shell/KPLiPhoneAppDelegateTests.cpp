@@ -242,18 +242,33 @@ TEST_F(KPLiPhoneAppDelegateTests, ASavedTabBeyondTheTabsOrAnotherVersionSelectsT
     }
 }
 
-TEST_F(KPLiPhoneAppDelegateTests, ACorruptSettingsFileOpensTheFirstTabAndIsWrittenAnew) {
+TEST_F(KPLiPhoneAppDelegateTests, ACorruptSettingsFileOpensTheTabOfItsCopyOrTheFirstAndIsWrittenAnew) {
     useParameters({});
     auto first = launch();
     first->tabBarController()->setSelectedIndex(2);
     ui::Application::sharedApplication()->enterBackground();
     const std::string path = ns::UserDefaults::standardUserDefaults()->path();
+    const std::string copy = ns::UserDefaults::standardUserDefaults()->previousCopyPath();
     std::string garbage = "<?xml version=\"1.0\"?><plist><dict><key>LastUsedTab</key><integ";
-    ASSERT_TRUE(ns::FileManager::defaultManager()->writeAtomically(path, ns::Data(garbage.begin(), garbage.end())));
+    auto damage = [&](const std::string& file) {
+        ASSERT_TRUE(ns::FileManager::defaultManager()->writeAtomically(file, ns::Data(garbage.begin(), garbage.end())));
+    };
+    auto relaunch = [&] {
+        ns::resetSharedInstances();
+        useParameters({});
+        return launch();
+    };
 
-    ns::resetSharedInstances();
-    useParameters({});
-    auto second = launch();
+    // The copy kept beside the file still knows the tab.
+    damage(path);
+    auto restored = relaunch();
+    EXPECT_EQ(restored->tabBarController()->selectedIndex(), 2u);
+    ui::Application::sharedApplication()->terminate();
+
+    // With the copy damaged too, the first tab opens.
+    damage(path);
+    damage(copy);
+    auto second = relaunch();
     EXPECT_EQ(second->tabBarController()->selectedIndex(), 0u);
     second->tabBarController()->setSelectedIndex(1);
     ui::Application::sharedApplication()->enterBackground();
