@@ -37,4 +37,12 @@ std::optional<bool> flagOf(const ns::JSONElement& value) {
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
+bool hasDictionaryRoot(const ns::Result<ns::JSONDocument>& json, std::optional<ns::Error>& error) {
+    if (!json.ok()) {
+        error = json.error();
+        return false;
+    }
+    return json->root().isDictionary();
+}
+
 }  // namespace KPLFeedValueReader

@@ -42,4 +42,8 @@ inline std::optional<int> numberOrTextOf(const ns::JSONElement& value) {
 // blanks, an optional sign and zeros); nil for any other kind.
 std::optional<bool> flagOf(const ns::JSONElement& value);
 
+// Whether a feed read as JSON has a dictionary at its root. Bytes that are no JSON at all put the
+// reader's error in `error`; a root of another kind leaves `error` as it is.
+bool hasDictionaryRoot(const ns::Result<ns::JSONDocument>& json, std::optional<ns::Error>& error);
+
 }  // namespace KPLFeedValueReader

@@ -121,10 +121,7 @@ void KPLLiveMatchUpdateOperation::main() {
     if (isCancelled()) return;
     auto json = ns::JSONDocument::read(data_);
     if (isCancelled()) return;
-    if (!json.ok() || !json->root().isDictionary()) {
-        if (!json.ok()) error_ = json.error();
-        return;
-    }
+    if (!KPLFeedValueReader::hasDictionaryRoot(json, error_)) return;
     const ns::JSONElement root = json->root();
     // The sections are views into the document, which goes at the end of this call.
     sections_ = sectionsOf(root);

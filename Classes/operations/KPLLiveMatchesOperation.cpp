@@ -20,10 +20,7 @@ void KPLLiveMatchesOperation::main() {
     if (isCancelled()) return;
     auto json = ns::JSONDocument::read(data_);
     if (isCancelled()) return;
-    if (!json.ok() || !json->root().isDictionary()) {
-        if (!json.ok()) error_ = json.error();
-        return;
-    }
+    if (!KPLFeedValueReader::hasDictionaryRoot(json, error_)) return;
     auto matches = liveMatchesFromJSONDictionary(json->root());
     if (isCancelled()) return;
     success_ = matches.has_value();

@@ -142,6 +142,12 @@ void syncDirectorySoon(const std::string& directory) {
 
 std::shared_ptr<FileManager> FileManager::defaultManager() { return gDefaultManager.get(); }
 
+std::string FileManager::folderOfPath(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return ".";
+    return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 std::string FileManager::homeDirectory() const {
     std::string home;
     {

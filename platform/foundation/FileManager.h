@@ -39,6 +39,8 @@ class FileManager {
 public:
     // The shared file manager; a reset of the shared instances (tests) drops its write fault.
     static std::shared_ptr<FileManager> defaultManager();
+    // The folder part of a path: "/a/b" gives "/a", "/a" gives "/", "a" gives ".".
+    static std::string folderOfPath(std::string_view path);
 
     // The home folder. Process-wide (it survives a reset of the shared instances); set it before
     // work starts. Empty puts the default back: $KPL_HOME, else $HOME/.local/share/kpl.

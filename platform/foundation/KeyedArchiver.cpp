@@ -137,6 +137,15 @@ plist_t KeyedArchiver::State::encodeValue(KeyedArchiver& archiver, const Value& 
     return node;
 }
 
+// GCC 12 at -O1 wrongly sees the object value's other alternatives as read uninitialized when the
+// temporary Value is destroyed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+Result<Data> KeyedArchiver::archivedDataOfObject(const std::shared_ptr<Object>& object) {
+    return archivedDataWithRootObject(Value(object));
+}
+#pragma GCC diagnostic pop
+
 Result<Data> KeyedArchiver::archivedDataWithRootObject(const Value& root) {
     KeyedArchiver archiver;
     State& state = *archiver.state_;

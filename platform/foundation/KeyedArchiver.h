@@ -32,6 +32,8 @@ public:
     // The archive of a root value: usually an object, but any value (an array of objects, a string)
     // is accepted; nil too.
     static Result<Data> archivedDataWithRootObject(const Value& root);
+    // The archive of one object (nil too).
+    static Result<Data> archivedDataOfObject(const std::shared_ptr<Object>& object);
     // Archives to a file with an atomic write; the folder must exist.
     static Result<void> archiveRootObject(const Value& root, std::string_view path);
 

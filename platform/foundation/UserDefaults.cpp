@@ -231,8 +231,7 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
         std::lock_guard writing(writeMutex_);
         if (!writtenChanges_ || *writtenChanges_ < snapshot) {
             auto manager = FileManager::defaultManager();
-            const std::size_t slash = path_.find_last_of('/');
-            if (slash != std::string::npos && slash > 0) (void)manager->createDirectoryAtPath(path_.substr(0, slash), true);
+            (void)manager->createDirectoryAtPath(FileManager::folderOfPath(path_), true);
             auto result = manager->writeAtomically(path_, *data);
             written = result.ok();
             // The copy waits for no flush while the file itself is whole on the disk.

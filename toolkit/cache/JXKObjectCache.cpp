@@ -8,22 +8,16 @@
 
 namespace {
 
-std::string parentPath(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void onMain(std::function<void()> block) { dispatch::Queue::main()->async(std::move(block)); }
 
-// GCC 12 at -O1 wrongly sees the object value's other alternatives as read uninitialized when the
-// temporary ns::Value is destroyed.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-ns::Result<ns::Data> archiveOf(const std::shared_ptr<ns::Object>& object) {
-    return ns::KeyedArchiver::archivedDataWithRootObject(ns::Value(object));
-}
-#pragma GCC diagnostic pop
+// Where an operation is asked to look.
+struct Asked {
+    explicit Asked(JXKObjectCacheLocation locations)
+        : memory((locations & JXKObjectCacheLocationMemory) != 0), file((locations & JXKObjectCacheLocationFile) != 0) {}
+    bool nowhere() const { return !memory && !file; }
+    bool memory;
+    bool file;
+};
 
 }  // namespace
 
@@ -73,7 +67,7 @@ std::optional<ns::Data> JXKObjectCache::dataForFileCachedObject(const Object& ob
     if (fileCachedObjectTransformer_) {
         if (auto data = fileCachedObjectTransformer_(key, object)) return data;
     }
-    auto archive = archiveOf(object);
+    auto archive = ns::KeyedArchiver::archivedDataOfObject(object);
     if (!archive.ok()) return std::nullopt;
     return archive.value();
 }
@@ -81,62 +75,49 @@ std::optional<ns::Data> JXKObjectCache::dataForFileCachedObject(const Object& ob
 void JXKObjectCache::loadObjectForKey(const std::optional<JXKObjectCacheKey>& key, JXKObjectCacheLocation locations,
                                       LoadCompletion completionHandler) {
     if (!completionHandler) return;
-    const bool memory = locations & JXKObjectCacheLocationMemory;
-    const bool file = locations & JXKObjectCacheLocationFile;
-    if (!key || (!memory && !file)) {
+    const Asked asked(locations);
+    if (!key || asked.nowhere()) {
         completionHandler(nullptr, 0);
         return;
     }
-    if (memory) {
+    if (asked.memory) {
         auto& dictionary = cacheDictionary();
         if (auto found = dictionary.find(*key); found != dictionary.end() && found->second) {
             completionHandler(found->second, JXKObjectCacheLocationMemory);
             return;
         }
-        if (!file) {
+        if (!asked.file) {
             completionHandler(nullptr, JXKObjectCacheLocationMemory);
             return;
         }
     }
-    auto url = fileCacheURLForKey(*key);
-    if (!url) {
-        completionHandler(nullptr, JXKObjectCacheLocationFile);
-        return;
-    }
-    auto self = sharedAs<JXKObjectCache>();
-    fileCacheQueue_->async([self, key = *key, path = url->path(), completionHandler = std::move(completionHandler)] {
-        auto object = self->objectForFileCachedData(ns::FileManager::defaultManager()->contentsAtPath(path), key);
+    const bool runs = runOnFile_(*key, [key = *key, completionHandler](JXKObjectCache& cache, const std::string& path) {
+        auto object = cache.objectForFileCachedData(ns::FileManager::defaultManager()->contentsAtPath(path), key);
         onMain([object, completionHandler] { completionHandler(object, JXKObjectCacheLocationFile); });
     });
+    if (!runs) completionHandler(nullptr, JXKObjectCacheLocationFile);
 }
 
 void JXKObjectCache::saveObject(const Object& object, const std::optional<JXKObjectCacheKey>& key,
                                 JXKObjectCacheLocation locations, SaveCompletion completionHandler) {
-    const bool memory = locations & JXKObjectCacheLocationMemory;
-    const bool file = locations & JXKObjectCacheLocationFile;
-    if (!object || !key || (!memory && !file)) {
+    const Asked asked(locations);
+    if (!object || !key || asked.nowhere()) {
         if (completionHandler) completionHandler(false, std::nullopt, 0);
         return;
     }
-    if (memory) {
+    if (asked.memory) {
         cacheDictionary()[*key] = object;
         if (completionHandler) completionHandler(true, std::nullopt, JXKObjectCacheLocationMemory);
     }
-    if (!file) return;
-    auto url = fileCacheURLForKey(*key);
-    if (!url) {
-        if (completionHandler) completionHandler(false, std::nullopt, JXKObjectCacheLocationFile);
-        return;
-    }
-    auto self = sharedAs<JXKObjectCache>();
-    fileCacheQueue_->async([self, object, key = *key, path = url->path(), completionHandler = std::move(completionHandler)] {
+    if (!asked.file) return;
+    const bool runs = runOnFile_(*key, [object, key = *key, completionHandler](JXKObjectCache& cache, const std::string& path) {
         auto files = ns::FileManager::defaultManager();
         bool success = false;
         std::optional<ns::Error> error;
-        auto folder = files->createDirectoryAtPath(parentPath(path), true);
+        auto folder = files->createDirectoryAtPath(ns::FileManager::folderOfPath(path), true);
         if (!folder.ok()) {
             error = folder.error();
-        } else if (auto data = self->dataForFileCachedObject(object, key)) {
+        } else if (auto data = cache.dataForFileCachedObject(object, key)) {
             // A cached file lost to a power cut is only a miss: no wait for the disk.
             auto written = files->writeAtomically(path, *data, ns::FileManager::Durability::Unflushed);
             success = written.ok();
@@ -145,54 +126,42 @@ void JXKObjectCache::saveObject(const Object& object, const std::optional<JXKObj
         if (!completionHandler) return;
         onMain([success, error, completionHandler] { completionHandler(success, error, JXKObjectCacheLocationFile); });
     });
+    if (!runs && completionHandler) completionHandler(false, std::nullopt, JXKObjectCacheLocationFile);
 }
 
 void JXKObjectCache::existsObjectForKey(const std::optional<JXKObjectCacheKey>& key, JXKObjectCacheLocation locations,
                                         ExistsCompletion completionHandler) {
     if (!completionHandler) return;
-    const bool memory = locations & JXKObjectCacheLocationMemory;
-    const bool file = locations & JXKObjectCacheLocationFile;
-    if (!key || (!memory && !file)) {
+    const Asked asked(locations);
+    if (!key || asked.nowhere()) {
         completionHandler(false, 0);
         return;
     }
-    if (memory) {
+    if (asked.memory) {
         const bool exists = cacheDictionary_ && cacheDictionary_->count(*key) > 0;
         completionHandler(exists, JXKObjectCacheLocationMemory);
     }
-    if (!file) return;
-    auto url = fileCacheURLForKey(*key);
-    if (!url) {
-        completionHandler(false, JXKObjectCacheLocationFile);
-        return;
-    }
-    auto self = sharedAs<JXKObjectCache>();
-    fileCacheQueue_->async([self, path = url->path(), completionHandler = std::move(completionHandler)] {
+    if (!asked.file) return;
+    const bool runs = runOnFile_(*key, [completionHandler](JXKObjectCache&, const std::string& path) {
         const bool exists = ns::FileManager::defaultManager()->fileExistsAtPath(path);
         onMain([exists, completionHandler] { completionHandler(exists, JXKObjectCacheLocationFile); });
     });
+    if (!runs) completionHandler(false, JXKObjectCacheLocationFile);
 }
 
 void JXKObjectCache::removeObjectForKey(const std::optional<JXKObjectCacheKey>& key, JXKObjectCacheLocation locations,
                                         RemoveCompletion completionHandler) {
-    const bool memory = locations & JXKObjectCacheLocationMemory;
-    const bool file = locations & JXKObjectCacheLocationFile;
-    if (!key || (!memory && !file)) {
+    const Asked asked(locations);
+    if (!key || asked.nowhere()) {
         if (completionHandler) completionHandler(false, std::nullopt, 0);
         return;
     }
-    if (memory) {
+    if (asked.memory) {
         if (cacheDictionary_) cacheDictionary_->erase(*key);
         if (completionHandler) completionHandler(true, std::nullopt, JXKObjectCacheLocationMemory);
     }
-    if (!file) return;
-    auto url = fileCacheURLForKey(*key);
-    if (!url) {
-        if (completionHandler) completionHandler(false, std::nullopt, JXKObjectCacheLocationFile);
-        return;
-    }
-    auto self = sharedAs<JXKObjectCache>();
-    fileCacheQueue_->async([self, path = url->path(), completionHandler = std::move(completionHandler)] {
+    if (!asked.file) return;
+    const bool runs = runOnFile_(*key, [completionHandler](JXKObjectCache&, const std::string& path) {
         auto removed = ns::FileManager::defaultManager()->removeItemAtPath(path);
         bool success = removed.ok();
         std::optional<ns::Error> error;
@@ -207,4 +176,13 @@ void JXKObjectCache::removeObjectForKey(const std::optional<JXKObjectCacheKey>& 
         if (!completionHandler) return;
         onMain([success, error, completionHandler] { completionHandler(success, error, JXKObjectCacheLocationFile); });
     });
+    if (!runs && completionHandler) completionHandler(false, std::nullopt, JXKObjectCacheLocationFile);
+}
+
+bool JXKObjectCache::runOnFile_(const JXKObjectCacheKey& key,
+                                std::function<void(JXKObjectCache& cache, const std::string& path)> work) {
+    auto url = fileCacheURLForKey(key);
+    if (!url) return false;
+    fileCacheQueue_->async([self = sharedAs<JXKObjectCache>(), path = url->path(), work = std::move(work)] { work(*self, path); });
+    return true;
 }

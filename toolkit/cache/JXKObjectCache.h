@@ -96,6 +96,9 @@ public:
 private:
     using MemoryCache = std::unordered_map<JXKObjectCacheKey, Object, JXKObjectCacheKeyHash>;
     MemoryCache& cacheDictionary();
+    // The file step of every operation: runs `work` on the file queue with the cache (held until
+    // it ran) and the path of the key's file; false, and nothing runs, when the key names no file.
+    bool runOnFile_(const JXKObjectCacheKey& key, std::function<void(JXKObjectCache& cache, const std::string& path)> work);
 
     std::shared_ptr<dispatch::Queue> fileCacheQueue_;
     bool purgesMemoryCacheWhenReceivesMemoryWarning_ = true;

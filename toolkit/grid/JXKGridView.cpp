@@ -304,10 +304,12 @@ JXKGridView::View JXKGridView::cellViewAtIndex(long index) const {
     return host ? host->guestView() : nullptr;
 }
 
-std::optional<JXKRecyclingScrollView::ViewSet> JXKGridView::visibleViews() const {
-    auto hosts = JXKRecyclingScrollView::visibleViews();
+namespace {
+
+// The clients' views held by a set of cell hosts.
+std::optional<JXKRecyclingScrollView::ViewSet> guestsOf(const std::optional<JXKRecyclingScrollView::ViewSet>& hosts) {
     if (!hosts) return std::nullopt;
-    ViewSet guests;
+    JXKRecyclingScrollView::ViewSet guests;
     for (const auto& view : *hosts) {
         if (auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view); host && host->guestView()) {
             guests.push_back(host->guestView());
@@ -316,16 +318,14 @@ std::optional<JXKRecyclingScrollView::ViewSet> JXKGridView::visibleViews() const
     return guests;
 }
 
+}  // namespace
+
+std::optional<JXKRecyclingScrollView::ViewSet> JXKGridView::visibleViews() const {
+    return guestsOf(JXKRecyclingScrollView::visibleViews());
+}
+
 std::optional<JXKRecyclingScrollView::ViewSet> JXKGridView::enqueuedViews() const {
-    auto hosts = JXKRecyclingScrollView::enqueuedViews();
-    if (!hosts) return std::nullopt;
-    ViewSet guests;
-    for (const auto& view : *hosts) {
-        if (auto host = std::dynamic_pointer_cast<JXKGridCellView_>(view); host && host->guestView()) {
-            guests.push_back(host->guestView());
-        }
-    }
-    return guests;
+    return guestsOf(JXKRecyclingScrollView::enqueuedViews());
 }
 
 // --- Recycling and layout ----------------------------------------------------------------------

@@ -17,11 +17,6 @@ ns::Error downloadError(KPLMagazineIssueDownloadErrorCode code, std::string desc
     return ns::Error::withDescription(KPLMagazineIssueDownloadErrorDomain, code, std::move(description));
 }
 
-std::string parentFolder(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::shared_ptr<KPLMagazineIssueDownload> KPLMagazineIssueDownload::initWithIssue(const KPLMagazineIssue& issue) {
@@ -124,7 +119,7 @@ void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& 
     tempFilePath_ = temporary->path();
     auto files = ns::FileManager::defaultManager();
     // A second response starts the file again: it holds only what follows the last response.
-    auto made = files->createDirectoryAtPath(parentFolder(tempFilePath_), true);
+    auto made = files->createDirectoryAtPath(ns::FileManager::folderOfPath(tempFilePath_), true);
     if (made.ok()) made = files->createEmptyFileAtPath(tempFilePath_);
     if (!made.ok()) {
         failWith_(made.error());
@@ -197,7 +192,7 @@ bool KPLMagazineIssueDownload::moveDownloadedFileToPermamentDestination_() {
     }
     auto files = ns::FileManager::defaultManager();
     const std::string path = destination->path();
-    if (auto made = files->createDirectoryAtPath(parentFolder(path), true); !made.ok()) {
+    if (auto made = files->createDirectoryAtPath(ns::FileManager::folderOfPath(path), true); !made.ok()) {
         fireErrorNotification_(made.error());
         return false;
     }
