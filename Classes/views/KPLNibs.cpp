@@ -65,6 +65,12 @@ void registerIfNeeded() {
     if (!ui::Nib::nibWithName("JXLoadingView", kBundleName)) registerAll();
 }
 
+void registerScreenIfNeeded(const char* nibName, std::function<Objects(const std::shared_ptr<ns::Object>& owner)> build) {
+    if (ui::Nib::nibWithName(nibName, kBundleName)) return;
+    ui::Nib::registerBuilder(kBundleName, nibName,
+                             [build = std::move(build)](const std::shared_ptr<ns::Object>& owner, const ns::Value&) { return build(owner); });
+}
+
 void registerCells(const Cells& cells, bool ifNeeded) {
     if (ifNeeded) {
         registerIfNeeded();

@@ -45,6 +45,8 @@ Objects loadingScreen(const std::shared_ptr<ns::Object>& owner);
 Objects loadingTableScreen(const std::shared_ptr<ns::Object>& owner, bool withMoreCell);
 // The advertised screen with such a table and no loading or error label.
 Objects advertisedTableScreen(const std::shared_ptr<ns::Object>& owner);
+// Registers a screen's nib, which `build` makes for its owner, when it is not registered.
+void registerScreenIfNeeded(const char* nibName, std::function<Objects(const std::shared_ptr<ns::Object>& owner)> build);
 // A "more" row as the paged lists' nibs hold it (spinner stopped, caption label), awoken.
 std::shared_ptr<KPLMoreCell> makeMoreCell();
 

@@ -14,10 +14,7 @@ constexpr const char* kNibName = "KPLLiveMatchInfosViewController";
 
 void registerNibsIfNeeded() {
     KPLLiveNibs::registerIfNeeded();
-    if (ui::Nib::nibWithName(kNibName, KPLNibs::kBundleName)) return;
-    ui::Nib::registerBuilder(KPLNibs::kBundleName, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
-        return KPLNibs::advertisedTableScreen(owner);
-    });
+    KPLNibs::registerScreenIfNeeded(kNibName, [](const std::shared_ptr<ns::Object>& owner) { return KPLNibs::advertisedTableScreen(owner); });
 }
 
 }  // namespace

@@ -29,10 +29,7 @@ constexpr const char* kAlertTitle = "MAGAZINE DOWNLOAD";
 
 void registerNibIfNeeded() {
     KPLMediaNibs::registerIfNeeded();
-    if (ui::Nib::nibWithName(kNibName, KPLNibs::kBundleName)) return;
-    ui::Nib::registerBuilder(KPLNibs::kBundleName, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
-        return KPLNibs::loadingTableScreen(owner, true);
-    });
+    KPLNibs::registerScreenIfNeeded(kNibName, [](const std::shared_ptr<ns::Object>& owner) { return KPLNibs::loadingTableScreen(owner, true); });
 }
 
 }  // namespace

@@ -24,10 +24,7 @@ constexpr const char* kNibName = "KPLYouTubeVideosViewController";
 
 void registerNibIfNeeded() {
     KPLMediaNibs::registerIfNeeded();
-    if (ui::Nib::nibWithName(kNibName, KPLNibs::kBundleName)) return;
-    ui::Nib::registerBuilder(KPLNibs::kBundleName, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
-        return KPLNibs::loadingTableScreen(owner, true);
-    });
+    KPLNibs::registerScreenIfNeeded(kNibName, [](const std::shared_ptr<ns::Object>& owner) { return KPLNibs::loadingTableScreen(owner, true); });
 }
 
 }  // namespace

@@ -38,10 +38,7 @@ bool hasText(const std::optional<std::string>& text) { return text && !text->emp
 
 void KPLNewsViewController::registerNibsIfNeeded() {
     KPLNewsNibs::registerIfNeeded();
-    if (ui::Nib::nibWithName(kNibName, kResourceBundle)) return;
-    ui::Nib::registerBuilder(kResourceBundle, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
-        return KPLNibs::loadingTableScreen(owner, true);
-    });
+    KPLNibs::registerScreenIfNeeded(kNibName, [](const std::shared_ptr<ns::Object>& owner) { return KPLNibs::loadingTableScreen(owner, true); });
 }
 
 std::shared_ptr<KPLNewsViewController> KPLNewsViewController::init() { return std::make_shared<KPLNewsViewController>(); }

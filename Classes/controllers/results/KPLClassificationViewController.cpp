@@ -23,10 +23,7 @@ constexpr const char* kBundle = "KP&L";
 
 void registerNibsIfNeeded() {
     KPLResultsNibs::registerIfNeeded();
-    if (ui::Nib::nibWithName(kNibName, kBundle)) return;
-    ui::Nib::registerBuilder(kBundle, kNibName, [](const std::shared_ptr<ns::Object>& owner, const ns::Value&) {
-        return KPLNibs::loadingTableScreen(owner, false);
-    });
+    KPLNibs::registerScreenIfNeeded(kNibName, [](const std::shared_ptr<ns::Object>& owner) { return KPLNibs::loadingTableScreen(owner, false); });
 }
 
 cg::Color rgb(int r, int g, int b) { return cg::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1); }
