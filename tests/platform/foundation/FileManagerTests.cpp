@@ -201,5 +201,17 @@ TEST_F(FileManagerTest, OnlyAFileIsReadable) {
     EXPECT_FALSE(files->isReadableFileAtPath(""));
 }
 
+// The folder a writer creates before writing a file: never the file itself, never empty.
+TEST(FileManagerPaths, TheFolderOfAPath) {
+    struct Case { const char* path; const char* folder; };
+    const Case cases[] = {
+        {"/home/Library/Caches/KPLTeam/Icon/a.png", "/home/Library/Caches/KPLTeam/Icon"},
+        {"/a.png", "/"},
+        {"a.png", "."},
+        {"Caches/a.png", "Caches"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ns::FileManager::folderOfPath(c.path), c.folder) << c.path;
+}
+
 }  // namespace
 }  // namespace file_manager_tests
