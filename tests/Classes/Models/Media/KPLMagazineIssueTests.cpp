@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "Classes/operations/KPLMagazineIssuesDecoding.h"
 #include "platform/foundation/FileManager.h"
+#include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
 
 namespace kpl_magazine_issue_tests {
