@@ -356,8 +356,7 @@ std::string temporaryPrefixOf(const std::string& name) { return "." + name + "."
 std::size_t FileManager::removeAbandonedTemporaryFilesOfPath(std::string_view pathView) const {
     const fs::path target{std::string(pathView)};
     const std::string prefix = temporaryPrefixOf(target.filename().string());
-    std::string directory = target.parent_path().string();
-    if (directory.empty()) directory = ".";
+    const std::string directory = folderOfPath(pathView);
     std::size_t removed = 0;
     std::error_code ec;
     fs::directory_iterator it(directory, ec);
@@ -378,8 +377,7 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
     if (name.empty() || name == "." || name == "..") {
         return fileError(kFileWriteUnknownError, path, EINVAL, "Cannot write");
     }
-    std::string directory = target.parent_path().string();
-    if (directory.empty()) directory = ".";
+    const std::string directory = folderOfPath(pathView);
 
     std::string temporary = (fs::path(directory) / (temporaryPrefixOf(name) + "XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
