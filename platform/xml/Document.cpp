@@ -146,6 +146,7 @@ ns::Result<Document> parse(const char* bytes, std::size_t size, const char* enco
     }
     xmlDocPtr doc = nullptr;
     std::string failure;
+    bool stopped = false;
     if (mode == Mode::HTML) {
         htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
         if (!ctxt) return documentError(kXMLDocumentErrorMalformed, "Out of memory.");
@@ -161,9 +162,17 @@ ns::Result<Document> parse(const char* bytes, std::size_t size, const char* enco
         if (mode == Mode::RecoverXML) options |= XML_PARSE_RECOVER;
         doc = xmlCtxtReadMemory(ctxt, bytes, static_cast<int>(size), nullptr, encoding, options);
         if (!doc) failure = lastErrorDescription(ctxt, "The XML document could not be read.");
+        // Recovery goes on after an error with SAX enabled; the parser disables it only when it
+        // halts at one of its limits (nesting, a text node's size), leaving the rest unread.
+        if (doc && ctxt->disableSAX) {
+            failure = lastErrorDescription(ctxt, "The XML document goes beyond the parser's limits.");
+            xmlFreeDoc(doc);
+            doc = nullptr;
+            stopped = true;
+        }
         xmlFreeParserCtxt(ctxt);
     }
-    if (!doc) return documentError(kXMLDocumentErrorMalformed, failure);
+    if (!doc) return documentError(stopped ? kXMLDocumentErrorBeyondLimits : kXMLDocumentErrorMalformed, failure);
     auto storage = std::make_shared<DocumentStorage>(doc, mode == Mode::HTML);
     if (!xmlDocGetRootElement(doc)) return documentError(kXMLDocumentErrorMalformed, "The document has no root element.");
     if (mode != Mode::HTML && !expandEntityReferences(doc)) {

@@ -45,6 +45,8 @@ enum XMLDocumentErrorCode : std::int64_t {
     kXMLDocumentErrorInvalidXPath = 5,     // the expression does not compile or does not evaluate
     kXMLDocumentErrorNotANodeSet = 6,      // the expression evaluates to a number, string or boolean
     kXMLDocumentErrorEntityExpansion = 7,  // its entities expand beyond the budget
+    kXMLDocumentErrorBeyondLimits = 8,     // the parser stopped at one of its limits (elements nested
+                                           // deeper than 256 levels): what it built is not the document
 };
 
 // Prefix -> namespace URI, registered for one query (e.g. {"media", "urn:example:media"}).
@@ -53,7 +55,8 @@ using NamespaceMap = std::map<std::string, std::string, std::less<>>;
 class Document {
 public:
     // XML from bytes, with recovery: a truncated or slightly damaged document still gives the tree
-    // built so far. Without an encoding name the parser detects it (byte order mark, XML declaration,
+    // built so far; one the parser stops reading at a limit (nesting too deep) is an error instead, as
+    // what it built would read as a feed listing nothing. Without an encoding name the parser detects it (byte order mark, XML declaration,
     // else UTF-8); with one (e.g. "ISO-8859-1"), that encoding is used whatever the document declares.
     static ns::Result<Document> fromData(const ns::Data& data);
     static ns::Result<Document> fromData(const ns::Data& data, std::string_view encodingName);

@@ -21,16 +21,17 @@ struct Feed {
     const char* path;
     std::map<std::string, std::string> query;
     std::vector<const char*> commands;  // after the launch, to the screen of the feed
+    const char* root;                   // the feed's root element
 };
 
-const Feed kNews{"news list", "/xml/articles/", {}, {}};
-const Feed kSearch{"search", "/xml/articles/", {}, {"search Ferri"}};
-const Feed kAlbums{"albums", "/xml/photos/", {{"type", "album"}}, {"tab Photogalleries"}};
-const Feed kAlbum{"an album's photos", "/xml/photos/", {{"type", "photo"}}, {"tab Photogalleries", "row 0 0"}};
-const Feed kMagazine{"magazine", "/webservice/v1/", {}, {"tab Magazine"}};
-const Feed kVideos{"videos", "/feeds/api/videos", {}, {"tab Videos"}};
-const Feed kStandings{"standings", "/webservice/classifica/", {}, {"tab Results"}};
-const Feed kFixtures{"fixtures", "/webservice/calendario/", {}, {"tab Results", "tap Calendar"}};
+const Feed kNews{"news list", "/xml/articles/", {}, {}, "kpl"};
+const Feed kSearch{"search", "/xml/articles/", {}, {"search Ferri"}, "kpl"};
+const Feed kAlbums{"albums", "/xml/photos/", {{"type", "album"}}, {"tab Photogalleries"}, "vqs"};
+const Feed kAlbum{"an album's photos", "/xml/photos/", {{"type", "photo"}}, {"tab Photogalleries", "row 0 0"}, "vqs"};
+const Feed kMagazine{"magazine", "/webservice/v1/", {}, {"tab Magazine"}, "vqs"};
+const Feed kVideos{"videos", "/feeds/api/videos", {}, {"tab Videos"}, "feed"};
+const Feed kStandings{"standings", "/webservice/classifica/", {}, {"tab Results"}, "classifica"};
+const Feed kFixtures{"fixtures", "/webservice/calendario/", {}, {"tab Results", "tap Calendar"}, "calendario"};
 
 class MalformedAnswerProgramTests : public ProgramTestFixture {
 protected:
@@ -53,17 +54,27 @@ protected:
     }
 };
 
+// The feed's own root element with elements nested 100,000 deep inside, beyond what the parser
+// reads: the part it read lists nothing, which must not show as a feed that lists nothing.
+std::string nestedIn(const char* root) {
+    std::string body = std::string("<") + root + ">";
+    for (int level = 0; level < 100'000; ++level) body += "<a>";
+    for (int level = 0; level < 100'000; ++level) body += "</a>";
+    return body + "</" + root + ">";
+}
+
 TEST_F(MalformedAnswerProgramTests, EveryFeedsScreenSaysItCouldNotReadAnAnswerThatIsNotItsFeed) {
     struct Body {
         const char* name;
         std::string text;
     };
-    const std::vector<Body> bodies = {
-        {"not XML", "{\"error\": \"maintenance\"}"},
-        {"an error page", "<html><body><h1>Service unavailable</h1></body></html>"},
-        {"empty", ""},
-    };
     for (const Feed& feed : {kNews, kSearch, kAlbums, kAlbum, kMagazine, kVideos, kStandings, kFixtures}) {
+        const std::vector<Body> bodies = {
+            {"not XML", "{\"error\": \"maintenance\"}"},
+            {"an error page", "<html><body><h1>Service unavailable</h1></body></html>"},
+            {"empty", ""},
+            {"nested", nestedIn(feed.root)},
+        };
         for (const auto& body : bodies) {
             SCOPED_TRACE(std::string(feed.name) + ", " + body.name);
             const std::string screen = screenOf(feed, body.text);

@@ -107,6 +107,15 @@ TEST(XMLDocument, EveryTruncationOfAFeedIsAnErrorOrADocument) {
     }
 }
 
+// `depth` elements named `name` one inside the other, in a feed's root element.
+std::string nested(std::string_view name, int depth) {
+    std::string open = "<" + std::string(name) + ">", close = "</" + std::string(name) + ">";
+    std::string s = "<kpl>";
+    for (int i = 0; i < depth; ++i) s += open;
+    for (int i = 0; i < depth; ++i) s += close;
+    return s + "</kpl>";
+}
+
 TEST(XMLDocument, RejectsInputThatIsNoDocument) {
     struct Case {
         const char* name;
@@ -118,6 +127,9 @@ TEST(XMLDocument, RejectsInputThatIsNoDocument) {
         {"plain text", bytes("Service Unavailable"), xml::kXMLDocumentErrorMalformed},
         {"binary", ns::Data{0x89, 'P', 'N', 'G', 0, 0, 0, 0x0d, 0xff}, xml::kXMLDocumentErrorMalformed},
         {"only a declaration", bytes("<?xml version=\"1.0\"?>"), xml::kXMLDocumentErrorMalformed},
+        // The parser stops at its depth: the root it built would read as a feed listing nothing.
+        {"nested 100,000 levels", bytes(nested("a", 100'000)), xml::kXMLDocumentErrorBeyondLimits},
+        {"nested 100,000 levels, cut", bytes(nested("a", 100'000).substr(0, 300'000)), xml::kXMLDocumentErrorBeyondLimits},
     };
     for (const auto& c : cases) {
         auto doc = xml::Document::fromData(c.data);
@@ -126,6 +138,10 @@ TEST(XMLDocument, RejectsInputThatIsNoDocument) {
         EXPECT_EQ(doc.error().code(), c.code) << c.name;
         EXPECT_TRUE(doc.error().hasLocalizedDescription()) << c.name;
     }
+    // Deep, but within what the parser reads.
+    auto deep = xml::Document::fromData(bytes(nested("a", 200)));
+    ASSERT_TRUE(deep.ok()) << deep.error().localizedDescription();
+    EXPECT_EQ(deep->nodesForXPath("//a")->size(), 200u);
     auto unknown = xml::Document::fromData(bytes("<a/>"), "NO-SUCH-CHARSET");
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error().code(), xml::kXMLDocumentErrorUnknownEncoding);
