@@ -7,6 +7,7 @@
 #include "Classes/controllers/base/KPLNavigationController.h"
 #include "Classes/controllers/media/views/KPLMediaNibs.h"
 #include "Classes/controllers/media/views/KPLYouTubeCell.h"
+#include "Classes/networking/KPLDownloadLimits.h"
 #include "Classes/operations/KPLXMLYouTubeVideosOperation.h"
 #include "Classes/views/KPLLocalizedString.h"
 #include "Classes/views/KPLMoreCell.h"
@@ -76,7 +77,11 @@ std::optional<net::URLRequest> KPLYouTubeVideosViewController::downloadURLReques
     auto url = ns::URL::withString(std::string(kFeedURLString) + "?" + net::queryStringFromParameters(parameters) +
                                    "&fields=entry%5Blink/@rel=%27" + relation + "%27%5D");
     if (!url) return std::nullopt;
-    return net::URLRequest(*url);
+    // A feed answer like the other feeds', with their limits (the request goes through no feed client).
+    net::URLRequest request(*url);
+    request.setMaximumBodyLength(KPLFeedMaximumBodyLength);
+    request.setResourceTimeoutInterval(KPLFeedResourceTimeoutInterval);
+    return request;
 }
 
 void KPLYouTubeVideosViewController::beginToDownloadVideos() {

@@ -1,5 +1,7 @@
 #include "Classes/controllers/media/KPLYouTubeVideosViewController.h"
 
+#include "Classes/networking/KPLDownloadLimits.h"
+
 #include "platform/ui/Application.h"
 #include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
 
@@ -111,6 +113,29 @@ TEST_F(KPLYouTubeVideosViewControllerTests, AReloadReplacesThePageUnderWayAndThe
     EXPECT_EQ(queries().size(), 3u);
     ASSERT_TRUE(list->videos());
     EXPECT_EQ(list->videos()->size(), 3u);
+}
+
+TEST_F(KPLYouTubeVideosViewControllerTests, AFeedPastTheFeedsLimitShowsTheErrorAndNoRows) {
+    // A feed of well-formed entries, past the longest answer any feed may give.
+    std::string big = feed(1, 20);
+    const std::string padding = "<!--" + std::string(64 * 1024, 'k') + "-->";
+    while (big.size() <= static_cast<std::size_t>(KPLFeedMaximumBodyLength)) big.insert(big.size() - 7, padding);
+    for (bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "length announced" : "no length");
+        FakeURLProtocol::respondWith([&](const net::URLRequest& request) -> std::optional<FakeURLProtocol::Answer> {
+            if (!request.url().absoluteString().starts_with(kFeed)) return std::nullopt;
+            auto answer = FakeURLProtocol::Answer::text("", 200, "application/atom+xml");
+            answer.announceLength = announced;
+            for (std::size_t at = 0; at < big.size(); at += 1024 * 1024) answer.chunks.push_back(big.substr(at, 1024 * 1024));
+            return answer;
+        });
+        showList();
+        ASSERT_TRUE(list->errorLabel());
+        EXPECT_FALSE(list->errorLabel()->isHidden());
+        EXPECT_NE(list->errorLabel()->text().find("The resource exceeds the maximum size."), std::string::npos)
+            << list->errorLabel()->text();
+        EXPECT_FALSE(list->videos() && !list->videos()->empty());
+    }
 }
 
 TEST_F(KPLYouTubeVideosViewControllerTests, ARowPresentsThePlayerPageOfItsVideo) {
