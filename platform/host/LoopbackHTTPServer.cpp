@@ -71,6 +71,7 @@ void LoopbackHTTPServer::State::handle(const httplib::Request& request, httplib:
     seen.body = request.body;
 
     Answer answer = handler(seen);
+    if (answer.delay > 0) (void)pause(answer.delay);
     response.status = answer.status;
     for (const auto& [name, value] : answer.headers.fields()) response.set_header(name, value);
     if (answer.dripInterval > 0) {
@@ -84,6 +85,15 @@ void LoopbackHTTPServer::State::handle(const httplib::Request& request, httplib:
             }
             if (offset > 0 && !pause(interval)) return false;
             return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+        });
+    } else if (answer.sharedBody && !answer.announceLength) {
+        response.set_chunked_content_provider(answer.contentType, [body = answer.sharedBody](size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            constexpr size_t kPiece = 64 * 1024;
+            return sink.write(body->data() + offset, std::min(kPiece, body->size() - offset));
         });
     } else if (answer.sharedBody || answer.truncateAfter) {
         auto body = answer.sharedBody ? answer.sharedBody : std::make_shared<const std::string>(std::move(answer.body));

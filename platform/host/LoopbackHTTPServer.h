@@ -40,8 +40,8 @@ public:
         net::HTTPHeaders headers;
         // false: sent with a transfer-encoding of "chunked", so the answer has no content length.
         bool announceLength = true;
-        // A body sent from shared storage in pieces, with its length announced, instead of `body`
-        // (large answers are then neither copied nor held twice).
+        // A body sent from shared storage in pieces instead of `body` (large answers are then
+        // neither copied nor held twice); chunked when `announceLength` is false.
         std::shared_ptr<const std::string> sharedBody;
         // Announces the whole length but closes the connection after this many bytes of the body,
         // as a server that breaks off does.
@@ -51,6 +51,9 @@ public:
         // goes away or the server stops).
         double dripInterval = 0;
         std::size_t dripBytes = 1;
+        // More than 0: seconds the server waits before the answer's first byte, as a server slow
+        // to start answering does (cut short when the server stops).
+        double delay = 0;
 
         static Answer text(std::string body, int status = 200, std::string contentType = "text/plain");
     };

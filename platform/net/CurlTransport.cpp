@@ -14,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -107,6 +108,11 @@ struct Transfer {
     curl_off_t lastDownloaded = 0, lastUploaded = 0;
     SteadyClock::time_point lastActivity;
     std::optional<ns::Error> failure;  // set by a callback that aborts the transfer
+    // The answer's bytes (head and body) since its first one, and (time, bytes) samples of them
+    // over the last speed window; no sample before the first byte, or while the transfer is paused.
+    std::int64_t answerBytes = 0;
+    std::deque<std::pair<SteadyClock::time_point, std::int64_t>> speedSamples;
+    bool answerBegan = false;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -131,6 +137,41 @@ struct Transfer {
         if (!failure) failure = makeURLError(code, request.url, std::move(description));
     }
 
+    // The answer's bytes as they come: its first one starts the speed window.
+    void countAnswerBytes(size_t length) {
+        if (!answerBegan) {
+            answerBegan = true;
+            speedSamples.emplace_back(lastActivity, 0);
+        }
+        answerBytes += static_cast<std::int64_t>(length);
+    }
+
+    // The span the minimum speed is measured over; zero when no minimum speed applies.
+    SteadyClock::duration speedWindow() const {
+        if (request.minimumBytesPerSecond <= 0 || request.timeoutInterval <= 0) return SteadyClock::duration::zero();
+        double seconds = request.minimumSpeedInterval > 0 ? std::min(request.minimumSpeedInterval, request.timeoutInterval)
+                                                          : request.timeoutInterval;
+        return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+    }
+
+    // Whether the answer came slower than the minimum speed over the last window; takes a sample.
+    bool isBelowMinimumSpeed(SteadyClock::time_point now) {
+        const auto window = speedWindow();
+        if (window == SteadyClock::duration::zero() || !answerBegan) return false;
+        if (speedSamples.empty()) {
+            speedSamples.emplace_back(now, answerBytes);
+            return false;
+        }
+        // A sample every tenth of the window: the bytes of the last window are read from the
+        // newest sample at least a window old.
+        if (now - speedSamples.back().first >= window / 10) speedSamples.emplace_back(now, answerBytes);
+        while (speedSamples.size() > 1 && speedSamples[1].first <= now - window) speedSamples.pop_front();
+        const auto& [since, bytes] = speedSamples.front();
+        if (now - since < window) return false;
+        const double seconds = std::chrono::duration<double>(window).count();
+        return static_cast<double>(answerBytes - bytes) < static_cast<double>(request.minimumBytesPerSecond) * seconds;
+    }
+
     void deliverHeaders() {
         headersDelivered = true;
         const int code = head.statusCode() ? head.statusCode() : statusCode;
@@ -141,6 +182,7 @@ struct Transfer {
         auto* self = static_cast<Transfer*>(context);
         const size_t length = size * count;
         self->lastActivity = SteadyClock::now();
+        self->countAnswerBytes(length);
         if (!self->head.readLine(std::string_view(buffer, length))) return length;
         auto announced = self->head.announcedContentLength();
         if (announced && *announced > self->request.maximumBodyLength) {
@@ -161,6 +203,7 @@ struct Transfer {
             return CURL_WRITEFUNC_PAUSE;
         }
         self->received += static_cast<std::int64_t>(length);
+        self->countAnswerBytes(length);
         if (self->received > self->request.maximumBodyLength) {
             self->fail(ns::kURLErrorDataLengthExceedsMaximum);
             return 0;
@@ -244,11 +287,6 @@ void configure(Transfer& t) {
 
     if (r.resourceTimeoutInterval > 0) {
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(r.resourceTimeoutInterval * 1000)));
-    }
-    if (r.minimumBytesPerSecond > 0 && r.timeoutInterval > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(r.minimumBytesPerSecond));
-        const double interval = r.minimumSpeedInterval > 0 ? std::min(r.minimumSpeedInterval, r.timeoutInterval) : r.timeoutInterval;
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(interval))));
     }
 
     for (const auto& entry : r.connectTo) t.connectToList = curl_slist_append(t.connectToList, entry.c_str());
@@ -400,10 +438,12 @@ void CurlTransport::State::run() {
         }
 
         // A paused transfer waits for its consumer, not for the server: it goes on once the
-        // consumer has taken half of what was waiting, and its idle time does not run meanwhile.
+        // consumer has taken half of what was waiting, and neither its idle time nor its speed
+        // window runs meanwhile.
         for (auto& [easy, transfer] : running) {
             if (!transfer->paused) continue;
             transfer->lastActivity = SteadyClock::now();
+            transfer->speedSamples.clear();
             if (transfer->observer->undeliveredBytes() < CurlTransport::kMaximumUndeliveredBytes / 2) {
                 transfer->paused = false;
                 curl_easy_pause(easy, CURLPAUSE_CONT);
@@ -439,11 +479,21 @@ void CurlTransport::State::run() {
             complete(transfer, std::move(error));
         }
 
-        // Idle time-outs: no progress for the request's interval.
+        // Idle time-outs: no progress for the request's interval; and answers slower than their
+        // minimum speed.
         const auto now = SteadyClock::now();
         auto wait = std::chrono::milliseconds(1000);
         for (auto it = running.begin(); it != running.end();) {
             auto transfer = it->second;
+            if (!transfer->paused && transfer->isBelowMinimumSpeed(now)) {
+                it = running.erase(it);
+                complete(transfer, makeURLError(ns::kURLErrorTimedOut, transfer->request.url));
+                continue;
+            }
+            if (transfer->answerBegan) {
+                const auto sampling = std::chrono::duration_cast<std::chrono::milliseconds>(transfer->speedWindow() / 10);
+                if (sampling.count() > 0) wait = std::min(wait, std::max(sampling, std::chrono::milliseconds(5)));
+            }
             const double interval = transfer->request.timeoutInterval;
             if (interval > 0) {
                 auto deadline = transfer->lastActivity + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(interval));

@@ -29,8 +29,9 @@ struct CurlTransferRequest {
     double timeoutInterval = 60;
     // Seconds from the start to the end of the transfer, at most; 0 or less means no deadline.
     double resourceTimeoutInterval = 0;
-    // Fewer bytes a second than this, on average over `minimumSpeedInterval` (or `timeoutInterval`
-    // when shorter), time the transfer out; 0 means any speed.
+    // From the first byte of the answer on, fewer bytes a second than this, on average over
+    // `minimumSpeedInterval` (or `timeoutInterval` when shorter), time the transfer out; 0 means any
+    // speed. Waiting for the answer counts against `timeoutInterval` only.
     std::int64_t minimumBytesPerSecond = 0;
     double minimumSpeedInterval = 15;
     // A body longer than this (announced or received) fails with the data-length error.

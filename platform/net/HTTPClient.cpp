@@ -41,12 +41,12 @@ double HTTPClient::timeoutInterval() const {
     return timeoutInterval_;
 }
 
-void HTTPClient::setResourceTimeoutInterval(double seconds) {
+void HTTPClient::setResourceTimeoutInterval(std::optional<double> seconds) {
     std::lock_guard lock(mutex_);
     resourceTimeoutInterval_ = seconds;
 }
 
-double HTTPClient::resourceTimeoutInterval() const {
+std::optional<double> HTTPClient::resourceTimeoutInterval() const {
     std::lock_guard lock(mutex_);
     return resourceTimeoutInterval_;
 }
@@ -69,7 +69,7 @@ std::optional<URLRequest> HTTPClient::requestWithMethod(std::string_view method,
         request.setAllHTTPHeaderFields(defaultHeaders_);
         request.setMaximumBodyLength(maximumBodyLength_);
         request.setTimeoutInterval(timeoutInterval_);
-        request.setResourceTimeoutInterval(resourceTimeoutInterval_);
+        if (resourceTimeoutInterval_) request.setResourceTimeoutInterval(*resourceTimeoutInterval_);
     }
     if (!inQuery && !parameters.empty()) {
         request.setValueForHTTPHeaderField("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");

@@ -44,11 +44,11 @@ public:
     void setMaximumBodyLength(std::optional<std::int64_t> bytes);
     std::optional<std::int64_t> maximumBodyLength() const;
     // The idle time-out and the overall deadline of the requests built afterwards (see URLRequest;
-    // the request's defaults until set).
+    // the request's defaults until set: the deadline is then the time-out).
     void setTimeoutInterval(double seconds);
     double timeoutInterval() const;
-    void setResourceTimeoutInterval(double seconds);
-    double resourceTimeoutInterval() const;
+    void setResourceTimeoutInterval(std::optional<double> seconds);
+    std::optional<double> resourceTimeoutInterval() const;
 
     // The request for the path resolved against the base URL; nullopt when that makes no URL.
     std::optional<URLRequest> requestWithMethod(std::string_view method, std::string_view path,
@@ -63,7 +63,7 @@ private:
     HTTPHeaders defaultHeaders_;
     std::optional<std::int64_t> maximumBodyLength_;
     double timeoutInterval_ = URLRequest::kDefaultTimeoutInterval;
-    double resourceTimeoutInterval_ = URLRequest::kDefaultResourceTimeoutInterval;
+    std::optional<double> resourceTimeoutInterval_;
     std::shared_ptr<ns::OperationQueue> operationQueue_;
     mutable std::mutex mutex_;
 };

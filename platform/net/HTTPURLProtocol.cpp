@@ -1,5 +1,6 @@
 #include "platform/net/HTTPURLProtocol.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <mutex>
@@ -41,6 +42,9 @@ Configuration& configuration() {
 
 // How long past a load's deadline the transport gets to report its time-out.
 constexpr double kDeadlineGrace = 2;
+// The furthest deadline taken as it is (30 days); a later one, however large, counts as that, so
+// that no clock sum overflows.
+constexpr double kFurthestDeadline = 30 * 24 * 3600;
 
 bool isLoopbackHost(std::string_view host) {
     if (ns::equalsIgnoringCase(host, "localhost") || host == "::1") return true;
@@ -130,9 +134,10 @@ void HTTPURLProtocol::startLoading() {
     transfer.headers = request().allHTTPHeaderFields();
     transfer.body = request().httpBody();
     transfer.timeoutInterval = request().timeoutInterval();
-    transfer.resourceTimeoutInterval = request().resourceTimeoutInterval();
+    const double deadline = std::min(request().resourceTimeoutInterval(), kFurthestDeadline);
+    transfer.resourceTimeoutInterval = deadline;
     transfer.minimumBytesPerSecond = request().minimumBytesPerSecond();
-    transfer.minimumSpeedInterval = URLRequest::kMinimumSpeedInterval;
+    transfer.minimumSpeedInterval = request().minimumSpeedInterval();
 
     const std::string host = url.host().value_or("");
     const int port = defaultPort(url);
@@ -156,7 +161,6 @@ void HTTPURLProtocol::startLoading() {
     }
     // Settling stops waiting for a load some time after its deadline, should the transport not
     // have ended it by then.
-    const double deadline = request().resourceTimeoutInterval();
     activity_ = ns::BackgroundActivity::begin(deadline > 0 ? deadline + kDeadlineGrace : 0);
     if (transfer.loopbackOnly && !reachesLoopback) {
         // Refused before any name lookup, so a test never sends a query off the machine.

@@ -9,7 +9,8 @@
 // connect, -1005 connection lost, -1103 body too long, -1200 secure connection failed, ...).
 // Differs: no URL cache, no cookies, no content decoding (no "Accept-Encoding" is sent); what the
 // loading system caps: the body length (the request's own, else `setMaximumBodyLength`, 256 MiB by
-// default), the whole load's duration and its slowest speed (URLRequest); a header line longer than
+// default), the whole load's duration (the time-out unless the request sets a deadline of its own)
+// and the answer's slowest speed from its first byte on (URLRequest); a header line longer than
 // the transport takes is a bad server response. No transport library's own text reaches an error.
 // Added for this platform: host mappings (libcurl's connect-to), so that a host name can be sent
 // to another address (a loopback feed server) without changing the URL or the "Host" header; and

@@ -6,8 +6,9 @@
 // case; `addValueForHTTPHeaderField` joins values with ", ". Differs: a request always has a URL;
 // there is no URL cache, so the cache policy is carried for handlers to read but changes nothing
 // in the built-in http/https handler. Added: limits against a server that never finishes or sends
-// too much: an overall deadline, a minimum speed and the longest body (what the client downloads
-// decides it). Left out: body streams, cookies, network service types.
+// too much: an overall deadline (the time-out itself unless a download sets its own), a minimum
+// speed once the answer has begun, and the longest body (what the client downloads decides it).
+// Left out: body streams, cookies, network service types.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,11 +30,10 @@ enum class URLRequestCachePolicy {
 class URLRequest {
 public:
     static constexpr double kDefaultTimeoutInterval = 60;
-    static constexpr double kDefaultResourceTimeoutInterval = 300;
     static constexpr std::int64_t kDefaultMinimumBytesPerSecond = 64;
-    // The span over which the speed is measured: a load that stays below its minimum speed this
-    // long (or its time-out, when shorter) fails, so a server dripping bytes (under 1 KB in 15 s at
-    // the default) holds a screen or a queue of downloads seconds, not minutes.
+    // The span over which the speed is measured by default: a load whose answer stays below its
+    // minimum speed this long (or its time-out, when shorter) fails, so a server dripping bytes
+    // (under 1 KB in 15 s at the default) holds a screen or a queue of downloads seconds, not minutes.
     static constexpr double kMinimumSpeedInterval = 15;
 
     explicit URLRequest(ns::URL url, URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy,
@@ -51,19 +51,24 @@ public:
     void addValueForHTTPHeaderField(std::string_view name, std::string_view value) { headers_.add(name, value); }
     const ns::Data& httpBody() const { return body_; }
     void setHTTPBody(ns::Data body) { body_ = std::move(body); }
-    // Seconds without progress before the load fails with the timed-out error (-1001).
+    // Seconds without progress before the load fails with the timed-out error (-1001); and, unless
+    // a deadline of its own is set, the longest the whole load may take.
     double timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
     // Seconds from the start of the load to its end, at most: past them it fails with the timed-out
-    // error however steadily bytes arrive. 0 or less: no deadline. A long download (an issue
-    // streamed to a file) sets one that fits its size.
-    double resourceTimeoutInterval() const { return resourceTimeoutInterval_; }
+    // error however steadily bytes arrive. The time-out unless set; 0 or less: no deadline. A long
+    // download that shows its progress and can be stopped (an issue streamed to a file) sets one
+    // that fits its size.
+    double resourceTimeoutInterval() const { return resourceTimeoutInterval_.value_or(timeoutInterval_); }
     void setResourceTimeoutInterval(double seconds) { resourceTimeoutInterval_ = seconds; }
-    // The slowest a load may go: fewer bytes a second than this, on average over
-    // kMinimumSpeedInterval (or `timeoutInterval` when shorter), fail it with the timed-out error
-    // (a server dripping its answer, or silent that long). 0: any speed.
+    // The slowest an answer may come: once its first byte has arrived, fewer bytes a second than
+    // this, on average over `minimumSpeedInterval` (or `timeoutInterval` when shorter), fail the
+    // load with the timed-out error (a server dripping its answer, or falling silent that long).
+    // Before the first byte only the time-out counts. 0: any speed.
     std::int64_t minimumBytesPerSecond() const { return minimumBytesPerSecond_; }
     void setMinimumBytesPerSecond(std::int64_t bytes) { minimumBytesPerSecond_ = bytes; }
+    double minimumSpeedInterval() const { return minimumSpeedInterval_; }
+    void setMinimumSpeedInterval(double seconds) { minimumSpeedInterval_ = seconds; }
     // The longest body accepted, announced or received; past it the load fails with the
     // data-length error (-1103). nullopt: the handler's own cap. A download streamed to a file
     // sets its own, as it keeps nothing in memory.
@@ -80,8 +85,9 @@ private:
     HTTPHeaders headers_;
     ns::Data body_;
     double timeoutInterval_;
-    double resourceTimeoutInterval_ = kDefaultResourceTimeoutInterval;
+    std::optional<double> resourceTimeoutInterval_;  // nullopt: the time-out
     std::int64_t minimumBytesPerSecond_ = kDefaultMinimumBytesPerSecond;
+    double minimumSpeedInterval_ = kMinimumSpeedInterval;
     std::optional<std::int64_t> maximumBodyLength_;
     URLRequestCachePolicy cachePolicy_;
 };

@@ -52,13 +52,17 @@ TEST_F(HostileServerTest, ASlowServerEndsTheLoadWithinItsLimits) {
         const char* name;
         LoopbackFeedServer::Answer answer;
         bool hold;
-        double idle, deadline, within;
+        double idle;
+        std::optional<double> deadline;  // nullopt: the request's own (its time-out)
+        double within;
     };
     const Case cases[] = {
         // 20 bytes a second never leaves the connection idle, but is below 64 bytes a second.
         {"a drip below the minimum speed", drip(5000, 1, 0.05), false, 1, 0, 4},
         // 4000 bytes a second is fast enough, but the answer would take 50 s.
         {"a steady answer past the deadline", drip(200'000, 200, 0.05), false, 5, 1.5, 4},
+        // 400 bytes a second is fast enough, but the answer would take 5 s: the time-out ends it.
+        {"a steady answer past the time-out, with no deadline of its own", drip(2000, 20, 0.05), false, 1, std::nullopt, 3},
         {"a server that never answers", LoopbackFeedServer::Answer::text("late"), true, 1, 0, 4},
     };
     for (const auto& c : cases) {
@@ -67,13 +71,53 @@ TEST_F(HostileServerTest, ASlowServerEndsTheLoadWithinItsLimits) {
         if (c.hold) server_.hold("/slow");
         URLRequest request(url(server_.url("/slow")));
         request.setTimeoutInterval(c.idle);
-        request.setResourceTimeoutInterval(c.deadline);
+        if (c.deadline) request.setResourceTimeoutInterval(*c.deadline);
         Outcome outcome = load(request);
         if (c.hold) server_.release("/slow");
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->code(), ns::kURLErrorTimedOut);
         EXPECT_EQ(outcome.error->localizedDescription(), "The request timed out.");
         EXPECT_LT(outcome.elapsed.count(), c.within);
+    }
+}
+
+TEST_F(HostileServerTest, TheMinimumSpeedCountsFromTheAnswersFirstByte) {
+    auto late = [](LoopbackFeedServer::Answer answer, double delay) {
+        answer.delay = delay;
+        return answer;
+    };
+    const std::string body(2000, 'x');
+    struct Case {
+        const char* name;
+        LoopbackFeedServer::Answer answer;
+        double timeout;
+        bool succeeds;
+        double within;
+    };
+    // Every request measures its speed over 0.3 s; a wait for the answer longer than that is no
+    // slow answer.
+    const Case cases[] = {
+        {"an answer that begins late, then comes at once", late(LoopbackFeedServer::Answer::text(body), 1), 5, true, 5},
+        {"an answer that begins late, then comes above the minimum speed", late(drip(400, 20, 0.1), 1), 5, true, 5},
+        {"an answer later than the time-out", late(LoopbackFeedServer::Answer::text(body), 3), 1, false, 2.5},
+        {"a drip below the minimum speed from the first byte on", drip(5000, 1, 0.05), 5, false, 2},
+        {"a drip below the minimum speed after a late first byte", late(drip(5000, 1, 0.05), 1), 5, false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.route("/late", c.answer);
+        URLRequest request(url(server_.url("/late")));
+        request.setTimeoutInterval(c.timeout);
+        request.setMinimumSpeedInterval(0.3);
+        Outcome outcome = load(request);
+        EXPECT_LT(outcome.elapsed.count(), c.within);
+        if (c.succeeds) {
+            EXPECT_FALSE(outcome.error) << outcome.error->localizedDescription();
+            ASSERT_TRUE(outcome.body);
+            continue;
+        }
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code(), ns::kURLErrorTimedOut);
     }
 }
 
@@ -117,7 +161,7 @@ TEST_F(HostileServerTest, AClientGivesItsRequestsItsLimits) {
     auto plain = client.requestWithMethod("GET", "articles/");
     EXPECT_FALSE(plain->maximumBodyLength());
     EXPECT_EQ(plain->timeoutInterval(), URLRequest::kDefaultTimeoutInterval);
-    EXPECT_EQ(plain->resourceTimeoutInterval(), URLRequest::kDefaultResourceTimeoutInterval);
+    EXPECT_EQ(plain->resourceTimeoutInterval(), plain->timeoutInterval()) << "the time-out ends the whole load";
     client.setMaximumBodyLength(1000);
     client.setTimeoutInterval(5);
     client.setResourceTimeoutInterval(20);
