@@ -23,11 +23,14 @@ std::shared_ptr<KPLMagazineIssueDownload> KPLMagazineIssueDownload::initWithIssu
     auto download = std::make_shared<KPLMagazineIssueDownload>();
     download->issueCode_ = issue.code().value_or("");
     download->issueDownloadURL_ = issue.downloadURL();
-    const std::int64_t announced = issue.remoteFileBytesCount();
-    if (announced > 0 && announced < kMaximumUnannouncedFileLength) {
-        download->maximumFileLength_ = announced + std::max(announced / 4, kMinimumFileLengthSlack);
-    }
+    download->maximumFileLength_ = maximumFileLengthForAnnouncedLength(issue.remoteFileBytesCount());
     return download;
+}
+
+std::int64_t KPLMagazineIssueDownload::maximumFileLengthForAnnouncedLength(std::int64_t announced) {
+    if (announced <= 0) return kMaximumUnannouncedFileLength;
+    const std::int64_t slack = std::max(announced / 4, kMinimumFileLengthSlack);
+    return announced > INT64_MAX - slack ? INT64_MAX : announced + slack;
 }
 
 KPLMagazineIssueDownload::~KPLMagazineIssueDownload() {
@@ -77,9 +80,8 @@ void KPLMagazineIssueDownload::startDownload() {
     }
     net::URLRequest request(*issueDownloadURL_);
     request.setMaximumBodyLength(maximumFileLength_);
-    // Long enough for the longest file at 16 KB a second; a slower server fails sooner on its speed.
-    request.setResourceTimeoutInterval(net::URLRequest::kDefaultResourceTimeoutInterval +
-                                       static_cast<double>(maximumFileLength_) / (16 * 1024));
+    // Long enough for the longest file at a slow mobile speed; a slower server fails sooner on its speed.
+    request.setResourceTimeoutInterval(request.timeoutInterval() + static_cast<double>(maximumFileLength_) / kSlowestBytesPerSecond);
     connection_ = net::URLConnection::connectionWithRequest(request, self);
 }
 

@@ -273,18 +273,62 @@ TEST_F(KPLMagazineIssueDownloadTests, AFiftyMegabyteIssueStreamsWithFlatMemory) 
     constexpr std::size_t kSize = 50 * 1024 * 1024;
     LoopbackFeedServer::Answer answer;
     answer.sharedBody = std::make_shared<const std::string>(largePDF(kSize));
-    server.route("/issues/big.pdf", answer);
-    heapBaseline = heapInUse();
-    auto download = start("big", "/issues/big.pdf");
-    finish(download);
-    ASSERT_EQ(events.back(), KPLMagazineIssueDownloadSuccessNotification);
-    auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(cachesFile("big"));
-    ASSERT_TRUE(attributes.ok());
-    EXPECT_EQ(attributes->size, answer.sharedBody->size());
-    EXPECT_GT(progress.size(), 10u);
-    // The body waits in the socket while the main thread is behind: never more than a few
-    // megabytes of it in memory, whatever its size.
-    EXPECT_LT(peakHeapGrowth, 16u * 1024 * 1024);
+    for (bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "length announced" : "chunked, no length");
+        events.clear();
+        progress.clear();
+        answer.announceLength = announced;
+        server.route("/issues/big.pdf", answer);
+        (void)ns::FileManager::defaultManager()->removeItemAtPath(cachesFile("big"));
+        heapBaseline = heapInUse();
+        peakHeapGrowth = 0;
+        auto download = start("big", "/issues/big.pdf");
+        // Measured on every pass of the loop, as a body without a length announces no progress.
+        ASSERT_TRUE(testing::runMainLoopUntil(
+            [&] {
+                peakHeapGrowth = std::max(peakHeapGrowth, heapInUse() > heapBaseline ? heapInUse() - heapBaseline : 0);
+                return !download->isDownloading();
+            },
+            120));
+        EXPECT_TRUE(runUntilIdle());
+        ASSERT_FALSE(events.empty());
+        ASSERT_EQ(events.back(), KPLMagazineIssueDownloadSuccessNotification);
+        auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(cachesFile("big"));
+        ASSERT_TRUE(attributes.ok());
+        EXPECT_EQ(attributes->size, answer.sharedBody->size());
+        EXPECT_EQ(progress.size() > 10, announced);
+        // The body waits in the socket while the main thread is behind: never more than a few
+        // megabytes of it in memory, whatever its size.
+        EXPECT_LT(peakHeapGrowth, 16u * 1024 * 1024);
+    }
+}
+
+TEST_F(KPLMagazineIssueDownloadTests, TheLongestBodyFollowsTheAnnouncedSizeWhateverItIs) {
+    constexpr std::int64_t MB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::int64_t announced;
+        std::int64_t longest;
+    };
+    const Case cases[] = {
+        {"no size announced", 0, KPLMagazineIssueDownload::kMaximumUnannouncedFileLength},
+        {"a small issue: a megabyte more", 2 * MB, 3 * MB},
+        {"a quarter more", 40 * MB, 50 * MB},
+        {"above the cap of an issue without a size", 600 * MB, 750 * MB},
+        {"a size no addition may pass", INT64_MAX - 10, INT64_MAX},
+    };
+    server.route("/issues/any.pdf", LoopbackFeedServer::Answer::text("", 404));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto download = start("any", "/issues/any.pdf", c.announced);
+        ASSERT_TRUE(download->connection());
+        const net::URLRequest& request = download->connection()->originalRequest();
+        EXPECT_EQ(request.maximumBodyLength(), c.longest);
+        // The transfer may take as long as its longest body needs at a slow mobile speed.
+        EXPECT_GE(request.resourceTimeoutInterval(),
+                  static_cast<double>(c.longest) / KPLMagazineIssueDownload::kSlowestBytesPerSecond);
+        download->stopDownload();
+    }
 }
 
 }  // namespace
