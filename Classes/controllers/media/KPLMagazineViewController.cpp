@@ -523,8 +523,12 @@ void KPLMagazineViewController::issueDownloadErrorNotification(const ns::Notific
     if (!download) return;
     issuesDownloadsDict_.erase(download->issueCode());
     auto error = KPLMagazineIssueDownload::errorOfNotification(notification);
-    auto alert = std::make_shared<ui::AlertView>(kAlertTitle, error ? error->localizedDescription() : std::string(), nullptr,
-                                                 std::nullopt, std::vector<std::string>{"OK"});
+    // A download that ends without an error ended on an answer that is no PDF (an error page, an
+    // empty or cut body): the alert says so rather than leaving the person with a bare title.
+    const std::string message = error ? error->localizedDescription()
+                                      : KPLLocalizedString("MAGAZINE_ISSUE_NOT_PDF",
+                                                           "The server did not send the issue: what it sent is not a PDF file. Please try again later.");
+    auto alert = std::make_shared<ui::AlertView>(kAlertTitle, message, nullptr, std::nullopt, std::vector<std::string>{"OK"});
     alert->show();
     if (auto cell = visibleCellOfIssueDownload(*download)) {
         updateCell(*cell, std::shared_ptr<KPLMagazineIssueDownload>());

@@ -454,11 +454,15 @@ TEST_F(ProgramTests, TheMagazineTabDownloadsOpensAndDeletesAnIssue) {
     screen = run("tap Yes");
     EXPECT_FALSE(cachedIssue("mag-2013-11"));
 
-    // The issue whose server breaks off, and the one answering an error page, are refused.
+    // The issue whose server breaks off, and the one answering an error page, are refused, and
+    // the alert says why.
     for (int row : {1, 2}) {
         run("row 0 " + std::to_string(row));
         screen = run("tap Yes");
-        EXPECT_TRUE(ns::contains(screen, "MAGAZINE DOWNLOAD")) << screen;
+        EXPECT_TRUE(ns::contains(screen, "alert \"MAGAZINE DOWNLOAD\" \"")) << screen;
+        if (row == 2) {
+            EXPECT_TRUE(ns::contains(screen, "\"The server did not send the issue: what it sent is not a PDF file. Please try again later.\"")) << screen;
+        }
         run("tap OK");
     }
     EXPECT_FALSE(cachedIssue("mag-2013-10"));

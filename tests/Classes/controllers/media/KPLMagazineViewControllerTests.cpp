@@ -8,6 +8,7 @@
 #include "Classes/controllers/media/KPLMagazineIssueViewController.h"
 #include "Classes/controllers/media/views/KPLMagazineCell.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "testing/SourcePaths.h"
 #include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
@@ -170,7 +171,7 @@ TEST_F(KPLMagazineViewControllerTests, DownloadsOpensAndDeletesAnIssue) {
     magazine->dismissViewControllerAnimated(false);
     EXPECT_TRUE(runUntilIdle());
 
-    // An answer that is no PDF: the alert with an empty message; the row is not downloaded.
+    // An answer that is no PDF: the alert; the row is not downloaded.
     table->simulateTapOnRow(ui::IndexPath::forRow(1, 0));
     magazine->issueAlertView()->simulateTapOnButton(magazine->issueAlertView()->firstOtherButtonIndex());
     EXPECT_TRUE(runUntilIdle());
@@ -189,6 +190,41 @@ TEST_F(KPLMagazineViewControllerTests, DownloadsOpensAndDeletesAnIssue) {
     magazine->issueAlertView()->simulateTapOnButton(magazine->issueAlertView()->firstOtherButtonIndex());
     EXPECT_FALSE(magazine->issueAtIndex(0)->hasBeenDownloaded());
     EXPECT_TRUE(cellAt(0)->downloadedView()->isHidden());
+}
+
+TEST_F(KPLMagazineViewControllerTests, AnAnswerThatIsNoPDFSaysWhyUnderTheDownloadsTitle) {
+    struct Case {
+        const char* name;
+        FakeURLProtocol::Answer answer;
+    };
+    const std::vector<Case> cases = {
+        {"an error page with status 200", FakeURLProtocol::Answer::text("<html><h1>Service unavailable</h1></html>", 200, "text/html")},
+        {"an empty body", FakeURLProtocol::Answer::data("", "application/pdf")},
+        {"garbage", FakeURLProtocol::Answer::data(std::string("%PDF-\x01\xff\x00 no more", 17), "application/pdf")},
+        {"a picture", FakeURLProtocol::Answer::data(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png")},
+    };
+    servePages([&cases](int start) -> std::optional<std::string> {
+        return start == 0 ? std::optional(page(0, static_cast<int>(cases.size()))) : std::nullopt;
+    });
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        FakeURLProtocol::respond("http://magazine.kpl-services.example/pdf/mag-" + std::to_string(n) + ".pdf", cases[n].answer);
+    }
+    showMagazine();
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        magazine->tableView()->simulateTapOnRow(ui::IndexPath::forRow(static_cast<int>(n), 0));
+        magazine->issueAlertView()->simulateTapOnButton(magazine->issueAlertView()->firstOtherButtonIndex());
+        EXPECT_TRUE(runUntilIdle());
+        std::shared_ptr<ui::AlertView> alert;
+        for (const auto& view : window->subviews()) {
+            if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(view); shown && shown->isVisible()) alert = shown;
+        }
+        ASSERT_TRUE(alert) << printed();
+        EXPECT_EQ(alert->title(), "MAGAZINE DOWNLOAD");
+        EXPECT_EQ(alert->message(), "The server did not send the issue: what it sent is not a PDF file. Please try again later.");
+        alert->simulateTapOnButton(alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : 0);
+        EXPECT_FALSE(magazine->issueAtIndex(static_cast<int>(n))->hasBeenDownloaded());
+    }
 }
 
 TEST_F(KPLMagazineViewControllerTests, AnIssueWhoseFileCannotBeOpenedSaysSoAndIsDeletedToBeDownloadedAgain) {
