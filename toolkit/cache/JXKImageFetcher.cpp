@@ -170,11 +170,14 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
     auto cache = this->cache();
     const auto key = cacheKeyForImageURL_(url);
     auto weakConnection = std::weak_ptr<JXKURLConnection>(connection);
-    connection->setCompletionHandler([cache, key, cacheToLocations, weakConnection,
-                                      completionHandler = std::move(completionHandler)](bool success, const std::optional<ns::Error>&) {
+    connection->setCompletionHandler([cache, key, cacheToLocations, weakConnection, reportsFailure = reportsFailedDownloads_(),
+                                      completionHandler = std::move(completionHandler)](bool success, const std::optional<ns::Error>& error) {
         auto finished = weakConnection.lock();
         if (!finished) return;
-        if (success) {  // a failed download is not reported
+        if (!success) {
+            // Unless the owner shows failures, a failed download is not reported; a cancelled one never.
+            if (reportsFailure && !(error && error->isCancellation())) completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
+        } else {
             auto data = finished->bufferedData();
             auto image = data ? cg::Image::imageWithData(*data, 1, kImageDecodingLimits) : nullptr;
             if (image) {

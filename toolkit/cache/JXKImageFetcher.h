@@ -9,7 +9,8 @@
 //   network work was needed (no URL or domain, a memory hit, a miss without file search), later
 //   otherwise (file cache, local file, download).
 // - A download that fails, is vetoed or is cancelled reports nothing and caches nothing; a body
-//   that is no image reports (nil, 8) and caches nothing. Downloads queued or running when the
+//   that is no image reports (nil, 8) and caches nothing. A subclass whose owner shows a failure
+//   (`reportsFailedDownloads_`) has a failed download reported as (nil, 8) too. Downloads queued or running when the
 //   fetcher is destroyed still finish and fill its cache (and report to their callers); an owner
 //   that wants them stopped cancels its connection queue first.
 // - Every load that reaches the network uses its own connection (the caller's, or a standard one),
@@ -77,6 +78,9 @@ public:
 
     // Overridable: the veto asked just before a download starts (the handler's answer, true without one).
     virtual bool shouldStartConnection_(const std::shared_ptr<JXKURLConnection>& connection);
+    // Overridable: whether a download that fails (not one vetoed or cancelled) reports (nil, 8) as a
+    // body that is no image does; false, so a failure leaves the caller's placeholder.
+    virtual bool reportsFailedDownloads_() const { return false; }
     JXKObjectCacheKey cacheKeyForImageURL_(const ns::URL& url) const { return JXKObjectCacheKey(url); }
     static JXKObjectCacheLocation cacheLocationsForSearchDomains_(JXKImageFetcherSearchDomain domains, const ns::URL& url);
     static JXKImageFetcherSearchDomain searchDomainForCacheLocation_(JXKObjectCacheLocation location);

@@ -245,7 +245,7 @@ void JXKMediaCarouselView::layoutSubviews() {
 
 // --- Fetchers ------------------------------------------------------------------------------------
 
-std::shared_ptr<JXKImageFetcher> JXKMediaCarouselView::makeFetcher_() {
+std::shared_ptr<JXKMediaGalleryImageFetcher_> JXKMediaCarouselView::makeFetcher_() {
     auto weak = weakAs<JXKMediaCarouselView>();
     return JXKMediaGalleryImageFetcher_::fetcherForAssetsOnScreen([weak](const JXKMediaAsset& asset) {
         auto self = weak.lock();
@@ -259,7 +259,13 @@ const std::shared_ptr<JXKImageFetcher>& JXKMediaCarouselView::thumbnailsFetcher(
 }
 
 const std::shared_ptr<JXKImageFetcher>& JXKMediaCarouselView::imagesFetcher() {
-    if (!imagesFetcher_) imagesFetcher_ = makeFetcher_();
+    if (!imagesFetcher_) {
+        auto fetcher = makeFetcher_();
+        // A full photo whose download fails (reset, cut short, timed out) says so as one that came
+        // as no picture does, instead of a spinner turning until the next swipe.
+        fetcher->setReportsFailedDownloads(true);
+        imagesFetcher_ = std::move(fetcher);
+    }
     return imagesFetcher_;
 }
 
@@ -470,8 +476,8 @@ void JXKMediaCarouselView::loadFullImageForMediaImageAsset_(const std::shared_pt
             if (image) {
                 self->didLoadMediaAsset_(asset, index, target);
             } else if (domain == JXKImageFetcherSearchDomainRemote || domain == JXKImageFetcherSearchDomainFile) {
-                // The photo itself came and is no picture (an error page, a bomb, damaged bytes):
-                // said instead of a spinner that would turn for ever.
+                // The photo's download failed, or it came and is no picture (an error page, a bomb,
+                // damaged bytes): said instead of a spinner that would turn for ever.
                 target->setLoadingFailureText(JXKMediaGalleryUtils_::localizedStringForKey(
                     "MEDIA_ASSET_LOADING_FAILED", "The photo could not be loaded."));
             }

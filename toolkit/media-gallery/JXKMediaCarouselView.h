@@ -4,8 +4,9 @@
 // from 1 to 3 once their full image is shown; videos and audios play in an embedded movie player;
 // a video page is resolved to a stream by the stream extractor (one extraction at a time) and
 // shown in the player, or as the page's embed when no stream is found. While the full medium
-// loads, the page shows the thumbnail from memory and a spinner. The medium of the page at rest
-// loads when scrolling stops; the neighbours built while swiping look only in memory.
+// loads, the page shows the thumbnail from memory and a spinner; a photo whose download fails or
+// that comes as no picture says it could not be loaded. The medium of the page at rest loads when
+// scrolling stops; the neighbours built while swiping look only in memory.
 //
 // A caption overlay follows taps and zooms (unless the owner drives it); the owner hears of
 // scrolling, taps, zooms and each medium displayed through handler blocks.
@@ -24,6 +25,7 @@
 class JXKGridView;
 class JXKGridCellOptions;
 class JXKMediaCarouselCellView_;
+class JXKMediaGalleryImageFetcher_;
 class QVYouTubeExtractor;
 
 class JXKMediaCarouselView : public ui::View {
@@ -135,7 +137,7 @@ private:
     void loadCurrentMedia_();
     void toggleOverlayAfterUserTouch_(long index);
     std::shared_ptr<JXKMediaCarouselCellView_> cellAtIndex_(long index) const;
-    std::shared_ptr<JXKImageFetcher> makeFetcher_();
+    std::shared_ptr<JXKMediaGalleryImageFetcher_> makeFetcher_();
 
     JXKMediaAssetList mediaAssets_;
     std::shared_ptr<JXKImageFetcher> thumbnailsFetcher_;

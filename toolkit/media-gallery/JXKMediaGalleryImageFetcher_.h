@@ -32,6 +32,13 @@ public:
         if (!blockHandlers_) JXKImageFetcher::setShouldStartConnectionHandler(std::move(handler));
     }
 
+    // Whether a failed download reports (nil, 8), as one whose body is no picture: the carousel's
+    // full photos say they could not be loaded instead of turning the spinner; thumbnails keep
+    // their placeholder. False at first.
+    bool reportsFailedDownloads_() const override { return reportsFailures_; }
+    void setReportsFailedDownloads(bool reports) { reportsFailures_ = reports; }
+
 private:
     bool blockHandlers_ = false;
+    bool reportsFailures_ = false;
 };

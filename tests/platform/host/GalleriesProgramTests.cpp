@@ -77,6 +77,29 @@ TEST_F(GalleriesProgramTests, AnAlbumOpensOnItsThumbnailsAndTheCarouselWalksItsP
     EXPECT_EQ(served("/xml/photos/", "ida"), (std::vector<std::string>{"501"}));
 }
 
+TEST_F(GalleriesProgramTests, AFullPhotoCutShortSaysItCouldNotBeLoadedAndLoadsOnTheNextVisit) {
+    // The server announces the photo's length and closes the connection after part of it.
+    host::LoopbackHTTPServer::Answer cut;
+    cut.contentType = "image/jpeg";
+    cut.body = std::string(20'000, 'x');
+    cut.truncateAfter = 1'000;
+    server_->answerPathWith("/galleries/photos/501-2-full.jpg", {}, cut);
+    launch();
+    run("tab Photogalleries");
+    run("row 0 0");
+    run("cell 0");
+    std::string screen = run("swipe left");
+    EXPECT_TRUE(ns::contains(screen, "cell 1\n      label \"The photo could not be loaded.\"")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "spinner")) << screen;
+
+    // Back on it once the server answers again: the photo.
+    server_->answerFeedsAgain();
+    run("swipe right");
+    screen = run("swipe left");
+    EXPECT_TRUE(ns::contains(screen, "cell 1\n      [image 501-2-full.jpg]")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "could not be loaded")) << screen;
+}
+
 TEST_F(GalleriesProgramTests, ASwipeEitherWayHidesTheCarouselsBars) {
     launch();
     run("tab Photogalleries");

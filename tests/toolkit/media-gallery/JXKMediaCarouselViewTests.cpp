@@ -172,7 +172,7 @@ TEST_F(JXKMediaCarouselViewTest, APhotoZoomsOnlyOnceShownAndTheOverlayFollowsTap
     }
 }
 
-TEST_F(JXKMediaCarouselViewTest, APhotoThatComesAsNoPictureSaysSoAndATryAgainCanStillShowIt) {
+TEST_F(JXKMediaCarouselViewTest, APhotoThatFailsOrComesAsNoPictureSaysSoAndATryAgainCanStillShowIt) {
     auto damaged = pngAnswer();
     damaged.body.resize(damaged.body.size() / 2);
     struct Case {
@@ -182,6 +182,10 @@ TEST_F(JXKMediaCarouselViewTest, APhotoThatComesAsNoPictureSaysSoAndATryAgainCan
     const std::vector<Case> cases = {
         {"an error page", FakeURLProtocol::Answer::text("<html>Not Found</html>", 404, "text/html")},
         {"a picture cut in half", damaged},
+        // The download fails: a connection reset or cut short, a time-out, a body beyond the limit.
+        {"a connection lost", FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost)},
+        {"a time-out", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut)},
+        {"a body too long", FakeURLProtocol::Answer::failure(ns::kURLErrorDataLengthExceedsMaximum)},
     };
     int n = 0;
     for (const auto& c : cases) {
