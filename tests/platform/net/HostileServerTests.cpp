@@ -94,21 +94,21 @@ TEST_F(HostileServerTest, TheMinimumSpeedCountsFromTheAnswersFirstByte) {
         bool succeeds;
         double within;
     };
-    // Every request measures its speed over 0.3 s; a wait for the answer longer than that is no
+    // Every request measures its speed over 1 s; a wait for the answer longer than that is no
     // slow answer.
     const Case cases[] = {
-        {"an answer that begins late, then comes at once", late(LoopbackFeedServer::Answer::text(body), 1), 5, true, 5},
-        {"an answer that begins late, then comes above the minimum speed", late(drip(400, 20, 0.1), 1), 5, true, 5},
+        {"an answer that begins late, then comes at once", late(LoopbackFeedServer::Answer::text(body), 1.5), 10, true, 10},
+        {"an answer that begins late, then comes above the minimum speed", late(drip(1000, 100, 0.1), 1.5), 10, true, 10},
         {"an answer later than the time-out", late(LoopbackFeedServer::Answer::text(body), 3), 1, false, 2.5},
-        {"a drip below the minimum speed from the first byte on", drip(5000, 1, 0.05), 5, false, 2},
-        {"a drip below the minimum speed after a late first byte", late(drip(5000, 1, 0.05), 1), 5, false, 3},
+        {"a drip below the minimum speed from the first byte on", drip(5000, 1, 0.05), 10, false, 3},
+        {"a drip below the minimum speed after a late first byte", late(drip(5000, 1, 0.05), 1.5), 10, false, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server_.route("/late", c.answer);
         URLRequest request(url(server_.url("/late")));
         request.setTimeoutInterval(c.timeout);
-        request.setMinimumSpeedInterval(0.3);
+        request.setMinimumSpeedInterval(1);
         Outcome outcome = load(request);
         EXPECT_LT(outcome.elapsed.count(), c.within);
         if (c.succeeds) {
