@@ -347,9 +347,26 @@ Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, cons
 
 namespace {
 
-// The temporary file of an atomic write of `name`: "." + name + "." and mkostemp's six characters.
+// The temporary file of an atomic write of `name`: "." + name + "." and mkostemp's six characters
+// (letters and digits).
 constexpr std::size_t kTemporarySuffixLength = 6;
 std::string temporaryPrefixOf(const std::string& name) { return "." + name + "."; }
+
+// Whether `name` is that of the temporary file of an atomic write of some file.
+bool isTemporaryFileName(std::string_view name) {
+    if (name.size() < 3 + kTemporarySuffixLength || name.front() != '.') return false;
+    const std::string_view suffix = name.substr(name.size() - kTemporarySuffixLength);
+    const bool random = std::all_of(suffix.begin(), suffix.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+    return random && name[name.size() - kTemporarySuffixLength - 1] == '.';
+}
+
+// Removes the entry when it is a regular file itself (not a link to one).
+bool removeRegularFile(const fs::directory_entry& entry) {
+    std::error_code ec;
+    return entry.symlink_status(ec).type() == fs::file_type::regular && ::unlink(entry.path().c_str()) == 0;
+}
 
 }  // namespace
 
@@ -363,9 +380,17 @@ std::size_t FileManager::removeAbandonedTemporaryFilesOfPath(std::string_view pa
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() != prefix.size() + kTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::error_code kind;
-        if (!it->is_regular_file(kind)) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+        if (isTemporaryFileName(name) && removeRegularFile(*it)) ++removed;
+    }
+    return removed;
+}
+
+std::size_t FileManager::removeAbandonedTemporaryFilesBelowFolder(std::string_view folder) const {
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(fs::path(std::string(folder)), fs::directory_options::skip_permission_denied, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (isTemporaryFileName(it->path().filename().string()) && removeRegularFile(*it)) ++removed;
     }
     return removed;
 }

@@ -94,6 +94,10 @@ public:
     // before their rename (".NAME.XXXXXX" beside it). For a launch: a write of the path under way
     // in this process would lose its temporary file. Answers how many were removed.
     std::size_t removeAbandonedTemporaryFilesOfPath(std::string_view path) const;
+    // The same for every file in `folder` and the folders below it (symbolic links not followed):
+    // each regular file named as such a temporary file (".NAME.XXXXXX", six letters or digits)
+    // goes. For a launch, before anything writes. Answers how many were removed.
+    std::size_t removeAbandonedTemporaryFilesBelowFolder(std::string_view folder) const;
     // For files written piece by piece (downloads, logs): makes the file empty (creating it, not
     // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
     // flushed to the disk. The append makes a missing file unless `createsMissingFile` is false

@@ -14,6 +14,7 @@
 #include "platform/dispatch/Once.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkActivityIndicatorManager.h"
@@ -57,6 +58,10 @@ const std::shared_ptr<KPLNotificationBox>& KPLAppDelegate::notificationBox() {
 }
 
 bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const ns::Value&) {
+    // What atomic writes killed with the last process left beside their files, wherever the
+    // application keeps them (caches, settings, archives, logs): first, before anything writes.
+    const auto files = ns::FileManager::defaultManager();
+    (void)files->removeAbandonedTemporaryFilesBelowFolder(files->homeDirectory());
     // Before any screen asks for a banner: the application's custom events read the build's
     // parameters through the advertising library, and the mediation makes them by class name.
     KPLAdvertisingParameters::setProvider([](std::string_view key) { return KPLParameters::parameterForKey(key); });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/services/KPLSHKConfigurator.h"
@@ -86,13 +88,27 @@ TEST_F(KPLAppDelegateTests, TheLaunchStartsTheSharedServices) {
     EXPECT_EQ(sessionStarts().size(), 1u);
 }
 
-TEST_F(KPLAppDelegateTests, TheLaunchRemovesWhatKilledIssueDownloadsLeft) {
+TEST_F(KPLAppDelegateTests, TheLaunchRemovesWhatKilledIssueDownloadsAndWritesLeft) {
     auto files = ns::FileManager::defaultManager();
     const std::string folder = files->temporaryDirectory() + "/KPLMagazine";
     ASSERT_TRUE(files->createDirectoryAtPath(folder, true).ok());
     ASSERT_TRUE(files->writeAtomically(folder + "/mag-1.pdf", ns::Data{'%', 'P', 'D', 'F'}).ok());
+    // The temporary files of atomic writes killed before their rename, beside the notification
+    // cache, an archive of the caches and a file of the documents; the files themselves stay.
+    const std::string cache = KPLNotificationBox::pathOfNotificationsOfKind(KPLNotificationKindMagazine);
+    const std::string cacheFolder = ns::FileManager::folderOfPath(cache);
+    ASSERT_TRUE(files->createDirectoryAtPath(cacheFolder, true).ok());
+    ASSERT_TRUE(files->writeAtomically(cache, ns::Data{'1'}).ok());
+    const std::vector<std::string> leftovers = {
+        cacheFolder + "/." + std::filesystem::path(cache).filename().string() + ".Xy3kQ0",
+        files->cachesDirectory() + "/.KPLLiveMatches.archive.a1B2c3",
+        files->documentsDirectory() + "/.notes.txt.000000",
+    };
+    for (const auto& leftover : leftovers) ASSERT_TRUE(files->writeAtomically(leftover, ns::Data{'x'}).ok());
     launch();
     EXPECT_FALSE(files->fileExistsAtPath(folder + "/mag-1.pdf"));
+    for (const auto& leftover : leftovers) EXPECT_FALSE(files->fileExistsAtPath(leftover)) << leftover;
+    EXPECT_TRUE(files->fileExistsAtPath(cache));
 }
 
 TEST_F(KPLAppDelegateTests, TheLaunchGoesOnWithoutParameters) {
