@@ -39,16 +39,32 @@ Result<Value::Dictionary> readDictionary(const std::string& path) {
     return *plist->dictionary();
 }
 
-// The values of the file at `path`, else of its copy at `previous` when the file is damaged or a
-// folder stands in its place (which is removed, so the next write puts the file back).
+// Moves a folder found in the file's place beside it, under the first free name of
+// "NAME.folder", "NAME.folder-2", ...: what it holds may be someone's, so nothing of it is deleted.
+Result<std::string> moveFolderAside(FileManager& manager, const std::string& path) {
+    for (int n = 1; n <= 100; ++n) {
+        const std::string aside = path + ".folder" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (manager.fileExistsAtPath(aside)) continue;
+        if (auto moved = manager.moveItemAtPath(path, aside); !moved) return moved.error();
+        return aside;
+    }
+    return Error::withDescription(kCocoaErrorDomain, kFileWriteUnknownError, "no free name beside it");
+}
+
+// The values of the file at `path`, else of its copy at `previous` when the file is missing or
+// damaged, or when a folder stands in its place (which is moved aside, so the next write puts the
+// file back). Neither file: a first launch, empty.
 Value::Dictionary readDefaults(const std::string& path, const std::string& previous) {
     auto manager = FileManager::defaultManager();
     bool isDirectory = false;
-    if (!manager->fileExistsAtPath(path, isDirectory)) return {};
     std::string trouble;
-    if (isDirectory) {
+    if (!manager->fileExistsAtPath(path, isDirectory)) {
+        if (!manager->fileExistsAtPath(previous)) return {};
+        trouble = "it is missing";
+    } else if (isDirectory) {
         trouble = "a folder stood in its place";
-        if (auto removed = manager->removeItemAtPath(path); !removed) trouble += " and cannot be removed: " + removed.error().localizedDescription();
+        auto aside = moveFolderAside(*manager, path);
+        trouble += aside ? ", moved to " + *aside : " and cannot be moved aside: " + aside.error().localizedDescription();
     } else {
         auto current = readDictionary(path);
         if (current) return std::move(*current);

@@ -129,6 +129,10 @@ TEST_F(UserDefaultsTest, AnUnreadableFileWithoutACopyStartsEmptyAndIsReplacedAtT
 TEST_F(UserDefaultsTest, ADamagedFileIsReadFromThePreviousCopy) {
     const auto damage = [this](const char* how) {
         const std::string name = how;
+        if (name == "missing") {
+            std::filesystem::remove(file());
+            return;
+        }
         if (name == "folder") {
             std::filesystem::remove(file());
             std::filesystem::create_directories(file() + "/inside");
@@ -145,9 +149,10 @@ TEST_F(UserDefaultsTest, ADamagedFileIsReadFromThePreviousCopy) {
         if (name == "header bit flipped") contents[0] = static_cast<char>(contents[0] ^ 0x01);
         std::ofstream(file(), std::ios::binary | std::ios::trunc) << contents;
     };
-    for (const char* how : {"truncated", "zeroed", "empty", "header bit flipped", "folder"}) {
+    for (const char* how : {"truncated", "zeroed", "empty", "header bit flipped", "missing", "folder"}) {
         SCOPED_TRACE(how);
         std::filesystem::remove_all(file());
+        std::filesystem::remove_all(file() + ".folder");
         {
             UserDefaults defaults(file());
             ASSERT_TRUE(defaults.setObject(Value("Serie B"), "tournament"));
@@ -183,7 +188,7 @@ TEST_F(UserDefaultsTest, AFolderInTheFilesPlaceIsReportedOnceAndTheValuesReachTh
     EXPECT_NE(report.find("cannot save the settings"), std::string::npos) << report;
     defaults.reset();
 
-    // The next launch takes the folder away and finds every value written meanwhile.
+    // The next launch moves the folder aside and finds every value written meanwhile.
     ::testing::internal::CaptureStderr();
     UserDefaults next(file());
     (void)::testing::internal::GetCapturedStderr();
@@ -192,6 +197,37 @@ TEST_F(UserDefaultsTest, AFolderInTheFilesPlaceIsReportedOnceAndTheValuesReachTh
     next.setInteger(3, "version");
     EXPECT_TRUE(next.synchronize());
     EXPECT_EQ(onDisk().at("version"), Value(3));
+}
+
+TEST_F(UserDefaultsTest, AFolderInTheFilesPlaceIsMovedAsideAndTheValuesSurviveLaunchesThatWriteNothing) {
+    {
+        UserDefaults defaults(file());
+        ASSERT_TRUE(defaults.setObject(Value("Serie B"), "tournament"));
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const auto folderInPlace = [this] {
+        std::filesystem::remove(file());
+        std::filesystem::create_directories(file() + "/inside");
+        std::ofstream(file() + "/inside/note.txt") << "someone's";
+    };
+    folderInPlace();
+    ::testing::internal::CaptureStderr();
+    // Two launches that read the settings and change nothing.
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        EXPECT_EQ(reread().stringForKey("tournament"), "Serie B");
+    }
+    // A folder there again later goes beside the first.
+    folderInPlace();
+    EXPECT_EQ(reread().stringForKey("tournament"), "Serie B");
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("moved to " + file() + ".folder"), std::string::npos) << report;
+    for (const char* aside : {".folder", ".folder-2"}) {
+        std::ifstream note(file() + aside + "/inside/note.txt");
+        std::string text;
+        std::getline(note, text);
+        EXPECT_EQ(text, "someone's") << aside;
+    }
 }
 
 TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {

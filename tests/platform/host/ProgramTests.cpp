@@ -19,6 +19,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/host/ApplicationMain.h"
 #include "platform/host/CommandTable.h"
 #include "platform/host/DemoServer.h"
@@ -414,6 +415,28 @@ TEST_F(ProgramTests, TheTabletRelaunchReopensTheContentsRowChosenLast) {
         // Only the screen shown has its banner in the pane, none of the list under it.
         EXPECT_EQ(occurrences(master, "ad banner"), 1) << master;
     }
+}
+
+TEST_F(ProgramTests, TheSettingsSurviveAFolderInTheirFilesPlaceOverTwoLaunches) {
+    launch();
+    run("tab Results");
+    const std::string path = ns::UserDefaults::standardUserDefaults()->path();
+    // The program ends; then a folder takes the settings file's place.
+    session_->terminate();
+    session_.reset();
+    ns::resetSharedInstances();
+    auto files = ns::FileManager::defaultManager();
+    ASSERT_TRUE(files->removeItemAtPath(path).ok());
+    ASSERT_TRUE(files->createDirectoryAtPath(path + "/inside", true).ok());
+    ASSERT_TRUE(files->writeAtomically(path + "/inside/note.txt", ns::Data{'k', 'e', 'p', 't'}).ok());
+    startServer();
+    for (int relaunch = 1; relaunch <= 2; ++relaunch) {
+        SCOPED_TRACE(relaunch);
+        launch();
+        EXPECT_TRUE(ns::contains(session_->screen(), "| [\"Results\"")) << session_->screen();
+    }
+    // What the folder held is kept beside the file.
+    EXPECT_TRUE(files->fileExistsAtPath(path + ".folder/inside/note.txt"));
 }
 
 TEST_F(ProgramTests, TheMagazineTabDownloadsOpensAndDeletesAnIssue) {
