@@ -4,7 +4,8 @@
 //
 //   kpl-hostile-feed-server FEEDS_FOLDER CERTIFICATE_FILE [PATH=MODE:VALUE ...]
 //
-// PATH is a request's path, or a prefix of paths when it ends in "*". MODE is one of
+// PATH is a request's path, or a prefix of paths when it ends in "*", and may end in "?NAME=VALUE&..."
+// to take only the requests whose query has those values. MODE is one of
 //   late:SECONDS    the feeds' own answer, after SECONDS of silence
 //   drip:BYTES      the feeds' own answer (or the body of an earlier rule), BYTES a second
 //   big:MEGABYTES   a body of that many megabytes with its length announced
@@ -12,6 +13,8 @@
 //   pdf:MEGABYTES   the first PDF of the feeds' magazine, grown to that size (its length announced)
 //   pdfchunked:MEGABYTES   the same, sent without a length
 //   strip:ELEMENT   the feeds' own answer without any ELEMENT element (such as "pdf-size")
+//   nested:LEVELS   the root element of the feeds' own answer with LEVELS elements nested inside
+//   cut:BYTES       the feeds' own answer, its length announced, the connection closed after BYTES
 // Several rules of one path apply in order. The certificate of the https server is written to
 // CERTIFICATE_FILE (give it to kpl with --cacert). The server prints the options that send kpl to
 // it, logs each request on standard error, and runs until standard input ends.
@@ -22,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,9 +42,18 @@ struct Rule {
     std::string mode;
     std::string value;
 
-    bool matches(const std::string& requested) const {
-        if (path.ends_with("*")) return requested.starts_with(path.substr(0, path.size() - 1));
-        return requested == path;
+    bool matches(const LoopbackHTTPServer::Request& request) const {
+        const auto question = path.find('?');
+        const std::string wanted = path.substr(0, question);
+        const bool pathMatches = wanted.ends_with("*") ? request.path.starts_with(wanted.substr(0, wanted.size() - 1))
+                                                       : request.path == wanted;
+        if (!pathMatches || question == std::string::npos) return pathMatches;
+        std::stringstream query(path.substr(question + 1));
+        for (std::string pair; std::getline(query, pair, '&');) {
+            const auto equals = pair.find('=');
+            if (request.queryValue(pair.substr(0, equals)) != pair.substr(equals == std::string::npos ? pair.size() : equals + 1)) return false;
+        }
+        return true;
     }
 };
 
@@ -81,6 +94,20 @@ void apply(const Rule& rule, const std::string& folder, LoopbackHTTPServer::Answ
         answer.status = 200;
     } else if (rule.mode == "strip") {
         answer.body = std::regex_replace(answer.body, std::regex("<" + rule.value + ">[^<]*</" + rule.value + ">"), "");
+    } else if (rule.mode == "nested") {
+        std::smatch root;
+        const std::string own = answer.sharedBody ? *answer.sharedBody : answer.body;
+        const std::string name = std::regex_search(own, root, std::regex("<([A-Za-z_][-A-Za-z0-9_.:]*)")) ? root[1].str() : "root";
+        const auto levels = static_cast<std::size_t>(std::stoul(rule.value));
+        std::string body = "<" + name + ">";
+        body.reserve(levels * 7 + 2 * name.size() + 5);
+        for (std::size_t level = 0; level < levels; ++level) body += "<a>";
+        for (std::size_t level = 0; level < levels; ++level) body += "</a>";
+        answer.body = body + "</" + name + ">";
+        answer.sharedBody.reset();
+        answer.status = 200;
+    } else if (rule.mode == "cut") {
+        answer.truncateAfter = static_cast<std::size_t>(std::stoul(rule.value));
     }
 }
 
@@ -95,9 +122,10 @@ int main(int argc, char** argv) {
     std::vector<Rule> rules;
     for (int i = 3; i < argc; ++i) {
         const std::string text = argv[i];
-        const auto equals = text.find('=');
-        const auto colon = text.find(':', equals);
-        if (equals == std::string::npos || colon == std::string::npos) {
+        // The mode's "=" is the last one before the last ":" (a query in the path has its own).
+        const auto colon = text.rfind(':');
+        const auto equals = colon == std::string::npos ? std::string::npos : text.rfind('=', colon);
+        if (equals == std::string::npos) {
             std::cerr << "kpl-hostile-feed-server: a rule is PATH=MODE:VALUE, not " << text << "\n";
             return 2;
         }
@@ -120,7 +148,7 @@ int main(int argc, char** argv) {
     auto handler = [&](const LoopbackHTTPServer::Request& request) {
         auto answer = (*feeds)->answer(request);
         for (const auto& rule : rules) {
-            if (rule.matches(request.path)) apply(rule, folder, answer);
+            if (rule.matches(request)) apply(rule, folder, answer);
         }
         std::lock_guard lock(logMutex);
         std::cerr << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s "
