@@ -3,7 +3,9 @@
 
 - the magazine service's issue list, two pages (twenty issues, then three), each issue with a cover
   and a small real PDF of a few pages; one issue's server breaks its PDF off halfway, one answers an
-  HTML error page instead of the PDF;
+  HTML error page instead of the PDF. Each issue announces the size of the issue its small PDF
+  stands in for (12 to 31 MB, as a magazine's PDF is), so the list shows sizes as a reader sees
+  them; a download's progress follows the bytes actually served;
 - the video feed of the demo author, two pages (twenty videos, then four), with thumbnails and one
   player page per video;
 - the radio station's playlist (".pls", CRLF line ends) and the station page that names its stream.
@@ -42,6 +44,11 @@ COVER_STORIES = ["The title race", "Derby special", "Transfer window", "Youth ac
 VIDEO_TITLES = ["Highlights: Vigor Lucca 2-1 Real Aquila", "Press conference before the derby",
                 "Training session at the sports centre", "Goal of the month", "Behind the scenes: match day",
                 "Interview with the captain", "Youth team final", "The season ticket campaign"]
+
+
+def announced_size(number):
+    """The bytes the list announces for issue `number`: 12 to 31 MB, never a round figure."""
+    return (12 + number * 7 % 20) * 1024 * 1024 + (number * 389_117 + 73_421) % 1_000_000
 
 
 def png(width, height, rgb):
@@ -124,7 +131,7 @@ class Generator:
             cover = self.write("magazine/covers/%s.png" % code, png(40, 52, (30 + number * 9 % 200, 60, 120)))
             self.route("/magazine-demo/covers/%s.png" % code, cover)
             issues.append({
-                "id": code, "title": title, "pdf": MAGAZINE_HOST + route_path, "size": len(content),
+                "id": code, "title": title, "pdf": MAGAZINE_HOST + route_path, "size": announced_size(number),
                 "date": month.strftime("%Y-%m-%dT%H:%M:%S") + "+01:00",
                 "summary": "%s. Inside: %s, the interviews of the month and the tables of every division."
                            % (story, story.lower()),
