@@ -11,6 +11,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
 std::optional<std::string> UI4WBannerPrivateController::nibNameForType(UI4WBannerType type) {
@@ -515,7 +516,10 @@ std::shared_ptr<cg::Image> UI4WBannerPrivateController::fwnprivate_bundledImageN
     std::optional<std::string> path;
     if (ui::Screen::mainScreen().scale() > 1.1) path = bundle->pathForResource(name + "@2x", extension);
     if (!path) path = bundle->pathForResource(name, extension);
-    return path ? cg::Image::imageWithContentsOfFile(*path) : nullptr;
+    auto image = path ? cg::Image::imageWithContentsOfFile(*path) : nullptr;
+    // Named as a bundle's image is, so what shows it can say which picture it is.
+    ui::setNameOfImage(image, name + "." + extension);
+    return image;
 }
 
 std::optional<std::string> UI4WBannerPrivateController::fwnprivate_URLDecodeString_(const std::string& text) {

@@ -1,8 +1,7 @@
 #include "platform/services/ProgressHUD.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Image.h"
+#include "platform/foundation/StringUtilities.h"
 #include "platform/ui/ScreenPrinter.h"
 
 namespace svc {
@@ -51,13 +50,13 @@ void ProgressHUD::hide(bool animated) {
 }
 
 void ProgressHUD::describe(ui::ScreenDescription& out) const {
-    if (mode_ == Mode::CustomView) {
-        auto* image = dynamic_cast<const ui::ImageView*>(customView_.get());
-        std::string name = image && image->image() ? ui::nameOfImage(image->image().get()) : "";
-        out.line("[progress overlay: " + (name.empty() ? std::string("custom view") : name) + "]");
-    } else {
+    if (mode_ != Mode::CustomView) {
         out.line("[progress overlay: working]");
+        return;
     }
+    // What its custom view shows: a picture by its name, texts as they read.
+    auto shown = customView_ ? out.textsIn(*customView_, true) : std::vector<std::string>{};
+    out.line("[progress overlay] " + (shown.empty() ? std::string("(empty)") : ns::join(shown, " ")));
 }
 
 }  // namespace svc
