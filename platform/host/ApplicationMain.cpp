@@ -10,12 +10,11 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
-#include "platform/foundation/StringUtilities.h"
-#include "platform/host/CommandTable.h"
 #include "platform/host/DemoServer.h"
 #include "platform/host/DemoSettings.h"
 #include "platform/host/Options.h"
 #include "platform/host/RequestLog.h"
+#include "platform/host/ScriptRunner.h"
 #include "platform/host/Session.h"
 #include "platform/net/HTTPURLProtocol.h"
 #include "platform/ui/Device.h"
@@ -29,58 +28,6 @@ void playDevice(const Options& options) {
     ui::Device::currentDevice()->setUserInterfaceIdiom(tablet ? ui::UserInterfaceIdiom::Pad : ui::UserInterfaceIdiom::Phone);
     ui::Screen::mainScreen().setBounds(tablet ? cg::Rect(0, 0, 768, 1024) : cg::Rect(0, 0, 320, 480));
     ui::Screen::mainScreen().setScale(2.0);
-}
-
-// What commands warned of, on standard error, after `where` ("line 3", "--orientation landscape").
-void printWarnings(Session& session, const std::string& where) {
-    for (const auto& warning : session.takeWarnings()) std::cerr << "kpl: " << where << ": " << warning << "\n";
-}
-
-void printMessages(Session& session) {
-    for (const auto& message : session.takeMessages()) {
-        std::cout << message;
-        if (message.empty() || message.back() != '\n') std::cout << "\n";
-    }
-}
-
-// Runs the script's commands; returns whether every one succeeded. On a terminal a prompt asks
-// for each line.
-bool runScript(Session& session, std::istream& in, bool quiet, bool prompt) {
-    bool ok = true;
-    std::string line;
-    int number = 0;
-    if (prompt) std::cout << "Type a command (help lists them, quit ends).\n";
-    while (true) {
-        if (prompt) std::cout << "kpl> " << std::flush;
-        if (!std::getline(in, line)) break;
-        ++number;
-        auto parsed = Command::parse(line);
-        if (!parsed) {
-            std::cerr << "kpl: line " << number << ": " << parsed.error().localizedDescription() << "\n";
-            ok = false;
-            continue;
-        }
-        if (!*parsed) continue;
-        const Command& command = **parsed;
-        auto result = session.run(command);
-        if (!result) {
-            std::cerr << "kpl: line " << number << ": " << result.error().localizedDescription() << "\n";
-            ok = false;
-        }
-        printWarnings(session, "line " + std::to_string(number));
-        if (!command.spec().printsScreen) {
-            printMessages(session);
-        } else if (!quiet || command.name == "print") {
-            // At a prompt the person sees what they typed; a script's line is echoed above its screen.
-            if (!prompt) std::cout << "> " << ns::trimmingWhitespaceAndNewlines(line) << "\n";
-            printMessages(session);
-            std::cout << session.screen() << std::flush;
-        } else {
-            session.takeMessages();
-        }
-        if (command.name == "quit") break;
-    }
-    return ok;
 }
 
 std::string versionText() {
@@ -167,7 +114,7 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
         } else {
             if (options->orientation == Options::Orientation::Landscape) {
                 (void)session.run("rotate landscape");
-                printWarnings(session, "--orientation landscape");
+                printWarnings(session, "--orientation landscape", std::cerr);
             }
             if (!options->script) {
                 std::cout << session.screen() << std::flush;
@@ -175,7 +122,8 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
                 if (!options->quiet) std::cout << session.screen() << std::flush;
                 const bool fromInput = *options->script == "-";
                 std::istream& in = fromInput ? std::cin : scriptFile;
-                if (!runScript(session, in, options->quiet, fromInput && isatty(STDIN_FILENO))) status = 1;
+                const ScriptOutput output{options->quiet, fromInput && isatty(STDIN_FILENO)};
+                if (!runScript(session, in, std::cout, std::cerr, output)) status = 1;
             }
         }
         session.terminate();
