@@ -26,6 +26,10 @@ public:
     const std::optional<cg::Color>& selectedImageTintColor() const { return selectedImageTintColor_; }
     void setSelectedImageTintColor(std::optional<cg::Color> color) { selectedImageTintColor_ = std::move(color); }
 
+    // The items of the tabs that did not fit, which its More item lists (set by the owner).
+    const std::vector<std::shared_ptr<TabBarItem>>& moreListItems() const { return moreListItems_; }
+    void setMoreListItems(std::vector<std::shared_ptr<TabBarItem>> items) { moreListItems_ = std::move(items); }
+
     // A tap on the item at `index`: runs the tap handler with the index when the item is enabled.
     bool simulateTapOnItem(std::size_t index);
     void setTapHandler(std::function<void(std::size_t)> handler) { tapHandler_ = std::move(handler); }
@@ -35,6 +39,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<TabBarItem>> items_;
+    std::vector<std::shared_ptr<TabBarItem>> moreListItems_;
     std::shared_ptr<TabBarItem> selectedItem_;
     std::optional<cg::Color> tintColor_;
     std::optional<cg::Color> selectedImageTintColor_;

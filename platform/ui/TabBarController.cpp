@@ -30,6 +30,10 @@ public:
         auto table = std::static_pointer_cast<TableView>(view());
         table->reloadData();
     }
+    // Back on the list: the tab shown from it goes back to where it came from.
+    void viewDidAppear(bool) override {
+        if (owner_) owner_->moreListShown();
+    }
     std::size_t firstIndex() const { return TabBarController::maximumTabCount() - 1; }
     int tableViewNumberOfRowsInSection(TableView&, int) override {
         if (!owner_ || owner_->controllers_.size() <= firstIndex()) return 0;
@@ -96,6 +100,9 @@ void TabBarController::syncTabBar() {
     for (std::size_t i = 0; i < shown; ++i) items.push_back(controllers_[i]->tabBarItem());
     if (usesMore()) items.push_back(moreNavigationController()->tabBarItem());
     tabBar_->setItems(items);
+    std::vector<std::shared_ptr<TabBarItem>> listed;
+    for (std::size_t i = shown; i < controllers_.size(); ++i) listed.push_back(controllers_[i]->tabBarItem());
+    tabBar_->setMoreListItems(std::move(listed));
     std::size_t index = selectedIndex();
     if (selected_ && (selected_ == moreNavigationController_ || (usesMore() && index != kNotFound && index >= shown))) {
         tabBar_->setSelectedItem(moreNavigationController()->tabBarItem());
@@ -124,6 +131,14 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
             c->didMoveToParentViewController(this);
         }
     }
+    if (shownFromMore_) {
+        // The tab shown from the More list left it (or the list): it goes back to its place.
+        auto at = std::find(controllers_.begin(), controllers_.end(), shownFromMore_);
+        if (at == controllers_.end() || !usesMore() || static_cast<std::size_t>(at - controllers_.begin()) < maximumTabCount() - 1) {
+            moreNavigationController()->popToRootViewControllerAnimated(false);
+            moreListShown();
+        }
+    }
     std::shared_ptr<ViewController> next;
     if (keepSelected && (std::find(controllers_.begin(), controllers_.end(), keepSelected) != controllers_.end() ||
                          keepSelected == moreNavigationController_)) {
@@ -136,21 +151,26 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
 }
 
 std::size_t TabBarController::selectedIndex() const {
+    const ViewController* selected = shownFromMore_ && selected_ == moreNavigationController_ ? shownFromMore_.get() : selected_.get();
     for (std::size_t i = 0; i < controllers_.size(); ++i) {
-        if (controllers_[i] == selected_) return i;
+        if (controllers_[i].get() == selected) return i;
     }
     return kNotFound;
 }
 
 void TabBarController::setSelectedIndex(std::size_t index) {
     if (index >= controllers_.size()) return;
+    if (usesMore() && index >= maximumTabCount() - 1) {
+        showInMore(controllers_[index], false);
+        return;
+    }
     select(controllers_[index]);
 }
 
 void TabBarController::setSelectedViewController(const ViewController* controller) {
-    for (auto& c : controllers_) {
-        if (c.get() == controller) {
-            select(c);
+    for (std::size_t i = 0; i < controllers_.size(); ++i) {
+        if (controllers_[i].get() == controller) {
+            setSelectedIndex(i);
             return;
         }
     }
@@ -158,9 +178,20 @@ void TabBarController::setSelectedViewController(const ViewController* controlle
 }
 
 std::size_t TabBarController::indexOfViewControllerContaining(const ViewController* controller) const {
-    for (std::size_t i = 0; i < controllers_.size(); ++i) {
-        for (const ViewController* c = controller; c; c = c->parentViewController()) {
+    for (const ViewController* c = controller; c; c = c->parentViewController()) {
+        for (std::size_t i = 0; i < controllers_.size(); ++i) {
             if (c == controllers_[i].get()) return i;
+        }
+        // A screen inside the More list's navigation, but the list itself, belongs to the tab shown
+        // from the list.
+        if (moreNavigationController_ && c == moreNavigationController_.get()) {
+            const auto& stack = moreNavigationController_->viewControllers();
+            const bool isList = !stack.empty() && controller == stack.front().get();
+            if (!shownFromMore_ || isList || controller == c) return kNotFound;
+            for (std::size_t i = 0; i < controllers_.size(); ++i) {
+                if (controllers_[i] == shownFromMore_) return i;
+            }
+            return kNotFound;
         }
     }
     return kNotFound;
@@ -198,8 +229,47 @@ void TabBarController::showMoreListEntry(std::size_t index) {
     if (index >= controllers_.size()) return;
     auto c = controllers_[index];
     if (auto d = delegate(); d && !d->tabBarControllerShouldSelectViewController(*this, *c)) return;
-    select(c);
+    showInMore(c, true);
     if (auto d = delegate()) d->tabBarControllerDidSelectViewController(*this, *c);
+}
+
+void TabBarController::showInMore(const std::shared_ptr<ViewController>& controller, bool animated) {
+    auto self = std::static_pointer_cast<TabBarController>(weak_from_this().lock());
+    auto more = moreNavigationController();
+    if (shownFromMore_ != controller) {
+        // Another tab of the list showed: it goes back first.
+        if (shownFromMore_) {
+            more->popToRootViewControllerAnimated(false);
+            moreListShown();
+        }
+        shownFromMore_ = controller;
+        std::vector<std::shared_ptr<ViewController>> stack{more->viewControllers().front()};
+        if (auto* navigation = dynamic_cast<NavigationController*>(controller.get())) {
+            // A navigation controller's screens move into the list's navigation, which then has
+            // one bar with the back button to the list; it is left holding none meanwhile.
+            lentScreens_ = navigation->viewControllers();
+            navigation->setViewControllers({}, false);
+            stack.insert(stack.end(), lentScreens_.begin(), lentScreens_.end());
+        } else {
+            stack.push_back(controller);
+        }
+        more->setViewControllers(std::move(stack), animated && selected_ == more);
+    }
+    if (selected_ != more) {
+        select(more);
+    } else {
+        syncTabBar();
+    }
+}
+
+void TabBarController::moreListShown() {
+    auto shown = std::exchange(shownFromMore_, nullptr);
+    auto lent = std::exchange(lentScreens_, {});
+    if (!shown) return;
+    // The first of its screens goes back to the tab's own navigation (the others were popped).
+    auto* navigation = dynamic_cast<NavigationController*>(shown.get());
+    if (navigation && !lent.empty() && navigation->viewControllers().empty()) navigation->setViewControllers({lent.front()}, false);
+    syncTabBar();
 }
 
 bool TabBarController::simulateTapOnTab(std::size_t index) {
@@ -256,12 +326,16 @@ InterfaceOrientationMask TabBarController::supportedInterfaceOrientations() cons
     if (controllers_.empty()) return ViewController::supportedInterfaceOrientations();
     InterfaceOrientationMask mask = kInterfaceOrientationMaskAll;
     for (auto& c : controllers_) mask &= c->supportedInterfaceOrientations();
+    // A tab shown from the More list answers through its screen there.
+    if (auto* lent = shownFromMore_ ? moreNavigationController_->topViewController() : nullptr) mask &= lent->supportedInterfaceOrientations();
     return mask;
 }
 
 bool TabBarController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
     if (controllers_.empty()) return ViewController::shouldAutorotateToInterfaceOrientation(orientation);
-    return std::all_of(controllers_.begin(), controllers_.end(),
+    auto* lent = shownFromMore_ ? moreNavigationController_->topViewController() : nullptr;
+    return (!lent || lent->shouldAutorotateToInterfaceOrientation(orientation)) &&
+           std::all_of(controllers_.begin(), controllers_.end(),
                        [&](const auto& c) { return c->shouldAutorotateToInterfaceOrientation(orientation); });
 }
 

@@ -4,8 +4,10 @@
 // tab pops a navigation controller to its root), the delegate's should/did select calls, the
 // "More" tab and list when there are more controllers than fit (5 on the phone, 8 on the tablet),
 // the customizable list, tints, and the rotation rule of a tab bar (every controller must agree).
-// Differs: a controller chosen from the More list shows in place of the list (the More tab stays
-// selected; tapping it shows the list again). Main thread only.
+// A controller chosen from the More list shows inside the list's navigation controller, with a back
+// button to the list (the More tab stays selected; tapping it goes back to the list): a navigation
+// controller lends it its screens and holds none until the list shows again, when its first
+// screen goes back to it. Main thread only.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -38,10 +40,12 @@ public:
     // Replaces the controllers; the selection stays on the same controller when it is still there,
     // else goes to the first one.
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated = false);
-    // The selected controller (the More navigation controller while its list shows), or null.
+    // The selected controller (the More navigation controller while the More tab is selected, its
+    // list or a tab of it showing), or null.
     ViewController* selectedViewController() const { return selected_.get(); }
     void setSelectedViewController(const ViewController* controller);
-    // Index in viewControllers of the selected controller; kNotFound while the More list shows.
+    // Index in viewControllers of the selected controller, or of the one shown from the More list;
+    // kNotFound while the More list shows.
     std::size_t selectedIndex() const;
     void setSelectedIndex(std::size_t index);
     // The index of the tab whose controller is `controller` or contains it, or kNotFound.
@@ -81,12 +85,18 @@ private:
     bool usesMore() const { return controllers_.size() > maximumTabCount(); }
     void syncTabBar();
     void showMoreListEntry(std::size_t index);
+    // Shows a controller of the More list inside the list's navigation and selects the More tab.
+    void showInMore(const std::shared_ptr<ViewController>& controller, bool animated);
+    // The list shows again: the controller shown from it takes its first screen back.
+    void moreListShown();
 
     std::vector<std::shared_ptr<ViewController>> controllers_;
     std::vector<std::shared_ptr<ViewController>> customizable_;
     std::shared_ptr<ViewController> selected_;
     std::shared_ptr<TabBar> tabBar_;
     std::shared_ptr<NavigationController> moreNavigationController_;
+    std::shared_ptr<ViewController> shownFromMore_;
+    std::vector<std::shared_ptr<ViewController>> lentScreens_;
     std::weak_ptr<TabBarControllerDelegate> delegate_;
     friend class MoreListViewController_;
 };

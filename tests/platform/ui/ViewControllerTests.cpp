@@ -7,6 +7,7 @@
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "testing/TestEnvironment.h"
 
@@ -140,8 +141,13 @@ TEST_F(ViewControllerTests, TabsSwitchAppearanceAndOverflowIntoMore) {
     EXPECT_EQ(tabBar->selectedViewController(), tabBar->moreNavigationController().get());
     EXPECT_EQ(tabBar->selectedIndex(), TabBarController::kNotFound);
     tabBar->setSelectedIndex(5);
-    EXPECT_EQ(tabBar->selectedViewController(), tabs[5].get());
+    // A tab of the More list shows inside the list's navigation, above the list.
+    EXPECT_EQ(tabBar->selectedViewController(), tabBar->moreNavigationController().get());
+    EXPECT_EQ(tabBar->selectedIndex(), 5u);
+    EXPECT_EQ(tabBar->moreNavigationController()->topViewController(), tabs[5].get());
     EXPECT_EQ(tabBar->tabBar()->selectedItem(), tabBar->moreNavigationController()->tabBarItem());
+    EXPECT_EQ(tabBar->indexOfViewControllerContaining(tabs[5].get()), 5u);
+    EXPECT_EQ(tabBar->tabBarItemShowingViewController(tabs[5].get()), tabBar->moreNavigationController()->tabBarItem());
     EXPECT_EQ(tabBar->indexOfViewControllerContaining(tabs[3].get()), 3u);
     // A delegate can refuse a tab.
     struct Refuser : TabBarControllerDelegate {
@@ -150,7 +156,64 @@ TEST_F(ViewControllerTests, TabsSwitchAppearanceAndOverflowIntoMore) {
     auto refuser = std::make_shared<Refuser>();
     tabBar->setDelegate(refuser);
     EXPECT_FALSE(tabBar->simulateTapOnTab(0));
-    EXPECT_EQ(tabBar->selectedViewController(), tabs[5].get());
+    EXPECT_EQ(tabBar->selectedIndex(), 5u);
+}
+
+// A navigation controller of the More list lends its screens to the list's navigation, whose bar
+// then has the back button to the list; back on the list, its first screen returns to it. The
+// More tab tapped again goes back to the list; the tab bar knows what the list holds.
+TEST_F(ViewControllerTests, TabsOfTheMoreListShowInsideItsNavigation) {
+    std::vector<std::shared_ptr<ViewController>> tabs;
+    for (const char* n : {"T1", "T2", "T3", "T4"}) tabs.push_back(make(n));
+    auto radio = make("Radio"), mail = make("Mail");
+    auto radioNavigation = NavigationController::initWithRootViewController(radio);
+    tabs.push_back(radioNavigation);
+    tabs.push_back(mail);
+    auto tabBar = std::make_shared<TabBarController>();
+    tabBar->setViewControllers(tabs);
+    show(tabBar);
+    ASSERT_EQ(tabBar->tabBar()->moreListItems().size(), 2u);
+    EXPECT_EQ(tabBar->tabBar()->moreListItems()[0]->title(), "Radio");
+    EXPECT_EQ(tabBar->tabBar()->moreListItems()[1]->title(), "Mail");
+
+    auto more = tabBar->moreNavigationController();
+    ASSERT_TRUE(tabBar->simulateTapOnTab(4));
+    auto list = more->viewControllers().front();
+    auto* table = dynamic_cast<TableView*>(list->view().get());
+    ASSERT_TRUE(table);
+    log.clear();
+    ASSERT_TRUE(table->simulateTapOnRow({0, 0}));
+    advance(kNavigationTransitionDuration);
+    EXPECT_EQ(more->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{list, radio}));
+    EXPECT_TRUE(radioNavigation->viewControllers().empty());
+    EXPECT_EQ(radio->navigationController(), more.get());
+    EXPECT_TRUE(more->navigationBar()->showsBackButton());
+    EXPECT_EQ(more->navigationBar()->backButtonTitle(), "More");
+    EXPECT_TRUE(radio->isAppeared());
+    EXPECT_EQ(tabBar->selectedIndex(), 4u);
+
+    // Another tab and back: the More tab still shows the radio; tapped again, the list.
+    tabBar->simulateTapOnTab(0);
+    EXPECT_FALSE(radio->isAppeared());
+    tabBar->simulateTapOnTab(4);
+    EXPECT_TRUE(radio->isAppeared());
+    tabBar->simulateTapOnTab(4);
+    advance(kNavigationTransitionDuration);
+    EXPECT_EQ(more->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{list}));
+    EXPECT_EQ(radioNavigation->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{radio}));
+    EXPECT_EQ(radio->navigationController(), radioNavigation.get());
+    EXPECT_EQ(tabBar->selectedIndex(), TabBarController::kNotFound);
+
+    // A screen without navigation is pushed as it is, and the back button returns to the list.
+    ASSERT_TRUE(table->simulateTapOnRow({0, 1}));
+    advance(kNavigationTransitionDuration);
+    EXPECT_EQ(more->topViewController(), mail.get());
+    EXPECT_EQ(tabBar->selectedIndex(), 5u);
+    ASSERT_TRUE(more->navigationBar()->simulateBackTap());
+    advance(kNavigationTransitionDuration);
+    EXPECT_EQ(more->topViewController(), list.get());
+    EXPECT_EQ(tabBar->selectedIndex(), TabBarController::kNotFound);
+    window->setRootViewController(nullptr);
 }
 
 TEST_F(ViewControllerTests, ModalPresentationCoversThePresenterUntilDismissed) {
