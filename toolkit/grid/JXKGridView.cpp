@@ -746,17 +746,44 @@ void JXKGridView::handleCellLongPress_(ui::GestureRecognizer& recognizer) {
     else if (recognizer.state() == ui::GestureRecognizerState::Ended) didLongPressCellAtIndex(host->cellIndex(), true);
 }
 
-bool JXKGridView::simulateTapOnCell(long index) {
+long JXKGridView::indexOfCellInView() const {
+    const cg::Rect inSight = cg::insetRect(bounds(), contentInset());
+    const cg::Point middle{inSight.midX(), inSight.midY()};
+    long first = -1;
+    for (long index : indexesOfCellsInVisibleBounds()) {
+        if (frameOfCellAtIndex(index).contains(middle)) return index;
+        if (first < 0) first = index;
+    }
+    return first;
+}
+
+bool JXKGridView::bringCellIntoView(long index) {
     if (index < 0 || index >= numberOfCells_) return false;
     // A finger taps what it sees: a cell wholly clear of the insets (the bars over the grid) stays
     // where it is, which position None alone would not do (it always shifts by the head inset).
-    // Any other comes in at the nearer edge, clear of the head inset when it comes in at the head.
     const cg::Rect inSight = cg::insetRect(bounds(), contentInset());
     const cg::Rect cell = frameOfCellAtIndex(index);
-    if (!rectContainsRect(inSight, cell)) {
-        const bool before = direction_ == JXKGridDirectionVertical ? cell.origin.y < inSight.origin.y : cell.origin.x < inSight.origin.x;
-        scrollToCellAtIndex(index, JXKGridScrollPositionNone, before, false);
+    if (rectContainsRect(inSight, cell)) return false;
+    const bool vertical = direction_ == JXKGridDirectionVertical;
+    if (isPagingEnabled() && isScrollEnabled() && bounds().width() > 0 && bounds().height() > 0) {
+        // Pages are turned by a finger, never jumped to: the drag goes past half the way and lets go,
+        // and the grid comes to rest on the cell's page as after a swipe.
+        const cg::Point from = contentOffset();
+        cg::Point to = from;
+        if (vertical) to.y = std::floor(cell.midY() / bounds().height()) * bounds().height();
+        else to.x = std::floor(cell.midX() / bounds().width()) * bounds().width();
+        simulateDrag({from.x + (to.x - from.x) * 0.6f, from.y + (to.y - from.y) * 0.6f}, to);
+        return true;
     }
+    // Any other comes in at the nearer edge, clear of the head inset when it comes in at the head.
+    const bool before = vertical ? cell.origin.y < inSight.origin.y : cell.origin.x < inSight.origin.x;
+    scrollToCellAtIndex(index, JXKGridScrollPositionNone, before, false);
+    return true;
+}
+
+bool JXKGridView::simulateTapOnCell(long index) {
+    if (index < 0 || index >= numberOfCells_) return false;
+    bringCellIntoView(index);
     layoutIfNeeded();
     auto host = hostAtIndex_(index);
     if (!host) return false;

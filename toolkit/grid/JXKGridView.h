@@ -166,8 +166,11 @@ public:
     void layoutViews(const ViewSet& visibleViews, cg::Rect bounds) override;
     void layoutSubviews() override;
 
-    // For the screen driver: brings the cell into view (a cell wholly in sight is not moved) and taps it.
+    // For the screen driver: the cell in view; a cell brought into view (a cell wholly in sight is
+    // not moved; a paging grid pages to it as a swipe does) and tapped.
     long numberOfCellsInGrid() const override { return numberOfCells_; }
+    long indexOfCellInView() const override;
+    bool bringCellIntoView(long index) override;
     bool simulateTapOnCell(long index) override;
 
     // The visible cells, each describing itself.

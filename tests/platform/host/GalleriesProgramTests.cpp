@@ -123,6 +123,22 @@ TEST_F(GalleriesProgramTests, ASwipeEitherWayHidesTheCarouselsBars) {
     }
 }
 
+// A photo out of view is brought in the way paging does: the title follows and its photo loads.
+TEST_F(GalleriesProgramTests, ACellOutOfViewPagesToItsPhoto) {
+    launch();
+    run("tab Photogalleries");
+    run("row 0 0");
+    run("cell 1");
+    run("swipe left");
+    std::string screen = run("cell 0");
+    EXPECT_TRUE(ns::contains(screen, "title \"1 of 12\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "cell 0\n      [image 501-1-full.jpg]\n      caption \"© Bruno Colombo – The teams walk out\"")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "spinner")) << screen;
+    screen = run("cell 11");
+    EXPECT_TRUE(ns::contains(screen, "title \"12 of 12\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "[image 501-12-full.jpg]")) << screen;
+}
+
 TEST_F(GalleriesProgramTests, AnArticlesPhotosAndVideosOpenInTheGalleryAndItsVideoPlays) {
     launch();
     run("row 0 0");

@@ -313,6 +313,12 @@ public:
         setContentSize({320 * 3, 300});
     }
     long numberOfCellsInGrid() const override { return 3; }
+    long indexOfCellInView() const override { return static_cast<long>(contentOffset().x / 320); }
+    bool bringCellIntoView(long index) override {
+        if (index == indexOfCellInView()) return false;
+        setContentOffset({320.0f * static_cast<cg::Float>(index), 0}, false);
+        return true;
+    }
     bool simulateTapOnCell(long index) override {
         taps_->push_back("cell " + std::to_string(index));
         return true;
