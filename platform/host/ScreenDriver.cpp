@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SearchBar.h"
@@ -38,11 +39,13 @@ cg::Rect intersection(cg::Rect a, cg::Rect b) {
 }
 
 // Something a finger can tap, with the texts it shows; `control` for a button, bar item, segment or
-// sheet button (what closes a screen in front), not a row or a picker's row.
+// sheet button (what closes a screen in front), not a row or a picker's row; `enabled` false for a
+// control that takes the tap and does nothing.
 struct Target {
     std::vector<std::string> texts;
     std::function<bool()> tap;
     bool control = true;
+    bool enabled = true;
 };
 
 // What one view offers to tap, in reading order (a table's rows, a bar's items).
@@ -50,7 +53,9 @@ using TargetGroup = std::vector<Target>;
 
 // The views visible now, back to front (the front-most last), and what can be tapped in them. A
 // view that holds the front (an alert, an action sheet, a presented screen, or a view laid over the
-// whole window) takes every touch: what lies behind it is left out, as a finger cannot reach it.
+// whole window) takes every touch: what lies behind it is left out, as a finger cannot reach it. A
+// view that takes every touch (ui::View::holdsTouches: a menu, an ad grown over the screen) leaves
+// out what lies over it too.
 class Scan {
 public:
     explicit Scan(ui::Window& window) : window_(window) {
@@ -63,6 +68,17 @@ public:
     const std::vector<TargetGroup>& targets() const { return targets_; }
     // The view that holds the front, if any: only it and what lies over it can be touched.
     ui::View* front() const { return front_; }
+    // What the view in front keeps out of reach: the views and the targets behind it (or over a
+    // view that takes every touch).
+    const std::vector<ui::View*>& viewsOutOfReach() const { return outOfReach_; }
+    const std::vector<TargetGroup>& targetsOutOfReach() const { return targetsOutOfReach_; }
+    template <class T>
+    bool anyOutOfReach(const std::function<bool(T&)>& wanted = {}) const {
+        return std::ranges::any_of(outOfReach_, [&](ui::View* view) {
+            auto* found = dynamic_cast<T*>(view);
+            return found && (!wanted || wanted(*found));
+        });
+    }
 
     template <class T>
     T* frontMost() const {
@@ -105,7 +121,9 @@ private:
             return;
         }
         if (view.clipsToBounds()) clip = intersection(clip, inWindow);
+        const std::size_t at = views_.size();
         views_.push_back(&view);
+        subtreeEnds_.push_back(at + 1);
         if (collectParts(view)) return;
         collect(view);
         for (const auto& child : view.subviews()) visit(*child, clip);
@@ -123,14 +141,18 @@ private:
                 for (const auto& shownView : shown) visitDetached(*shownView);
             }
         }
+        subtreeEnds_[at] = views_.size();
     }
 
     void visitDetached(ui::View& view) {
         if (view.isHidden() || view.alpha() < 0.01f) return;
+        const std::size_t at = views_.size();
         views_.push_back(&view);
+        subtreeEnds_.push_back(at + 1);
         if (collectParts(view)) return;
         collect(view);
         for (const auto& child : view.subviews()) visitDetached(*child);
+        subtreeEnds_[at] = views_.size();
     }
 
     // The name a bar item is tapped by: its title, its system item's name, else its picture's name.
@@ -147,10 +169,12 @@ private:
             std::string name = nameOfItem(*item);
             if (name.empty()) continue;  // a space between items
             std::weak_ptr<ui::BarButtonItem> weak = item;
-            group.push_back({{name}, [weak] {
+            group.push_back({{name},
+                             [weak] {
                                  auto strong = weak.lock();
                                  return strong && strong->press();
-                             }});
+                             },
+                             true, item->isEnabled()});
         }
     }
 
@@ -176,7 +200,7 @@ private:
 
     // Whether the view takes every touch meant for what lies behind it.
     bool holdsFront(ui::View& view) const {
-        if (dynamic_cast<ui::AlertView*>(&view) || dynamic_cast<ui::ActionSheet*>(&view)) return true;
+        if (dynamic_cast<ui::AlertView*>(&view) || dynamic_cast<ui::ActionSheet*>(&view) || view.holdsTouches()) return true;
         if (view.superview() != &window_ || !view.isUserInteractionEnabled()) return false;
         auto root = window_.rootViewController();
         if (root && root->viewIfLoaded().get() == &view) return false;
@@ -191,11 +215,18 @@ private:
         std::size_t at = views_.size();
         while (at > 0 && !holdsFront(*views_[at - 1])) --at;
         if (at == 0) return;
-        front_ = views_[at - 1];
-        std::size_t firstGroup = 0;
-        while (firstGroup < groupViews_.size() && groupViews_[firstGroup] < at - 1) ++firstGroup;
-        views_.erase(views_.begin(), views_.begin() + static_cast<std::ptrdiff_t>(at - 1));
-        targets_.erase(targets_.begin(), targets_.begin() + static_cast<std::ptrdiff_t>(firstGroup));
+        const std::size_t first = at - 1;
+        front_ = views_[first];
+        const std::size_t end = front_->holdsTouches() ? subtreeEnds_[first] : views_.size();
+        std::vector<ui::View*> kept;
+        for (std::size_t i = 0; i < views_.size(); ++i) (i >= first && i < end ? kept : outOfReach_).push_back(views_[i]);
+        std::vector<TargetGroup> keptTargets;
+        for (std::size_t g = 0; g < targets_.size(); ++g) {
+            const bool inReach = groupViews_[g] >= first && groupViews_[g] < end;
+            (inReach ? keptTargets : targetsOutOfReach_).push_back(std::move(targets_[g]));
+        }
+        views_ = std::move(kept);
+        targets_ = std::move(keptTargets);
     }
 
     static void collectInto(ui::View& view, TargetGroup& group) {
@@ -227,13 +258,15 @@ private:
                 // A segment of an image goes by the image's name.
                 if (text.empty()) text = ui::displayNameOfImage(segments->imageForSegmentAtIndex(i).get());
                 if (text.empty()) continue;
-                group.push_back({{text}, [segments, i] {
+                group.push_back({{text},
+                                 [segments, i] {
                                      // The segment already selected takes the tap and nothing changes.
                                      if (!segments->isMomentary() && segments->selectedSegmentIndex() == i) {
                                          return segments->isEnabled() && segments->isEnabledForSegmentAtIndex(i);
                                      }
                                      return segments->simulateTapOnSegment(i);
-                                 }});
+                                 },
+                                 true, segments->isEnabled() && segments->isEnabledForSegmentAtIndex(i)});
             }
         } else if (auto* picker = dynamic_cast<ui::PickerView*>(&view)) {
             // A row is reached by turning its wheel to it.
@@ -248,11 +281,13 @@ private:
         } else if (auto* button = dynamic_cast<ui::Button*>(&view)) {
             std::string name = button->nameShown();
             if (name.empty()) return;  // a button of neither title, label nor picture cannot be told
-            group.push_back({{name}, [button] {
-                                    if (!button->isEnabled()) return false;
-                                    button->simulateTap();
-                                    return true;
-                                }});
+            group.push_back({{name},
+                             [button] {
+                                 if (!button->isEnabled()) return false;
+                                 button->simulateTap();
+                                 return true;
+                             },
+                             true, button->isEnabled()});
         } else if (auto* table = dynamic_cast<ui::TableView*>(&view)) {
             for (const auto& indexPath : table->indexPathsForVisibleRows()) {
                 auto cell = table->cellForRowAtIndexPath(indexPath);
@@ -265,24 +300,48 @@ private:
     ui::Window& window_;
     std::vector<ui::View*> views_;
     std::vector<TargetGroup> targets_;
-    std::vector<std::size_t> groupViews_;  // for each group, the index of its view in views_
+    std::vector<std::size_t> groupViews_;   // for each group, the index of its view in views_
+    std::vector<std::size_t> subtreeEnds_;  // for each view, the index past its last descendant
     ui::View* front_ = nullptr;
+    std::vector<ui::View*> outOfReach_;
+    std::vector<TargetGroup> targetsOutOfReach_;
 };
 
 ui::Window* keyWindow() { return ui::Application::sharedApplication()->keyWindow(); }
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
-// The texts of the controls in front, quoted, once each (what closes a screen is among them).
-std::vector<std::string> controlsOffered(const Scan& scan) {
+// Whether a control's name says it closes what shows it.
+bool namesClosing(const std::string& name) {
+    const std::string folded = ns::foldForSearch(name);
+    return folded == "done" || folded == "close" || folded == "cancel";
+}
+
+// The texts of the controls in front, quoted, once each: the enabled or the disabled ones, all or
+// only those that close what shows them.
+std::vector<std::string> controlsOffered(const Scan& scan, bool enabled, bool closingOnly) {
     std::vector<std::string> offered;
     for (const auto& group : scan.targets()) {
         for (const auto& target : group) {
-            if (!target.control || target.texts.empty() || target.texts.front().empty()) continue;
+            if (!target.control || target.enabled != enabled || target.texts.empty() || target.texts.front().empty()) continue;
+            if (closingOnly && !namesClosing(target.texts.front())) continue;
             if (std::ranges::find(offered, inQuotes(target.texts.front())) == offered.end()) offered.push_back(inQuotes(target.texts.front()));
         }
     }
     return offered;
+}
+
+// The title of a presented screen: its own, else that of the first screen of its stack (what its
+// bar showed when it opened), else that of the screen on top; empty when none has one.
+std::string titleOfScreen(ui::ViewController& controller) {
+    if (!controller.title().empty()) return controller.title();
+    auto* navigation = dynamic_cast<ui::NavigationController*>(&controller);
+    if (!navigation || navigation->viewControllers().empty()) return "";
+    for (ui::ViewController* screen : {navigation->viewControllers().front().get(), navigation->topViewController()}) {
+        if (!screen->navigationItem()->title().empty()) return screen->navigationItem()->title();
+        if (!screen->title().empty()) return screen->title();
+    }
+    return "";
 }
 
 // What the view in front is, as a person would name it.
@@ -296,7 +355,8 @@ std::string nameOfFront(ui::View& front, ui::Window& window) {
     if (!front.accessibilityLabel().empty()) return "the " + front.accessibilityLabel();
     auto* controller = dynamic_cast<ui::ViewController*>(front.viewDelegate());
     if (controller && controller->presentingViewController()) {
-        return controller->title().empty() ? "a modal screen" : "the modal screen " + inQuotes(controller->title());
+        const std::string title = titleOfScreen(*controller);
+        return title.empty() ? "a modal screen" : "the screen " + inQuotes(title);
     }
     // Else the first line it prints.
     ui::ScreenDescription printed(window.bounds());
@@ -308,25 +368,91 @@ std::string nameOfFront(ui::View& front, ui::Window& window) {
     return "a view over the whole screen";
 }
 
+// The enabled control of a bar item that closes what shows it, if any.
+std::optional<std::string> closingItem(const ui::NavigationItem& item) {
+    for (const auto* items : {&item.leftBarButtonItems(), &item.rightBarButtonItems()}) {
+        for (const auto& button : *items) {
+            if (!button->isEnabled()) continue;
+            std::string name = !button->title().empty() ? button->title()
+                               : button->systemItem()   ? std::string(ui::nameOf(*button->systemItem()))
+                                                        : std::string();
+            if (namesClosing(name)) return name;
+        }
+    }
+    return std::nullopt;
+}
+
+// How to close the view in front (not an alert or a sheet) with what works now: its enabled
+// control that closes it; else the way back to an earlier screen of its stack that has one; else
+// what enables its disabled one; else, with its bars hidden, the tap that brings them back; else
+// whatever it offers to tap.
+std::string howToClose(const Scan& scan) {
+    if (auto closers = controlsOffered(scan, true, true); !closers.empty()) return "tap " + ns::join(closers, " or ");
+    for (auto* bar : scan.allFrontFirst<ui::NavigationBar>()) {
+        const auto& items = bar->items();
+        if (!bar->showsBackButton() || items.size() < 2) continue;
+        for (std::size_t below = items.size() - 1; below-- > 0;) {
+            auto closer = closingItem(*items[below]);
+            if (!closer) continue;
+            const std::size_t backs = items.size() - 1 - below;
+            return (backs == 1 ? std::string("back") : "back " + std::to_string(backs) + " times") + ", then tap " + inQuotes(*closer);
+        }
+    }
+    if (auto disabled = controlsOffered(scan, false, true); !disabled.empty()) {
+        std::string choice = scan.frontMost<ui::TableView>() ? "choose a row (row SECTION ROW)"
+                             : scan.frontMost<ui::PickerView>() ? "choose in its picker (tap a picker row)"
+                                                                : "answer what it asks";
+        return choice + ", which enables " + ns::join(disabled, " or ") + ", then tap it";
+    }
+    const bool barsHidden = std::ranges::any_of(scan.views(), [](ui::View* view) {
+        auto* navigation = dynamic_cast<ui::NavigationController*>(view->viewDelegate());
+        return navigation && navigation->isNavigationBarHidden();
+    });
+    if (auto* grid = scan.frontMost<ui::CellGrid>(); grid && barsHidden && grid->indexOfCellInView() >= 0) {
+        return "tap what it shows to bring its hidden bars back (cell " + std::to_string(grid->indexOfCellInView()) + ")";
+    }
+    if (auto offered = controlsOffered(scan, true, false); !offered.empty()) return "tap " + ns::join(offered, " or ");
+    return "it offers nothing to tap";
+}
+
+// What holds the front, by name, and what to do first to reach what lies behind it ("answer it
+// first: tap ...", "close it first: ...").
+struct FrontAdvice {
+    std::string name;
+    std::string first;
+};
+
+FrontAdvice adviceOnFront(const Scan& scan, ui::Window& window) {
+    ui::View& front = *scan.front();
+    FrontAdvice advice{nameOfFront(front, window), ""};
+    if (dynamic_cast<ui::AlertView*>(&front)) {
+        auto offered = controlsOffered(scan, true, false);
+        advice.first = "answer it first: " + (offered.empty() ? std::string("it has no buttons") : "tap " + ns::join(offered, " or "));
+        return advice;
+    }
+    if (dynamic_cast<ui::ActionSheet*>(&front)) {
+        auto offered = controlsOffered(scan, true, false);
+        advice.first = "close it first: " +
+                       (offered.empty() ? std::string("dismiss closes it") : "tap " + ns::join(offered, " or ") + ", or dismiss");
+        return advice;
+    }
+    advice.first = "close it first: " + howToClose(scan);
+    if (front.closesAtTapOutside()) advice.first += ", or dismiss";
+    return advice;
+}
+
 // The error of a call that cannot reach what it wants because a view holds the front: it names
 // that view and says how to close it.
 ns::Error blockedBy(const Scan& scan, ui::Window& window) {
-    ui::View& front = *scan.front();
-    auto offered = controlsOffered(scan);
-    std::string name = nameOfFront(front, window);
-    if (dynamic_cast<ui::AlertView*>(&front)) {
-        return notFound(name + " is in front; answer it first: " +
-                        (offered.empty() ? std::string("it has no buttons") : "tap " + ns::join(offered, " or ")));
-    }
-    std::string how = offered.empty() ? "it offers nothing to tap" : "tap " + ns::join(offered, " or ");
-    if (dynamic_cast<ui::ActionSheet*>(&front)) how += offered.empty() ? "; dismiss closes it" : ", or dismiss";
-    return notFound(name + " is in front; close it first: " + how);
+    auto advice = adviceOnFront(scan, window);
+    return notFound(advice.name + " is in front; " + advice.first);
 }
 
-// The error of a call that found nothing it could act on: what holds the front when a view does,
-// else `what`.
-ns::Error nothingToTouch(const Scan& scan, ui::Window& window, const std::string& what) {
-    return scan.front() ? blockedBy(scan, window) : notFound(what);
+// The error of a call that found nothing it could act on: what holds the front when a view does
+// (a presented screen hides what it covers, which a finger cannot reach then), unless the caller
+// knows that nothing it wants lies out of reach (`outOfReach` false), else `what`.
+ns::Error nothingToTouch(const Scan& scan, ui::Window& window, const std::string& what, bool outOfReach = true) {
+    return scan.front() && outOfReach ? blockedBy(scan, window) : notFound(what);
 }
 
 // Every target, front-most view first and in reading order within a view.
@@ -439,14 +565,31 @@ ns::Result<void> ScreenDriver::tapTab(const std::string& title) {
     }
     std::vector<const Target*> shown;
     for (const auto& tab : tabs) shown.push_back(&tab);
-    if (!candidates(shown, title).empty() || !moreItem) {
+    // The tabs of the More list, known before anything is tapped: a title that names no tab
+    // changes nothing.
+    std::vector<Target> inMore;
+    if (moreItem) {
+        for (const auto& item : tabBar->moreListItems()) inMore.push_back({{item->title()}, {}});
+    }
+    std::vector<const Target*> listedInMore;
+    for (const auto& tab : inMore) listedInMore.push_back(&tab);
+    auto names = [&](const std::vector<const Target*>& targets) {
+        return !candidates(targets, title).empty() || (numbered(title) && !candidates(targets, numbered(title)->first).empty());
+    };
+    if (names(shown) || !names(listedInMore)) {
         auto tapped = tapMatching(shown, title, "tab", "tabs", notes_);
-        if (!tapped && candidates(shown, title).empty()) return notFound("no tab " + inQuotes(title) + "; tabs: " + listOfTexts(shown));
+        if (!tapped && !names(shown)) {
+            shown.insert(shown.end(), listedInMore.begin(), listedInMore.end());
+            return notFound("no tab " + inQuotes(title) + "; tabs: " + listOfTexts(shown));
+        }
         return tapped;
     }
-    // The tab may sit in the More list.
-    tabBar->simulateTapOnItem(*moreItem);
-    if (settle_) settle_();
+    // The tab sits in the More list: the More tab shows the list, whose row is then tapped. A tab of
+    // the list may show there: a second tap on the More tab, selected by then, goes back to the list.
+    for (int tap = 0; tap < 2; ++tap) {
+        tabBar->simulateTapOnItem(*moreItem);
+        if (settle_) settle_();
+    }
     auto* list = Scan(*window).frontMost<ui::TableView>();
     if (!list) return notFound("the More tab shows no list");
     std::vector<Target> rows;
@@ -457,10 +600,6 @@ ns::Result<void> ScreenDriver::tapTab(const std::string& title) {
     }
     std::vector<const Target*> listed;
     for (const auto& row : rows) listed.push_back(&row);
-    if (candidates(listed, title).empty()) {
-        shown.insert(shown.end(), listed.begin(), listed.end());
-        return notFound("no tab " + inQuotes(title) + "; tabs: " + listOfTexts(shown));
-    }
     return tapMatching(listed, title, "tab", "tabs", notes_);
 }
 
@@ -469,8 +608,23 @@ ns::Result<void> ScreenDriver::tap(const std::string& text) {
     if (!window) return notFound("no window");
     Scan scan(*window);
     auto targets = frontFirst(scan.targets());
-    if (scan.front() && candidates(targets, text).empty()) return blockedBy(scan, *window);
-    return tapMatching(targets, text, "target", "there are", notes_);
+    if (!scan.front()) return tapMatching(targets, text, "target", "there are", notes_);
+    // What holds the front is matched first, by name or "NAME N"; a text that names only what lies
+    // out of reach gets the advice that closes the front, one that names nothing what it offers.
+    auto matches = [&](const std::vector<const Target*>& among) {
+        if (!candidates(among, text).empty()) return true;
+        auto split = numbered(text);
+        return split && !candidates(among, split->first).empty();
+    };
+    if (matches(targets)) return tapMatching(targets, text, "target", "there are", notes_);
+    if (matches(frontFirst(scan.targetsOutOfReach()))) return blockedBy(scan, *window);
+    auto advice = adviceOnFront(scan, *window);
+    std::vector<const Target*> offered;
+    for (const auto* target : targets) {
+        if (target->enabled) offered.push_back(target);
+    }
+    return notFound("no target " + inQuotes(text) + " on the screen; " + advice.name + " is in front and offers " + listOfTexts(offered) +
+                    "; to reach what lies behind it, " + advice.first);
 }
 
 namespace {
@@ -535,6 +689,13 @@ ns::Result<void> ScreenDriver::tapCell(long index) {
     if (index < 0 || index >= grid->numberOfCellsInGrid()) {
         return notFound("no cell " + std::to_string(index) + " in the grid of " + std::to_string(grid->numberOfCellsInGrid()));
     }
+    // A cell out of view comes in first, as a finger brings it (a paging grid turns to its page),
+    // and what follows the move settles before the tap.
+    if (grid->bringCellIntoView(index) && settle_) {
+        settle_();
+        grid = Scan(*window).frontMost<ui::CellGrid>();
+        if (!grid || index >= grid->numberOfCellsInGrid()) return notFound("the grid went away as cell " + std::to_string(index) + " came into view");
+    }
     if (!grid->simulateTapOnCell(index)) return notFound("cell " + std::to_string(index) + " cannot be tapped");
     return {};
 }
@@ -550,7 +711,10 @@ ns::Result<void> ScreenDriver::swipe(bool towardsLeft) {
             break;
         }
     }
-    if (!pages) return nothingToTouch(scan, *window, "nothing to swipe on the screen");
+    if (!pages) {
+        return nothingToTouch(scan, *window, "nothing to swipe on the screen",
+                              scan.anyOutOfReach<ui::ScrollView>([](ui::ScrollView& view) { return view.isPagingEnabled() && view.isScrollEnabled(); }));
+    }
     const cg::Float width = pages->bounds().width();
     const cg::Float from = pages->contentOffset().x;
     const cg::Float to = towardsLeft ? from + width : from - width;
@@ -576,9 +740,9 @@ ns::Result<void> ScreenDriver::dismiss() {
     auto* window = keyWindow();
     if (!window) return notFound("no window");
     Scan scan(*window);
-    auto* sheet = dynamic_cast<ui::ActionSheet*>(scan.front());
-    if (!sheet) return nothingToTouch(scan, *window, "no action sheet on the screen");
-    sheet->simulateTapOutside();
+    ui::View* front = scan.front();
+    if (!front || !front->closesAtTapOutside()) return nothingToTouch(scan, *window, "no action sheet or menu on the screen");
+    front->simulateTapOutside();
     return {};
 }
 

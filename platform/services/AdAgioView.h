@@ -12,8 +12,8 @@
 //   {"text": "...", "expandedText": "...", "expandedHeight": 300}
 // where "text" is what the banner shows and an ad with "expandedHeight" is a rich ad: a tap on it
 // expands it to that height (keeping its width) with "expandedText" and a "Close" button, whose
-// tap shrinks it back; a tap on a plain ad is a click. No automatic refresh (any refresh rate
-// loads once), no location of its own, no browser of its own.
+// tap shrinks it back (while expanded it takes every touch); a tap on a plain ad is a click. No
+// automatic refresh (any refresh rate loads once), no location of its own, no browser of its own.
 // Main thread only.
 #include <cstdint>
 #include <memory>
@@ -84,6 +84,8 @@ public:
     void tapAd();
     void tapClose();
 
+    // Grown over the screen, the ad takes every touch until its "Close" is tapped.
+    bool holdsTouches() const override { return expanded_; }
     void describe(ui::ScreenDescription& out) const override;
 
 private:

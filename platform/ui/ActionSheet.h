@@ -58,7 +58,8 @@ public:
     void dismissWithClickedButtonIndex(int index, bool animated);
 
     bool simulateTapOnButton(int index);
-    bool simulateTapOutside();
+    bool closesAtTapOutside() const override { return visible_; }
+    bool simulateTapOutside() override;
 
     void describe(ScreenDescription& out) const override;
 

@@ -16,7 +16,9 @@ class MenuView : public View {
 public:
     NS_CLASS_NAME(UICalloutBar)
     MenuView(std::vector<MenuController::Item> items, std::weak_ptr<MenuController> owner, std::weak_ptr<View> target)
-        : items_(std::move(items)), owner_(std::move(owner)), target_(std::move(target)) {}
+        : items_(std::move(items)), owner_(std::move(owner)), target_(std::move(target)) {
+        setAccessibilityLabel("edit menu");
+    }
 
     const std::vector<MenuController::Item>& items() const { return items_; }
     // The menu goes with the view it was shown for (a screen closed or left behind).
@@ -41,6 +43,15 @@ public:
                              }});
         }
         return parts;
+    }
+
+    // While it shows, the menu takes every touch; a tap beside it closes it.
+    bool holdsTouches() const override { return isTargetShown(); }
+    bool closesAtTapOutside() const override { return isTargetShown(); }
+    bool simulateTapOutside() override {
+        if (!isTargetShown()) return false;
+        if (auto owner = owner_.lock()) owner->hideMenu();
+        return true;
     }
 
     void describe(ScreenDescription& out) const override {

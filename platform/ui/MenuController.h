@@ -5,9 +5,9 @@
 // standard edit commands its target can perform, in the platform's order and with its titles; a
 // tap on a command performs it and hides the menu; a new menu replaces the one shown. Differs: the
 // commands come with what performing each does (no responder chain); the menu is a view on top of
-// the key window and prints as `menu: [Copy]`; it hides when a command is tapped, when it is hidden
-// in code, when its table's rows are tapped or reloaded, and when the view it was shown for leaves
-// the window. Left out: custom items, the arrow's direction, the will/did show and hide
+// the key window and prints as `menu: [Copy]`; while it shows it takes every touch (a tap beside
+// it closes it); it hides when a command is tapped, when it is hidden in code, when its table's rows
+// are tapped or reloaded, and when the view it was shown for leaves the window. Left out: custom items, the arrow's direction, the will/did show and hide
 // notifications, the target's highlight while the menu shows. Main thread only.
 #include <functional>
 #include <memory>

@@ -185,6 +185,13 @@ public:
     // The parts a finger can tap by name; when a view answers some, they stand for its subviews'
     // targets. The default answers none.
     virtual std::vector<TapPart> tapParts() { return {}; }
+    // Whether the view takes every touch while it shows (an edit menu, an ad grown over the
+    // screen): nothing else, behind it or over it, can be touched until it closes. The default: no.
+    virtual bool holdsTouches() const { return false; }
+    // Whether a tap beside the view closes it (an action sheet, a menu; the default: no), and a
+    // finger's tap there: false when it closes nothing.
+    virtual bool closesAtTapOutside() const { return false; }
+    virtual bool simulateTapOutside() { return false; }
 
     // Block animations. `animations` runs at once: the values it sets are the final ones. The
     // completion runs on the main run loop `delay + duration` seconds later (ns::Clock) with

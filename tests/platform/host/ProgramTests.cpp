@@ -23,6 +23,7 @@
 #include "platform/host/ApplicationMain.h"
 #include "platform/host/CommandTable.h"
 #include "platform/host/DemoServer.h"
+#include "platform/host/ScriptRunner.h"
 #include "platform/host/Session.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -443,6 +444,10 @@ TEST_F(ProgramTests, TheMagazineTabDownloadsOpensAndDeletesAnIssue) {
     launch();
     std::string screen = run("tab Magazine");
     EXPECT_TRUE(ns::contains(screen, "KPL Magazine, November 2013")) << screen;
+    // Each issue shows the size its feed announces.
+    EXPECT_TRUE(ns::contains(screen, "\"KPL Magazine, November 2013\" \"Fri, 1 November 2013\" \"12.07 MB\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "\"KPL Magazine, October 2013\" \"Tue, 1 October 2013\" \"19.44 MB\"")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "\"0 MB\"")) << screen;
 
     // The row's progress shows while the issue downloads, then its badge.
     screen = run("row 0 0");
@@ -490,6 +495,55 @@ TEST_F(ProgramTests, TheMagazineTabDownloadsOpensAndDeletesAnIssue) {
     }
     EXPECT_FALSE(cachedIssue("mag-2013-10"));
     EXPECT_FALSE(cachedIssue("mag-2013-09"));
+}
+
+// A tab of the More list opens above the list with a back button to it, as inside the list's own
+// navigation; the More tab tapped again, like any tab tapped again, goes back to its first screen.
+TEST_F(ProgramTests, TheMoreListsTabsGoBackToIt) {
+    launch();
+    const std::string list = "navigation bar: title \"More\"\ntable\n  row 0 0 \"Radio\" >\n  row 0 1 \"Fans' Mail\" >\n";
+    for (const std::string tab : {"Radio", "Fans' Mail", "Club", "Videos", "Magazine"}) {
+        std::string screen = run("tab " + tab);
+        EXPECT_TRUE(ns::contains(screen, "navigation bar: < \"More\"")) << tab << ": " << screen;
+        screen = run("back");
+        EXPECT_TRUE(ns::contains(screen, list)) << tab << ": " << screen;
+    }
+    // Left for another tab, the More tab comes back on the magazine; tapped again, on its list.
+    run("tab Magazine");
+    run("tab News");
+    std::string screen = run("tab More");
+    EXPECT_TRUE(ns::contains(screen, "KPL Magazine, November 2013")) << screen;
+    EXPECT_TRUE(ns::contains(run("tab More"), list));
+    // The news tab tapped again goes back from the article to the list.
+    run("tab News");
+    run("row 0 0");
+    run("tap Close");  // the interstitial
+    screen = run("tab News");
+    EXPECT_TRUE(ns::contains(screen, "navigation bar: [League]")) << screen;
+    // The tab used last, in the More list, opens there after a restart.
+    run("tab Fans' Mail");
+    launch();
+    screen = session_->screen();
+    EXPECT_TRUE(ns::contains(screen, "navigation bar: < \"More\"")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "Fans' mail:")) << screen;
+}
+
+// A script's output splits by command: each line is echoed above what it prints, a screen or what
+// help and pasteboard say; quiet, only print's screen and what is said.
+TEST_F(ProgramTests, EveryCommandOfAScriptIsEchoedAboveWhatItPrints) {
+    launch();
+    auto play = [this](const std::string& script, bool quiet) {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        EXPECT_TRUE(host::runScript(*session_, in, out, err, {quiet, false})) << err.str();
+        return out.str();
+    };
+    std::string out = play("help\n# a comment\npasteboard\nprint\nhelp tab\n", false);
+    EXPECT_TRUE(ns::hasPrefix(out, "> help\n" + host::commandHelp() + "> pasteboard\nthe pasteboard is empty\n> print\nscreen phone portrait"))
+        << out;
+    EXPECT_TRUE(ns::contains(out, "> help tab\n  tab TITLE")) << out;
+    out = play("row 0 1\npasteboard\n", true);
+    EXPECT_EQ(out, "> pasteboard\nthe pasteboard is empty\n");
 }
 
 TEST_F(ProgramTests, TheRadioTabPlaysTheStreamOfItsPlaylist) {
