@@ -39,7 +39,8 @@ public:
     // follow-up tap of the same gesture (the More tab's list, the search field that opens).
     explicit ScreenDriver(std::function<void()> settle);
 
-    // The tab of that title in the tab bar in front; one in the More list is reached through it.
+    // The tab of that title in the tab bar in front; one in the More list is reached through it
+    // (the More tab, then the list's row). A title that names no tab changes nothing.
     ns::Result<void> tapTab(const std::string& title);
     // What shows the text: an alert's or sheet's button, a bar button (the back button included), a
     // tab, a segment, a picker's row (its wheel is turned to it), a button or a visible table row.
@@ -52,7 +53,8 @@ public:
     ns::Result<void> holdRow(int section, int row);
     // The last row of the table in front (where a paged list keeps its "more" row).
     ns::Result<void> tapLastRow();
-    // Cell `index` of the grid in front (a ui::CellGrid), brought into view first.
+    // Cell `index` of the grid in front (a ui::CellGrid), brought into view first as a finger
+    // brings it (a paging grid turns to its page), with what follows the move settled before the tap.
     ns::Result<void> tapCell(long index);
     // A finger sweeps the paging scroll view in front: towards the left shows the next page, towards
     // the right the previous one; at either end nothing moves.
