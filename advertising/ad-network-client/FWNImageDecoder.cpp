@@ -53,6 +53,7 @@ void FWNImageDecoder::decodeGIF(const ns::Data& data) {
     pendingGraphicControl_.clear();
     delays_.clear();
     frames_.clear();
+    frameDelays_.clear();
 
     if (GIFSkipBytes(6) && GIFGetBytes(7)) {
         screen_ = buffer_;
@@ -159,7 +160,10 @@ bool FWNImageDecoder::GIFReadDescriptor() {
     }
     frame.push_back(kTrailer);
     screen_ = screen;
-    if (!tooLarge) frames_.push_back(std::move(frame));
+    if (!tooLarge) {
+        frames_.push_back(std::move(frame));
+        frameDelays_.push_back(graphicControl.empty() ? 0 : littleEndian16(&graphicControl[4]));
+    }
     return complete;
 }
 
@@ -194,11 +198,16 @@ std::shared_ptr<FWNImage> FWNImageDecoder::imageWithData(const ns::Data& data, b
     const std::uint64_t packable = cg::Image::kPixelsFreeOfDataLength + cg::Image::kMaxPixelsPerByte * std::uint64_t{data.size()};
     std::uint64_t pixelsLeft = std::min(limits.maxPixelCount, packable);
     std::vector<std::shared_ptr<cg::Image>> frames;
+    bool cut = false;
+    std::uint64_t keptDelays = 0;
     for (std::size_t i = 0; i < frames_.size(); ++i) {
         auto decoded = cg::Image::decode(frames_[i], 1, cg::ImageDecodingLimits{pixelsLeft});
         if (!decoded) {
             // The frames of one file share its screen: when one no longer fits, none after it does.
-            if (decoded.error().code() == cg::kImageErrorTooLarge) break;
+            if (decoded.error().code() == cg::kImageErrorTooLarge) {
+                cut = true;
+                break;
+            }
             continue;
         }
         std::shared_ptr<cg::Image> frame = *decoded;
@@ -208,12 +217,20 @@ std::shared_ptr<FWNImage> FWNImageDecoder::imageWithData(const ns::Data& data, b
             if (auto composed = overlapImage(*frame, *frames.back())) frame = composed;
         }
         frames.push_back(std::move(frame));
+        keptDelays += frameDelays_[i];
     }
+    // A whole file lasts the sum of every delay it holds (those after its last image too); one cut
+    // by the limits lasts what the frames it keeps do, so they play at their own pace.
     double total = 0;
-    for (auto delay : delays_) total += delay;
+    if (cut) {
+        total = static_cast<double>(keptDelays);
+    } else {
+        for (auto delay : delays_) total += delay;
+    }
     image->setFrames(std::move(frames));
     image->setDuration(total / 100.0);
     delays_.clear();
     frames_.clear();
+    frameDelays_.clear();
     return image;
 }

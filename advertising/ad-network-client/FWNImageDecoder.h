@@ -3,8 +3,8 @@
 // its frames, each rebuilt as a one-frame GIF89a document (the file's screen descriptor, the colour
 // table that applies to the frame in the place of the global one, the graphic control extension
 // that precedes the frame in the file, the frame) and decoded by the platform's image decoder; the
-// delays of all graphic control extensions add up to the duration. Every other kind of data is
-// decoded as one still image.
+// delays of all graphic control extensions add up to the duration (of a file the decoding limits
+// cut, the delays of the frames kept). Every other kind of data is decoded as one still image.
 //
 // Hostile input: every read is checked against the end of the data. A file cut short ends the
 // splitting with the frames read so far (a frame cut short is dropped when it does not decode); a
@@ -68,4 +68,6 @@ private:
     ns::Data pendingGraphicControl_;
     std::vector<std::uint16_t> delays_;
     std::vector<ns::Data> frames_;
+    // The delay of each frame document's own graphic control extension (0 without one).
+    std::vector<std::uint16_t> frameDelays_;
 };

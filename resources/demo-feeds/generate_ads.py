@@ -163,6 +163,12 @@ def write_fixtures(folder):
     huge[6:10] = struct.pack("<HH", 60000, 60000)
     put("absurd_screen_size.gif", bytes(huge))
     put("banner_30_frames.gif", animated(320, 50, [4 + i % 5 for i in range(30)]))
+    # An ordinary banner that a banner's decoding limit cuts: 63 frames of a 320 x 50 screen (each a
+    # small image at its own place, so the file stays small), the last with a long delay.
+    blocks = []
+    for i in range(63):
+        blocks += [gce(100 if i == 62 else 5), image_block(frame_pixels(2, 2, 1 + i % 3), 5 * i, 10, 2, 2)]
+    put("banner_63_frames.gif", gif(320, 50, PALETTE, blocks))
 
 
 # --- Demo answers ------------------------------------------------------------------------------

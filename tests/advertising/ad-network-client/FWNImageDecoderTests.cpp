@@ -166,6 +166,32 @@ TEST(FWNImageDecoderTest, ThePixelsOfABannerAreBoundedByItsLimitsAndItsBytes) {
     }
 }
 
+// A banner that the limits cut plays the frames it keeps for their own delays, not for the whole
+// file's: an ordinary 320 x 50 banner of 63 frames (delays of 5, the last 100) reaches a banner's
+// million pixels after 62 of them.
+TEST(FWNImageDecoderTest, ABannerCutByItsLimitsLastsWhatTheFramesItKeepsDo) {
+    const ns::Data banner = fixture("banner_63_frames.gif");
+    struct Case {
+        const char* name;
+        cg::ImageDecodingLimits limits;
+        std::size_t frames;
+        double duration;
+    };
+    const Case cases[] = {
+        {"a banner's limits", FWNImageDecoder::kBannerDecodingLimits, 62, 62 * 0.05},
+        {"room for ten frames", cg::ImageDecodingLimits{10 * 320 * 50}, 10, 10 * 0.05},
+        {"room for one frame and a half", cg::ImageDecodingLimits{24'000}, 1, 0.05},
+        {"no tighter limit", cg::ImageDecodingLimits{}, 63, 62 * 0.05 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FWNImageDecoder decoder;
+        auto image = decoder.imageWithData(banner, true, c.limits);
+        EXPECT_EQ(image->frames().size(), c.frames);
+        EXPECT_NEAR(image->duration(), c.duration, 1e-9);
+    }
+}
+
 TEST(FWNImageDecoderTest, NonGIF89aDataIsOneStillImageOrNone) {
     EXPECT_TRUE(decode(adtest::dataOf("GIF89")).get());
     EXPECT_TRUE(decode(adtest::dataOf("GIF89")).get()->frames().empty());
