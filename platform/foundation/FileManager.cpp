@@ -291,17 +291,29 @@ Result<void> FileManager::setModificationDate(Date date, std::string_view pathVi
     return Result<void>::success();
 }
 
-std::optional<Data> FileManager::contentsAtPath(std::string_view pathView) const {
-    const std::string path(pathView);
+namespace {
+
+// A descriptor of the regular file at the path; -1 when it is missing, a folder or unreadable.
+int openRegularFile(const std::string& path, std::uint64_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
+    size = static_cast<std::uint64_t>(st.st_size);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<Data> FileManager::contentsAtPath(std::string_view pathView) const {
+    std::uint64_t size = 0;
+    const int fd = openRegularFile(std::string(pathView), size);
+    if (fd < 0) return std::nullopt;
     Data data;
-    data.reserve(static_cast<std::size_t>(st.st_size));
+    data.reserve(static_cast<std::size_t>(size));
     std::uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -314,6 +326,27 @@ std::optional<Data> FileManager::contentsAtPath(std::string_view pathView) const
         data.insert(data.end(), buffer, buffer + n);
     }
     ::close(fd);
+    return data;
+}
+
+std::optional<Data> FileManager::contentsAtPath(std::string_view pathView, std::uint64_t offset, std::size_t length) const {
+    std::uint64_t size = 0;
+    const int fd = openRegularFile(std::string(pathView), size);
+    if (fd < 0) return std::nullopt;
+    Data data(offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset)) : 0);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;  // the file shrank meanwhile
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(done);
     return data;
 }
 

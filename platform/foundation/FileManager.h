@@ -74,6 +74,9 @@ public:
 
     // The file's bytes; nil when it is missing, a folder or unreadable.
     std::optional<Data> contentsAtPath(std::string_view path) const;
+    // Up to `length` of the file's bytes from `offset` (fewer at its end, none past it), without
+    // reading the rest; nil as for the whole file.
+    std::optional<Data> contentsAtPath(std::string_view path, std::uint64_t offset, std::size_t length) const;
     // How far an atomic write goes to the disk before it returns.
     enum class Durability {
         // The temporary file is flushed before the rename, and the folder on a worker right after

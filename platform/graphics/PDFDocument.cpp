@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/foundation/FileManager.h"
@@ -15,7 +17,7 @@
 namespace cg {
 
 struct PDFDocument::Impl {
-    ns::Data data;  // poppler reads from it for the document's whole life
+    ns::Data data;  // of a document opened from bytes: poppler reads from it for the document's whole life
     std::unique_ptr<poppler::document> document;
 };
 
@@ -30,10 +32,18 @@ void quietPoppler() {
     std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
-bool contains(const ns::Data& data, std::size_t from, std::size_t to, std::string_view needle) {
-    auto first = data.begin() + static_cast<std::ptrdiff_t>(from);
-    auto last = data.begin() + static_cast<std::ptrdiff_t>(to);
-    return std::search(first, last, needle.begin(), needle.end()) != last;
+bool contains(std::span<const std::uint8_t> bytes, std::string_view needle) {
+    return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end();
+}
+
+// The header may follow some junk, but within the first kilobyte; the last "%%EOF" marker ends the
+// file, give or take trailing line ends, so its absence means the file was cut short. `head` and
+// `tail` are the first and last kWindow bytes (or all of them) of `size` bytes.
+constexpr std::size_t kWindow = 1024;
+std::optional<ns::Error> errorOfEnds(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail, std::uint64_t size) {
+    if (size < 8 || !contains(head, "%PDF-")) return pdfError(kPDFErrorNotAPDF, "The data is not a PDF document.");
+    if (!contains(tail, "%%EOF")) return pdfError(kPDFErrorTruncated, "The PDF document is incomplete.");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -44,15 +54,9 @@ PDFDocument::~PDFDocument() = default;
 
 ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openData(ns::Data data) {
     quietPoppler();
-    // The header may follow some junk, but within the first kilobyte; the last "%%EOF" marker ends
-    // the file, give or take trailing line ends, so its absence means the file was cut short.
-    constexpr std::size_t kWindow = 1024;
-    if (data.size() < 8 || !contains(data, 0, std::min(data.size(), kWindow), "%PDF-")) {
-        return pdfError(kPDFErrorNotAPDF, "The data is not a PDF document.");
-    }
-    if (!contains(data, data.size() - std::min(data.size(), kWindow), data.size(), "%%EOF")) {
-        return pdfError(kPDFErrorTruncated, "The PDF document is incomplete.");
-    }
+    const std::span<const std::uint8_t> bytes(data);
+    const std::size_t window = std::min(data.size(), kWindow);
+    if (auto error = errorOfEnds(bytes.first(window), bytes.last(window), data.size())) return *error;
     if (data.size() > static_cast<std::size_t>(INT_MAX)) return pdfError(kPDFErrorDamaged, "The PDF document is too large.");
     auto impl = std::make_unique<Impl>();
     impl->data = std::move(data);
@@ -63,9 +67,22 @@ ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openData(ns::Data data) {
 }
 
 ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openFile(const std::string& path) {
-    auto data = ns::FileManager::defaultManager()->contentsAtPath(path);
-    if (!data) return pdfError(kPDFErrorFile, "Cannot read " + path + ".");
-    return openData(std::move(*data));
+    quietPoppler();
+    // Only the two ends are read here; poppler reads the rest from the file as it needs it, so an
+    // issue of a hundred megabytes opens without its bytes in memory.
+    auto files = ns::FileManager::defaultManager();
+    auto attributes = files->attributesOfItemAtPath(path);
+    std::optional<ns::Data> head, tail;
+    if (attributes && !attributes->isDirectory) {
+        head = files->contentsAtPath(path, 0, kWindow);
+        tail = files->contentsAtPath(path, attributes->size - std::min<std::uint64_t>(attributes->size, kWindow), kWindow);
+    }
+    if (!head || !tail) return pdfError(kPDFErrorFile, "Cannot read " + path + ".");
+    if (auto error = errorOfEnds(*head, *tail, attributes->size)) return *error;
+    auto impl = std::make_unique<Impl>();
+    impl->document.reset(poppler::document::load_from_file(path));
+    if (!impl->document) return pdfError(kPDFErrorDamaged, "The PDF document cannot be opened.");
+    return std::make_shared<PDFDocument>(std::move(impl));
 }
 
 int PDFDocument::pageCount() const { return impl_->document->pages(); }

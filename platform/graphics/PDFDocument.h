@@ -2,8 +2,8 @@
 // cg::PDFDocument: an opened PDF file, on poppler, as the platform's PDF document is used here: to
 // prove that a downloaded file is a whole PDF, to count its pages and to read a page's text.
 //
-// Keeps: opening from a file or from bytes, nil (here an error) for anything that is not a PDF,
-// the page count. Differs: a file cut short (no end-of-file marker near its end) is refused even
+// Keeps: opening from a file (read as the reader needs it, never whole) or from bytes, nil (here an
+// error) for anything that is not a PDF, the page count. Differs: a file cut short (no end-of-file marker near its end) is refused even
 // when the reader could rebuild parts of it, so a partial download never counts as an issue.
 // Left out: rendering, outlines, passwords (a locked document opens; isLocked tells).
 // Threads: open and read on any thread; one document is used by one thread at a time.

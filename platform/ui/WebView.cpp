@@ -149,7 +149,12 @@ void WebView::cancelLoad(bool report) {
 
 void WebView::showFile(const net::URLRequest& request, unsigned generation) {
     const std::string path = request.url().path();
-    auto data = ns::FileManager::defaultManager()->contentsAtPath(path);
+    static constexpr std::string_view kPDFHeader = "%PDF-";
+    auto files = ns::FileManager::defaultManager();
+    // A PDF document is read from its file as its pages need it, never whole; a page is read whole.
+    auto head = files->contentsAtPath(path, 0, kPDFHeader.size());
+    const bool isPDF = head && std::equal(kPDFHeader.begin(), kPDFHeader.end(), head->begin(), head->end());
+    auto data = isPDF ? head : files->contentsAtPath(path);
     if (!data) {
         loading_ = false;
         auto self = std::static_pointer_cast<WebView>(weak_from_this().lock());
@@ -159,9 +164,8 @@ void WebView::showFile(const net::URLRequest& request, unsigned generation) {
         }
         return;
     }
-    static constexpr std::string_view kPDFHeader = "%PDF-";
-    if (data->size() >= kPDFHeader.size() && std::equal(kPDFHeader.begin(), kPDFHeader.end(), data->begin())) {
-        auto document = cg::PDFDocument::openData(std::move(*data));
+    if (isPDF) {
+        auto document = cg::PDFDocument::openFile(path);
         showPage("", request.url(), generation);
         pdfPageCount_ = document.ok() ? (*document)->pageCount() : 0;
         for (int page = 0; page < *pdfPageCount_; ++page) pdfPageTexts_.push_back((*document)->pageText(page));

@@ -4,53 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "tests/platform/graphics/ImageFixtures.h"
+#include "tests/platform/graphics/LargestAllocation.h"
 #include "testing/SourcePaths.h"
 
 namespace image_limits_tests {
-
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's runtime calls these hooks on every allocation (its header is not
-// installed with every compiler, so the one function used is declared here).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
-                                                         void (*freeHook)(const volatile void*));
-#define KPL_TRACKS_ALLOCATIONS 1
-#endif
-
 namespace {
 
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
 
-// The largest single allocation made while it lives (under the address sanitizer; 0 elsewhere).
-class LargestAllocation {
-public:
-    LargestAllocation() {
-#ifdef KPL_TRACKS_ALLOCATIONS
-        static const int installed = __sanitizer_install_malloc_and_free_hooks(
-            [](const volatile void*, std::size_t size) {
-                std::size_t seen = largest().load();
-                while (size > seen && !largest().compare_exchange_weak(seen, size)) {
-                }
-            },
-            nullptr);
-        (void)installed;
-#endif
-        largest() = 0;
-    }
-    std::size_t bytes() const { return largest().load(); }
-
-private:
-    static std::atomic<std::size_t>& largest() {
-        static std::atomic<std::size_t> value{0};
-        return value;
-    }
-};
+using testing::LargestAllocation;
 
 ns::Data readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

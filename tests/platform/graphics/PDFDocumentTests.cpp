@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/platform/graphics/LargestAllocation.h"
+
 namespace pdf_document_tests {
 namespace {
 
@@ -48,6 +50,33 @@ TEST(PDFDocument, OpensAWholeDocumentAndCountsItsPages) {
     auto file = cg::PDFDocument::openFile(path);
     ASSERT_TRUE(file.ok()) << file.error().localizedDescription();
     EXPECT_EQ(file.value()->pageCount(), 2);
+}
+
+// An issue of many megabytes is read from its file as its pages need it: opening it, counting its
+// pages and reading one allocate nothing near its size (tracked under the address sanitizer).
+TEST(PDFDocument, OpensAFileWithoutReadingItWhole) {
+    std::string pdf = makePDF(4);
+    const std::size_t eof = pdf.rfind("startxref");
+    std::string padded = pdf.substr(0, eof);
+    // Comment lines after the objects, as large images would lie between them.
+    const std::string line = "%" + std::string(1022, 'k') + "\n";
+    while (padded.size() < (16u << 20)) padded += line;
+    padded += pdf.substr(eof);
+    const std::string path = testing::TempDir() + "kpl_large_issue.pdf";
+    std::ofstream(path, std::ios::binary) << padded;
+
+    testing::LargestAllocation largest;
+    auto file = cg::PDFDocument::openFile(path);
+    ASSERT_TRUE(file.ok()) << file.error().localizedDescription();
+    EXPECT_EQ(file.value()->pageCount(), 4);
+    (void)file.value()->pageText(3);
+    EXPECT_LT(largest.bytes(), 1u << 20);
+
+    // Only the two ends of a file say whether it is whole.
+    std::ofstream(path, std::ios::binary) << padded.substr(0, padded.size() - 20);
+    auto cut = cg::PDFDocument::openFile(path);
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error().code(), cg::kPDFErrorTruncated);
 }
 
 TEST(PDFDocument, RefusesWhatIsNotAWholePDF) {
