@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
-#include <map>
-#include <mutex>
 
 #include "Classes/operations/KPLFeedNodeReader.h"
 #include "platform/foundation/FileManager.h"
@@ -108,29 +106,25 @@ bool KPLMagazineIssue::hasBeenDownloaded() const {
 bool KPLMagazineIssue::downloadedFileOpens() const {
     auto url = downloadedFileURL();
     if (!url) return false;
+    auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(url->path());
+    if (!attributes || attributes->isDirectory) return false;
+    if (downloadedFileCheck_ && downloadedFileCheck_->size == attributes->size &&
+        downloadedFileCheck_->modified == attributes->modificationDate.timeIntervalSince1970()) {
+        return downloadedFileCheck_->opens;
+    }
+    return checkDownloadedFile();
+}
+
+bool KPLMagazineIssue::checkDownloadedFile() const {
+    downloadedFileCheck_.reset();
+    auto url = downloadedFileURL();
+    if (!url) return false;
     const std::string path = url->path();
     auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(path);
     if (!attributes || attributes->isDirectory) return false;
-    // The list asks at every row it draws: each file is opened once, until it changes.
-    struct Checked {
-        std::uint64_t size;
-        double modified;
-        bool opens;
-    };
-    static std::mutex mutex;
-    static std::map<std::string, Checked> checked;
-    const double modified = attributes->modificationDate.timeIntervalSince1970();
-    {
-        std::lock_guard lock(mutex);
-        if (auto found = checked.find(path);
-            found != checked.end() && found->second.size == attributes->size && found->second.modified == modified) {
-            return found->second.opens;
-        }
-    }
     auto document = cg::PDFDocument::openFile(path);
     const bool opens = document.ok() && (*document)->pageCount() > 0;
-    std::lock_guard lock(mutex);
-    checked[path] = Checked{attributes->size, modified, opens};
+    downloadedFileCheck_ = DownloadedFileCheck{attributes->size, attributes->modificationDate.timeIntervalSince1970(), opens};
     return opens;
 }
 

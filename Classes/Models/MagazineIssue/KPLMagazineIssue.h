@@ -66,8 +66,12 @@ public:
     // folder), which only deleting it clears.
     bool hasBeenDownloaded() const;
     // The downloaded file opens as a PDF document with pages: no folder, nothing unreadable, cut
-    // short or damaged. Each file is opened once per process, until its size or date changes.
+    // short or damaged. The answer is kept with the issue and the file opened again only when its
+    // size or date has changed since: the list asks `checkDownloadedFile` when it decodes its issues
+    // (off the main thread) and when a download ends, so drawing a row only reads the answer.
     bool downloadedFileOpens() const;
+    // Opens the downloaded file now, keeps the answer and gives it.
+    bool checkDownloadedFile() const;
     // Removes the downloaded file (or what took its place); NO when there was none or the removal failed.
     bool deleteDownloadedFile() const;
 
@@ -82,4 +86,11 @@ private:
     std::optional<ns::URL> downloadURL_;
     std::optional<ns::URL> thumbnailURL_;
     std::int64_t remoteFileBytesCount_ = 0;
+    // Whether the downloaded file opened, and the file's size and date when it was looked at.
+    struct DownloadedFileCheck {
+        std::uint64_t size = 0;
+        double modified = 0;
+        bool opens = false;
+    };
+    mutable std::optional<DownloadedFileCheck> downloadedFileCheck_;
 };

@@ -233,6 +233,13 @@ void KPLMagazineViewController::beginDecodingIssuesData(const ns::Data& data) {
     const std::uint64_t generation = issuesRequest_.generation();
     issuesDecodingQueue_->addOperation(ns::BlockOperation::make([weak, generation, data] {
         auto issues = KPLMagazineIssuesDecoding::issuesFromXMLData(data);
+        // Whether each downloaded issue opens is found out here, off the main thread, so that
+        // drawing the rows only reads the answer kept with the issue.
+        if (issues && *issues) {
+            for (const auto& issue : **issues) {
+                if (issue->hasBeenDownloaded()) issue->checkDownloadedFile();
+            }
+        }
         ns::RunLoop::main().perform([weak, generation, issues = std::move(issues)] {
             auto self = std::static_pointer_cast<KPLMagazineViewController>(weak.lock());
             // A page of a request that a reload replaced meanwhile is dropped.
@@ -512,9 +519,12 @@ void KPLMagazineViewController::issueDownloadSuccessNotification(const ns::Notif
     auto download = std::dynamic_pointer_cast<KPLMagazineIssueDownload>(notification.object);
     if (!download) return;
     issuesDownloadsDict_.erase(download->issueCode());
+    // The new file is looked at once, now, whether its row shows or not.
+    auto issue = issueAtIndex(indexOfIssueForIssueDownload(*download));
+    if (issue) issue->checkDownloadedFile();
     if (auto cell = visibleCellOfIssueDownload(*download)) {
         updateCell(*cell, std::shared_ptr<KPLMagazineIssueDownload>());
-        if (auto issue = issueAtIndex(indexOfIssueForIssueDownload(*download))) showDownloadedBadge(*cell, *issue);
+        if (issue) showDownloadedBadge(*cell, *issue);
     }
 }
 

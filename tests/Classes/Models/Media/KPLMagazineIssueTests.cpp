@@ -168,5 +168,34 @@ TEST_F(KPLMagazineIssueTests, OnlyAWholePDFWithPagesOpensAndAChangedFileIsLooked
     }
 }
 
+// The answer is kept with the issue, so that drawing a row does not open the file: it is looked at
+// again when the file's size or date changes or when the issue is asked to (its download ended),
+// and another issue of the same code looks for itself.
+TEST_F(KPLMagazineIssueTests, KeepsWhetherItsFileOpensUntilTheFileChangesOrItIsAskedToLookAgain) {
+    KPLMagazineIssue issue;
+    issue.setCode("mag-3");
+    auto files = ns::FileManager::defaultManager();
+    ASSERT_TRUE(files->createDirectoryAtPath(files->cachesDirectory() + "/KPLMagazine", true).ok());
+    std::string pdf;
+    {
+        std::ifstream in(::testing::fixturesDir() + "/media/issue_3_pages.pdf", std::ios::binary);
+        pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string path = issue.downloadedFileURL()->path();
+    ASSERT_TRUE(files->writeAtomically(path, ns::Data(pdf.begin(), pdf.end())).ok());
+    EXPECT_TRUE(issue.checkDownloadedFile());
+    const ns::Date written = files->attributesOfItemAtPath(path)->modificationDate;
+
+    // Damaged in place, its size and date as they were.
+    std::ofstream(path, std::ios::binary) << std::string(pdf.size(), '\0');
+    ASSERT_TRUE(files->setModificationDate(written, path).ok());
+    EXPECT_TRUE(issue.downloadedFileOpens()) << "the kept answer";
+    KPLMagazineIssue other;
+    other.setCode("mag-3");
+    EXPECT_FALSE(other.downloadedFileOpens());
+    EXPECT_FALSE(issue.checkDownloadedFile());
+    EXPECT_FALSE(issue.downloadedFileOpens());
+}
+
 }  // namespace
 }  // namespace kpl_magazine_issue_tests
