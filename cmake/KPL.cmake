@@ -195,6 +195,10 @@ function(kpl_library name)
   endif()
 endfunction()
 
+# Options for the test files alone, after the build's own: scripts/test's optimised build compiles
+# the code under test as the program is built and the test files, which are not part of it, at -Og.
+set(KPL_TEST_FILE_OPTIONS "" CACHE STRING "Compile options of the test files alone (after the build's own)")
+
 # kpl_add_test(name FOLDERS dir... | SOURCES files... LIBS libs...)
 # One GoogleTest executable of every .cpp under the folders (relative to tests/), registered with ctest.
 function(kpl_add_test name)
@@ -210,6 +214,9 @@ function(kpl_add_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kpl_options kpl_testing ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   kpl_unity(${name} FILE_NAMESPACES)
+  if(KPL_TEST_FILE_OPTIONS)
+    target_compile_options(${name} PRIVATE ${KPL_TEST_FILE_OPTIONS})
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
