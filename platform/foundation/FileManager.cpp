@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -428,6 +429,17 @@ std::size_t FileManager::removeAbandonedTemporaryFilesBelowFolder(std::string_vi
     return removed;
 }
 
+Result<std::string> FileManager::moveFolderAside(std::string_view pathView) const {
+    const std::string path(pathView);
+    for (int n = 1; n <= kMaximumFoldersAside; ++n) {
+        std::string aside = path + ".folder" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (exists(aside)) continue;
+        if (auto moved = moveItemAtPath(path, aside); !moved) return moved.error();
+        return aside;
+    }
+    return fileError(kFileWriteFileExistsError, path, EEXIST, "No free name to move aside the folder");
+}
+
 Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability) const {
     const std::string path(pathView);
     const fs::path target(path);
@@ -463,7 +475,20 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         ::unlink(temporary.c_str());
         return fileError(writeCode(error), path, error, "Cannot write");
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    int renamed = ::rename(temporary.c_str(), path.c_str());
+    if (renamed != 0 && errno == EISDIR) {
+        // A folder in the file's place would refuse every write for good: it goes beside the file,
+        // and what it holds with it. Another writer may have moved it meanwhile, so the rename is
+        // tried again whatever the move answers.
+        auto aside = moveFolderAside(path);
+        if (aside) std::fprintf(stderr, "FileManager: a folder stood in the place of \"%s\"; moved to \"%s\"\n", path.c_str(), aside->c_str());
+        renamed = ::rename(temporary.c_str(), path.c_str());
+        if (renamed != 0 && !aside) {
+            ::unlink(temporary.c_str());
+            return aside.error();
+        }
+    }
+    if (renamed != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         return fileError(writeCode(error), path, error, "Cannot write");

@@ -92,6 +92,8 @@ public:
     // Writes a temporary file beside the target, flushes it to the disk (unless `durability` says
     // otherwise) and renames it over the target, so readers see the old or the new bytes, never a
     // part. The folder must exist. On failure the target is untouched and the temporary file removed.
+    // A folder in the target's place is moved aside (`moveFolderAside`, said on standard error), so
+    // a file the program keeps comes back at its next write.
     Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed) const;
     // Removes the temporary files that atomic writes of `path` left behind when the process died
     // before their rename (".NAME.XXXXXX" beside it). For a launch: a write of the path under way
@@ -119,6 +121,11 @@ public:
     void setSimulatesFullDisk(bool on);
 
 private:
+    // Moves the folder at `path` beside it, under the first free name of "NAME.folder",
+    // "NAME.folder-2", ... (at most kMaximumFoldersAside): what it holds may be someone's, so
+    // nothing of it is deleted. Answers the new path.
+    static constexpr int kMaximumFoldersAside = 100;
+    Result<std::string> moveFolderAside(std::string_view path) const;
     std::optional<Error> writeFaultFor(const std::string& path) const;
     std::string homeSubdirectory(std::string_view relative) const;
 

@@ -39,21 +39,9 @@ Result<Value::Dictionary> readDictionary(const std::string& path) {
     return *plist->dictionary();
 }
 
-// Moves a folder found in the file's place beside it, under the first free name of
-// "NAME.folder", "NAME.folder-2", ...: what it holds may be someone's, so nothing of it is deleted.
-Result<std::string> moveFolderAside(FileManager& manager, const std::string& path) {
-    for (int n = 1; n <= 100; ++n) {
-        const std::string aside = path + ".folder" + (n == 1 ? std::string() : "-" + std::to_string(n));
-        if (manager.fileExistsAtPath(aside)) continue;
-        if (auto moved = manager.moveItemAtPath(path, aside); !moved) return moved.error();
-        return aside;
-    }
-    return Error::withDescription(kCocoaErrorDomain, kFileWriteUnknownError, "no free name beside it");
-}
-
 // The values of the file at `path`, else of its copy at `previous` when the file is missing or
-// damaged, or when a folder stands in its place (which is moved aside, so the next write puts the
-// file back). Neither file: a first launch, empty.
+// damaged, or when a folder stands in its place (which the next write moves aside). Neither file: a
+// first launch, empty.
 Value::Dictionary readDefaults(const std::string& path, const std::string& previous) {
     auto manager = FileManager::defaultManager();
     bool isDirectory = false;
@@ -62,9 +50,7 @@ Value::Dictionary readDefaults(const std::string& path, const std::string& previ
         if (!manager->fileExistsAtPath(previous)) return {};
         trouble = "it is missing";
     } else if (isDirectory) {
-        trouble = "a folder stood in its place";
-        auto aside = moveFolderAside(*manager, path);
-        trouble += aside ? ", moved to " + *aside : " and cannot be moved aside: " + aside.error().localizedDescription();
+        trouble = "a folder stands in its place";
     } else {
         auto current = readDictionary(path);
         if (current) return std::move(*current);

@@ -14,11 +14,12 @@
 // holding up readers: while one thread waits for the disk, others read and change values.
 // Every write also puts the values in a second file beside it (its name followed by ".previous").
 // A file that is missing or damaged (unreadable, cut short, zeroed, no dictionary) is read from that
-// copy instead; a folder in the file's place is moved aside ("NAME.folder", nothing of it deleted)
-// when the defaults open (the next launch) and the copy read. A write that fails is reported once on
-// standard error; the copy is written even then, so the next launch has the values. Temporary files
-// of writes cut short by a killed process are removed when the defaults open. A missing file with no
-// copy starts empty (and is replaced at the next change).
+// copy instead, and so is a folder in the file's place; the next write moves such a folder aside
+// ("NAME.folder", nothing of it deleted), as the atomic write does for any file, the copy included.
+// A write that fails is reported once on standard error; the copy is written even then, so the
+// next launch has the values. Temporary files of writes cut short by a killed process are removed
+// when the defaults open. A missing file with no copy starts empty (and is replaced at the next
+// change).
 // Left out: domains and suites, other processes' changes, change notifications, key-value observing.
 // Thread-safe. The shared instance reads the home folder in force when it is first used.
 #include <cstdint>

@@ -92,6 +92,44 @@ TEST_F(FileManagerTest, AWriteForACacheSkipsOnlyTheFlushAndStaysAtomic) {
     }
 }
 
+TEST_F(FileManagerTest, AFolderInTheFilesPlaceIsMovedAsideWithWhatItHolds) {
+    const std::string file = files->cachesDirectory() + "/state";
+    const auto folderInPlace = [&](const char* note) {
+        std::filesystem::remove(file);
+        write("Library/Caches/state/inside/note", note);
+        ASSERT_TRUE(std::filesystem::is_directory(file));
+    };
+    ::testing::internal::CaptureStderr();
+    folderInPlace("first");
+    ASSERT_TRUE(files->writeAtomically(file, bytes("one")).ok());
+    EXPECT_EQ(files->contentsAtPath(file), bytes("one"));
+    // Again, with the next name taken by a file: the folder goes under the first free name.
+    write("Library/Caches/state.folder-2", "someone's file");
+    folderInPlace("second");
+    ASSERT_TRUE(files->writeAtomically(file, bytes("two"), ns::FileManager::Durability::Unflushed).ok());
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(files->contentsAtPath(file), bytes("two"));
+    EXPECT_EQ(files->contentsAtPath(file + ".folder/inside/note"), bytes("first"));
+    EXPECT_EQ(files->contentsAtPath(file + ".folder-2"), bytes("someone's file"));
+    EXPECT_EQ(files->contentsAtPath(file + ".folder-3/inside/note"), bytes("second"));
+    EXPECT_EQ(allEntries(files->cachesDirectory()),
+              (std::vector<std::string>{"state", "state.folder", "state.folder-2", "state.folder-3"}));
+    EXPECT_NE(report.find("moved to \"" + file + ".folder-3\""), std::string::npos) << report;
+}
+
+TEST_F(FileManagerTest, AFolderThatCannotBeMovedAsideFailsTheWriteAndStays) {
+    const std::string file = files->cachesDirectory() + "/state";
+    write("Library/Caches/state/inside/note", "kept");
+    // Every name it could go under is taken.
+    write("Library/Caches/state.folder", "x");
+    for (int n = 2; n <= 100; ++n) write("Library/Caches/state.folder-" + std::to_string(n), "x");
+    auto result = files->writeAtomically(file, bytes("new"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().userInfo().at(ns::kFilePathErrorKey), ns::Value(file));
+    EXPECT_EQ(files->contentsAtPath(file + "/inside/note"), bytes("kept"));
+    EXPECT_EQ(allEntries(files->cachesDirectory()).size(), 101u);  // no temporary file left
+}
+
 TEST_F(FileManagerTest, TheTemporaryFilesOfKilledWritesGoFromEveryFolderBelowAndNothingElse) {
     struct Case {
         const char* relative;

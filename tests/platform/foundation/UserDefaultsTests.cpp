@@ -173,33 +173,28 @@ TEST_F(UserDefaultsTest, ADamagedFileIsReadFromThePreviousCopy) {
     }
 }
 
-TEST_F(UserDefaultsTest, AFolderInTheFilesPlaceIsReportedOnceAndTheValuesReachTheNextLaunch) {
+TEST_F(UserDefaultsTest, AFolderPutInTheFilesPlaceWhileRunningIsMovedAsideByTheNextWrite) {
     auto defaults = std::make_unique<UserDefaults>(file());
     defaults->setInteger(1, "version");
     std::filesystem::remove(file());
     std::filesystem::create_directories(file() + "/inside");
     ::testing::internal::CaptureStderr();
     defaults->setInteger(2, "version");
-    defaults->setObject(Value("Serie B"), "tournament");
-    EXPECT_FALSE(defaults->synchronize());
+    ASSERT_TRUE(defaults->setObject(Value("Serie B"), "tournament"));
+    EXPECT_TRUE(defaults->synchronize());
     const std::string report = ::testing::internal::GetCapturedStderr();
-    auto lines = std::count(report.begin(), report.end(), '\n');
-    EXPECT_EQ(lines, 1) << report;
-    EXPECT_NE(report.find("cannot save the settings"), std::string::npos) << report;
+    EXPECT_EQ(report.find("cannot save the settings"), std::string::npos) << report;
+    EXPECT_NE(report.find("moved to \"" + file() + ".folder\""), std::string::npos) << report;
+    EXPECT_TRUE(std::filesystem::is_directory(file() + ".folder/inside"));
     defaults.reset();
 
-    // The next launch moves the folder aside and finds every value written meanwhile.
-    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(onDisk(), (Value::Dictionary{{"version", Value(2)}, {"tournament", Value("Serie B")}}));
     UserDefaults next(file());
-    (void)::testing::internal::GetCapturedStderr();
     EXPECT_EQ(next.integerForKey("version"), 2);
     EXPECT_EQ(next.stringForKey("tournament"), "Serie B");
-    next.setInteger(3, "version");
-    EXPECT_TRUE(next.synchronize());
-    EXPECT_EQ(onDisk().at("version"), Value(3));
 }
 
-TEST_F(UserDefaultsTest, AFolderInTheFilesPlaceIsMovedAsideAndTheValuesSurviveLaunchesThatWriteNothing) {
+TEST_F(UserDefaultsTest, AFolderInTheFilesPlaceIsReadThroughTheCopyAndMovedAsideByTheNextWrite) {
     {
         UserDefaults defaults(file());
         ASSERT_TRUE(defaults.setObject(Value("Serie B"), "tournament"));
@@ -212,22 +207,50 @@ TEST_F(UserDefaultsTest, AFolderInTheFilesPlaceIsMovedAsideAndTheValuesSurviveLa
     };
     folderInPlace();
     ::testing::internal::CaptureStderr();
-    // Two launches that read the settings and change nothing.
+    // Two launches that read the settings and change nothing, then one that changes them.
     for (int launch = 1; launch <= 2; ++launch) {
         SCOPED_TRACE(launch);
         EXPECT_EQ(reread().stringForKey("tournament"), "Serie B");
     }
+    reread().setInteger(1, "launches");
     // A folder there again later goes beside the first.
     folderInPlace();
-    EXPECT_EQ(reread().stringForKey("tournament"), "Serie B");
+    {
+        UserDefaults again = reread();
+        EXPECT_EQ(again.stringForKey("tournament"), "Serie B");
+        EXPECT_EQ(again.integerForKey("launches"), 1);
+        again.setInteger(2, "launches");
+    }
     const std::string report = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find("moved to " + file() + ".folder"), std::string::npos) << report;
+    EXPECT_NE(report.find("a folder stands in its place"), std::string::npos) << report;
+    EXPECT_EQ(onDisk().at("launches"), Value(2));
     for (const char* aside : {".folder", ".folder-2"}) {
         std::ifstream note(file() + aside + "/inside/note.txt");
         std::string text;
         std::getline(note, text);
         EXPECT_EQ(text, "someone's") << aside;
     }
+}
+
+TEST_F(UserDefaultsTest, AFolderInTheCopysPlaceIsMovedAsideSoADamagedFileIsStillReadFromTheCopy) {
+    std::filesystem::create_directories(file() + ".previous/inside");
+    {
+        UserDefaults defaults(file());
+        ASSERT_TRUE(defaults.setObject(Value("Serie B"), "tournament"));
+        defaults.setInteger(30, "refresh");
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(defaults.synchronize());
+        (void)::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(file() + ".previous"));
+    EXPECT_TRUE(std::filesystem::is_directory(file() + ".previous.folder/inside"));
+    // The file cut in half: the copy has every value.
+    std::filesystem::resize_file(file(), std::filesystem::file_size(file()) / 2);
+    ::testing::internal::CaptureStderr();
+    UserDefaults again = reread();
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(again.stringForKey("tournament"), "Serie B");
+    EXPECT_EQ(again.integerForKey("refresh"), 30);
 }
 
 TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
@@ -253,10 +276,15 @@ TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileAndSynchronizeRetries) {
     defaults->setInteger(1, "version");
     auto files = ns::FileManager::defaultManager();
     files->setSimulatesFullDisk(true);
+    ::testing::internal::CaptureStderr();
     defaults->setInteger(2, "version");
     EXPECT_EQ(defaults->integerForKey("version"), 2);  // the value is kept in memory
     EXPECT_EQ(reread().integerForKey("version"), 1);   // the file still holds the last good write
     EXPECT_FALSE(defaults->synchronize());
+    // Reported once, not at every retry.
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_NE(report.find("cannot save the settings"), std::string::npos) << report;
 
     files->setSimulatesFullDisk(false);
     EXPECT_TRUE(defaults->synchronize());
