@@ -168,11 +168,28 @@ std::optional<ns::URL> KPLTeam::iconBundleURL() const {
     return JXK::URLForImageFileNamed("teamBigIcon_" + iconBundleKey() + ".png", bundle);
 }
 
+std::shared_ptr<cg::Image> KPLTeam::readCachedIcon() const {
+    const std::string path = iconCacheURL().path();
+    auto files = ns::FileManager::defaultManager();
+    auto attributes = files->attributesOfItemAtPath(path);
+    if (!attributes.ok() || attributes->isDirectory) return nullptr;
+    if (auto image = cg::Image::imageWithContentsOfFile(path)) {
+        decodedCacheFile_ = CacheFileStamp{attributes->modificationDate, attributes->size};
+        return image;
+    }
+    // Damaged or unreadable: kept, it would pass for a valid icon for days and the club would show
+    // the placeholder all that time. Gone, it is missing, and the next feed that names the club
+    // fetches it again.
+    (void)files->removeItemAtPath(path);
+    decodedCacheFile_.reset();
+    return nullptr;
+}
+
 std::shared_ptr<cg::Image> KPLTeam::icon() const {
     std::shared_ptr<cg::Image> found;
     iconQueue_->sync([&] {
         if (!icon_) {
-            icon_ = cg::Image::imageWithContentsOfFile(iconCacheURL().path());
+            icon_ = readCachedIcon();
             ui::setNameOfImage(icon_, downloadedIconName());
         }
         if (!icon_) {
@@ -194,8 +211,14 @@ bool KPLTeam::hasValidCachedIcon() const {
     bool valid = false;
     iconQueue_->sync([&] {
         auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(iconCacheURL().path());
-        valid = attributes.ok() && !attributes.value().isDirectory &&
-                ns::Date::now().timeIntervalSinceDate(attributes.value().modificationDate) < kIconCacheLifetime;
+        if (!attributes.ok() || attributes->isDirectory ||
+            ns::Date::now().timeIntervalSinceDate(attributes->modificationDate) >= kIconCacheLifetime) {
+            return;
+        }
+        // Decoded once per file: decoders ask for every club of every feed they read.
+        const bool decoded = decodedCacheFile_ && decodedCacheFile_->modificationDate == attributes->modificationDate &&
+                             decodedCacheFile_->size == attributes->size;
+        valid = decoded || readCachedIcon() != nullptr;
     });
     return valid;
 }

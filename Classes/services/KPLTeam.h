@@ -11,6 +11,7 @@
 // process-wide download queue (at most 3 loads) only on "it.kpl.team.icon.download.access".
 // Downloads load on the main run loop; a downloaded icon is decoded and written on a fresh serial
 // queue, then set and announced on the main queue (observers run on the main thread).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "platform/dispatch/Queue.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
@@ -59,7 +61,9 @@ public:
     // kept in memory. Never the placeholder; never starts a download.
     std::shared_ptr<cg::Image> icon() const;
     void setIcon(std::shared_ptr<cg::Image> icon);
-    // Whether the cache file exists and is younger than kIconCacheLifetime.
+    // Whether the cache file exists, is younger than kIconCacheLifetime and decodes. A cache file
+    // that cannot be read or decoded, found here or by `icon`, is removed: the club has no cached
+    // icon and the next feed naming it fetches it again.
     bool hasValidCachedIcon() const;
     // Queues a download of the icon unless one for this club is already queued or loading; a nil
     // URL is ignored.
@@ -94,9 +98,19 @@ public:
     std::string description() const override;
 
 private:
+    // The cache file's image, on iconQueue_; a file that cannot be read or decoded is removed.
+    std::shared_ptr<cg::Image> readCachedIcon() const;
+
+    // A cache file seen to decode, so that the validity check decodes each file once.
+    struct CacheFileStamp {
+        ns::Date modificationDate;
+        std::uint64_t size = 0;
+    };
+
     std::string name_;
     std::string normalizedName_;
     mutable std::shared_ptr<cg::Image> icon_;  // only on iconQueue_
+    mutable std::optional<CacheFileStamp> decodedCacheFile_;  // only on iconQueue_
     std::shared_ptr<dispatch::Queue> iconQueue_;
     ns::ObserverToken memoryWarningObserver_;
 };

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,11 +106,66 @@ TEST_F(KPLTeamTests, ExpiredCacheFileIsStillShownButNotValid) {
     EXPECT_EQ(icon->pixelWidth(), 2);
 }
 
-TEST_F(KPLTeamTests, AFolderInPlaceOfTheCacheFileIsAMissingIcon) {
+TEST_F(KPLTeamTests, AFolderInPlaceOfTheCacheFileIsAMissingIconUntilADownloadMovesItAside) {
     auto team = KPLTeam::teamNamed("Lazio");
     std::filesystem::create_directories(std::filesystem::path(team->iconCacheURL().path()) / "leftover");
     EXPECT_EQ(team->icon(), nullptr);  // screens show the placeholder
     EXPECT_FALSE(team->hasValidCachedIcon());
+
+    FakeURLProtocol::respond("http://img.example/lazio.png", FakeURLProtocol::Answer::data(bytes(pngData(3)), "image/png"));
+    ::testing::internal::CaptureStderr();
+    team->downloadIconAtURL(ns::URL::withString("http://img.example/lazio.png"));
+    runUntilIdle();
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(team->hasValidCachedIcon());
+    EXPECT_TRUE(std::filesystem::is_directory(team->iconCacheURL().path() + ".folder/leftover"));
+}
+
+// A cached icon damaged while the program was not running, as a launch finds it.
+TEST_F(KPLTeamTests, ACacheFileThatDoesNotDecodeIsRemovedAndFetchedAgain) {
+    const ns::Data png = pngData(3);
+    struct Case {
+        const char* club;
+        std::function<ns::Data()> damaged;
+        bool screenAsksFirst;  // else a feed's decoder does
+        bool unreadable = false;
+    };
+    std::vector<Case> cases = {
+        {"Zeros", [&] { return ns::Data(png.size(), 0); }, false},
+        {"Truncated", [&] { return ns::Data(png.begin(), png.begin() + static_cast<long>(png.size() / 2)); }, true},
+        {"Bit flipped",
+         [&] {
+             ns::Data flipped = png;
+             const std::string text = bytes(png);
+             flipped[text.find("IDAT") + 6] ^= 0x10;  // inside the pixels' data
+             return flipped;
+         },
+         false},
+        {"Not a picture", [] { return ns::Data{'<', 'h', 't', 'm', 'l', '>'}; }, true},
+    };
+    // An owner's permissions bind every user but the superuser.
+    if (::geteuid() != 0) cases.push_back({"Unreadable", [&] { return png; }, false, true});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.club);
+        auto team = KPLTeam::teamNamed(c.club);
+        writeCacheFile(*team, c.damaged());
+        if (c.unreadable) std::filesystem::permissions(team->iconCacheURL().path(), std::filesystem::perms::none);
+        advance(60);  // young: by its age alone it would pass for valid for days
+        if (c.screenAsksFirst) {
+            EXPECT_EQ(team->icon(), nullptr);  // the placeholder shows
+        }
+        EXPECT_FALSE(team->hasValidCachedIcon());
+        EXPECT_FALSE(cacheFileExists(*team));
+        EXPECT_EQ(team->icon(), nullptr);
+
+        const std::string url = "http://img.example/" + std::to_string(&c - cases.data()) + ".png";
+        FakeURLProtocol::respond(url, FakeURLProtocol::Answer::data(bytes(png), "image/png"));
+        team->downloadIconAtURL(ns::URL::withString(url));
+        runUntilIdle();
+        EXPECT_TRUE(team->hasValidCachedIcon());
+        ASSERT_TRUE(team->icon());
+        EXPECT_EQ(team->icon()->pixelWidth(), 3);
+    }
 }
 
 TEST_F(KPLTeamTests, DownloadedIconIsCachedAsIsAndAnnounced) {
