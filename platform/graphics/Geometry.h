@@ -41,6 +41,13 @@ struct Rect {
     constexpr bool intersects(const Rect& r) const {
         return !isEmpty() && !r.isEmpty() && minX() < r.maxX() && r.minX() < maxX() && minY() < r.maxY() && r.minY() < maxY();
     }
+    // The part the two share; empty (at the nearer corner) when they do not meet.
+    constexpr Rect intersection(const Rect& r) const {
+        const Float x0 = std::max(minX(), r.minX()), y0 = std::max(minY(), r.minY());
+        const Float x1 = std::min(maxX(), r.maxX()), y1 = std::min(maxY(), r.maxY());
+        if (x1 <= x0 || y1 <= y0) return Rect(x0, y0, 0, 0);
+        return Rect(x0, y0, x1 - x0, y1 - y0);
+    }
     constexpr Rect insetBy(Float dx, Float dy) const {
         return Rect(origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy);
     }

@@ -19,16 +19,6 @@
 #include "platform/ui/Window.h"
 
 namespace host::driver {
-namespace {
-
-cg::Rect intersection(cg::Rect a, cg::Rect b) {
-    cg::Float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
-    cg::Float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
-    if (x1 <= x0 || y1 <= y0) return cg::Rect(x0, y0, 0, 0);
-    return cg::Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
-}  // namespace
 
 Scan::Scan(ui::Window& window) : window_(window) {
     visit(window, window.bounds());
@@ -57,7 +47,7 @@ void Scan::visit(ui::View& view, cg::Rect clip) {
     } else if (!inWindow.intersects(clip)) {
         return;
     }
-    if (view.clipsToBounds()) clip = intersection(clip, inWindow);
+    if (view.clipsToBounds()) clip = clip.intersection(inWindow);
     const std::size_t at = views_.size();
     views_.push_back(&view);
     subtreeEnds_.push_back(at + 1);

@@ -13,16 +13,6 @@
 #include "platform/ui/Window.h"
 
 namespace ui {
-namespace {
-
-cg::Rect intersection(cg::Rect a, cg::Rect b) {
-    cg::Float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
-    cg::Float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
-    if (x1 <= x0 || y1 <= y0) return cg::Rect(x0, y0, 0, 0);
-    return cg::Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
-}  // namespace
 
 ScreenDescription::ScreenDescription(cg::Rect visibleRect) { clips_.push_back(visibleRect); }
 
@@ -40,7 +30,7 @@ bool ScreenDescription::isVisible(const View& view) const {
 void ScreenDescription::describeView(const View& view) {
     if (!isVisible(view)) return;
     bool clip = view.clipsToBounds();
-    if (clip) clips_.push_back(intersection(clips_.back(), view.convertRectToView(view.bounds(), nullptr)));
+    if (clip) clips_.push_back(clips_.back().intersection(view.convertRectToView(view.bounds(), nullptr)));
     view.describe(*this);
     if (clip) clips_.pop_back();
 }
