@@ -60,7 +60,7 @@ std::vector<CommandSpec> makeTable() {
          [](Session& s, const Command& c) { return s.driver().scroll(scrollDirection(c.text)); }},
         {"back", Shape::None, "", "tap the back button of the navigation bar in front",
          [](Session& s, const Command&) { return s.driver().tapBack(); }},
-        {"dismiss", Shape::None, "", "close the action sheet or menu in front as a tap beside it does",
+        {"dismiss", Shape::None, "", "close the action sheet, menu or popover in front as a tap beside it does",
          [](Session& s, const Command&) { return s.driver().dismiss(); }},
         {"link", Shape::Text, "N|URL", "follow link number N of the web page in front, or its link to URL",
          [](Session& s, const Command& c) { return s.driver().tapLink(c.text); }},

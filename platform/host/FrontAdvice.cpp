@@ -140,6 +140,12 @@ FrontAdvice adviceOnFront(const Scan& scan, ui::Window& window) {
                        (offered.empty() ? std::string("dismiss closes it") : "tap " + ns::join(offered, " or ") + ", or dismiss");
         return advice;
     }
+    // A popover's own controls act inside it, and the bar it lets touches through to stays as it
+    // is: only a tap beside it closes it.
+    if (front.closesAtTapOutside() && !front.holdsTouches()) {
+        advice.first = "close it first: dismiss";
+        return advice;
+    }
     advice.first = "close it first: " + howToClose(scan);
     if (front.closesAtTapOutside()) advice.first += ", or dismiss";
     return advice;

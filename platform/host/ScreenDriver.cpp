@@ -214,8 +214,8 @@ ns::Result<void> ScreenDriver::dismiss() {
     if (!window) return driver::notFound("no window");
     driver::Scan scan(*window);
     ui::View* front = scan.front();
-    if (!front || !front->closesAtTapOutside()) return driver::nothingToTouch(scan, *window, "no action sheet or menu on the screen");
-    front->simulateTapOutside();
+    if (!front || !front->closesAtTapOutside()) return driver::nothingToTouch(scan, *window, "no action sheet, menu or popover on the screen");
+    if (!front->simulateTapOutside()) return driver::notFound(driver::adviceOnFront(scan, *window).name + " stays open at a tap beside it");
     return {};
 }
 

@@ -13,12 +13,14 @@
 // that says what was not found and lists what is there; it changes nothing then.
 //
 // As on the device, a view that holds the front takes every touch: an alert, an action sheet, a
-// presented screen, a view laid over the whole window (an ad's landing page, an interstitial), or
-// a view that takes every touch while it shows (an edit menu, an ad grown over the screen). Only
-// what lies in it (or over it, but for the last kind) can be touched, and its own targets are
-// matched first; a call that wants something behind it fails with an error naming it by its
-// title and saying what closes it now (an enabled Done, Close or Cancel; the way back to one; what
-// enables a disabled one; the tap that brings hidden bars back), and a text that names nothing
+// popover (but for the bar of the button it came from and its passthrough views, which take their
+// own touches), a presented screen, a view laid over the whole window (an ad's landing page, an
+// interstitial), or a view that takes every touch while it shows (an edit menu, an ad grown over
+// the screen). Only what lies in it (or over it, but for the last kind) can be touched, and its
+// own targets are matched first; a call that wants something behind it fails with an error naming
+// it by its title and saying what closes it now (an enabled Done, Close or Cancel; the way back to
+// one; what enables a disabled one; the tap that brings hidden bars back; dismiss for a popover),
+// and a text that names nothing
 // lists what it offers. Tapping a segment already selected changes nothing; tapping the tab
 // already selected is the owner's to answer (a navigation goes back to its first screen), as on
 // the device. Main thread only; the key window must exist.
@@ -60,8 +62,9 @@ public:
     // the right the previous one; at either end nothing moves.
     ns::Result<void> swipe(bool towardsLeft);
     ns::Result<void> tapBack();
-    // Closes the action sheet (its cancel button's answer) or the edit menu in front as a tap beside
-    // it does.
+    // Closes the action sheet (its cancel button's answer), the edit menu or the popover in front as
+    // a tap beside it does: a popover's delegate is asked and told, as for a finger's tap; one whose
+    // delegate keeps it open is an error.
     ns::Result<void> dismiss();
     // A link of the web page in front: by its number in the printout (from 1) or by its address,
     // which must be one of the page's links.

@@ -128,6 +128,8 @@ void Scan::collect(ui::View& view) {
 // Whether the view takes every touch meant for what lies behind it.
 bool Scan::holdsFront(ui::View& view) const {
     if (dynamic_cast<ui::AlertView*>(&view) || dynamic_cast<ui::ActionSheet*>(&view) || view.holdsTouches()) return true;
+    // A tap beside a view that such a tap closes (a popover) closes it and goes no further.
+    if (view.closesAtTapOutside()) return true;
     if (view.superview() != &window_ || !view.isUserInteractionEnabled()) return false;
     auto root = window_.rootViewController();
     if (root && root->viewIfLoaded().get() == &view) return false;
@@ -145,12 +147,19 @@ void Scan::keepWhatIsInFront() {
     const std::size_t first = at - 1;
     front_ = views_[first];
     const std::size_t end = front_->holdsTouches() ? subtreeEnds_[first] : views_.size();
+    std::vector<bool> inReach(views_.size(), false);
+    std::fill(inReach.begin() + static_cast<std::ptrdiff_t>(first), inReach.begin() + static_cast<std::ptrdiff_t>(end), true);
+    // What lies behind it and still takes touches, with all it holds.
+    for (std::size_t i = 0; i < first; ++i) {
+        if (!front_->passesTouchesTo(*views_[i])) continue;
+        std::fill(inReach.begin() + static_cast<std::ptrdiff_t>(i), inReach.begin() + static_cast<std::ptrdiff_t>(subtreeEnds_[i]), true);
+        i = subtreeEnds_[i] - 1;
+    }
     std::vector<ui::View*> kept;
-    for (std::size_t i = 0; i < views_.size(); ++i) (i >= first && i < end ? kept : outOfReach_).push_back(views_[i]);
+    for (std::size_t i = 0; i < views_.size(); ++i) (inReach[i] ? kept : outOfReach_).push_back(views_[i]);
     std::vector<TargetGroup> keptTargets;
     for (std::size_t g = 0; g < targets_.size(); ++g) {
-        const bool inReach = groupViews_[g] >= first && groupViews_[g] < end;
-        (inReach ? keptTargets : targetsOutOfReach_).push_back(std::move(targets_[g]));
+        (inReach[groupViews_[g]] ? keptTargets : targetsOutOfReach_).push_back(std::move(targets_[g]));
     }
     views_ = std::move(kept);
     targets_ = std::move(keptTargets);

@@ -31,10 +31,11 @@ struct Target {
 using TargetGroup = std::vector<Target>;
 
 // The views visible now, back to front (the front-most last), and what can be tapped in them. A
-// view that holds the front (an alert, an action sheet, a presented screen, or a view laid over the
-// whole window) takes every touch: what lies behind it is left out, as a finger cannot reach it. A
-// view that takes every touch (ui::View::holdsTouches: a menu, an ad grown over the screen) leaves
-// out what lies over it too.
+// view that holds the front (an alert, an action sheet, a popover, a presented screen, or a view
+// laid over the whole window) takes every touch: what lies behind it is left out, as a finger
+// cannot reach it, but for what it lets touches through to (ui::View::passesTouchesTo: a popover's
+// bar). A view that takes every touch (ui::View::holdsTouches: a menu, an ad grown over the
+// screen) leaves out what lies over it too.
 class Scan {
 public:
     explicit Scan(ui::Window& window);

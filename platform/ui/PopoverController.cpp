@@ -4,7 +4,9 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScreenPrinter.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -20,14 +22,36 @@ std::vector<PopoverController*>& shown() {
 class PopoverView_ : public View {
 public:
     NS_CLASS_NAME(UIPopoverView)
-    PopoverView_(cg::Rect frame, const PopoverController* owner) : View(frame), owner_(owner) { setClipsToBounds(true); }
+    PopoverView_(cg::Rect frame, PopoverController* owner) : View(frame), owner_(owner) { setClipsToBounds(true); }
     void describe(ScreenDescription& out) const override {
         std::string anchor = owner_ ? owner_->anchorDescription() : "";
         out.line(anchor.empty() ? "popover" : "popover from " + anchor);
         ScreenDescription::Indent indent(out);
         out.describeSubviews(*this);
     }
-    const PopoverController* owner_;
+    // A tap beside the bubble is the popover's tap outside: its delegate is asked and told.
+    bool closesAtTapOutside() const override { return owner_ && owner_->isPopoverVisible(); }
+    bool simulateTapOutside() override {
+        auto self = sharedAs<View>();  // the popover may let go of its bubble as it closes
+        return owner_ && owner_->simulateTapOutside();
+    }
+    bool passesTouchesTo(const View& view) const override {
+        if (!owner_) return false;
+        for (const auto& passthrough : owner_->passthroughViews()) {
+            if (passthrough.get() == &view) return true;
+        }
+        // A popover shown from a bar's button leaves that bar's buttons working.
+        auto item = owner_->anchorItem();
+        if (!item) return false;
+        auto holds = [&](const std::vector<std::shared_ptr<BarButtonItem>>& items) { return std::ranges::find(items, item) != items.end(); };
+        if (auto* toolbar = dynamic_cast<const Toolbar*>(&view)) return holds(toolbar->items());
+        if (auto* bar = dynamic_cast<const NavigationBar*>(&view)) {
+            auto top = bar->topItem();
+            return top && (holds(top->leftBarButtonItems()) || holds(top->rightBarButtonItems()));
+        }
+        return false;
+    }
+    PopoverController* owner_;
 };
 
 }  // namespace
@@ -99,6 +123,7 @@ void PopoverController::present(cg::Rect anchor, PopoverArrowDirection arrows) {
     cg::Rect frame(x, anchor.maxY(), size.width, size.height);
     bool wasVisible = visible_;
     if (!bubble_) bubble_ = std::make_shared<PopoverView_>(frame, this);
+    bubble_->setAccessibilityLabel(anchor_.empty() ? "popover" : "popover from " + anchor_);
     bubble_->setFrame(frame);
     if (window) window->addSubview(bubble_);
     if (!wasVisible) {

@@ -3,9 +3,12 @@
 // button item or to a rectangle of a view. Keeps of the original: the content controller, the
 // content size (by default the content's size for popovers), the arrow directions, passthrough
 // views, presentation and dismissal (the delegate hears nothing of a dismissal in code), and the
-// dismissal by a tap outside, which asks the delegate first and tells it after.
-// Differs: the bubble is a view on top of the key window; appearance callbacks of the content run
-// at once. A popover that goes away while shown is dismissed. Main thread only.
+// dismissal by a tap outside, which asks the delegate first and tells it after. While it shows, a
+// touch anywhere but in it, its passthrough views and the bar of the button it came from is that
+// tap outside: the bubble says so through View::closesAtTapOutside and View::passesTouchesTo.
+// Differs: the bubble is a view on top of the key window, labelled "popover from" its anchor;
+// appearance callbacks of the content run at once. A popover that goes away while shown is
+// dismissed. Main thread only.
 #include <memory>
 #include <vector>
 

@@ -192,6 +192,12 @@ public:
     // finger's tap there: false when it closes nothing.
     virtual bool closesAtTapOutside() const { return false; }
     virtual bool simulateTapOutside() { return false; }
+    // Whether a touch on `view`, which lies behind this one, still reaches it while this one shows
+    // (a popover's passthrough views and the bar of the button it came from). The default: no.
+    virtual bool passesTouchesTo(const View& view) const {
+        (void)view;
+        return false;
+    }
 
     // Block animations. `animations` runs at once: the values it sets are the final ones. The
     // completion runs on the main run loop `delay + duration` seconds later (ns::Clock) with

@@ -10,17 +10,7 @@
 namespace controls_program_tests {
 namespace {
 
-class ControlsProgramTests : public ProgramTestFixture {
-protected:
-    // Runs a line that must fail; its error's text.
-    std::string refused(const std::string& line) {
-        auto command = host::Command::parse(line);
-        EXPECT_TRUE(command && *command) << line;
-        auto result = session_->run(**command);
-        EXPECT_FALSE(result) << line << " should have failed:\n" << session_->screen();
-        return result ? "" : result.error().localizedDescription();
-    }
-};
+class ControlsProgramTests : public ProgramTestFixture {};
 
 // The first article of the list, past the interstitial that comes with it; its banner is then the
 // 4Wnet one (the list's banner took its turn at the networks before).
@@ -88,7 +78,7 @@ TEST_F(ControlsProgramTests, AnActionSheetHoldsTheFrontUntilAnsweredOrDismissed)
     EXPECT_TRUE(ns::contains(refused("tap Down"), "action sheet"));
     screen = run("dismiss");
     EXPECT_FALSE(ns::contains(screen, "action sheet")) << screen;
-    EXPECT_TRUE(ns::contains(refused("dismiss"), "no action sheet or menu on the screen"));
+    EXPECT_TRUE(ns::contains(refused("dismiss"), "no action sheet, menu or popover on the screen"));
     run("back");
     EXPECT_TRUE(ns::contains(run("row 0 1"), "web page \"Nicola Bruni ruled out for three weeks\""));
 }
@@ -189,7 +179,7 @@ TEST_F(ControlsProgramTests, TheCopyMenuAndTheExpandedAdHoldTheFront) {
     }
     screen = run("dismiss");
     EXPECT_FALSE(ns::contains(screen, "menu:")) << screen;
-    EXPECT_EQ(refused("dismiss"), "no action sheet or menu on the screen");
+    EXPECT_EQ(refused("dismiss"), "no action sheet, menu or popover on the screen");
     run("hold 0 0");
     run("tap Copy");
     EXPECT_TRUE(ns::contains(run("hold 0 1"), "menu: [Copy]")) << "the list answers again";

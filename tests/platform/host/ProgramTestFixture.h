@@ -73,6 +73,14 @@ protected:
         EXPECT_TRUE(result) << line << ": " << (result ? "" : result.error().localizedDescription());
         return session_->screen();
     }
+    // Runs a line that must fail; its error's text.
+    std::string refused(const std::string& line) {
+        auto command = host::Command::parse(line);
+        EXPECT_TRUE(command && *command) << line;
+        auto result = session_->run(**command);
+        EXPECT_FALSE(result) << line << " should have failed:\n" << session_->screen();
+        return result ? "" : result.error().localizedDescription();
+    }
 
     // The values of a query parameter in the requests the demo server answered for a path, in order.
     std::vector<std::string> served(const std::string& path, const std::string& parameter) const {

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
@@ -481,6 +482,40 @@ TEST_F(ScreenDriverTests, WhatHoldsTheFrontTakesEveryTouchUntilClosed) {
     window->addSubview(strip);
     settle();
     EXPECT_TRUE(driver.tapRow(0, 3));
+}
+
+TEST_F(ScreenDriverTests, APopoverLetsTouchesThroughOnlyToItsPassthroughViewsAndClosesAtDismiss) {
+    struct Keeper : ui::PopoverControllerDelegate {
+        bool allows = false;
+        int dismissals = 0;
+        bool popoverControllerShouldDismissPopover(ui::PopoverController&) override { return allows; }
+        void popoverControllerDidDismissPopover(ui::PopoverController&) override { ++dismissals; }
+    };
+    auto keeper = std::make_shared<Keeper>();
+    auto content = std::make_shared<ui::ViewController>();
+    auto popover = ui::PopoverController::initWithContentViewController(content);
+    popover->setPopoverContentSize({200, 100});
+    popover->setDelegate(keeper);
+    popover->setPassthroughViews({screens[0]->table});
+    popover->presentPopoverFromRect(cg::Rect(0, 300, 10, 10), window.get(), ui::kPopoverArrowDirectionAny, false);
+    settle();
+
+    ASSERT_TRUE(driver.tapRow(0, 1));
+    EXPECT_EQ(taps, (std::vector<std::string>{"News row 1"}));
+    auto behind = driver.tapTab("Results");
+    ASSERT_FALSE(behind);
+    EXPECT_EQ(behind.error().localizedDescription(), "the popover from rect is in front; close it first: dismiss");
+
+    // Its delegate may keep it open; then it closes and the delegate hears of it.
+    auto kept = driver.dismiss();
+    ASSERT_FALSE(kept);
+    EXPECT_EQ(kept.error().localizedDescription(), "the popover from rect stays open at a tap beside it");
+    EXPECT_TRUE(popover->isPopoverVisible());
+    keeper->allows = true;
+    ASSERT_TRUE(driver.dismiss());
+    EXPECT_FALSE(popover->isPopoverVisible());
+    EXPECT_EQ(keeper->dismissals, 1);
+    EXPECT_TRUE(driver.tapTab("Results"));
 }
 
 }  // namespace

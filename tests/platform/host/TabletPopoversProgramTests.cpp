@@ -142,5 +142,35 @@ TEST_F(TabletPopoversProgramTests, TheGalleriesPopoverShowsTheAlbumsAndEmptiesTh
     EXPECT_TRUE(ns::contains(screen, "popover from [image KPLPhotogalleriesViewControllerToolbarButtonShadowed.png]\n")) << screen;
 }
 
+// A popover holds the front as on the device: a tap beside it closes it, and only its own controls
+// and the bar of the button it came from take touches meanwhile. `dismiss` is that tap beside it,
+// so the reader hears of it and its buttons open their popovers again.
+TEST_F(TabletPopoversProgramTests, DismissClosesThePopoverInFrontAsATapBesideIt) {
+    launch();
+    std::string screen = run("tap Results");
+    ASSERT_TRUE(ns::contains(screen, "popover from [image KPLResultsViewControllerToolbarButtonShadowed.png]\n")) << screen;
+    EXPECT_EQ(refused("link 1"), "the popover from [image KPLResultsViewControllerToolbarButtonShadowed.png] is in front; close it first: dismiss");
+    EXPECT_TRUE(ns::contains(refused("tap Nothing Such"), "to reach what lies behind it, close it first: dismiss"));
+
+    screen = run("dismiss");
+    EXPECT_FALSE(ns::contains(screen, "popover from")) << screen;
+    EXPECT_FALSE(reader()->areResultsShown());
+    EXPECT_FALSE(container()->isDisplayed());
+    EXPECT_EQ(refused("dismiss"), "no action sheet, menu or popover on the screen");
+    // Its button opens it again rather than taking the tap as a second one that closes it.
+    screen = run("tap Results");
+    EXPECT_TRUE(ns::contains(screen, "popover from [image KPLResultsViewControllerToolbarButtonShadowed.png]\n")) << screen;
+    EXPECT_TRUE(reader()->areResultsShown());
+
+    // The contents' popover closes the same way, and its button brings it back.
+    screen = run("tap Contents");
+    EXPECT_EQ(occurrences(screen, "popover from"), 1) << screen;
+    screen = run("dismiss");
+    EXPECT_FALSE(ns::contains(screen, "popover from")) << screen;
+    EXPECT_TRUE(ns::contains(screen, "toolbar: [Contents]")) << screen;
+    screen = run("tap Contents");
+    EXPECT_TRUE(ns::contains(screen, "popover from [Contents]\n")) << screen;
+}
+
 }  // namespace
 }  // namespace tablet_popovers_program_tests
