@@ -112,13 +112,18 @@ void KPLiPadMasterDetailCoordinator::insertDetailViewController(const std::share
                                                                 bool embedInNavigationController) {
     if (!controller) return;
     std::shared_ptr<ui::BarButtonItem> masterItem;
+    std::shared_ptr<ui::PopoverController> masterPopover;
     bool showsMasterItem = false;
     if (detailViewController_) {
         masterItem = detailViewController_->masterBarButtonItem();
+        masterPopover = detailViewController_->masterPopoverController();
         showsMasterItem = detailViewController_->showsMasterBarButtonItem();
     }
     detailViewController_ = controller;
     controller->setMasterBarButtonItem(masterItem);
+    // The new screen takes the master popover too, so that it can close it as the old one could (a
+    // feature's popover never opens over it), until the next rotation hands out another.
+    controller->setMasterPopoverController(masterPopover);
     controller->setMasterBarButtonItemTitle(masterSectionTitle());
     controller->setShowsMasterBarButtonItem(showsMasterItem);
     std::shared_ptr<ui::ViewController> screen = controller->detailScreen().sharedController();
@@ -130,6 +135,9 @@ void KPLiPadMasterDetailCoordinator::insertDetailViewController(const std::share
     controllers[1] = pane;
     splitViewController_->setViewControllers(std::move(controllers));
     controller->layoutMasterBarButtonItem();
+    // A screen comes in when the person chose something in the contents: their popover has done its
+    // job, whatever screen the pane held.
+    if (masterPopover) masterPopover->dismissPopoverAnimated(true);
 }
 
 // --- Saved state ---

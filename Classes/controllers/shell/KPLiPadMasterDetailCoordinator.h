@@ -2,7 +2,8 @@
 // KPLiPadMasterDetailCoordinator: the tablet's split view and what fills it. It builds the split
 // view (the master list in a navigation controller, the detail pane restored from the saved state
 // or a new news reader), swaps the detail screen when the user picks a news, a video or a custom
-// web content, hands the split view's master button from one detail screen to the next, and saves
+// web content, hands the split view's master button and its popover from one detail screen to the
+// next (a choice in the contents closes their popover, whatever screen it replaces), and saves
 // the detail screen's state when the application goes to the background or terminates.
 //
 // The saved state is one keyed archive, "KPLiPadSavedDetailViewControllerState___" in the Caches

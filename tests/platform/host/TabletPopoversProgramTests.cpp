@@ -142,6 +142,36 @@ TEST_F(TabletPopoversProgramTests, TheGalleriesPopoverShowsTheAlbumsAndEmptiesTh
     EXPECT_TRUE(ns::contains(screen, "popover from [image KPLPhotogalleriesViewControllerToolbarButtonShadowed.png]\n")) << screen;
 }
 
+// In portrait the contents show in a popover from the master button. Whatever the detail pane
+// holds, a choice there puts its screen in the pane and closes the popover, and the screen that
+// comes in can close it as the last one could.
+TEST_F(TabletPopoversProgramTests, AChoiceInTheContentsClosesTheirPopoverWhateverThePaneHeld) {
+    launch();
+    std::string screen = run("tap Contents");
+    EXPECT_TRUE(ns::contains(screen, "popover from [Contents]\n")) << screen;
+    run("row 2 1");  // the videos
+    screen = run("row 0 0");
+    EXPECT_TRUE(ns::contains(screen, "[video https://videos.kpl-services.example/videos-demo/stream/v7000.mp4]")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "popover from")) << screen;
+
+    // From the video page back to a news: the reader comes in, and the popover closes again.
+    screen = run("tap YouTube");
+    EXPECT_TRUE(ns::contains(screen, "popover from [YouTube]\n")) << screen;
+    run("back");
+    run("row 1 0");
+    screen = run("row 0 0");
+    EXPECT_TRUE(ns::contains(screen, "[button \"Results\"")) << screen;
+    EXPECT_FALSE(ns::contains(screen, "popover from")) << screen;
+
+    // The new reader holds the contents' popover: its results button closes it before opening its own.
+    screen = run("tap League");
+    EXPECT_TRUE(ns::contains(screen, "popover from [League]\n")) << screen;
+    screen = run("tap Results");
+    EXPECT_EQ(occurrences(screen, "popover from"), 1) << screen;
+    EXPECT_TRUE(ns::contains(screen, "popover from [image KPLResultsViewControllerToolbarButtonShadowed.png]\n")) << screen;
+    EXPECT_TRUE(container()->isDisplayed());
+}
+
 // A popover holds the front as on the device: a tap beside it closes it, and only its own controls
 // and the bar of the button it came from take touches meanwhile. `dismiss` is that tap beside it,
 // so the reader hears of it and its buttons open their popovers again.

@@ -111,6 +111,8 @@ TEST_F(KPLiPadMasterDetailCoordinatorTests, ANewDetailScreenTakesTheMasterButton
     launch();
     auto button = reader()->masterBarButtonItem();
     ASSERT_TRUE(button);
+    auto popover = reader()->masterPopoverController();
+    ASSERT_TRUE(popover);
 
     auto master = coordinator().masterViewController();
     coordinator().masterViewControllerDidSelectMainCustomContent(*master, webContent());
@@ -119,6 +121,7 @@ TEST_F(KPLiPadMasterDetailCoordinatorTests, ANewDetailScreenTakesTheMasterButton
     ASSERT_TRUE(browser);
     EXPECT_EQ(pane(), browser.get());
     EXPECT_EQ(browser->masterBarButtonItem(), button);
+    EXPECT_EQ(browser->masterPopoverController(), popover);
     EXPECT_EQ(browser->topToolbar()->items().front(), button);
     EXPECT_EQ(button->title(), "Club");
     EXPECT_EQ(browser->title(), "Club");
@@ -131,6 +134,7 @@ TEST_F(KPLiPadMasterDetailCoordinatorTests, ANewDetailScreenTakesTheMasterButton
     ASSERT_TRUE(reader());
     EXPECT_TRUE(dynamic_cast<ui::NavigationController*>(pane()));
     EXPECT_EQ(reader()->masterBarButtonItem(), button);
+    EXPECT_EQ(reader()->masterPopoverController(), popover);
     EXPECT_EQ(firstToolbarItemOfReader(), button);
     EXPECT_EQ(button->title(), "League");
     EXPECT_EQ(reader()->news()->code(), std::optional<std::string>("kpl-1"));
@@ -201,6 +205,8 @@ TEST_F(KPLiPadMasterDetailCoordinatorTests, AVideoOfTheMastersListOpensItsPageIn
     launch();
     auto button = reader()->masterBarButtonItem();
     ASSERT_TRUE(button);
+    auto popover = reader()->masterPopoverController();
+    ASSERT_TRUE(popover);
     auto master = coordinator().masterViewController();
     coordinator().masterViewControllerDidChangeValidNewsSource(*master, KPLNewsViewController::init());
     auto video = std::make_shared<KPLYouTubeVideo>();
