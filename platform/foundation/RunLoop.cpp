@@ -36,6 +36,10 @@ SteadyClock::duration realSeconds(double seconds) {
     return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
 }
 
+double secondsSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
 void requireMainThread(const char* call) {
     if (!RunLoop::isMainThread()) ns::fatal("ns::RunLoop", call);
 }
@@ -65,8 +69,15 @@ struct RunLoop::State {
     int undatedActivities = 0;
     double waitLimit = 10;
     std::atomic<std::uint64_t> timeouts{0};
+    // The end of the WaitBound in force.
+    std::optional<SteadyClock::time_point> boundEnd;
 
     bool dueLocked(double now) const { return !scheduled.empty() && scheduled.begin()->first.first <= now; }
+    bool boundReachedLocked() const { return boundEnd && SteadyClock::now() >= *boundEnd; }
+    // `until`, or the bound's end when that comes first.
+    SteadyClock::time_point boundedLocked(SteadyClock::time_point until) const {
+        return boundEnd ? std::min(until, *boundEnd) : until;
+    }
 };
 
 RunLoop::RunLoop() : state_(std::make_unique<State>()) {}
@@ -179,24 +190,30 @@ bool RunLoop::runUntilIdle() {
     requireMainThread("runUntilIdle called off the main thread");
     State& s = *state_;
     const double limit = backgroundWaitLimit();
-    auto deadline = SteadyClock::now() + realSeconds(limit);
+    auto progressed = SteadyClock::now();
+    auto deadline = progressed + realSeconds(limit);
     for (;;) {
         if (runPass()) {
-            deadline = SteadyClock::now() + realSeconds(limit);
+            progressed = SteadyClock::now();
+            deadline = progressed + realSeconds(limit);
+            // Past the bound, answers that keep coming in hold the caller no longer.
+            std::lock_guard lock(s.mutex);
+            if (s.activities > 0 && s.boundReachedLocked()) return false;
             continue;
         }
         std::unique_lock lock(s.mutex);
         const Clock& clock = Clock::current();
         if (!s.queue.empty() || s.dueLocked(clock.now())) continue;
         if (s.activities == 0) return true;
+        if (s.boundReachedLocked()) return false;
 
-        auto until = deadline;
+        auto until = s.boundedLocked(deadline);
         if (s.undatedActivities == 0 && !s.deadlines.empty()) {
             // Every activity in flight has a deadline: none is waited for past the latest one.
             const auto latest = *s.deadlines.rbegin();
             if (SteadyClock::now() >= latest) {
                 lock.unlock();
-                reportTimeout("runUntilIdle (past their deadline)");
+                reportTimeout("runUntilIdle (past their deadline)", secondsSince(progressed));
                 return false;
             }
             until = std::min(until, latest);
@@ -206,9 +223,10 @@ bool RunLoop::runUntilIdle() {
             until = std::min(until, SteadyClock::now() + realSeconds(s.scheduled.begin()->first.first - clock.now()));
         }
         if (s.wake.wait_until(lock, until, [&] { return !s.queue.empty() || s.activities == 0; })) continue;
+        if (s.boundReachedLocked()) return false;
         if (SteadyClock::now() >= deadline) {
             lock.unlock();
-            reportTimeout("runUntilIdle");
+            reportTimeout("runUntilIdle", limit);
             return false;
         }
     }
@@ -250,11 +268,12 @@ bool RunLoop::waitForWork(std::optional<double> limit, bool jumpManualClock, boo
 
     if (ManualClock* manual = manualClock(clock)) {
         if (jumpManualClock && s.activities > 0 && boundActivityWait) {
-            const bool progressed = s.wake.wait_for(lock, realSeconds(s.waitLimit),
-                                                    [&] { return woken() || s.activities == 0; });
-            if (!progressed) {
+            const double waitLimit = s.waitLimit;
+            const auto until = s.boundedLocked(SteadyClock::now() + realSeconds(waitLimit));
+            const bool progressed = s.wake.wait_until(lock, until, [&] { return woken() || s.activities == 0; });
+            if (!progressed && !s.boundReachedLocked()) {
                 lock.unlock();
-                reportTimeout("runOnce");
+                reportTimeout("runOnce", waitLimit);
             }
             return progressed;
         }
@@ -268,10 +287,10 @@ bool RunLoop::waitForWork(std::optional<double> limit, bool jumpManualClock, boo
     return s.wake.wait_for(lock, realSeconds(seconds), woken);
 }
 
-void RunLoop::reportTimeout(const char* what) {
+void RunLoop::reportTimeout(const char* what, double waited) {
     state_->timeouts.fetch_add(1);
     std::fprintf(stderr, "ns::RunLoop::%s: gave up after %.3g s waiting for %d background activit%s in flight\n",
-                 what, backgroundWaitLimit(), activitiesInFlight(), activitiesInFlight() == 1 ? "y" : "ies");
+                 what, waited, activitiesInFlight(), activitiesInFlight() == 1 ? "y" : "ies");
     std::fflush(stderr);
 }
 
@@ -302,10 +321,11 @@ void RunLoop::reset() {
 
 bool RunLoop::resetWhenBackgroundWorkEnds() {
     State& s = *state_;
-    const auto deadline = SteadyClock::now() + realSeconds(backgroundWaitLimit());
+    const auto started = SteadyClock::now();
     for (;;) {
         reset();
         std::unique_lock lock(s.mutex);
+        const auto deadline = s.boundedLocked(started + realSeconds(s.waitLimit));
         const auto somethingChanged = [&] { return !s.queue.empty() || !s.scheduled.empty() || s.activities == 0; };
         if (s.activities == 0) {
             if (s.queue.empty() && s.scheduled.empty()) return true;
@@ -313,11 +333,30 @@ bool RunLoop::resetWhenBackgroundWorkEnds() {
         }
         if (!s.wake.wait_until(lock, deadline, somethingChanged)) {
             lock.unlock();
-            reportTimeout("resetWhenBackgroundWorkEnds");
+            reportTimeout("resetWhenBackgroundWorkEnds", secondsSince(started));
             reset();
             return false;
         }
     }
+}
+
+RunLoop::WaitBound::WaitBound(double seconds) {
+    State& s = *RunLoop::instance().state_;
+    const auto end = SteadyClock::now() + realSeconds(seconds > 0 ? seconds : 0);
+    std::lock_guard lock(s.mutex);
+    previous_ = s.boundEnd;
+    s.boundEnd = s.boundedLocked(end);
+}
+
+RunLoop::WaitBound::~WaitBound() {
+    State& s = *RunLoop::instance().state_;
+    std::lock_guard lock(s.mutex);
+    s.boundEnd = previous_;
+}
+
+bool RunLoop::waitBoundReached() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->boundReachedLocked();
 }
 
 void RunLoop::setBackgroundWaitLimit(double seconds) {

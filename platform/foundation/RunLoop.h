@@ -53,13 +53,16 @@ public:
     // has one: a load past its deadline is not waited for). Returns true once nothing is queued,
     // nothing due and nothing in flight; on giving up it writes what it waited for to stderr, counts
     // the time-out and returns false. Under the real clock, timers that come due during the wait run.
+    // Once a WaitBound in force has run out, it returns false as soon as background work is in
+    // flight, without a report: that work goes on and a later run sees it end.
     bool runUntilIdle();
 
     // Runs what is ready; when nothing was, waits for a queued block, the next timer or `limit`,
     // whichever comes first, and runs what is ready then. Returns true when a block or timer ran.
     // Under a ManualClock time passes only by jumping: with nothing queued and no background work
     // in flight, the clock is moved to the next timer or to `limit`, whichever is earlier; with
-    // background work in flight it waits (bounded, real time) for that work to post or finish.
+    // background work in flight it waits (bounded, real time, and not past a WaitBound in force)
+    // for that work to post or finish.
     bool runOnce(Date limit);
 
     // Runs until `stop()`. Under a ManualClock it never moves the clock: it runs what is queued or
@@ -73,10 +76,28 @@ public:
     // pending stop, so one test leaves nothing behind for the next. Blocks are destroyed outside
     // the loop's lock, so their destructors may use the loop.
     void reset();
-    // Teardown: resets the loop, then waits (bounded, real time) for background activities to end,
-    // dropping whatever they queue or schedule meanwhile (a worker's synchronous hop to the main
-    // queue returns without running). Returns false, after reporting to stderr, when it gave up.
+    // Teardown: resets the loop, then waits (bounded, real time, and not past a WaitBound in force)
+    // for background activities to end, dropping whatever they queue or schedule meanwhile (a
+    // worker's synchronous hop to the main queue returns without running). Returns false, after
+    // reporting to stderr, when it gave up.
     bool resetWhenBackgroundWorkEnds();
+
+    // While it lives, the run calls wait for background work only until `seconds` of real time
+    // have passed since it was made, however much that work progresses: a caller that answers a
+    // person (a command of the program) returns in time while loads keep trickling in. Bounds
+    // nest: the earliest end holds. Main thread; made and destroyed in order, as a scope.
+    class [[nodiscard]] WaitBound {
+    public:
+        explicit WaitBound(double seconds);
+        ~WaitBound();
+        WaitBound(const WaitBound&) = delete;
+        WaitBound& operator=(const WaitBound&) = delete;
+
+    private:
+        std::optional<std::chrono::steady_clock::time_point> previous_;
+    };
+    // Whether a WaitBound is in force and has run out.
+    bool waitBoundReached() const;
 
     // The longest real-time wait without progress for background activities (default 10 s).
     void setBackgroundWaitLimit(double seconds);
@@ -114,7 +135,7 @@ private:
     // Waits for work when a pass found nothing; `jumpManualClock` and the bounded wait for
     // background work are runOnce's, run() has neither. False when the bounded wait gave up.
     bool waitForWork(std::optional<double> limit, bool jumpManualClock, bool boundActivityWait);
-    void reportTimeout(const char* what);
+    void reportTimeout(const char* what, double waited);
 
     // Timers.
     void schedule(const std::shared_ptr<Timer>& timer, double fireTime);

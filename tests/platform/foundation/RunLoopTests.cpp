@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -141,6 +142,37 @@ TEST_F(RunLoopTest, StopsWaitingForWorkPastItsDeadline) {
     late.end();
     EXPECT_TRUE(loop.runUntilIdle());
     timeoutsBefore = loop.backgroundWaitTimeouts();  // the fixture checks that nothing else timed out
+}
+
+TEST_F(RunLoopTest, AWaitBoundEndsTheWaitForWorkThatKeepsComing) {
+    std::atomic<bool> stop{false};
+    kpltest::Counter ran;
+    // Hands the main thread one piece of work after another, each once the last has run: work
+    // that always progresses, which without a bound holds runUntilIdle for as long as it goes on.
+    std::thread worker([&, activity = ns::BackgroundActivity::begin()] {
+        for (int n = 1; !stop; ++n) {
+            loop.perform([&] { ran.add(); });
+            if (!ran.waitFor(n)) return;
+        }
+    });
+    testing::internal::CaptureStderr();
+    {
+        ns::RunLoop::WaitBound bound(0.05);
+        ns::RunLoop::WaitBound longer(60);  // the earliest end holds
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(loop.runUntilIdle());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_TRUE(loop.waitBoundReached());
+        EXPECT_GT(ran.value(), 0);
+    }
+    // Not a give-up: nothing reported, nothing counted, and the work goes on.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(loop.backgroundWaitTimeouts(), timeoutsBefore);
+    EXPECT_FALSE(loop.waitBoundReached());
+    EXPECT_EQ(ns::BackgroundActivity::inFlight(), 1);
+    stop = true;
+    EXPECT_TRUE(loop.runUntilIdle());  // without a bound, until the work ends
+    worker.join();
 }
 
 TEST_F(RunLoopTest, ResetDropsQueuedBlocksTimersAndDelayedBlocksAndReleasesThem) {
