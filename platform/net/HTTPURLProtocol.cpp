@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <map>
 #include <mutex>
 
 #include "platform/foundation/Fatal.h"
@@ -74,6 +75,24 @@ std::string hostForConnectTo(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
+// The loads started and not yet finished, for cancelEveryLoad.
+struct LoadsInFlight {
+    std::mutex mutex;
+    std::map<const HTTPURLProtocol*, std::weak_ptr<HTTPURLProtocol>> loads;
+};
+
+LoadsInFlight& loadsInFlight() {
+    // Never destroyed: a handler may be released during exit.
+    static auto* loads = new LoadsInFlight();
+    return *loads;
+}
+
+void forgetLoad(const HTTPURLProtocol* protocol) {
+    LoadsInFlight& l = loadsInFlight();
+    std::lock_guard lock(l.mutex);
+    l.loads.erase(protocol);
+}
+
 }  // namespace
 
 // Receives the transport thread's events and hands them to the handler on the main run loop.
@@ -119,7 +138,10 @@ HTTPURLProtocol::HTTPURLProtocol(URLRequest request, std::weak_ptr<URLProtocolCl
     : URLProtocol(std::move(request), std::move(client)) {}
 
 HTTPURLProtocol::~HTTPURLProtocol() {
-    if (started_ && !stopped_) detail::CurlTransport::shared().cancel(transfer_);
+    if (started_ && !stopped_) {
+        detail::CurlTransport::shared().cancel(transfer_);
+        forgetLoad(this);
+    }
 }
 
 void HTTPURLProtocol::startLoading() {
@@ -162,6 +184,11 @@ void HTTPURLProtocol::startLoading() {
     // Settling stops waiting for a load some time after its deadline, should the transport not
     // have ended it by then.
     activity_ = ns::BackgroundActivity::begin(deadline > 0 ? deadline + kDeadlineGrace : 0);
+    {
+        LoadsInFlight& l = loadsInFlight();
+        std::lock_guard lock(l.mutex);
+        l.loads.insert_or_assign(this, sharedAs<HTTPURLProtocol>());
+    }
     if (transfer.loopbackOnly && !reachesLoopback) {
         // Refused before any name lookup, so a test never sends a query off the machine.
         auto self = sharedAs<HTTPURLProtocol>();
@@ -179,9 +206,35 @@ void HTTPURLProtocol::startLoading() {
 
 void HTTPURLProtocol::stopLoading() {
     if (stopped_) return;
-    stopped_ = true;
     if (started_ && transfer_) detail::CurlTransport::shared().cancel(transfer_);
+    finish();
+}
+
+void HTTPURLProtocol::finish() {
+    stopped_ = true;
     activity_.end();
+    forgetLoad(this);
+}
+
+int HTTPURLProtocol::cancelEveryLoad() {
+    if (!ns::RunLoop::isMainThread()) ns::fatal("net::HTTPURLProtocol", "cancelEveryLoad off the main thread");
+    std::vector<std::shared_ptr<HTTPURLProtocol>> loads;
+    {
+        LoadsInFlight& l = loadsInFlight();
+        std::lock_guard lock(l.mutex);
+        for (const auto& [key, load] : l.loads) {
+            if (auto protocol = load.lock()) loads.push_back(std::move(protocol));
+        }
+    }
+    int cancelled = 0;
+    for (const auto& protocol : loads) {
+        // A client told of an earlier one may have stopped this one meanwhile.
+        if (protocol->stopped_) continue;
+        if (protocol->transfer_) detail::CurlTransport::shared().cancel(protocol->transfer_);
+        protocol->fail(makeURLError(ns::kURLErrorCancelled, protocol->request().url().absoluteString()));
+        ++cancelled;
+    }
+    return cancelled;
 }
 
 std::optional<URLRequest> HTTPURLProtocol::redirectRequest(int statusCode, const HTTPHeaders& headers) const {
@@ -222,8 +275,7 @@ void HTTPURLProtocol::handleData(ns::Data chunk) {
 }
 
 void HTTPURLProtocol::fail(const ns::Error& error) {
-    stopped_ = true;
-    activity_.end();
+    finish();
     if (auto c = client()) c->URLProtocolDidFailWithError(*this, error);
 }
 
@@ -244,8 +296,7 @@ void HTTPURLProtocol::handleCompletion(std::optional<ns::Error> error) {
         if (!redirectBody_.empty()) c->URLProtocolDidLoadData(*this, redirectBody_);
         if (stopped_) return;
     }
-    stopped_ = true;
-    activity_.end();
+    finish();
     if (c) c->URLProtocolDidFinishLoading(*this);
 }
 

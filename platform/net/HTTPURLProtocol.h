@@ -58,6 +58,10 @@ public:
 
     void startLoading() override;
     void stopLoading() override;
+    // Ends every load in flight with the cancelled error (-999), as the end of the process cuts
+    // them: the program exits without waiting for transfers that may go on for hours, and the
+    // clients let go of what they held for them. Returns how many it ended. Main thread.
+    static int cancelEveryLoad();
 
     // "HOST:PORT:ADDRESS:PORT" as libcurl's connect-to writes it (HOST and PORT may be empty);
     // nullopt when the text is not of that shape.
@@ -81,6 +85,8 @@ private:
     void handleData(ns::Data chunk);
     void handleCompletion(std::optional<ns::Error> error);
     void fail(const ns::Error& error);
+    // The load is over: its activity ends and cancelEveryLoad no longer sees it.
+    void finish();
     // The request a redirect answer leads to, nullopt when it is no redirect.
     std::optional<URLRequest> redirectRequest(int statusCode, const HTTPHeaders& headers) const;
 

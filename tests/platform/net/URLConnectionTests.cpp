@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/BackgroundActivity.h"
 #include "platform/net/URLProtocol.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/LoopbackFeedServer.h"
@@ -186,6 +187,33 @@ TEST_F(URLConnectionTest, NothingIsReportedAfterCancel) {
     EXPECT_EQ(early->events, Events{"send /slow"});
     EXPECT_EQ(server_.hitCount("/slow"), 1);
     early->cancelOnSend.reset();
+}
+
+TEST_F(URLConnectionTest, CancellingEveryLoadEndsThoseInFlightWithTheCancelledError) {
+    server_.route("/done", LoopbackFeedServer::Answer::text("done", 200, "text/plain"));
+    server_.route("/held", LoopbackFeedServer::Answer::text("late", 200, "text/plain"));
+    server_.hold("/held");
+    auto drip = LoopbackFeedServer::Answer::text(std::string(10'000, 'x'), 200, "text/plain");
+    drip.dripInterval = 0.05;
+    drip.dripBytes = 10;
+    server_.route("/drip", drip);
+    auto done = load(URLRequest(url(server_.url("/done"))));
+    auto held = std::make_shared<Recorder>();
+    auto heldConnection = URLConnection::connectionWithRequest(URLRequest(url(server_.url("/held"))), held);
+    auto dripping = std::make_shared<Recorder>();
+    auto drippingConnection = URLConnection::connectionWithRequest(URLRequest(url(server_.url("/drip"))), dripping);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return server_.heldRequestCount("/held") == 1 && !dripping->body.empty(); }));
+
+    // A load waiting for its answer and one whose answer keeps coming end at once; the one that
+    // finished is not touched.
+    EXPECT_EQ(net::HTTPURLProtocol::cancelEveryLoad(), 2);
+    EXPECT_EQ(ns::BackgroundActivity::inFlight(), 0);
+    EXPECT_TRUE(runUntilIdle());
+    EXPECT_EQ(held->events.back(), "fail -999");
+    EXPECT_EQ(dripping->events.back(), "fail -999");
+    EXPECT_EQ(done->events.back(), "finish");
+    EXPECT_EQ(net::HTTPURLProtocol::cancelEveryLoad(), 0);
+    server_.release("/held");
 }
 
 TEST_F(URLConnectionTest, ALoadWhoseDelegateIsGoneIsCancelled) {
