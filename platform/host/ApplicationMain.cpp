@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -104,10 +105,14 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
     if (options->verbose) RequestLog::install(std::cerr);
 
     int status = 0;
+    // The end waits for nothing in flight longer than a command does.
+    std::optional<ns::RunLoop::WaitBound> ending;
     {
         Session session(*clock);
+        session.setSettleBound(Session::kSettleBound);
         auto delegate = Session::makeDelegate(delegateClassName);
         auto launched = delegate ? session.launch(*delegate) : ns::Result<void>(delegate.error());
+        printWarnings(session, "launch", std::cerr);
         if (!launched) {
             std::cerr << "kpl: " << launched.error().localizedDescription() << "\n";
             status = 1;
@@ -126,10 +131,12 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
                 if (!runScript(session, in, std::cout, std::cerr, output)) status = 1;
             }
         }
+        ending.emplace(Session::kSettleBound);
         session.terminate();
     }
     // Nothing of the application may outlive the server it loads from, nor the clock.
     ns::RunLoop::main().resetWhenBackgroundWorkEnds();
+    ending.reset();
     ns::resetSharedInstances();
     if (options->verbose) RequestLog::uninstall();
     demo.reset();

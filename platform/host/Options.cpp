@@ -2,6 +2,7 @@
 
 #include "platform/host/CommandTable.h"
 #include "platform/host/DemoFeeds.h"
+#include "platform/host/Session.h"
 #include "platform/net/HTTPURLProtocol.h"
 
 namespace host {
@@ -21,6 +22,7 @@ const char* Options::usage() {
 }
 
 std::string Options::help() {
+    const std::string bound = std::to_string(static_cast<int>(Session::kSettleBound));
     return std::string(usage()) +
            "\n"
            "Runs the football news application headless and prints its screen as text. Without --script\n"
@@ -46,6 +48,12 @@ std::string Options::help() {
            "\n"
            "Commands (one a line; blank lines and lines starting with # are skipped):\n" +
            commandHelp() +
+           "\n"
+           "The launch and each command wait at most " + bound + " s of real time for the loads they started,\n"
+           "even while answers keep coming: the screen then shows them as they stand (a download's\n"
+           "progress, a placeholder), standard error says so, the loads go on, and later commands see\n"
+           "them land. At the end of the script (or at quit) the program stops the loads still in flight\n"
+           "and exits within the same " + bound + " s.\n"
            "\n"
            "Environment:\n"
            "  KPL_HOME         the home folder when --home is not given (default: $HOME/.local/share/kpl);\n"

@@ -1,12 +1,15 @@
 #include "platform/host/Session.h"
 
 #include <algorithm>
+#include <sstream>
 
+#include "platform/foundation/BackgroundActivity.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/CommandTable.h"
 #include "platform/host/DemoFeeds.h"
+#include "platform/net/HTTPURLProtocol.h"
 #include "platform/services/LocationManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -54,6 +57,7 @@ ns::Result<std::shared_ptr<ui::ApplicationDelegate>> Session::makeDelegate(const
 }
 
 ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const std::function<bool()>& shown) {
+    auto bound = boundWaits();
     auto application = ui::Application::sharedApplication();
     // The device knows where it is (the demo's stadium), so screens that wait for a fix get one.
     svc::LocationManager::setDevicePosition(
@@ -71,6 +75,7 @@ ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delega
         }
     }
     settle();
+    warnOfWorkInFlight();
     if (!launched) return sessionError("the application did not finish launching");
     if (!application->keyWindow()) return sessionError("the application showed no window");
     return {};
@@ -87,9 +92,26 @@ void Session::settle() {
     }
 }
 
+std::optional<ns::RunLoop::WaitBound> Session::boundWaits() const {
+    if (!settleBound_) return std::nullopt;
+    return std::optional<ns::RunLoop::WaitBound>(std::in_place, *settleBound_);
+}
+
+void Session::warnOfWorkInFlight() {
+    const int inFlight = ns::BackgroundActivity::inFlight();
+    if (!settleBound_ || inFlight == 0 || !ns::RunLoop::main().waitBoundReached()) return;
+    const std::string what = inFlight == 1 ? "1 load or task" : std::to_string(inFlight) + " loads or tasks";
+    std::ostringstream seconds;
+    seconds << *settleBound_;
+    warn("still busy after " + seconds.str() + " s with " + what +
+         " in flight: the screen shows what has come so far; the rest goes on, and later commands see it land");
+}
+
 ns::Result<void> Session::run(const Command& command) {
+    auto bound = boundWaits();
     auto result = command.spec().run(*this, command);
     settle();
+    warnOfWorkInFlight();
     for (auto& note : driver_.takeNotes()) say(note);
     return result;
 }
@@ -106,11 +128,24 @@ std::vector<std::string> Session::takeMessages() { return std::exchange(messages
 void Session::terminate() {
     if (!launched_) return;
     launched_ = false;
+    auto bound = boundWaits();
     auto application = ui::Application::sharedApplication();
     application->terminate();
+    // The process ends here on the device, cutting every transfer: none is waited for.
+    cutLoads();
     settle();
     application->setDelegate(nullptr);
     ns::RunLoop::main().runUntilIdle();
+    cutLoads();
+}
+
+void Session::cutLoads() {
+    // A cut load's client may ask for the next one (a list's next thumbnail): that one is cut too.
+    auto& loop = ns::RunLoop::main();
+    for (int round = 0; round < kMaximumSettleSteps && net::HTTPURLProtocol::cancelEveryLoad() > 0; ++round) {
+        ns::RunLoop::WaitBound noWait(0);
+        loop.runUntilIdle();
+    }
 }
 
 std::string Session::screen() const { return ui::ScreenPrinter::print(); }

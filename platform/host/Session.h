@@ -8,7 +8,11 @@
 // Time is a ns::ManualClock: it moves only when a command lets time pass (`wait`, `background`)
 // and while settling, which runs the main loop until nothing is queued or in flight and then lets
 // the clock reach the timers due within kSettleHorizon (animations, short delayed blocks), so the
-// same commands always print the same screens. Main thread only; one session at a time.
+// same commands always print the same screens. With a settle bound (the program's), a launch or a
+// command waits for loads in flight no longer than that in real time, even while their answers
+// keep coming: it then returns with the screen as it stands, and the loads go on for later
+// commands to see them land. The end cuts every load in flight (its client gets the cancelled
+// error) without waiting for it. Main thread only; one session at a time.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +22,7 @@
 
 #include "platform/foundation/ManualClock.h"
 #include "platform/foundation/Result.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/host/Command.h"
 #include "platform/host/ScreenDriver.h"
 
@@ -29,6 +34,8 @@ class Session {
 public:
     // Timers due within this many seconds of the end of a command run before the screen is printed.
     static constexpr double kSettleHorizon = 1.0;
+    // The program's settle bound: a person waits no longer than this (real seconds) for a command.
+    static constexpr double kSettleBound = 10.0;
 
     // `clock` must be the installed clock and outlive the session.
     explicit Session(ns::ManualClock& clock);
@@ -55,6 +62,10 @@ public:
     void terminate();
 
     void settle();
+    // The longest real time a launch, a command (its settling included) or the end waits for
+    // background work in flight, however it progresses; when it runs out with work in flight, the
+    // command warns of it. nullopt (the default, for tests): as long as the work progresses.
+    void setSettleBound(std::optional<double> seconds) { settleBound_ = seconds; }
     // The screen as ui::ScreenPrinter prints it.
     std::string screen() const;
 
@@ -71,7 +82,15 @@ public:
     ns::ManualClock& clock() { return clock_; }
 
 private:
+    // The settle bound in force from now to the end of the scope that holds it.
+    std::optional<ns::RunLoop::WaitBound> boundWaits() const;
+    // Warns when the bound ran out with work still in flight.
+    void warnOfWorkInFlight();
+    // Ends every load in flight, and those their ends start, as the end of the process does.
+    void cutLoads();
+
     ns::ManualClock& clock_;
+    std::optional<double> settleBound_;
     ScreenDriver driver_;
     bool launched_ = false;
     std::vector<std::string> messages_;
