@@ -131,21 +131,13 @@ void Session::terminate() {
     auto bound = boundWaits();
     auto application = ui::Application::sharedApplication();
     application->terminate();
-    // The process ends here on the device, cutting every transfer: none is waited for.
-    cutLoads();
+    // The process ends here on the device, cutting every transfer: none is waited for, nor any
+    // that the client of a cut one asks for next (a list's next thumbnail).
+    net::HTTPURLProtocol::setCancelsLoads(true);
     settle();
     application->setDelegate(nullptr);
     ns::RunLoop::main().runUntilIdle();
-    cutLoads();
-}
-
-void Session::cutLoads() {
-    // A cut load's client may ask for the next one (a list's next thumbnail): that one is cut too.
-    auto& loop = ns::RunLoop::main();
-    for (int round = 0; round < kMaximumSettleSteps && net::HTTPURLProtocol::cancelEveryLoad() > 0; ++round) {
-        ns::RunLoop::WaitBound noWait(0);
-        loop.runUntilIdle();
-    }
+    net::HTTPURLProtocol::setCancelsLoads(false);
 }
 
 std::string Session::screen() const { return ui::ScreenPrinter::print(); }

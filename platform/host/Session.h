@@ -86,8 +86,6 @@ private:
     std::optional<ns::RunLoop::WaitBound> boundWaits() const;
     // Warns when the bound ran out with work still in flight.
     void warnOfWorkInFlight();
-    // Ends every load in flight, and those their ends start, as the end of the process does.
-    void cutLoads();
 
     ns::ManualClock& clock_;
     std::optional<double> settleBound_;

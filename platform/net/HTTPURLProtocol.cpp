@@ -22,6 +22,7 @@ struct Configuration {
     std::vector<HTTPURLProtocol::HostMapping> mappings;
     std::int64_t maximumBodyLength = HTTPURLProtocol::kDefaultMaximumBodyLength;
     bool loopbackOnly = false;
+    bool cancelsLoads = false;
     std::string additionalCACertificates;
 
     Configuration() {
@@ -32,6 +33,7 @@ struct Configuration {
             mappings.clear();
             maximumBodyLength = HTTPURLProtocol::kDefaultMaximumBodyLength;
             additionalCACertificates.clear();
+            cancelsLoads = false;
         });
     }
 };
@@ -75,7 +77,7 @@ std::string hostForConnectTo(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
-// The loads started and not yet finished, for cancelEveryLoad.
+// The loads started and not yet finished, for setCancelsLoads.
 struct LoadsInFlight {
     std::mutex mutex;
     std::map<const HTTPURLProtocol*, std::weak_ptr<HTTPURLProtocol>> loads;
@@ -164,9 +166,11 @@ void HTTPURLProtocol::startLoading() {
     const std::string host = url.host().value_or("");
     const int port = defaultPort(url);
     bool reachesLoopback = isLoopbackHost(host);
+    bool cancelled = false;
     {
         Configuration& c = configuration();
         std::lock_guard lock(c.mutex);
+        cancelled = c.cancelsLoads;
         transfer.maximumBodyLength = request().maximumBodyLength().value_or(c.maximumBodyLength);
         transfer.loopbackOnly = c.loopbackOnly;
         transfer.additionalCACertificates = c.additionalCACertificates;
@@ -189,14 +193,17 @@ void HTTPURLProtocol::startLoading() {
         std::lock_guard lock(l.mutex);
         l.loads.insert_or_assign(this, sharedAs<HTTPURLProtocol>());
     }
-    if (transfer.loopbackOnly && !reachesLoopback) {
+    std::optional<ns::Error> refusal;
+    if (cancelled) {
+        refusal = makeURLError(ns::kURLErrorCancelled, transfer.url);
+    } else if (transfer.loopbackOnly && !reachesLoopback) {
         // Refused before any name lookup, so a test never sends a query off the machine.
+        refusal = makeURLError(ns::kURLErrorNotConnectedToInternet, transfer.url, "Only loopback addresses may be reached.");
+    }
+    if (refusal) {
         auto self = sharedAs<HTTPURLProtocol>();
-        ns::RunLoop::main().perform([weak = std::weak_ptr<HTTPURLProtocol>(self), url = transfer.url] {
-            if (auto protocol = weak.lock()) {
-                protocol->handleCompletion(makeURLError(ns::kURLErrorNotConnectedToInternet, url,
-                                                                "Only loopback addresses may be reached."));
-            }
+        ns::RunLoop::main().perform([weak = std::weak_ptr<HTTPURLProtocol>(self), refusal = std::move(*refusal)] {
+            if (auto protocol = weak.lock()) protocol->handleCompletion(refusal);
         });
         return;
     }
@@ -216,8 +223,14 @@ void HTTPURLProtocol::finish() {
     forgetLoad(this);
 }
 
-int HTTPURLProtocol::cancelEveryLoad() {
-    if (!ns::RunLoop::isMainThread()) ns::fatal("net::HTTPURLProtocol", "cancelEveryLoad off the main thread");
+void HTTPURLProtocol::setCancelsLoads(bool cancels) {
+    if (!ns::RunLoop::isMainThread()) ns::fatal("net::HTTPURLProtocol", "setCancelsLoads off the main thread");
+    {
+        Configuration& c = configuration();
+        std::lock_guard lock(c.mutex);
+        c.cancelsLoads = cancels;
+    }
+    if (!cancels) return;
     std::vector<std::shared_ptr<HTTPURLProtocol>> loads;
     {
         LoadsInFlight& l = loadsInFlight();
@@ -226,15 +239,18 @@ int HTTPURLProtocol::cancelEveryLoad() {
             if (auto protocol = load.lock()) loads.push_back(std::move(protocol));
         }
     }
-    int cancelled = 0;
     for (const auto& protocol : loads) {
         // A client told of an earlier one may have stopped this one meanwhile.
         if (protocol->stopped_) continue;
         if (protocol->transfer_) detail::CurlTransport::shared().cancel(protocol->transfer_);
         protocol->fail(makeURLError(ns::kURLErrorCancelled, protocol->request().url().absoluteString()));
-        ++cancelled;
     }
-    return cancelled;
+}
+
+bool HTTPURLProtocol::cancelsLoads() {
+    Configuration& c = configuration();
+    std::lock_guard lock(c.mutex);
+    return c.cancelsLoads;
 }
 
 std::optional<URLRequest> HTTPURLProtocol::redirectRequest(int statusCode, const HTTPHeaders& headers) const {

@@ -20,8 +20,8 @@
 // Threads: start and stop on the main thread; events on the main thread. Every transfer in flight
 // holds a ns::BackgroundActivity until its last event is delivered or the load is stopped. The
 // configuration calls are thread-safe and apply to loads started afterwards;
-// ns::resetSharedInstances() clears the host mappings, the body cap and the added certificates (not
-// the loopback switch).
+// ns::resetSharedInstances() clears the host mappings, the body cap, the added certificates and the
+// cancelling of loads (not the loopback switch).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,10 +58,12 @@ public:
 
     void startLoading() override;
     void stopLoading() override;
-    // Ends every load in flight with the cancelled error (-999), as the end of the process cuts
-    // them: the program exits without waiting for transfers that may go on for hours, and the
-    // clients let go of what they held for them. Returns how many it ended. Main thread.
-    static int cancelEveryLoad();
+    // While set (as the process ends), every load in flight ends at once with the cancelled error
+    // (-999), and so does every load that starts, before it connects: nothing waits for transfers
+    // that may go on for hours, nor for those a client asks for next, and the clients let go of
+    // what they held for them. Main thread.
+    static void setCancelsLoads(bool cancels);
+    static bool cancelsLoads();
 
     // "HOST:PORT:ADDRESS:PORT" as libcurl's connect-to writes it (HOST and PORT may be empty);
     // nullopt when the text is not of that shape.
@@ -85,7 +87,7 @@ private:
     void handleData(ns::Data chunk);
     void handleCompletion(std::optional<ns::Error> error);
     void fail(const ns::Error& error);
-    // The load is over: its activity ends and cancelEveryLoad no longer sees it.
+    // The load is over: its activity ends and setCancelsLoads no longer sees it.
     void finish();
     // The request a redirect answer leads to, nullopt when it is no redirect.
     std::optional<URLRequest> redirectRequest(int statusCode, const HTTPHeaders& headers) const;

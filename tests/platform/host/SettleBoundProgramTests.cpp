@@ -126,5 +126,20 @@ TEST_F(SettleBoundProgramTests, APersonStopsADownloadThatKeepsComingAndTheEndWai
     EXPECT_FALSE(issueIsCached());
 }
 
+TEST_F(SettleBoundProgramTests, TheEndCutsAThumbnailAndTheNextOneItsListAsksFor) {
+    for (const char* path : {"/thumbs/t6.png", "/thumbs/t7.png"}) server_->answerPathWith(path, {}, trickling(path, 100));
+    launch();
+    session_->setSettleBound(kBound);
+    EXPECT_TRUE(ns::contains(run("scroll down"), "[image KPLNewsNoThumbnail.png] \"Vigor Lucca held"));
+    // Even a session without a bound waits neither for the one in flight nor for the next.
+    session_->setSettleBound(std::nullopt);
+    const auto end = Clock::now();
+    session_->terminate();
+    EXPECT_LT(secondsSince(end), 5.0);
+    EXPECT_EQ(ns::BackgroundActivity::inFlight(), 0);
+    EXPECT_EQ(hits("/thumbs/t6.png"), 1);
+    EXPECT_EQ(hits("/thumbs/t7.png"), 0);
+}
+
 }  // namespace
 }  // namespace settle_bound_program_tests

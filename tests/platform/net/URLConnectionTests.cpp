@@ -189,7 +189,7 @@ TEST_F(URLConnectionTest, NothingIsReportedAfterCancel) {
     early->cancelOnSend.reset();
 }
 
-TEST_F(URLConnectionTest, CancellingEveryLoadEndsThoseInFlightWithTheCancelledError) {
+TEST_F(URLConnectionTest, WhileLoadsAreCancelledThoseInFlightAndThoseThatStartEndAtOnce) {
     server_.route("/done", LoopbackFeedServer::Answer::text("done", 200, "text/plain"));
     server_.route("/held", LoopbackFeedServer::Answer::text("late", 200, "text/plain"));
     server_.hold("/held");
@@ -205,14 +205,18 @@ TEST_F(URLConnectionTest, CancellingEveryLoadEndsThoseInFlightWithTheCancelledEr
     ASSERT_TRUE(testing::runMainLoopUntil([&] { return server_.heldRequestCount("/held") == 1 && !dripping->body.empty(); }));
 
     // A load waiting for its answer and one whose answer keeps coming end at once; the one that
-    // finished is not touched.
-    EXPECT_EQ(net::HTTPURLProtocol::cancelEveryLoad(), 2);
+    // finished is not touched; one that starts meanwhile never reaches the server.
+    net::HTTPURLProtocol::setCancelsLoads(true);
     EXPECT_EQ(ns::BackgroundActivity::inFlight(), 0);
-    EXPECT_TRUE(runUntilIdle());
+    auto late = load(URLRequest(url(server_.url("/done"))));
     EXPECT_EQ(held->events.back(), "fail -999");
     EXPECT_EQ(dripping->events.back(), "fail -999");
+    EXPECT_EQ(late->events.back(), "fail -999");
     EXPECT_EQ(done->events.back(), "finish");
-    EXPECT_EQ(net::HTTPURLProtocol::cancelEveryLoad(), 0);
+    EXPECT_EQ(server_.hitCount("/done"), 1);
+
+    net::HTTPURLProtocol::setCancelsLoads(false);
+    EXPECT_EQ(load(URLRequest(url(server_.url("/done"))))->events.back(), "finish");
     server_.release("/held");
 }
 
