@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace ns {
@@ -20,6 +22,12 @@ const SystemClock& systemClock() {
 }
 
 }  // namespace
+
+double instantAfter(double time, double seconds) {
+    const double later = time + seconds;
+    if (seconds > 0 && !(later > time)) return std::nextafter(time, std::numeric_limits<double>::infinity());
+    return later;
+}
 
 double SystemClock::now() const {
     using namespace std::chrono;

@@ -17,6 +17,11 @@ public:
     static void install(std::shared_ptr<Clock> clock);
 };
 
+// The instant `seconds` after `time`. A positive delay always gives a later instant, also where the
+// time is so large that the delay is lost in rounding (1e17 + 1 is 1e17 in a double): what is
+// scheduled again from its own firing never falls due a second time at the same instant.
+double instantAfter(double time, double seconds);
+
 class SystemClock final : public Clock {
 public:
     double now() const override;

@@ -111,7 +111,7 @@ void RunLoop::perform(std::function<void()> block) {
 void RunLoop::performAfter(double seconds, std::function<void()> block) {
     if (!block) return;
     if (!(seconds > 0)) seconds = 0;  // also NaN
-    const double fireTime = Clock::current().now() + seconds;
+    const double fireTime = instantAfter(Clock::current().now(), seconds);
     {
         std::lock_guard lock(state_->mutex);
         state_->scheduled.emplace(Key{fireTime, state_->nextOrder++}, State::Entry{{}, std::move(block)});
@@ -164,7 +164,7 @@ bool RunLoop::runDueEntry(double now) {
                 const double interval = timer->interval_;
                 double next = node.key().first + interval;
                 if (next <= now) next += interval * (std::floor((now - next) / interval) + 1);
-                if (next <= now) next = now + interval;  // rounding
+                if (next <= now) next = instantAfter(now, interval);  // rounding
                 timer->fireTime_ = next;
                 timer->order_ = state_->nextOrder++;
                 timer->scheduled_ = true;

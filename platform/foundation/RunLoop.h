@@ -44,7 +44,8 @@ public:
     // Queues `block` to run on the main thread after the blocks queued before it (FIFO).
     void perform(std::function<void()> block);
     // Runs `block` on the main thread once the clock has reached now + `seconds` (0 or less: at
-    // the next pass). Blocks due at the same instant run in the order they were scheduled.
+    // the next pass; more than 0: at a later instant than now, see ns::instantAfter). Blocks due at
+    // the same instant run in the order they were scheduled.
     void performAfter(double seconds, std::function<void()> block);
 
     // Runs queued blocks and due timers over and over; while nothing is queued or due but

@@ -19,7 +19,7 @@ Timer::~Timer() { invalidate(); }
 
 std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats, Block block) {
     auto timer = std::make_shared<Timer>(interval, repeats, std::move(block));
-    RunLoop::instance().schedule(timer, Clock::current().now() + timer->interval_);
+    RunLoop::instance().schedule(timer, instantAfter(Clock::current().now(), timer->interval_));
     return timer;
 }
 

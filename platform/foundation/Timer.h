@@ -5,7 +5,8 @@
 // Kept from the original: scheduled timers with an interval and a repeat flag, `fire`,
 // `invalidate`, `isValid`, `fireDate`; an interval of 0 or less counts as 0.1 ms; a repeating timer
 // that missed fire dates (the loop was busy) fires once and keeps its period, skipping the missed
-// dates; a one-shot timer becomes invalid once its block has run.
+// dates; a one-shot timer becomes invalid once its block has run. A timer never fires twice at one
+// instant of the clock, however far on the clock is (see ns::instantAfter).
 // Differs: the run loop holds a timer weakly. Its owner keeps the shared_ptr (usually as a member)
 // and invalidates it in its destructor; dropping the last shared_ptr also cancels it, so a timer
 // never calls into a destroyed owner. Target/selector, user info, tolerance and modes are left out.

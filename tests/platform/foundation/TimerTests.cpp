@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/platform/foundation/MainLoopFixture.h"
@@ -76,6 +78,56 @@ TEST_F(TimerTest, InvalidatingStopsItAndReleasesTheBlock) {
     EXPECT_FALSE(timer->isValid());
     EXPECT_TRUE(watch.expired());
     EXPECT_FALSE(loop.nextFireTime().has_value());
+}
+
+// At a clock so far on that a second is lost in rounding (1e17 + 1 is 1e17), whatever comes back
+// after a delay (a repeating timer, a one-shot timer armed again by its block, a delayed block
+// that schedules itself again) comes back at a later instant, never at the one it fired at: once
+// it did, it fired there forever and moving the clock never ended.
+TEST_F(TimerTest, NothingComesBackAtTheInstantItFiredAtHoweverFarTheClock) {
+    constexpr double kFar = 1e17;  // 16 s between neighbouring values
+    constexpr int kEnough = 8;     // fires a broken loop stops at, so that it fails instead of hanging
+    std::vector<double> times;
+    std::function<void()> again;
+    auto fire = [&] {
+        times.push_back(clock->now());
+        if (times.size() < kEnough && again) again();
+    };
+    std::shared_ptr<ns::Timer> timer;
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a repeating timer",
+         [&] {
+             timer = ns::Timer::scheduledTimer(1, true, [&](ns::Timer& self) {
+                 fire();
+                 if (times.size() >= kEnough) self.invalidate();
+             });
+         }},
+        {"a one-shot timer armed again from its block",
+         [&] {
+             again = [&] { timer = ns::Timer::scheduledTimer(1, false, [&](ns::Timer&) { fire(); }); };
+             again();
+         }},
+        {"a delayed block that schedules itself again",
+         [&] {
+             again = [&] { loop.performAfter(1, fire); };
+             again();
+         }},
+    };
+    for (const auto& [what, start] : cases) {
+        SCOPED_TRACE(what);
+        clock->setNow(kFar);
+        times.clear();
+        again = nullptr;
+        start();
+        EXPECT_TRUE(clock->advance(40));
+        ASSERT_FALSE(times.empty());
+        EXPECT_GT(times.front(), kFar);
+        for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]) << "fire " << i;
+        EXPECT_LT(times.size(), static_cast<std::size_t>(kEnough));
+        if (timer) timer->invalidate();
+        again = nullptr;
+        loop.reset();
+    }
 }
 
 TEST_F(TimerTest, DroppingTheLastReferenceCancelsIt) {
