@@ -66,6 +66,7 @@ plist_t newDate(double seconds) {
         whole += micro > 0 ? 1 : -1;
         micro = 0;
     }
+    static_assert(PropertyListSerialization::kLatestDate == INT32_MAX);
     if (whole < INT32_MIN || whole > INT32_MAX) return nullptr;
     // libplist stores sec + usec / 1e6; both carry the sign so negative fractions stay exact.
     return plist_new_date(static_cast<std::int32_t>(whole), static_cast<std::int32_t>(micro));

@@ -33,6 +33,8 @@ public:
     static Result<Data> dataWithPropertyList(const Value& plist, PropertyListFormat format);
     // Whether the value can be written as a property list (no null, no object, dates in range).
     static bool propertyListIsValid(const Value& plist);
+    // The latest date a property list holds, in seconds since 2001: 2069-01-19 03:14:07 UTC.
+    static constexpr double kLatestDate = 2147483647.0;
 };
 
 }  // namespace ns

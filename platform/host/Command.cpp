@@ -1,7 +1,9 @@
 #include "platform/host/Command.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/foundation/StringUtilities.h"
 #include "platform/host/CommandTable.h"
@@ -12,18 +14,31 @@ namespace {
 
 ns::Error commandError(const std::string& what) { return ns::Error::withDescription(kHostErrorDomain, 3, what); }
 
-std::optional<int> parseIndex(const std::string& word) {
+// A number of a command that takes indices ("row 0 3"), or the error that says what is wrong with it.
+ns::Result<int> parseIndex(const std::string& word, const std::string& name, const std::string& usage) {
     int value = 0;
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || value < 0) return std::nullopt;
+    const bool whole = end == word.data() + word.size();
+    if (whole && error == std::errc::result_out_of_range && word.front() != '-') {
+        return commandError(name + " takes numbers up to " + std::to_string(INT_MAX) + ": " + word + " is too large; " + usage);
+    }
+    if (!whole || error != std::errc() || value < 0) return commandError(name + " takes numbers from 0 up; " + usage);
     return value;
 }
 
-std::optional<double> parseSeconds(const std::string& word) {
+// A number of seconds from 0 to the command's largest, or the error that says what is wrong with it.
+ns::Result<double> parseSeconds(const std::string& word, const CommandSpec& spec, const std::string& usage) {
     double value = 0;
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value) || value < 0) {
-        return std::nullopt;
+    const bool whole = end == word.data() + word.size();
+    if (!whole || (error != std::errc() && error != std::errc::result_out_of_range) || std::isnan(value)) {
+        return commandError(spec.name + " needs a number of seconds; " + usage);
+    }
+    // Out of range is a number too large (HUGE_VAL, with its sign) or too small to tell from 0.
+    if (error == std::errc::result_out_of_range) value = std::strtod(word.c_str(), nullptr);
+    if (value < 0) return commandError(spec.name + " takes seconds from 0 up; " + usage);
+    if (!(value <= spec.largestSeconds)) {
+        return commandError(spec.name + " takes at most " + secondsText(spec.largestSeconds) + " at a time; " + usage);
     }
     return value;
 }
@@ -94,15 +109,16 @@ ns::Result<std::optional<Command>> Command::parse(const std::string& line) {
             auto names = wordsOf(spec->arguments);
             if (arguments.size() != names.size()) return commandError(usage);
             for (const auto& argument : arguments) {
-                auto index = parseIndex(argument);
-                if (!index) return commandError(word + " takes numbers from 0 up; " + usage);
+                auto index = parseIndex(argument, word, usage);
+                if (!index) return index.error();
                 command.indices.push_back(*index);
             }
             break;
         }
         case ArgumentShape::Seconds: {
-            auto seconds = arguments.size() == 1 ? parseSeconds(arguments[0]) : std::nullopt;
-            if (!seconds) return commandError(word + " needs a number of seconds; " + usage);
+            if (arguments.size() != 1) return commandError(word + " needs a number of seconds; " + usage);
+            auto seconds = parseSeconds(arguments[0], *spec, usage);
+            if (!seconds) return seconds.error();
             command.seconds = *seconds;
             break;
         }

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/host/Command.h"
 #include "platform/host/DemoFeeds.h"
 #include "platform/host/SettingsPage.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/PropertyListSerialization.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/host/Session.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -33,6 +38,22 @@ ns::Result<SettingsPage> settingsPage() { return SettingsPage::ofBundle(*ns::Bun
 std::string pasteboardText() {
     const auto& text = ui::Pasteboard::generalPasteboard()->string();
     return text ? "pasteboard: " + ui::ScreenDescription::quote(*text) : "the pasteboard is empty";
+}
+
+// Whether the clock may move by the command's seconds: it stays a day short of the latest date a
+// property list holds, where the application could store no date (a day, for the settling after
+// each command and the dates it keeps of times a little ahead).
+ns::Result<void> clockMayMove(Session& s, const Command& c) {
+    const double stored = ns::PropertyListSerialization::kLatestDate;
+    const double latest = stored - 86400;
+    const double now = s.clock().now();
+    if (now + c.seconds <= latest) return {};
+    ns::DateFormatter formatter;
+    formatter.setDateFormat("yyyy-MM-dd HH:mm:ss");
+    formatter.setTimeZone(ns::TimeZone::utc());
+    return sessionError(c.name + " would take the clock within a day of " + formatter.stringFromDate(ns::Date(stored)) +
+                        " UTC, the latest date the application can store: at most " +
+                        secondsText(std::max(0.0, std::floor(latest - now))) + " may pass from now");
 }
 
 std::vector<CommandSpec> makeTable() {
@@ -76,13 +97,20 @@ std::vector<CommandSpec> makeTable() {
              }
              return {};
          }},
-        {"background", Shape::Seconds, "SECONDS", "the application goes to the background and stays there that long",
+        {"background", Shape::Seconds, "SECONDS",
+         "the application goes to the background and stays there that long, suspended: nothing runs meanwhile; at most " +
+             secondsText(kLargestBackground),
          [application](Session& s, const Command& c) -> ns::Result<void> {
+             if (auto clockMoves = clockMayMove(s, c); !clockMoves) return clockMoves.error();
              application()->enterBackground();
              s.settle();
-             s.clock().advance(c.seconds);
+             // Suspended, as on the device: the time passes at once, and what fell due meanwhile runs
+             // when the session settles after the command, once (a timer that missed fire dates
+             // fires once).
+             s.clock().setNow(s.clock().now() + c.seconds);
              return {};
-         }},
+         },
+         true, nullptr, kLargestBackground},
         {"foreground", Shape::None, "", "the application comes back from the background",
          [application](Session&, const Command&) -> ns::Result<void> {
              auto app = application();
@@ -115,11 +143,14 @@ std::vector<CommandSpec> makeTable() {
              return "  the settings the application offers, with the values each takes:\n" +
                     (page ? page->description() : "  " + page.error().localizedDescription() + "\n");
          }},
-        {"wait", Shape::Seconds, "SECONDS", "let that much time pass (the program's clock moves only with the script)",
+        {"wait", Shape::Seconds, "SECONDS",
+         "let that much time pass, at most " + secondsText(kLargestWait) + " at a time (the program's clock moves only with the script)",
          [](Session& s, const Command& c) -> ns::Result<void> {
+             if (auto clockMoves = clockMayMove(s, c); !clockMoves) return clockMoves.error();
              s.clock().advance(c.seconds);
              return {};
-         }},
+         },
+         true, nullptr, kLargestWait},
         {"pasteboard", Shape::None, "", "print what the pasteboard holds (what Copy put there)",
          [](Session& s, const Command&) -> ns::Result<void> {
              s.say(pasteboardText());
@@ -144,6 +175,29 @@ std::vector<CommandSpec> makeTable() {
          [](Session&, const Command&) -> ns::Result<void> { return {}; }},
     };
 }
+
+}  // namespace
+
+std::string secondsText(double seconds) {
+    auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", value);
+        return std::string(text);
+    };
+    std::string text = number(seconds) + (seconds == 1 ? " second" : " seconds");
+    struct Unit {
+        double seconds;
+        const char* name;
+    };
+    for (const Unit unit : {Unit{86400, "day"}, Unit{3600, "hour"}, Unit{60, "minute"}}) {
+        if (seconds < unit.seconds || std::fmod(seconds, unit.seconds) != 0) continue;
+        const double count = seconds / unit.seconds;
+        return text + " (" + number(count) + " " + unit.name + (count == 1 ? "" : "s") + ")";
+    }
+    return text;
+}
+
+namespace {
 
 // Edits (insert, delete, change, swap of neighbours) that turn one word into the other.
 std::size_t editDistance(std::string_view a, std::string_view b) {

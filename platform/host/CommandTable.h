@@ -22,7 +22,7 @@ enum class ArgumentShape {
     Text,     // the rest of the line, not empty, outer quotes dropped: Command::text
     Choice,   // one of the words of `arguments` separated by "|": Command::text
     Indices,  // one number (0 or more) per word of `arguments`: Command::indices
-    Seconds,  // one number of seconds (0 or more, finite): Command::seconds
+    Seconds,  // one number of seconds, from 0 to the entry's largestSeconds: Command::seconds
     Words,    // one word per word of `arguments`, the last one taking the rest: Command::words
     OptionalText,  // like Text, but the line may end with the name: Command::text empty
 };
@@ -38,7 +38,22 @@ struct CommandSpec {
     bool printsScreen = true;
     // What `help NAME` adds below the command's line (the values a command takes), if anything.
     std::function<std::string()> details;
+    // For ArgumentShape::Seconds: the most seconds the command takes; a larger number is refused.
+    double largestSeconds = 0;
 };
+
+// The most one `wait` lets pass. On the live screens the clock's time costs real time: the list or
+// the match refreshes and asks the server every 30 to 60 s of the clock, each time in a few
+// milliseconds. Six hours at the most frequent refresh take about 6 s, well within a minute on a
+// slower machine too (a whole day took over 30 s on a loaded one); other screens cost nothing.
+inline constexpr double kLargestWait = 6 * 3600;
+// The most one `background` lasts. Nothing runs meanwhile, so its length costs nothing. Whatever
+// the numbers, neither command takes the clock past the latest date a property list holds
+// (ns::PropertyListSerialization::kLatestDate), where dates could no longer be stored.
+inline constexpr double kLargestBackground = 3650 * 86400.0;
+
+// A number of seconds as help and the errors state it: "43200 seconds (12 hours)".
+std::string secondsText(double seconds);
 
 // The commands in the order help lists them.
 const std::vector<CommandSpec>& commandTable();

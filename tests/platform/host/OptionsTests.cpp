@@ -89,6 +89,10 @@ TEST(CommandTests, ParsesEveryCommand) {
         {"foreground", "foreground", ""},
         {"memory-warning", "memory-warning", ""},
         {"wait 0.5", "wait", "", {}, 0.5},
+        // The largest numbers each command takes.
+        {"wait 21600", "wait", "", {}, 21600},
+        {"background 315360000", "background", "", {}, 315360000},
+        {"row 2147483647 0", "row", "", {2147483647, 0}},
         {"print", "print", ""},
         {"help", "help", ""},
         {"quit\r", "quit", ""},
