@@ -62,9 +62,8 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
     }
     std::ifstream scriptFile;
     if (options->script && *options->script != "-") {
-        scriptFile.open(*options->script);
-        if (!scriptFile) {
-            std::cerr << "kpl: cannot read the script " << *options->script << "\n";
+        if (auto opened = openScript(*options->script, scriptFile); !opened) {
+            std::cerr << "kpl: " << opened.error().localizedDescription() << "\n";
             return 2;
         }
     }

@@ -1,12 +1,15 @@
-// The script as the program reads it, end to end: the numbers its commands take and how far its
-// waits may take the clock.
+// The script as the program reads it, end to end: its file, lines that are no text, the numbers
+// its commands take and how far its waits may take the clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
 #include <sstream>
 
 #include "Classes/services/KPLNotificationBox.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/host/ApplicationMain.h"
 #include "platform/host/Command.h"
 #include "platform/host/CommandTable.h"
 #include "platform/host/Options.h"
@@ -133,6 +136,53 @@ TEST_F(ScriptProgramTests, TheClockStopsWhereDatesCanStillBeStored) {
     ASSERT_TRUE(lastCheck);
     EXPECT_GT(lastCheck->timeIntervalSinceReferenceDate(), lastCheckBefore);
     EXPECT_LT(clock().now(), stored);
+}
+
+// What a script line holds that is no text (control characters, bytes that are not UTF-8) comes
+// back escaped, in the error line and in the echo, so a terminal or a log reader gets valid
+// UTF-8 and no escape sequence; letters of any script stay as they are.
+TEST_F(ScriptProgramTests, BytesThatAreNoTextComeBackEscaped) {
+    launch();
+    auto played = play("tap \x1b[2Jred\x07 caf\xc3\xa9\tx\n"
+                       "jump\xff\xfe\n"
+                       "tap \xe2\x82 \xc2\x9b \xed\xa0\x80 \x7f\n");
+    EXPECT_FALSE(played.ok);
+    for (const std::string* text : {&played.out, &played.err}) {
+        EXPECT_TRUE(ns::isValidUTF8(*text));
+        for (char c : *text) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << static_cast<int>(c);
+    }
+    EXPECT_TRUE(ns::contains(played.out, "> tap \\x1b[2Jred\\x07 caf\xc3\xa9\\tx\n")) << played.out;
+    EXPECT_TRUE(ns::contains(played.err, "kpl: line 1: ")) << played.err;
+    EXPECT_TRUE(ns::contains(played.err, "\\x1b[2Jred\\x07 caf\xc3\xa9\\tx")) << played.err;
+    EXPECT_TRUE(ns::contains(played.err, "kpl: line 2: unknown command \"jump\\xff\\xfe\"")) << played.err;
+    EXPECT_TRUE(ns::contains(played.out, "> tap \\xe2\\x82 \\u009b \\xed\\xa0\\x80 \\x7f\n")) << played.out;
+    EXPECT_TRUE(ns::contains(played.err, "kpl: line 3: no target \"\\xe2\\x82 \\u009b \\xed\\xa0\\x80 \\x7f\"")) << played.err;
+}
+
+// A script that is a folder fails as a missing one does, before anything starts: it used to open
+// and play as an empty script, with exit status 0.
+TEST_F(ScriptProgramTests, AScriptThatIsAFolderCannotBeReadAsAMissingOneCannot) {
+    const std::string folder = homeDirectory() + "/scripts";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {folder, "kpl: cannot read the script " + folder + ": it is a folder\n"},
+        {folder + "/missing.kpl", "kpl: cannot read the script " + folder + "/missing.kpl: no such file or directory\n"},
+    };
+    for (const auto& [path, says] : cases) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> arguments = {"kpl", "--home", folder + "/home", "--script", path};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        std::ostringstream out, err;
+        auto* oldOut = std::cout.rdbuf(out.rdbuf());
+        auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+        const int status = host::ApplicationMain(static_cast<int>(argv.size()), argv.data(), std::nullopt, std::nullopt);
+        std::cout.rdbuf(oldOut);
+        std::cerr.rdbuf(oldErr);
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(err.str(), says);
+        EXPECT_EQ(out.str(), "");
+    }
 }
 
 }  // namespace
