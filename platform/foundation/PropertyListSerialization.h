@@ -7,7 +7,7 @@
 // Differs: lists are written by libplist; binary lists are read by our own strict reader (libplist's
 // aborts on some damaged input) and XML lists strictly with libxml2 (a malformed date or number is
 // an error, not a default value). Dates written are limited to what libplist keeps: whole seconds
-// in XML, microseconds in binary, and 2^31 seconds around 2001, about 1933 to 2068 (a date outside
+// in XML, microseconds in binary, and 2^31 seconds around 2001, 1932-12-13 to 2069-01-19 (a date outside
 // is an error). Nesting deeper than 512 levels is an error. A keyed-archive UID read from a binary
 // list becomes the dictionary {"CF$UID": n}.
 // Left out: the old text format, JSON input, mutability options, streams.

@@ -247,12 +247,6 @@ void HTTPURLProtocol::setCancelsLoads(bool cancels) {
     }
 }
 
-bool HTTPURLProtocol::cancelsLoads() {
-    Configuration& c = configuration();
-    std::lock_guard lock(c.mutex);
-    return c.cancelsLoads;
-}
-
 std::optional<URLRequest> HTTPURLProtocol::redirectRequest(int statusCode, const HTTPHeaders& headers) const {
     if (statusCode != 301 && statusCode != 302 && statusCode != 303 && statusCode != 307 && statusCode != 308) {
         return std::nullopt;

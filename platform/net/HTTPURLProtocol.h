@@ -63,7 +63,6 @@ public:
     // that may go on for hours, nor for those a client asks for next, and the clients let go of
     // what they held for them. Main thread.
     static void setCancelsLoads(bool cancels);
-    static bool cancelsLoads();
 
     // "HOST:PORT:ADDRESS:PORT" as libcurl's connect-to writes it (HOST and PORT may be empty);
     // nullopt when the text is not of that shape.
