@@ -66,24 +66,31 @@ void NavigationController::layoutChildViews() {
     auto& v = viewIfLoaded();
     if (!v) return;
     cg::Rect b = v->bounds();
-    cg::Float top = 0, bottom = b.height();
     if (navigationBar_) {
         navigationBar_->setHidden(navigationBarHidden_);
         navigationBar_->setFrame(cg::Rect(0, 0, b.width(), 44));
-        // A translucent bar lies over the top screen's view, which then starts under it.
-        const bool translucent = navigationBar_->isTranslucent() || navigationBar_->barStyle() == BarStyle::BlackTranslucent;
-        if (!navigationBarHidden_ && !translucent) top = 44;
     }
     if (toolbar_) {
         toolbar_->setHidden(toolbarHidden_);
         toolbar_->setFrame(cg::Rect(0, b.height() - 44, b.width(), 44));
-        if (!toolbarHidden_) bottom -= 44;
     }
-    if (shownChild_ && shownChild_->viewIfLoaded()) {
-        auto& child = shownChild_->viewIfLoaded();
-        child->setFrame(cg::Rect(0, top, b.width(), std::max(0.f, bottom - top)));
-        child->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
+    if (shownChild_) placeChildView(*shownChild_);
+}
+
+void NavigationController::placeChildView(ViewController& child) {
+    auto& v = viewIfLoaded();
+    auto& childView = child.viewIfLoaded();
+    if (!v || !childView) return;
+    cg::Rect b = v->bounds();
+    cg::Float top = 0, bottom = b.height();
+    if (navigationBar_) {
+        // A translucent bar lies over the top screen's view, which then starts under it.
+        const bool translucent = navigationBar_->isTranslucent() || navigationBar_->barStyle() == BarStyle::BlackTranslucent;
+        if (!navigationBarHidden_ && !translucent) top = 44;
     }
+    if (toolbar_ && !toolbarHidden_) bottom -= 44;
+    childView->setFrame(cg::Rect(0, top, b.width(), std::max(0.f, bottom - top)));
+    childView->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
 }
 
 ViewController* NavigationController::visibleViewController() const {
@@ -149,6 +156,9 @@ void NavigationController::transition(std::shared_ptr<ViewController> to, std::v
         if (auto d = delegate()) d->navigationControllerWillShowViewController(*this, *to, animated);
     }
     if (shown && from && from != to) from->beginAppearanceTransition(false, animated);
+    // As on the device, the screen that comes in has its size in the container before it is told
+    // it will appear, whichever way the window stands: what it lays out then is what it shows.
+    if (to && from != to) placeChildView(*to);
     if (shown && to && from != to) to->beginAppearanceTransition(true, animated);
     if (auto& v = viewIfLoaded()) {
         if (from && from != to && from->viewIfLoaded() && from->viewIfLoaded()->superview() == v.get()) {

@@ -71,6 +71,8 @@ private:
     // From the screen shown to `to`, which is the top of the stack.
     void transition(std::shared_ptr<ViewController> to, std::vector<std::shared_ptr<ViewController>> removed, bool animated);
     void finishTransition();
+    // Gives a screen's view its frame in the container, between the bars it does not lie under.
+    void placeChildView(ViewController& child);
     void syncBars();
     void adopt(const std::shared_ptr<ViewController>& controller);
     void release(const std::shared_ptr<ViewController>& controller);

@@ -74,6 +74,38 @@ TEST_F(ViewControllerTests, NavigationPushAndPopRunTheAppearanceCallbacksOnTheCl
     EXPECT_EQ(nav->visibleViewController(), a.get());
 }
 
+TEST_F(ViewControllerTests, APushedScreenHasItsPlaceInTheContainerWhenItIsToldItWillAppear) {
+    // Its view is made at the screen's upright size; what it lays out on appearing must be the size
+    // it shows at, whichever way the window stands.
+    struct Measuring : ViewController {
+        cg::Size sizeOnAppearing;
+        void viewWillAppear(bool animated) override {
+            ViewController::viewWillAppear(animated);
+            sizeOnAppearing = view()->bounds().size;
+        }
+    };
+    struct Case {
+        const char* name;
+        cg::Rect window;
+        bool animated;
+        cg::Size shown;  // under the status bar and the navigation bar
+    };
+    for (const Case& c : {Case{"upright", {0, 0, 320, 480}, true, {320, 416}},
+                          Case{"sideways", {0, 0, 480, 320}, true, {480, 256}},
+                          Case{"sideways, not animated", {0, 0, 480, 320}, false, {480, 256}}}) {
+        SCOPED_TRACE(c.name);
+        window->setFrame(c.window);
+        auto nav = NavigationController::initWithRootViewController(make("A"));
+        show(nav);
+        auto pushed = std::make_shared<Measuring>();
+        nav->pushViewController(pushed, c.animated);
+        EXPECT_EQ(pushed->sizeOnAppearing, c.shown);
+        advance(kNavigationTransitionDuration);
+        EXPECT_EQ(pushed->view()->bounds().size, c.shown);
+        window->setRootViewController(nullptr);
+    }
+}
+
 TEST_F(ViewControllerTests, ARootThatPushesWhenItLoadsLeavesOnlyThePushedScreenShown) {
     // A list that opens its saved screen as soon as its view has loaded.
     struct Restoring : Screen_ {

@@ -233,6 +233,30 @@ TEST_F(JXKMediaGalleryViewControllersTest, OnAPageShowingItsEmbedATapShowsHidden
     EXPECT_FALSE(barsHidden());
 }
 
+TEST_F(JXKMediaGalleryViewControllersTest, ACarouselOpenedInASidewaysWindowShowsItsPageAloneAndPagesOneAtATime) {
+    // The carousel's view is made at the screen's upright size and shown at the window's.
+    for (const cg::Rect frame : {cg::Rect(0, 0, 320, 480), cg::Rect(0, 0, 480, 320), cg::Rect(0, 0, 1024, 768)}) {
+        SCOPED_TRACE(testing::Message() << frame.width() << " x " << frame.height());
+        window->setFrame(frame);
+        show(photos(12));
+        auto carousel = openCarouselAt(11);
+        ASSERT_TRUE(carousel);
+        auto pages = carousel->carouselView();
+        const auto& grid = pages->gridView_();
+        EXPECT_EQ(carousel->title(), "12 of 12");
+        EXPECT_EQ(pages->currentMediaAssetIndex(), 11);
+        EXPECT_EQ(grid->indexesOfVisibleCells(), (JXKGridView::IndexSet{11}));
+        EXPECT_EQ(grid->contentOffset().x, 11 * grid->bounds().width());
+
+        const cg::Float page = grid->bounds().width();
+        grid->simulateDrag({grid->contentOffset().x - page * 0.6f, 0}, cg::Point{grid->contentOffset().x - page, 0});
+        settle();
+        EXPECT_EQ(pages->currentMediaAssetIndex(), 10);
+        EXPECT_EQ(grid->indexesOfVisibleCells(), (JXKGridView::IndexSet{10}));
+        window->setRootViewController(nullptr);
+    }
+}
+
 TEST_F(JXKMediaGalleryViewControllersTest, LaterAppearancesKeepTheCarouselsPageAndBars) {
     show(photos(12));
     auto carousel = openCarouselAt(4);
