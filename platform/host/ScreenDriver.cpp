@@ -104,8 +104,33 @@ namespace {
 
 enum class RowTouch { Tap, Accessory, Hold };
 
-// The row of the front-most table, scrolled into view, tapped on its body or its accessory button,
-// or held.
+// Whether the row shows an accessory button when the list is at `shown`. The button is its cell's,
+// and a cell is made only for a row in view: a row out of view is looked at in its place, and the
+// list is put back where it was at once, before anything but the list's own scrolling hears of it.
+bool rowShowsAccessoryButtonAt(ui::TableView& table, ui::IndexPath indexPath, cg::Point shown) {
+    const cg::Point where = table.contentOffset();
+    if (shown == where) return table.rowShowsAccessoryButton(indexPath);
+    table.setContentOffset(shown);
+    const bool shows = table.rowShowsAccessoryButton(indexPath);
+    table.setContentOffset(where);
+    return shows;
+}
+
+// A finger drags the list until it is at `shown`, as `scroll` drags it: the list hears the drag
+// begin and end, and loads what came into view (thumbnails) as after any drag. A list that
+// scrolling is off for is moved as the screen itself would move it.
+void dragListTo(ui::TableView& table, cg::Point shown) {
+    if (shown == table.contentOffset()) return;
+    if (table.isScrollEnabled()) {
+        table.simulateDrag(shown);
+    } else {
+        table.setContentOffset(shown);
+    }
+}
+
+// The row of the front-most table, brought into view, tapped on its body or its accessory button,
+// or held. Whether the row can take the touch is known before the list moves, so a touch that
+// fails leaves the list where it was.
 ns::Result<void> touchRowOfFrontTable(int section, int row, RowTouch touch) {
     auto* window = driver::keyWindow();
     if (!window) return driver::notFound("no window");
@@ -116,8 +141,20 @@ ns::Result<void> touchRowOfFrontTable(int section, int row, RowTouch touch) {
     if (section >= table->numberOfSections() || row >= table->numberOfRowsInSection(section)) {
         return driver::notFound("no " + name + " in the table");
     }
-    ui::IndexPath indexPath{section, row};
-    table->scrollToRowAtIndexPath(indexPath, ui::TableViewScrollPosition::None, false);
+    const ui::IndexPath indexPath{section, row};
+    const cg::Point shown = table->contentOffsetForRowAtIndexPath(indexPath, ui::TableViewScrollPosition::None);
+    switch (touch) {
+        case RowTouch::Tap:
+            if (!table->rowsTakeTaps()) return driver::notFound(name + " cannot be tapped");
+            break;
+        case RowTouch::Accessory:
+            if (!rowShowsAccessoryButtonAt(*table, indexPath, shown)) return driver::notFound(name + " has no accessory button");
+            break;
+        case RowTouch::Hold:
+            if (table->menuActionsForRowAtIndexPath(indexPath).empty()) return driver::notFound(name + " has no menu");
+            break;
+    }
+    dragListTo(*table, shown);
     switch (touch) {
         case RowTouch::Tap:
             if (!table->simulateTapOnRow(indexPath)) return driver::notFound(name + " cannot be tapped");

@@ -47,11 +47,14 @@ public:
     // What shows the text: an alert's or sheet's button, a bar button (the back button included), a
     // tab, a segment, a picker's row (its wheel is turned to it), a button or a visible table row.
     ns::Result<void> tap(const std::string& text);
-    // The row of the table in front, scrolled into view first.
+    // The row of the table in front, brought into view first as a finger drags the list there (the
+    // list hears the drag and loads what comes into view, as after `scroll`). A row that cannot
+    // take the touch (no accessory button, no menu, a list that takes no taps) is an error found
+    // before the list moves: it stays where it was.
     ns::Result<void> tapRow(int section, int row);
     ns::Result<void> tapAccessory(int section, int row);
-    // A long press on the row of the table in front, scrolled into view first: its edit menu shows
-    // (an error when the row has none).
+    // A long press on the row of the table in front, brought into view as above: its edit menu
+    // shows (an error when the row has none).
     ns::Result<void> holdRow(int section, int row);
     // The last row of the table in front (where a paged list keeps its "more" row).
     ns::Result<void> tapLastRow();

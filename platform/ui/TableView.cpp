@@ -377,11 +377,11 @@ std::shared_ptr<View> TableView::headerViewForSection(int section) const {
     return it == shownHeaders_.end() ? nullptr : it->second;
 }
 
-void TableView::scrollToRowAtIndexPath(IndexPath ip, TableViewScrollPosition position, bool animated) {
-    if (!containsRow(ip)) return;
+cg::Point TableView::contentOffsetForRowAtIndexPath(IndexPath ip, TableViewScrollPosition position) const {
+    cg::Point o = contentOffset();
+    if (!containsRow(ip)) return o;
     cg::Rect row = rectForRowAtIndexPath(ip);
     cg::Float height = bounds().height();
-    cg::Point o = contentOffset();
     switch (position) {
         case TableViewScrollPosition::Top: o.y = row.minY(); break;
         case TableViewScrollPosition::Middle: o.y = row.midY() - height / 2; break;
@@ -392,7 +392,12 @@ void TableView::scrollToRowAtIndexPath(IndexPath ip, TableViewScrollPosition pos
             break;
     }
     o.y = std::clamp(o.y, minimumContentOffset().y, maximumContentOffset().y);
-    setContentOffset(o, animated);
+    return o;
+}
+
+void TableView::scrollToRowAtIndexPath(IndexPath ip, TableViewScrollPosition position, bool animated) {
+    if (!containsRow(ip)) return;
+    setContentOffset(contentOffsetForRowAtIndexPath(ip, position), animated);
 }
 
 void TableView::selectRowAtIndexPath(std::optional<IndexPath> ip, bool animated, TableViewScrollPosition position) {
@@ -415,10 +420,12 @@ void TableView::deselectRowAtIndexPath(IndexPath ip, bool animated) {
     if (auto cell = cellForRowAtIndexPath(ip)) cell->setSelected(false, animated);
 }
 
+bool TableView::rowsTakeTaps() const { return allowsSelection_ && !isHidden() && isUserInteractionEnabled(); }
+
 bool TableView::simulateTapOnRow(IndexPath ip) {
     auto keep = weak_from_this().lock();
     auto cell = cellForRowAtIndexPath(ip);
-    if (!cell || !allowsSelection_ || isHidden() || !isUserInteractionEnabled()) return false;
+    if (!cell || !rowsTakeTaps()) return false;
     hideMenuOfRows();
     auto del = tableDelegate();
     bool highlight = !del || del->tableViewShouldHighlightRowAtIndexPath(*this, ip);
@@ -440,16 +447,24 @@ bool TableView::simulateTapOnRow(IndexPath ip) {
     return true;
 }
 
+std::vector<EditAction> TableView::menuActionsForRowAtIndexPath(IndexPath ip) {
+    auto keep = weak_from_this().lock();
+    auto del = tableDelegate();
+    std::vector<EditAction> actions;
+    if (!del || !containsRow(ip) || !del->tableViewShouldShowMenuForRowAtIndexPath(*this, ip)) return actions;
+    for (const auto& edit : standardEditActions()) {
+        if (del->tableViewCanPerformAction(*this, edit.action, ip)) actions.push_back(edit);
+    }
+    return actions;
+}
+
 bool TableView::simulateLongPressOnRow(IndexPath ip) {
     auto keep = weak_from_this().lock();
     auto cell = cellForRowAtIndexPath(ip);
-    auto del = tableDelegate();
-    if (!cell || !del || isHidden() || !isUserInteractionEnabled()) return false;
-    if (!del->tableViewShouldShowMenuForRowAtIndexPath(*this, ip)) return false;
+    if (!cell || isHidden() || !isUserInteractionEnabled()) return false;
     std::vector<MenuController::Item> items;
     std::weak_ptr<ns::Object> weak = weak_from_this();
-    for (const auto& edit : standardEditActions()) {
-        if (!del->tableViewCanPerformAction(*this, edit.action, ip)) continue;
+    for (const auto& edit : menuActionsForRowAtIndexPath(ip)) {
         items.push_back({edit.title, [weak, action = std::string(edit.action), ip] {
                              auto table = std::static_pointer_cast<TableView>(weak.lock());
                              if (!table) return;
@@ -469,9 +484,13 @@ void TableView::hideMenuOfRows() {
     MenuController::sharedMenuController()->hideMenu();
 }
 
-bool TableView::simulateTapOnAccessory(IndexPath ip) {
+bool TableView::rowShowsAccessoryButton(IndexPath ip) const {
     auto cell = cellForRowAtIndexPath(ip);
-    if (!cell || cell->accessoryType() != TableViewCellAccessoryType::DetailDisclosureButton) return false;
+    return cell && cell->accessoryType() == TableViewCellAccessoryType::DetailDisclosureButton;
+}
+
+bool TableView::simulateTapOnAccessory(IndexPath ip) {
+    if (!rowShowsAccessoryButton(ip)) return false;
     if (auto del = tableDelegate()) del->tableViewAccessoryButtonTappedForRowWithIndexPath(*this, ip);
     return true;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -131,6 +132,9 @@ public:
     cg::Rect rectForRowAtIndexPath(IndexPath indexPath) const;
     // The header view shown for a visible section, or null.
     std::shared_ptr<View> headerViewForSection(int section) const;
+    // The content offset that scrolling to the row puts (within the reachable offsets); with
+    // `None`, the current one when the row shows whole, else the nearest that shows it.
+    cg::Point contentOffsetForRowAtIndexPath(IndexPath indexPath, TableViewScrollPosition position) const;
     void scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosition position, bool animated);
 
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
@@ -142,7 +146,16 @@ public:
     // A finger taps a visible row: highlight, will-select, deselection of the previous row,
     // selection, did-select. Returns false when the row is not visible or selection is off.
     bool simulateTapOnRow(IndexPath indexPath);
+    // Whether a finger's tap on a row of the table can select it (the row in view): selection is on
+    // and the table takes touches.
+    bool rowsTakeTaps() const;
+    // Whether the row's cell, in view, shows an accessory button to tap.
+    bool rowShowsAccessoryButton(IndexPath indexPath) const;
     bool simulateTapOnAccessory(IndexPath indexPath);
+    // The standard edit actions the row's edit menu offers: those the delegate can perform when it
+    // gives the row a menu at all; none when it gives none. Asks the delegate only, so it can be
+    // told before the row is in view.
+    std::vector<EditAction> menuActionsForRowAtIndexPath(IndexPath indexPath);
     // A finger holds a visible row: when the delegate gives the row a menu with at least one
     // action it can perform, the edit menu (ui::MenuController) shows them over the row, and a tap
     // on one has the delegate perform it. Returns whether a menu shows.

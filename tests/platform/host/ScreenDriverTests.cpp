@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "platform/foundation/StringUtilities.h"
 #include "platform/host/Session.h"
 #include "platform/graphics/Image.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarItems.h"
 #include "platform/ui/CellGrid.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
@@ -49,11 +53,26 @@ public:
         auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "");
         cell->textLabel()->setText(title() + " row " + std::to_string(ip.row));
         cell->detailTextLabel()->setText("detail");
+        if (accessoryRows.contains(ip.row)) cell->setAccessoryType(ui::TableViewCellAccessoryType::DetailDisclosureButton);
         return cell;
     }
     void tableViewDidSelectRowAtIndexPath(ui::TableView&, IndexPath ip) override {
         taps_->push_back(title() + " row " + std::to_string(ip.row));
     }
+    void tableViewAccessoryButtonTappedForRowWithIndexPath(ui::TableView&, IndexPath ip) override {
+        taps_->push_back(title() + " accessory " + std::to_string(ip.row));
+    }
+    bool tableViewShouldShowMenuForRowAtIndexPath(ui::TableView&, IndexPath ip) override { return menuRows.contains(ip.row); }
+    bool tableViewCanPerformAction(ui::TableView&, const std::string& action, IndexPath) override { return action == "copy:"; }
+    void scrollViewWillBeginDragging(ui::ScrollView&) override { moves.push_back("drag"); }
+    void scrollViewDidEndDragging(ui::ScrollView& view, bool) override {
+        moves.push_back("lift at " + std::to_string(static_cast<int>(view.contentOffset().y)));
+    }
+
+    // The rows whose cells show an accessory button, and those that have an edit menu.
+    std::set<int> accessoryRows, menuRows;
+    // What the list heard of fingers dragging it.
+    std::vector<std::string> moves;
 
 private:
     int rows_;
@@ -213,6 +232,59 @@ TEST_F(ScreenDriverTests, RowsAreScrolledIntoViewAndTheLastRowIsReached) {
     EXPECT_EQ(taps, (std::vector<std::string>{"News row 10", "News row 11"}));
     EXPECT_FALSE(driver.tapRow(0, 12));
     EXPECT_FALSE(driver.tapRow(1, 0));
+}
+
+// A row out of view comes in as a finger drags the list there, and the list hears the drag (what
+// loads the thumbnails of the rows that came in); a touch the row cannot take fails before the
+// list moves, and the list hears nothing.
+TEST_F(ScreenDriverTests, ARowIsDraggedIntoViewAndATouchItCannotTakeLeavesTheListWhereItWas) {
+    auto& news = *screens[0];
+    auto* table = news.table.get();
+    news.accessoryRows = {10};
+    news.menuRows = {10};
+    auto menuShows = [] { return ui::MenuController::sharedMenuController()->isMenuVisible(); };
+    struct Touch {
+        const char* name;
+        std::function<ns::Result<void>(int row)> touch;
+    };
+    const std::vector<Touch> touches = {
+        {"row", [&](int row) { return driver.tapRow(0, row); }},
+        {"accessory", [&](int row) { return driver.tapAccessory(0, row); }},
+        {"hold", [&](int row) { return driver.holdRow(0, row); }},
+    };
+    for (const auto& [name, touch] : touches) {
+        SCOPED_TRACE(name);
+        table->setContentOffset({0, 0});
+        table->setAllowsSelection(std::string(name) != "row");
+        news.moves.clear();
+        taps.clear();
+        // Row 10 lies below the screen: a row that cannot take the touch leaves the list at the top.
+        EXPECT_FALSE(touch(10 + (std::string(name) != "row")));
+        EXPECT_EQ(table->contentOffset().y, 0);
+        EXPECT_TRUE(news.moves.empty());
+        EXPECT_TRUE(taps.empty());
+        EXPECT_FALSE(menuShows());
+
+        table->setAllowsSelection(true);
+        ASSERT_TRUE(touch(10));
+        const cg::Rect row = table->rectForRowAtIndexPath({0, 10});
+        EXPECT_EQ(news.moves, (std::vector<std::string>{"drag", "lift at " + std::to_string(static_cast<int>(row.maxY() - table->bounds().height()))}));
+        if (std::string(name) == "hold") {
+            EXPECT_TRUE(menuShows());
+            ASSERT_TRUE(driver.dismiss());
+        } else {
+            EXPECT_EQ(taps, (std::vector<std::string>{std::string("News ") + name + " 10"}));
+        }
+        settle();
+        // In view already, the row is touched where it is.
+        news.moves.clear();
+        ASSERT_TRUE(touch(10));
+        EXPECT_TRUE(news.moves.empty());
+        if (menuShows()) {
+            ASSERT_TRUE(driver.dismiss());
+        }
+        settle();
+    }
 }
 
 TEST_F(ScreenDriverTests, BackPopsThePushedScreen) {
