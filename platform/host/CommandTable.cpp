@@ -42,12 +42,13 @@ std::string pasteboardText() {
 
 // Whether the clock may move by the command's seconds: it stays a day short of the latest date a
 // property list holds, where the application could store no date (a day, for the settling after
-// each command and the dates it keeps of times a little ahead).
+// each command and the dates it keeps of times a little ahead). No time at all always passes, also
+// once that settling has taken the clock a little past the mark.
 ns::Result<void> clockMayMove(Session& s, const Command& c) {
     const double stored = ns::PropertyListSerialization::kLatestDate;
     const double latest = stored - 86400;
     const double now = s.clock().now();
-    if (now + c.seconds <= latest) return {};
+    if (c.seconds == 0 || now + c.seconds <= latest) return {};
     ns::DateFormatter formatter;
     formatter.setDateFormat("yyyy-MM-dd HH:mm:ss");
     formatter.setTimeZone(ns::TimeZone::utc());

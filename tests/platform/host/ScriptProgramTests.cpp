@@ -136,6 +136,18 @@ TEST_F(ScriptProgramTests, TheClockStopsWhereDatesCanStillBeStored) {
     ASSERT_TRUE(lastCheck);
     EXPECT_GT(lastCheck->timeIntervalSinceReferenceDate(), lastCheckBefore);
     EXPECT_LT(clock().now(), stored);
+
+    // There, where the settling after each command may take the clock a little past the mark, no
+    // time at all still passes; a second does not.
+    const double atTheMark = clock().now();
+    played = play("wait 0\nbackground 0\nforeground\n");
+    EXPECT_TRUE(played.ok) << played.err;
+    EXPECT_EQ(played.err, "");
+    EXPECT_LT(clock().now(), stored);
+    played = play("wait 1\n");
+    EXPECT_FALSE(played.ok);
+    EXPECT_TRUE(ns::contains(played.err, "at most 0 seconds may pass from now")) << played.err;
+    EXPECT_LT(clock().now(), atTheMark + 86400);
 }
 
 // What a script line holds that is no text (control characters, bytes that are not UTF-8) comes
