@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include <unicode/locid.h>
@@ -151,6 +152,41 @@ std::string replacingInvalidUTF8(std::string_view text) {
 
 std::string replacingInvalidUTF8(std::string&& text) {
     return isValidUTF8(text) ? std::move(text) : repairedUTF8(text);
+}
+
+namespace {
+std::string hexEscape(const char* format, unsigned value) {
+    char text[12];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+}  // namespace
+
+std::string printableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += byte == '\t' ? std::string("\\t") : hexEscape("\\x%02x", byte);
+            ++i;
+            continue;
+        }
+        const std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > text.size() || !isValidUTF8(text.substr(i, length))) {
+            out += hexEscape("\\x%02x", byte);
+            ++i;
+            continue;
+        }
+        if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            out += hexEscape("\\u%04x", static_cast<unsigned char>(text[i + 1]));  // U+0080 to U+009F
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
 }
 
 std::u16string toUTF16(std::string_view text) { return unitsOf(toUnicode(text)); }

@@ -33,6 +33,11 @@ std::string fromUTF16(std::u16string_view units);
 // The number of UTF-16 units (the platform's string length).
 std::size_t utf16Length(std::string_view text);
 
+// The text as a terminal or a log can show it: every control character escaped ("\t", "\x1b",
+// C1 ones as "\u009b") and every byte that is not part of valid UTF-8 as "\xNN"; the rest, any
+// script's letters, as it is.
+std::string printableText(std::string_view text);
+
 // --- Case
 
 std::string lowercase(std::string_view text);

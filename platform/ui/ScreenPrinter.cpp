@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/foundation/StringUtilities.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -96,9 +97,10 @@ std::string ScreenDescription::text() const {
 }
 
 std::string ScreenDescription::quote(const std::string& text) {
-    std::string s = "\"";
+    std::string s;
+    s.reserve(text.size());
     for (char c : text) s += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
-    return s + "\"";
+    return "\"" + ns::printableText(s) + "\"";
 }
 
 std::string ScreenPrinter::print() {

@@ -53,7 +53,9 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
     std::string text() const;
 
-    // "a \"b\"" style quoting for texts in lines, with new lines shown as spaces.
+    // "a \"b\"" style quoting for texts in lines, with new lines and tabs shown as spaces and what
+    // else is no text (control characters, bytes that are not UTF-8) escaped (ns::printableText):
+    // a text from the network or typed in prints as one line of valid UTF-8.
     static std::string quote(const std::string& text);
 
 private:

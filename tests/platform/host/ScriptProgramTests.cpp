@@ -151,13 +151,15 @@ TEST_F(ScriptProgramTests, TheClockStopsWhereDatesCanStillBeStored) {
 }
 
 // What a script line holds that is no text (control characters, bytes that are not UTF-8) comes
-// back escaped, in the error line and in the echo, so a terminal or a log reader gets valid
-// UTF-8 and no escape sequence; letters of any script stay as they are.
+// back escaped, in the error line, in the echo and in the search field it was typed into, so a
+// terminal or a log reader gets valid UTF-8 and no escape sequence; letters of any script stay as
+// they are.
 TEST_F(ScriptProgramTests, BytesThatAreNoTextComeBackEscaped) {
     launch();
     auto played = play("tap \x1b[2Jred\x07 caf\xc3\xa9\tx\n"
                        "jump\xff\xfe\n"
-                       "tap \xe2\x82 \xc2\x9b \xed\xa0\x80 \x7f\n");
+                       "tap \xe2\x82 \xc2\x9b \xed\xa0\x80 \x7f\n"
+                       "search \x1b[2Jred\x07 caf\xc3\xa9 \xff\xfe\n");
     EXPECT_FALSE(played.ok);
     for (const std::string* text : {&played.out, &played.err}) {
         EXPECT_TRUE(ns::isValidUTF8(*text));
@@ -169,6 +171,7 @@ TEST_F(ScriptProgramTests, BytesThatAreNoTextComeBackEscaped) {
     EXPECT_TRUE(ns::contains(played.err, "kpl: line 2: unknown command \"jump\\xff\\xfe\"")) << played.err;
     EXPECT_TRUE(ns::contains(played.out, "> tap \\xe2\\x82 \\u009b \\xed\\xa0\\x80 \\x7f\n")) << played.out;
     EXPECT_TRUE(ns::contains(played.err, "kpl: line 3: no target \"\\xe2\\x82 \\u009b \\xed\\xa0\\x80 \\x7f\"")) << played.err;
+    EXPECT_TRUE(ns::contains(played.out, "search bar \"\\x1b[2Jred\\x07 caf\xc3\xa9 \\xff\\xfe\"")) << played.out;
 }
 
 // A script that is a folder fails as a missing one does, before anything starts: it used to open

@@ -192,5 +192,24 @@ TEST_F(ScreenPrinterTests, PrintsRowPicturesEveryPickerRowAndWhatBarsHold) {
     }
 }
 
+// A text shown (a title or label from a feed, what was typed into a field) prints on one line of
+// valid UTF-8: line breaks and tabs as spaces, other control characters and bytes that are no
+// UTF-8 escaped, so no escape sequence reaches a terminal; letters of any script stay.
+TEST_F(ScreenPrinterTests, TextsPrintOnOneLineWithWhatIsNoTextEscaped) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Two\nlines\r\tand a tab", "\"Two lines  and a tab\""},
+        {"\x1b[2Jred\x07", "\"\\x1b[2Jred\\x07\""},
+        {"caf\xc3\xa9 \xff\xfe \xc2\x9b \x7f", "\"caf\xc3\xa9 \\xff\\xfe \\u009b \\x7f\""},
+    };
+    for (const auto& [text, printed] : cases) {
+        EXPECT_EQ(ScreenDescription::quote(text), printed);
+        auto field = std::make_shared<SearchBar>(cg::Rect(0, 0, 200, 44));
+        field->setText(text);
+        ScreenDescription out(cg::Rect(0, 0, 320, 480));
+        field->describe(out);
+        EXPECT_EQ(out.text(), "search bar " + printed + "\n");
+    }
+}
+
 }  // namespace
 }  // namespace screen_printer_tests
