@@ -49,11 +49,11 @@ std::string Options::help() {
            "Commands (one a line; blank lines and lines starting with # are skipped):\n" +
            commandHelp() +
            "\n"
-           "The launch and each command wait at most " + bound + " s of real time for the loads they started,\n"
-           "even while answers keep coming: the screen then shows them as they stand (a download's\n"
-           "progress, a placeholder), standard error says so, the loads go on, and later commands see\n"
-           "them land. At the end of the script (or at quit) the program stops the loads still in flight\n"
-           "and exits within the same " + bound + " s.\n"
+           "The launch and each command wait for every load in flight, whichever command started it (a\n"
+           "print or help too), but at most " + bound + " s of real time, even while answers keep coming: the\n"
+           "screen then shows the loads as they stand (a download's progress, a placeholder), standard\n"
+           "error says so, the loads go on, and later commands see them land. At the end of the script\n"
+           "(or at quit) the program stops the loads still in flight and exits within the same " + bound + " s.\n"
            "\n"
            "Environment:\n"
            "  KPL_HOME         the home folder when --home is not given (default: $HOME/.local/share/kpl);\n"
