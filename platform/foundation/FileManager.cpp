@@ -363,7 +363,14 @@ Result<void> FileManager::createEmptyFileAtPath(std::string_view pathView) const
 Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, const Data& data, bool createsMissingFile) const {
     const std::string path(pathView);
     const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (createsMissingFile ? O_CREAT : 0);
-    const int fd = ::open(path.c_str(), flags, 0644);
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0 && errno == EISDIR && createsMissingFile) {
+        // A folder in the file's place would refuse every append for good: it goes aside as for an
+        // atomic write, and the file starts anew. Another writer may have moved it meanwhile.
+        auto aside = moveFolderAside(path);
+        fd = ::open(path.c_str(), flags, 0644);
+        if (fd < 0 && !aside) return aside.error();
+    }
     if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot write");
     if (auto fault = writeFaultFor(path)) {
         (void)writeAll(fd, data.data(), data.size() / 2);
@@ -435,6 +442,7 @@ Result<std::string> FileManager::moveFolderAside(std::string_view pathView) cons
         std::string aside = path + ".folder" + (n == 1 ? std::string() : "-" + std::to_string(n));
         if (exists(aside)) continue;
         if (auto moved = moveItemAtPath(path, aside); !moved) return moved.error();
+        std::fprintf(stderr, "FileManager: a folder stood in the place of \"%s\"; moved to \"%s\"\n", path.c_str(), aside.c_str());
         return aside;
     }
     return fileError(kFileWriteFileExistsError, path, EEXIST, "No free name to move aside the folder");
@@ -481,7 +489,6 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         // and what it holds with it. Another writer may have moved it meanwhile, so the rename is
         // tried again whatever the move answers.
         auto aside = moveFolderAside(path);
-        if (aside) std::fprintf(stderr, "FileManager: a folder stood in the place of \"%s\"; moved to \"%s\"\n", path.c_str(), aside->c_str());
         renamed = ::rename(temporary.c_str(), path.c_str());
         if (renamed != 0 && !aside) {
             ::unlink(temporary.c_str());

@@ -106,7 +106,8 @@ public:
     // For files written piece by piece (downloads, logs): makes the file empty (creating it, not
     // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
     // flushed to the disk. The append makes a missing file unless `createsMissingFile` is false
-    // (a download whose file vanished must fail, not go on without its beginning). Not atomic: a
+    // (a download whose file vanished must fail, not go on without its beginning); when it makes
+    // one, a folder in the file's place is moved aside first, as for an atomic write. Not atomic: a
     // failed append may leave part of the bytes, so the caller discards or mends the file. Both
     // consult the write fault.
     Result<void> createEmptyFileAtPath(std::string_view path) const;
@@ -123,7 +124,7 @@ public:
 private:
     // Moves the folder at `path` beside it, under the first free name of "NAME.folder",
     // "NAME.folder-2", ... (at most kMaximumFoldersAside): what it holds may be someone's, so
-    // nothing of it is deleted. Answers the new path.
+    // nothing of it is deleted. Says so on standard error and answers the new path.
     static constexpr int kMaximumFoldersAside = 100;
     Result<std::string> moveFolderAside(std::string_view path) const;
     std::optional<Error> writeFaultFor(const std::string& path) const;
