@@ -194,6 +194,16 @@ bool FileManager::isReadableFileAtPath(std::string_view pathView) const {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
+std::optional<std::string> FileManager::fileInTheWayOfFolder(std::string_view pathView) const {
+    for (fs::path path{std::string(pathView)}; !path.empty(); path = path.parent_path()) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::nullopt : std::optional(path.string());
+        if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+        if (path == path.parent_path()) break;
+    }
+    return std::nullopt;
+}
+
 Result<void> FileManager::createDirectoryAtPath(std::string_view pathView, bool withIntermediateDirectories) const {
     const std::string path(pathView);
     if (path.empty()) return fileError(kFileNoSuchFileError, path, ENOENT, "Cannot create the folder");

@@ -60,6 +60,10 @@ public:
     // would read, without reading it.
     bool isReadableFileAtPath(std::string_view path) const;
 
+    // The file that keeps a folder from being at `path`: the path itself, or the nearest of its
+    // parents that exists, when that is no folder. Nil when the path is a folder or can be made
+    // under folders (whether this process may write there is not asked). Nothing is made.
+    std::optional<std::string> fileInTheWayOfFolder(std::string_view path) const;
     // An existing directory is success; without intermediates a missing parent is error 4.
     Result<void> createDirectoryAtPath(std::string_view path, bool withIntermediateDirectories) const;
     // Removes a file or a whole folder (a symbolic link itself, not its target).

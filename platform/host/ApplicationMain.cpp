@@ -1,5 +1,6 @@
 #include "platform/host/ApplicationMain.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -38,6 +39,19 @@ std::string versionText() {
     return "kpl " + (version ? *version : std::string("(no version in the main bundle)")) + "\n";
 }
 
+// Why the home folder cannot be used (a file stands at it or in its path), naming where it came from.
+std::optional<std::string> homeRefusal(const Options& options) {
+    const std::string home = options.home ? *options.home : ns::FileManager::defaultManager()->homeDirectory();
+    const auto file = ns::FileManager::defaultManager()->fileInTheWayOfFolder(home);
+    if (!file) return std::nullopt;
+    const char* variable = std::getenv("KPL_HOME");
+    const std::string named = options.home ? "--home " + home
+                              : variable && home == variable ? "KPL_HOME " + home
+                                                             : "the home folder " + home;
+    if (*file == home) return named + " is a file, not a folder";
+    return named + " cannot be made: " + *file + " is a file";
+}
+
 }  // namespace
 
 int ApplicationMain(int argc, char** argv, const std::optional<std::string>& principalClassName,
@@ -66,6 +80,11 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
             std::cerr << "kpl: " << opened.error().localizedDescription() << "\n";
             return 2;
         }
+    }
+
+    if (auto refusal = homeRefusal(*options)) {
+        std::cerr << "kpl: " << *refusal << "\n";
+        return 2;
     }
 
     ns::RunLoop::setMainThread();

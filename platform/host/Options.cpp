@@ -61,7 +61,8 @@ std::string Options::help() {
            "  KPL_MAIN_BUNDLE  run on another build's main bundle folder: its parameters, sections and contents\n"
            "\n"
            "Exit status: 0 when every command succeeded; 1 when a command failed or the application did\n"
-           "not launch; 2 for bad options or a script that cannot be read.\n";
+           "not launch; 2 for bad options, a home folder that is a file or has a file in its path, or a\n"
+           "script that cannot be read.\n";
 }
 
 ns::Result<Options> Options::parse(int argc, char** argv) {
