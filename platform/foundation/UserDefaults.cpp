@@ -220,15 +220,33 @@ bool UserDefaults::synchronize() {
     return !dirty_ || persist(lock);
 }
 
+std::optional<Error> UserDefaults::unsavedChangesError() const {
+    std::lock_guard lock(mutex_);
+    return dirty_ ? writeError_ : std::nullopt;
+}
+
+std::optional<Error> UserDefaults::unsavedChangesErrorOfAnyInstance() {
+    auto& live = liveInstances();
+    std::lock_guard lock(live.mutex);
+    for (const auto& [id, defaults] : live.byId) {
+        if (auto error = defaults->unsavedChangesError()) return error;
+    }
+    return std::nullopt;
+}
+
 bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
     auto data = PropertyListSerialization::dataWithPropertyList(Value(values_), PropertyListFormat::Binary);
-    if (!data) return false;
+    if (!data) {
+        writeError_ = data.error();
+        return false;
+    }
     const std::uint64_t snapshot = changes_;
     // The disk is waited for without the values' lock, so readers (and writers of values) on other
     // threads do not wait for a flush; writes keep the order of their snapshots, and one older than
     // the file's is dropped, the file already holding its values.
     lock.unlock();
     bool written = true;
+    std::optional<Error> failure;
     {
         std::lock_guard writing(writeMutex_);
         if (!writtenChanges_ || *writtenChanges_ < snapshot) {
@@ -241,15 +259,23 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
                                            written ? FileManager::Durability::Unflushed : FileManager::Durability::Flushed);
             if (written) {
                 writtenChanges_ = snapshot;
-            } else if (!reportedWriteFailure_) {
-                reportedWriteFailure_ = true;
-                std::fprintf(stderr, "UserDefaults: cannot save the settings (%s); they are kept for the next launch\n",
-                             result.error().localizedDescription().c_str());
+                reportedWriteFailure_ = false;
+            } else {
+                failure = result.error();
+                if (!reportedWriteFailure_) {
+                    reportedWriteFailure_ = true;
+                    std::fprintf(stderr, "UserDefaults: cannot save the settings (%s); they stay in memory, and each later change tries again\n",
+                                 result.error().localizedDescription().c_str());
+                }
             }
         }
     }
     lock.lock();
-    if (!written) return false;
+    if (!written) {
+        writeError_ = std::move(failure);
+        return false;
+    }
+    writeError_.reset();
     // A change made meanwhile is still to be written.
     if (changes_ == snapshot) dirty_ = false;
     return true;

@@ -16,8 +16,10 @@
 // A file that is missing or damaged (unreadable, cut short, zeroed, no dictionary) is read from that
 // copy instead, and so is a folder in the file's place; the next write moves such a folder aside
 // ("NAME.folder", nothing of it deleted), as the atomic write does for any file, the copy included.
-// A write that fails is reported once on standard error; the copy is written even then, so the
-// next launch has the values. Temporary files of writes cut short by a killed process are removed
+// A write that fails is reported once on standard error (again after a write that succeeded); the
+// values stay in memory and each later change, `synchronize` and `writePendingChanges` try again.
+// The copy is tried even then, but the next launch reads it only if the file is missing or damaged:
+// until a write succeeds the changes are not saved (`unsavedChangesError`). Temporary files of writes cut short by a killed process are removed
 // when the defaults open. A missing file with no copy starts empty (and is replaced at the next
 // change).
 // Left out: domains and suites, other processes' changes, change notifications, key-value observing.
@@ -29,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
 namespace ns {
@@ -82,6 +85,11 @@ public:
     // Writes the pending changes of every instance (the application calls it when it goes to the
     // background and when it terminates).
     static void writePendingChanges();
+    // Why changes held in memory are not in the file: the error of the last write, when it failed
+    // and no write has succeeded since; nil when the file is current or its write is still to come.
+    std::optional<Error> unsavedChangesError() const;
+    // The same for the live instances: the first one's error (for the end of a run).
+    static std::optional<Error> unsavedChangesErrorOfAnyInstance();
 
     const std::string& path() const { return path_; }
     // The copy of the values written beside the file.
@@ -113,6 +121,8 @@ private:
     // Alive while a write is queued on the main run loop; a dropped queue lets it go.
     std::weak_ptr<void> queuedWrite_;
     bool reportedWriteFailure_ = false;  // under writeMutex_
+    // The error of the last write, while it failed (under mutex_).
+    std::optional<Error> writeError_;
 };
 
 }  // namespace ns

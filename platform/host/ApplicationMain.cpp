@@ -12,6 +12,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/host/DemoServer.h"
 #include "platform/host/DemoSettings.h"
 #include "platform/host/Options.h"
@@ -155,6 +156,12 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
     // Nothing of the application may outlive the server it loads from, nor the clock.
     ns::RunLoop::main().resetWhenBackgroundWorkEnds();
     ending.reset();
+    // The settings' last chance to reach the disk, before the verdict.
+    ns::UserDefaults::writePendingChanges();
+    if (auto unsaved = ns::UserDefaults::unsavedChangesErrorOfAnyInstance()) {
+        std::cerr << "kpl: the settings changed in this run were not saved (" << unsaved->localizedDescription() << ")\n";
+        status = 1;
+    }
     ns::resetSharedInstances();
     if (options->verbose) RequestLog::uninstall();
     demo.reset();

@@ -60,9 +60,10 @@ std::string Options::help() {
            "                   remove it, or give a new --home, to start fresh\n"
            "  KPL_MAIN_BUNDLE  run on another build's main bundle folder: its parameters, sections and contents\n"
            "\n"
-           "Exit status: 0 when every command succeeded; 1 when a command failed or the application did\n"
-           "not launch; 2 for bad options, a home folder that is a file or has a file in its path, or a\n"
-           "script that cannot be read.\n";
+           "Exit status: 0 when every command succeeded; 1 when a command failed, the application did\n"
+           "not launch, or settings changed in the run could not be saved (standard error says why);\n"
+           "2 for bad options, a home folder that is a file or has a file in its path, or a script that\n"
+           "cannot be read.\n";
 }
 
 ns::Result<Options> Options::parse(int argc, char** argv) {
