@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
@@ -92,29 +93,43 @@ TEST_F(FileManagerTest, AWriteForACacheSkipsOnlyTheFlushAndStaysAtomic) {
     }
 }
 
+// Written whole or appended to, a file the program keeps comes back at its next write.
 TEST_F(FileManagerTest, AFolderInTheFilesPlaceIsMovedAsideWithWhatItHolds) {
-    const std::string file = files->cachesDirectory() + "/state";
-    const auto folderInPlace = [&](const char* note) {
-        std::filesystem::remove(file);
-        write("Library/Caches/state/inside/note", note);
-        ASSERT_TRUE(std::filesystem::is_directory(file));
+    using Writer = std::function<ns::Result<void>(const std::string&, const ns::Data&)>;
+    const std::vector<std::pair<std::string, Writer>> writers = {
+        {"flushed", [&](const std::string& file, const ns::Data& data) { return files->writeAtomically(file, data); }},
+        {"unflushed",
+         [&](const std::string& file, const ns::Data& data) {
+             return files->writeAtomically(file, data, ns::FileManager::Durability::Unflushed);
+         }},
+        {"appended", [&](const std::string& file, const ns::Data& data) { return files->appendDataToFileAtPath(file, data); }},
     };
-    ::testing::internal::CaptureStderr();
-    folderInPlace("first");
-    ASSERT_TRUE(files->writeAtomically(file, bytes("one")).ok());
-    EXPECT_EQ(files->contentsAtPath(file), bytes("one"));
-    // Again, with the next name taken by a file: the folder goes under the first free name.
-    write("Library/Caches/state.folder-2", "someone's file");
-    folderInPlace("second");
-    ASSERT_TRUE(files->writeAtomically(file, bytes("two"), ns::FileManager::Durability::Unflushed).ok());
-    const std::string report = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(files->contentsAtPath(file), bytes("two"));
-    EXPECT_EQ(files->contentsAtPath(file + ".folder/inside/note"), bytes("first"));
-    EXPECT_EQ(files->contentsAtPath(file + ".folder-2"), bytes("someone's file"));
-    EXPECT_EQ(files->contentsAtPath(file + ".folder-3/inside/note"), bytes("second"));
-    EXPECT_EQ(allEntries(files->cachesDirectory()),
-              (std::vector<std::string>{"state", "state.folder", "state.folder-2", "state.folder-3"}));
-    EXPECT_NE(report.find("moved to \"" + file + ".folder-3\""), std::string::npos) << report;
+    for (const auto& [how, writeFile] : writers) {
+        SCOPED_TRACE(how);
+        const std::string folder = "Library/Caches/" + how;
+        const std::string file = path(folder + "/state");
+        const auto folderInPlace = [&](const char* note) {
+            std::filesystem::remove(file);
+            write(folder + "/state/inside/note", note);
+            ASSERT_TRUE(std::filesystem::is_directory(file));
+        };
+        ::testing::internal::CaptureStderr();
+        folderInPlace("first");
+        ASSERT_TRUE(writeFile(file, bytes("one")).ok());
+        EXPECT_EQ(files->contentsAtPath(file), bytes("one"));
+        // Again, with the next name taken by a file: the folder goes under the first free name.
+        write(folder + "/state.folder-2", "someone's file");
+        folderInPlace("second");
+        ASSERT_TRUE(writeFile(file, bytes("two")).ok());
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(files->contentsAtPath(file), bytes("two"));
+        EXPECT_EQ(files->contentsAtPath(file + ".folder/inside/note"), bytes("first"));
+        EXPECT_EQ(files->contentsAtPath(file + ".folder-2"), bytes("someone's file"));
+        EXPECT_EQ(files->contentsAtPath(file + ".folder-3/inside/note"), bytes("second"));
+        EXPECT_EQ(allEntries(path(folder)), (std::vector<std::string>{"state", "state.folder", "state.folder-2", "state.folder-3"}));
+        EXPECT_EQ(report, "FileManager: a folder stood in the place of \"" + file + "\"; moved to \"" + file + ".folder\"\n" +
+                              "FileManager: a folder stood in the place of \"" + file + "\"; moved to \"" + file + ".folder-3\"\n");
+    }
 }
 
 TEST_F(FileManagerTest, AFolderThatCannotBeMovedAsideFailsTheWriteAndStays) {
@@ -179,6 +194,32 @@ TEST_F(FileManagerTest, AppendingAddsAtTheEndAndMakesAMissingFileOnlyWhenAsked) 
 
     ASSERT_TRUE(files->createEmptyFileAtPath(file).ok());
     EXPECT_EQ(files->contentsAtPath(file), bytes(""));
+
+    // A folder where a file that must exist was: the append fails and the folder stays.
+    write("Library/Caches/vanished/inside", "x");
+    EXPECT_FALSE(files->appendDataToFileAtPath(path("Library/Caches/vanished"), bytes("more"), false).ok());
+    EXPECT_EQ(files->contentsAtPath(path("Library/Caches/vanished/inside")), bytes("x"));
+    EXPECT_FALSE(files->fileExistsAtPath(path("Library/Caches/vanished.folder")));
+}
+
+// What keeps a home folder from being made, found without making anything.
+TEST_F(FileManagerTest, TheFileInTheWayOfAFolder) {
+    write("notes", "x");
+    std::filesystem::create_directories(path("folder"));
+    std::filesystem::create_symlink(path("folder"), path("link-to-folder"));
+    std::filesystem::create_symlink(path("notes"), path("link-to-notes"));
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {path("folder"), std::nullopt},
+        {path("folder/missing/deeper"), std::nullopt},
+        {path("missing"), std::nullopt},
+        {path("link-to-folder/sub"), std::nullopt},
+        {path("notes"), path("notes")},
+        {path("notes/sub"), path("notes")},
+        {path("notes/sub/deeper/"), path("notes")},
+        {path("link-to-notes/sub"), path("link-to-notes")},
+    };
+    for (const auto& [folder, inTheWay] : cases) EXPECT_EQ(files->fileInTheWayOfFolder(folder), inTheWay) << folder;
+    EXPECT_EQ(allEntries(home), (std::vector<std::string>{"folder", "link-to-folder", "link-to-notes", "notes"}));
 }
 
 TEST_F(FileManagerTest, AWriteFaultCanTargetOnePath) {

@@ -271,9 +271,12 @@ TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
     }
 }
 
-TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileAndSynchronizeRetries) {
+// While writes fail the values live in memory, and the failure is known until a write succeeds: a
+// later change or `synchronize` retries. It is reported once, and again when it comes back.
+TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileAndIsKnownUntilAWriteSucceeds) {
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setInteger(1, "version");
+    EXPECT_EQ(defaults->unsavedChangesError(), std::nullopt);
     auto files = ns::FileManager::defaultManager();
     files->setSimulatesFullDisk(true);
     ::testing::internal::CaptureStderr();
@@ -281,14 +284,34 @@ TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileAndSynchronizeRetries) {
     EXPECT_EQ(defaults->integerForKey("version"), 2);  // the value is kept in memory
     EXPECT_EQ(reread().integerForKey("version"), 1);   // the file still holds the last good write
     EXPECT_FALSE(defaults->synchronize());
-    // Reported once, not at every retry.
-    const std::string report = ::testing::internal::GetCapturedStderr();
+    for (const auto& unsaved : {defaults->unsavedChangesError(), UserDefaults::unsavedChangesErrorOfAnyInstance()}) {
+        ASSERT_TRUE(unsaved);
+        EXPECT_TRUE(unsaved->is(ns::kCocoaErrorDomain, ns::kFileWriteOutOfSpaceError)) << unsaved->localizedDescription();
+    }
+    // Reported once, not at every retry, and without a promise the next launch would not keep.
+    std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
-    EXPECT_NE(report.find("cannot save the settings"), std::string::npos) << report;
+    EXPECT_TRUE(report.starts_with("UserDefaults: cannot save the settings (")) << report;
+    EXPECT_TRUE(report.ends_with("); they stay in memory, and each later change tries again\n")) << report;
 
+    // The next change that is written clears it.
+    files->setSimulatesFullDisk(false);
+    defaults->setInteger(3, "version");
+    EXPECT_EQ(defaults->unsavedChangesError(), std::nullopt);
+    EXPECT_EQ(UserDefaults::unsavedChangesErrorOfAnyInstance(), std::nullopt);
+    EXPECT_EQ(reread().integerForKey("version"), 3);
+
+    // Failing again is news again; `synchronize` retries too.
+    files->setSimulatesFullDisk(true);
+    ::testing::internal::CaptureStderr();
+    defaults->setInteger(4, "version");
+    report = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(defaults->unsavedChangesError());
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
     files->setSimulatesFullDisk(false);
     EXPECT_TRUE(defaults->synchronize());
-    EXPECT_EQ(reread().integerForKey("version"), 2);
+    EXPECT_EQ(defaults->unsavedChangesError(), std::nullopt);
+    EXPECT_EQ(reread().integerForKey("version"), 4);
 }
 
 TEST_F(UserDefaultsTest, ReadersDoNotWaitForTheDisk) {

@@ -1,0 +1,188 @@
+// The home folder as the program meets it: one that cannot be a folder is refused before the
+// launch; settings that cannot be written are said to be lost, not kept, and fail the run; a folder
+// in the place of the analytics log goes aside so the events are kept.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/host/ApplicationMain.h"
+#include "platform/services/AnalyticsClient.h"
+#include "tests/platform/host/ProgramTestFixture.h"
+
+namespace home_program_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTournamentKey = "KPLCalendarAndClassificationTournamentLastSelected";
+constexpr const char* kPickSerieB = "tab Results\ntap Serie A\ntap Serie B\ntap Done\n";
+
+class HomeProgramTests : public ProgramTestFixture {
+protected:
+    void SetUp() override {
+        ProgramTestFixture::SetUp();
+        // The program starts as a new process does: nothing shared made yet (the settings the demo
+        // server's set-up wrote went to the test's own home). Each run ends the same way.
+        ns::resetSharedInstances();
+    }
+
+    struct Ran {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+    // Runs the program as `kpl ARGUMENTS`, with --quiet and a script file of these lines when given.
+    Ran runProgram(std::vector<std::string> arguments, const std::string& script = "") {
+        if (!script.empty()) {
+            const std::string file = homeDirectory() + "/script.kpl";
+            std::ofstream(file) << script;
+            arguments.insert(arguments.end(), {"--quiet", "--script", file});
+        }
+        arguments.insert(arguments.begin(), "kpl");
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        Ran ran;
+        std::ostringstream out;
+        auto* oldOut = std::cout.rdbuf(out.rdbuf());
+        ::testing::internal::CaptureStderr();
+        ran.status = host::ApplicationMain(static_cast<int>(argv.size()), argv.data(), std::nullopt, std::nullopt);
+        ran.err = ::testing::internal::GetCapturedStderr();
+        std::cout.rdbuf(oldOut);
+        ran.out = out.str();
+        return ran;
+    }
+
+    std::string home() const { return homeDirectory() + "/home"; }
+    std::string preferences() const { return home() + "/Library/Preferences"; }
+    std::string settingsFile() const { return preferences() + "/UserDefaults.plist"; }
+    // The tournament the next launch would read.
+    std::optional<std::string> keptTournament() const { return ns::UserDefaults(settingsFile()).stringForKey(kTournamentKey); }
+
+    // Refuses every write into the preferences folder as a read-only folder does for all but root.
+    void refusePreferenceWrites(std::function<bool()> refusing = [] { return true; }) {
+        ns::FileManager::defaultManager()->setWriteFault(
+            [folder = preferences(), refusing](const std::string& path) -> std::optional<ns::Error> {
+                if (!ns::hasPrefix(path, folder) || !refusing()) return std::nullopt;
+                return ns::Error::withDescription(ns::kCocoaErrorDomain, ns::kFileWriteNoPermissionError,
+                                                  "Cannot write \"" + path + "\": " + std::strerror(EACCES));
+            });
+    }
+    static std::string contentsOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// A home that is a file, or under one, used to run: every write failed, stderr said the settings
+// were kept for the next launch, and the run ended with status 0. Now it is refused before the
+// launch as an empty --home is, by option or environment, and the file stays as it was.
+TEST_F(HomeProgramTests, AHomeThatIsAFileOrHasOneInItsPathIsRefusedBeforeTheLaunch) {
+    const std::string file = homeDirectory() + "/notes.txt";
+    std::ofstream(file) << "someone's notes\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string kplHome;  // set for the run, the program's own home left to it
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--home", file}, "", "kpl: --home " + file + " is a file, not a folder\n"},
+        {{"--home", file + "/sub/home"}, "", "kpl: --home " + file + "/sub/home cannot be made: " + file + " is a file\n"},
+        {{}, file, "kpl: KPL_HOME " + file + " is a file, not a folder\n"},
+        {{}, file + "/home", "kpl: KPL_HOME " + file + "/home cannot be made: " + file + " is a file\n"},
+    };
+    auto files = ns::FileManager::defaultManager();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        if (!c.kplHome.empty()) {
+            ::setenv("KPL_HOME", c.kplHome.c_str(), 1);
+            files->setHomeDirectory("");
+        }
+        const Ran ran = runProgram(c.arguments, "tab Results\n");
+        ::unsetenv("KPL_HOME");
+        ns::FileManager::defaultManager()->setHomeDirectory(homeDirectory());
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.err, c.says);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(contentsOf(file), "someone's notes\n");
+        EXPECT_FALSE(fs::exists(file + ".folder"));
+    }
+}
+
+// Settings that cannot be written were said to be "kept for the next launch", and the run ended
+// with status 0, though the next launch had none of them. Now stderr says they stay in memory while
+// writes fail, and at the end that they were not saved; the status is 1.
+TEST_F(HomeProgramTests, SettingsThatCannotBeWrittenAreSaidToBeLostAndFailTheRun) {
+    const Ran first = runProgram({"--home", home()}, "tab Results\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(fs::is_regular_file(settingsFile()));
+    const std::string before = contentsOf(settingsFile());
+    // The folder and its files read-only; root, who writes there anyway, meets the same refusal.
+    const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const auto& entry : fs::directory_iterator(preferences())) fs::permissions(entry.path(), writable, fs::perm_options::remove);
+    fs::permissions(preferences(), writable, fs::perm_options::remove);
+    if (::geteuid() == 0) refusePreferenceWrites();
+
+    const Ran ran = runProgram({"--home", home()}, kPickSerieB);
+    fs::permissions(preferences(), writable, fs::perm_options::add);
+    EXPECT_EQ(ran.status, 1);
+    const std::string reason = "Cannot write \"" + settingsFile() + "\": " + std::strerror(EACCES);
+    EXPECT_EQ(occurrences(ran.err, "UserDefaults: cannot save the settings (" + reason +
+                                       "); they stay in memory, and each later change tries again\n"),
+              1)
+        << ran.err;
+    EXPECT_TRUE(ns::hasSuffix(ran.err, "kpl: the settings changed in this run were not saved (" + reason + ")\n")) << ran.err;
+    EXPECT_FALSE(ns::contains(ran.err, "kept for the next launch")) << ran.err;
+    // What it said: the next launch finds the settings as the run before left them (where the
+    // folder itself refused the writes: root's refusal went with the run's shared instances).
+    if (::geteuid() != 0) {
+        EXPECT_EQ(contentsOf(settingsFile()), before);
+        EXPECT_NE(keptTournament(), "KPLTournamentSerieB");
+    }
+}
+
+// Writes that fail for a while and then succeed lose nothing: the settings held in memory reach
+// the file at the next change, and the run ends well.
+TEST_F(HomeProgramTests, AWriteThatSucceedsLaterInTheRunClearsTheFailure) {
+    // Refused for the program's first half hour (the program's clock starts at the real time).
+    const double lifted = ns::SystemClock().now() + 1800;
+    refusePreferenceWrites([lifted] { return ns::Date::now().timeIntervalSinceReferenceDate() < lifted; });
+    const Ran ran = runProgram({"--home", home()}, std::string(kPickSerieB) + "wait 3600\ntap Serie B\ntap Lega Pro 1st Division Group A\ntap Done\n");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(ns::contains(ran.err, "UserDefaults: cannot save the settings (")) << ran.err;
+    EXPECT_FALSE(ns::contains(ran.err, "not saved")) << ran.err;
+    EXPECT_EQ(keptTournament(), "KPLTournamentLegaPro1A");
+}
+
+// The analytics log is appended to, never written whole, so a folder in its place made every
+// append fail for good and every event was dropped. Now the folder goes aside as under a file
+// written whole, with what it holds, and the events are written.
+TEST_F(HomeProgramTests, AFolderInThePlaceOfTheAnalyticsLogGoesAsideAndTheEventsAreKept) {
+    const std::string log = home() + "/" + svc::AnalyticsClient::kLogRelativePath;
+    fs::create_directories(log);
+    std::ofstream(log + "/note.txt") << "someone's";
+    const Ran ran = runProgram({"--home", home()}, "tab Results\nbackground 5\nforeground\n");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(occurrences(ran.err, "FileManager: a folder stood in the place of \"" + log + "\"; moved to \"" + log + ".folder\"\n"), 1)
+        << ran.err;
+    ASSERT_TRUE(fs::is_regular_file(log));
+    const std::string events = contentsOf(log);
+    for (const std::string line : {"\"type\":\"sessionStart\"", "\"name\":\"Classification\"", "\"type\":\"sessionEnd\""}) {
+        EXPECT_TRUE(ns::contains(events, line)) << line << "\n" << events;
+    }
+    EXPECT_EQ(contentsOf(log + ".folder/note.txt"), "someone's");
+}
+
+}  // namespace
+}  // namespace home_program_tests
