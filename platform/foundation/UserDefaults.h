@@ -19,9 +19,9 @@
 // A write that fails is reported once on standard error (again after a write that succeeded); the
 // values stay in memory and each later change, `synchronize` and `writePendingChanges` try again.
 // The copy is tried even then, but the next launch reads it only if the file is missing or damaged:
-// until a write succeeds the changes are not saved (`unsavedChangesError`). Temporary files of writes cut short by a killed process are removed
-// when the defaults open. A missing file with no copy starts empty (and is replaced at the next
-// change).
+// until a write succeeds the changes are not saved (`unsavedChangesError`). Temporary files of
+// writes cut short by a killed process are removed when the defaults open. A missing file with no
+// copy starts empty (and is replaced at the next change).
 // Left out: domains and suites, other processes' changes, change notifications, key-value observing.
 // Thread-safe. The shared instance reads the home folder in force when it is first used.
 #include <cstdint>

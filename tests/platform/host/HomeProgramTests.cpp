@@ -18,6 +18,7 @@
 #include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/ApplicationMain.h"
+#include "platform/host/Options.h"
 #include "platform/services/AnalyticsClient.h"
 #include "tests/platform/host/ProgramTestFixture.h"
 
@@ -144,6 +145,8 @@ TEST_F(HomeProgramTests, SettingsThatCannotBeWrittenAreSaidToBeLostAndFailTheRun
         << ran.err;
     EXPECT_TRUE(ns::hasSuffix(ran.err, "kpl: the settings changed in this run were not saved (" + reason + ")\n")) << ran.err;
     EXPECT_FALSE(ns::contains(ran.err, "kept for the next launch")) << ran.err;
+    EXPECT_TRUE(ns::contains(host::Options::help(), "1 when a command failed, the application did\n"
+                                                    "not launch, or settings changed in the run could not be saved"));
     // What it said: the next launch finds the settings as the run before left them (where the
     // folder itself refused the writes: root's refusal went with the run's shared instances).
     if (::geteuid() != 0) {
