@@ -66,6 +66,11 @@ void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewCon
             if (disappears) c->endAppearanceTransition();
         }
     }
+    // The panes that come in have their size in the container before they are told they will appear.
+    if (viewIfLoaded() && !appearing.empty()) {
+        for (auto& c : appearing) c->view();
+        placePanes(controllers);
+    }
     for (auto& c : appearing) c->beginAppearanceTransition(true, false);
     controllers_ = std::move(controllers);
     for (auto& c : controllers_) {
@@ -175,11 +180,13 @@ std::vector<ViewController*> SplitViewController::appearanceChildren() const {
 }
 
 void SplitViewController::layoutChildViews() {
-    auto& v = viewIfLoaded();
-    if (!v) return;
-    cg::Rect b = v->bounds();
-    ViewController* master = masterViewController();
-    ViewController* detail = detailViewController();
+    if (viewIfLoaded()) placePanes(controllers_);
+}
+
+void SplitViewController::placePanes(const std::vector<std::shared_ptr<ViewController>>& panes) {
+    cg::Rect b = view()->bounds();
+    ViewController* master = panes.empty() ? nullptr : panes[0].get();
+    ViewController* detail = panes.size() < 2 ? nullptr : panes[1].get();
     cg::Float detailX = 0;
     if (master && !masterHidden_ && master->viewIfLoaded()) {
         master->viewIfLoaded()->setFrame(cg::Rect(0, 0, 320, b.height()));

@@ -66,6 +66,8 @@ public:
 private:
     void updateMasterVisibility(InterfaceOrientation orientation);
     void showMasterInPopover();
+    // Gives the loaded views of the two panes of `panes` their frames side by side.
+    void placePanes(const std::vector<std::shared_ptr<ViewController>>& panes);
 
     std::vector<std::shared_ptr<ViewController>> controllers_;
     std::weak_ptr<SplitViewControllerDelegate> delegate_;

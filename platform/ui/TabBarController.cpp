@@ -213,6 +213,8 @@ void TabBarController::select(const std::shared_ptr<ViewController>& controller)
     auto old = selected_;
     bool shown = appearState() == AppearState::Appeared || appearState() == AppearState::Appearing;
     if (shown && old) old->beginAppearanceTransition(false, false);
+    // The tab that comes in has its size in the container before it is told it will appear.
+    if (shown && controller && viewIfLoaded()) placeSelectedView(*controller->view());
     if (shown && controller) controller->beginAppearanceTransition(true, false);
     selected_ = controller;
     if (auto& v = viewIfLoaded()) {
@@ -311,10 +313,13 @@ void TabBarController::layoutChildViews() {
     if (!v) return;
     cg::Rect b = v->bounds();
     tabBar()->setFrame(cg::Rect(0, b.height() - 49, b.width(), 49));
-    if (selected_ && selected_->viewIfLoaded()) {
-        selected_->viewIfLoaded()->setFrame(cg::Rect(0, 0, b.width(), std::max(0.f, b.height() - 49)));
-        selected_->viewIfLoaded()->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
-    }
+    if (selected_ && selected_->viewIfLoaded()) placeSelectedView(*selected_->viewIfLoaded());
+}
+
+void TabBarController::placeSelectedView(View& selectedView) {
+    cg::Rect b = view()->bounds();
+    selectedView.setFrame(cg::Rect(0, 0, b.width(), std::max(0.f, b.height() - 49)));
+    selectedView.setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
 }
 
 std::vector<ViewController*> TabBarController::appearanceChildren() const {

@@ -82,6 +82,8 @@ public:
 
 private:
     void select(const std::shared_ptr<ViewController>& controller);
+    // Gives the selected tab's view its frame above the tab bar.
+    void placeSelectedView(View& selectedView);
     bool usesMore() const { return controllers_.size() > maximumTabCount(); }
     void syncTabBar();
     void showMoreListEntry(std::size_t index);

@@ -388,6 +388,43 @@ TEST_F(ViewControllerTests, SplitViewHidesTheMasterInPortraitAndShowsItInItsPopo
     EXPECT_EQ(detail->view()->frame().x(), 321);
 }
 
+TEST_F(ViewControllerTests, ATabOrPaneThatComesInHasItsPlaceWhenItIsToldItWillAppear) {
+    struct Measuring : ViewController {
+        cg::Size sizeOnAppearing;
+        void viewWillAppear(bool animated) override {
+            ViewController::viewWillAppear(animated);
+            sizeOnAppearing = view()->bounds().size;
+        }
+    };
+    {
+        SCOPED_TRACE("a tab selected sideways");
+        window->setFrame(cg::Rect(0, 0, 480, 320));
+        auto tabBar = std::make_shared<TabBarController>();
+        auto second = std::make_shared<Measuring>();
+        tabBar->setViewControllers({make("A"), second});
+        show(tabBar);
+        tabBar->setSelectedIndex(1);
+        EXPECT_EQ(second->sizeOnAppearing, cg::Size(480, 320 - 20 - 49));  // under the status bar, above the tab bar
+        EXPECT_EQ(second->view()->bounds().size, second->sizeOnAppearing);
+        window->setRootViewController(nullptr);
+    }
+    {
+        SCOPED_TRACE("a detail pane replaced on the tablet held sideways");
+        Device::currentDevice()->setUserInterfaceIdiom(UserInterfaceIdiom::Pad);
+        window->setFrame(cg::Rect(0, 0, 1024, 768));
+        EXPECT_TRUE(Application::sharedApplication()->rotateTo(InterfaceOrientation::LandscapeLeft));
+        auto split = std::make_shared<SplitViewController>();
+        auto master = make("Master");
+        split->setViewControllers({master, make("Detail")});
+        show(split);
+        ASSERT_FALSE(split->isMasterHidden());
+        auto detail = std::make_shared<Measuring>();
+        split->setViewControllers({master, detail});
+        EXPECT_EQ(detail->sizeOnAppearing, cg::Size(1024 - 321, 768 - 20));
+        EXPECT_EQ(detail->view()->bounds().size, detail->sizeOnAppearing);
+    }
+}
+
 TEST_F(ViewControllerTests, PopoverDismissedByATapOutsideAsksAndTellsItsDelegate) {
     struct Delegate : PopoverControllerDelegate {
         bool allow = false;
