@@ -91,8 +91,12 @@ std::string ScreenDescription::inlineDescription(const View& view) const {
 }
 
 std::string ScreenDescription::text() const {
+    // Sized once: a long page's screen is megabytes, which growing by doubling would hold twice.
+    std::size_t size = 0;
+    for (const auto& l : lines_) size += l.size() + 1;
     std::string s;
-    for (const auto& l : lines_) s += l + "\n";
+    s.reserve(size);
+    for (const auto& l : lines_) (s += l) += '\n';
     return s;
 }
 

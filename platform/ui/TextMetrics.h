@@ -3,7 +3,9 @@
 // measures text use it, so a layout computed here is the same on every machine and in every run.
 // Widths follow the proportions of a common sans-serif face (per character, in thousandths of the
 // point size); a bold face is 6% wider; characters outside Latin take a letter's or a full em's width.
-// Thread-safe: pure functions, usable from decoding queues.
+// Laying text out takes time in proportion to its length, whatever its length and however few
+// places it has to break. Thread-safe: pure functions, usable from decoding queues.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,15 @@ cg::Float widthOfLine(std::string_view utf8, const Font& font);
 // are allowed. Empty text gives no lines.
 std::vector<std::string> wrapLines(std::string_view utf8, const Font& font, cg::Float width, LineBreakMode mode);
 
+// Where a line of wrapped text lies in that text: its first byte and its length in bytes.
+struct LineRange {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    bool operator==(const LineRange&) const = default;
+};
+// The lines of `wrapLines`, as where they lie in the text: a layout to keep beside its text.
+std::vector<LineRange> wrapLineRanges(std::string_view utf8, const Font& font, cg::Float width, LineBreakMode mode);
+
 // The size text takes on a single line (the platform's sizeWithFont:).
 cg::Size sizeOfText(std::string_view utf8, const Font& font);
 
@@ -51,6 +62,11 @@ cg::Float fittingFontSize(std::string_view utf8, const Font& font, cg::Float min
 
 // Shortens one line to `width` with an ellipsis "…" at the end, start or middle, or cuts it (clip).
 std::string truncateLine(std::string_view utf8, const Font& font, cg::Float width, LineBreakMode mode);
+
+// How many characters this process has measured so far, over all threads (a character measured
+// twice counts twice): lets tests check that laying text out takes work in proportion to its
+// length, and that what did not change is not laid out again.
+std::uint64_t measuredCharacterCount();
 
 }  // namespace TextMetrics
 }  // namespace ui

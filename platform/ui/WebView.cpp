@@ -38,11 +38,11 @@ const std::shared_ptr<ScrollView>& WebView::scrollView() {
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::optional<ns::URL>& baseURL) {
-    navigate(Entry{std::nullopt, html, baseURL}, WebViewNavigationType::Other, true);
+    navigate(Entry{std::nullopt, std::make_shared<const std::string>(html), baseURL}, WebViewNavigationType::Other, true);
 }
 
 void WebView::loadRequest(const net::URLRequest& request) {
-    navigate(Entry{request, std::nullopt, std::nullopt}, WebViewNavigationType::Other, true);
+    navigate(Entry{request, nullptr, std::nullopt}, WebViewNavigationType::Other, true);
 }
 
 void WebView::reload() {
@@ -71,7 +71,7 @@ bool WebView::simulateLinkTap(const std::string& url) {
     if (request_) target = ns::URL::withStringRelativeTo(url, request_->url());
     if (!target) target = ns::URL::withString(url);
     if (!target) return false;
-    return navigate(Entry{net::URLRequest(*target), std::nullopt, std::nullopt}, WebViewNavigationType::LinkClicked, true);
+    return navigate(Entry{net::URLRequest(*target), nullptr, std::nullopt}, WebViewNavigationType::LinkClicked, true);
 }
 
 bool WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory) {
@@ -100,7 +100,7 @@ bool WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addT
         if (auto d = view->delegate()) d->webViewDidStartLoad(*view);
         if (view->generation_ != generation) return;
         if (entry.html) {
-            view->showPage(*entry.html, entry.baseURL, generation);
+            view->showPage(entry.html, entry.baseURL, generation);
             return;
         }
         if (request.url().isFileURL()) {
@@ -123,7 +123,7 @@ bool WebView::navigate(const Entry& entry, WebViewNavigationType type, bool addT
                     return;
                 }
                 std::optional<ns::URL> base = response ? std::optional<ns::URL>(response->url()) : request.url();
-                v->showPage(std::string(data->begin(), data->end()), base, generation);
+                v->showPage(std::make_shared<const std::string>(data->begin(), data->end()), base, generation);
             });
     });
     return true;
@@ -166,32 +166,34 @@ void WebView::showFile(const net::URLRequest& request, unsigned generation) {
     }
     if (isPDF) {
         auto document = cg::PDFDocument::openFile(path);
-        showPage("", request.url(), generation);
+        showPage(std::make_shared<const std::string>(), request.url(), generation);
         pdfPageCount_ = document.ok() ? (*document)->pageCount() : 0;
         for (int page = 0; page < *pdfPageCount_; ++page) pdfPageTexts_.push_back((*document)->pageText(page));
+        textLayout_.reset();
         // A screen for each page, paged one below the other.
         scrollView_->setPagingEnabled(true);
         layoutSubviews();
         scrollView_->setContentOffset(cg::Point{0, 0}, false);
         return;
     }
-    showPage(std::string(data->begin(), data->end()), request.url(), generation);
+    showPage(std::make_shared<const std::string>(data->begin(), data->end()), request.url(), generation);
 }
 
-void WebView::showPage(const std::string& html, const std::optional<ns::URL>& base, unsigned generation) {
+void WebView::showPage(std::shared_ptr<const std::string> html, const std::optional<ns::URL>& base, unsigned generation) {
     pdfPageCount_.reset();
     pdfPageTexts_.clear();
     scrollView_->setPagingEnabled(false);
-    html_ = html;
+    html_ = std::move(html);
     title_.clear();
     imageURLs_.clear();
     pageText_ = {};
+    textLayout_.reset();
     loadedImages_.clear();
     failedImages_.clear();
     imageConnections_.clear();
     pendingImages_ = 0;
-    if (!html.empty()) {
-        if (auto doc = xml::Document::htmlFromString(html); doc.ok()) {
+    if (!html_->empty()) {
+        if (auto doc = xml::Document::htmlFromString(*html_); doc.ok()) {
             pageText_ = WebPageText::fromDocument(*doc, base);
             if (auto title = doc->firstNodeForXPath("//title"); title.ok() && *title) {
                 title_ = ns::trimmingWhitespaceAndNewlines((*title)->stringValue());
@@ -275,6 +277,45 @@ int WebView::pdfPageInView() const {
     return std::clamp(static_cast<int>(std::lround(scrollView_->contentOffset().y / height)), 0, *pdfPageCount_ - 1);
 }
 
+namespace {
+
+// What the printer shows of a heading or a paragraph before it is wrapped: a heading after "# "
+// (made in `scratch`), a paragraph as it is.
+const std::string& printedText(const WebPageText::Block& block, std::string& scratch) {
+    if (block.kind != WebPageText::Block::Kind::Heading) return block.text;
+    scratch = "# " + block.text;
+    return scratch;
+}
+
+}  // namespace
+
+const WebView::TextLayout& WebView::textLayout(cg::Float width) const {
+    const int pdfPage = pdfPageInView();
+    if (textLayout_ && textLayout_->width == width && textLayout_->pdfPage == pdfPage) return *textLayout_;
+    const Font font = Font::systemFontOfSize(15);
+    TextLayout layout{width, pdfPage, {}, {}};
+    if (pdfPageCount_ && *pdfPageCount_ > 0) {
+        for (const auto& text : ns::split(pdfPageTexts_[static_cast<std::size_t>(pdfPage)], "\n")) {
+            // Lines come padded to where they stand on the page, and a page ends with a form feed.
+            const auto first = text.find_first_not_of(" \t\r\f\v");
+            if (first == std::string::npos) continue;
+            const std::string trimmed = text.substr(first, text.find_last_not_of(" \t\r\f\v") - first + 1);
+            for (auto& line : TextMetrics::wrapLines(trimmed, font, width, LineBreakMode::WordWrap)) {
+                layout.pdfLines.push_back(std::move(line));
+            }
+        }
+    }
+    layout.blockLines.reserve(pageText_.blocks.size());
+    std::string scratch;
+    for (const auto& block : pageText_.blocks) {
+        using Kind = WebPageText::Block::Kind;
+        const bool text = block.kind == Kind::Heading || block.kind == Kind::Paragraph;
+        layout.blockLines.push_back(text ? TextMetrics::wrapLineRanges(printedText(block, scratch), font, width, LineBreakMode::WordWrap)
+                                         : std::vector<TextMetrics::LineRange>());
+    }
+    return textLayout_.emplace(std::move(layout));
+}
+
 void WebView::describe(ScreenDescription& out) const {
     std::string line = "web page";
     if (pdfPageCount_) {
@@ -285,28 +326,20 @@ void WebView::describe(ScreenDescription& out) const {
     if (loading_) line += " (loading)";
     out.line(line);
     ScreenDescription::Indent indent(out);
-    const Font font = Font::systemFontOfSize(15);
-    const cg::Float width = std::max<cg::Float>(bounds().width() - 20, 100);
+    const TextLayout& layout = textLayout(std::max<cg::Float>(bounds().width() - 20, 100));
     if (pdfPageCount_ && *pdfPageCount_ > 0) {
-        const int page = pdfPageInView();
-        out.line("page " + std::to_string(page + 1) + " of " + std::to_string(*pdfPageCount_));
-        for (const auto& text : ns::split(pdfPageTexts_[static_cast<std::size_t>(page)], "\n")) {
-            // Lines come padded to where they stand on the page, and a page ends with a form feed.
-            const auto first = text.find_first_not_of(" \t\r\f\v");
-            if (first == std::string::npos) continue;
-            const std::string trimmed = text.substr(first, text.find_last_not_of(" \t\r\f\v") - first + 1);
-            for (const auto& wrapped : TextMetrics::wrapLines(trimmed, font, width, LineBreakMode::WordWrap)) out.line(wrapped);
-        }
+        out.line("page " + std::to_string(layout.pdfPage + 1) + " of " + std::to_string(*pdfPageCount_));
+        for (const auto& wrapped : layout.pdfLines) out.line(wrapped);
     }
-    for (const auto& block : pageText_.blocks) {
+    std::string scratch;
+    for (std::size_t index = 0; index < pageText_.blocks.size(); ++index) {
+        const auto& block = pageText_.blocks[index];
         using Kind = WebPageText::Block::Kind;
         switch (block.kind) {
             case Kind::Heading:
             case Kind::Paragraph: {
-                const std::string prefix = block.kind == Kind::Heading ? "# " : "";
-                for (const auto& wrapped : TextMetrics::wrapLines(prefix + block.text, font, width, LineBreakMode::WordWrap)) {
-                    out.line(wrapped);
-                }
+                const std::string& text = printedText(block, scratch);
+                for (const auto& range : layout.blockLines[index]) out.line(text.substr(range.offset, range.length));
                 break;
             }
             case Kind::Image: {

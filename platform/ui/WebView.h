@@ -33,6 +33,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/WebPageText.h"
 
 namespace net { class URLConnection; }
@@ -88,7 +89,7 @@ public:
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
 
     // The page shown: its HTML, title, and the addresses of its images (resolved, in page order).
-    const std::string& html() const { return html_; }
+    const std::string& html() const { return *html_; }
     // The pages of the PDF document shown; nil when the page is no PDF.
     const std::optional<int>& pdfPageCount() const { return pdfPageCount_; }
     // The PDF page in view (from 0): the one that fills most of the scroll view.
@@ -121,15 +122,26 @@ public:
 private:
     struct Entry {
         std::optional<net::URLRequest> request;
-        std::optional<std::string> html;
+        std::shared_ptr<const std::string> html;  // an HTML string's, shared with the page shown (a page may be megabytes)
         std::optional<ns::URL> baseURL;
     };
     bool navigate(const Entry& entry, WebViewNavigationType type, bool addToHistory);
     void cancelLoad(bool report);
-    void showPage(const std::string& html, const std::optional<ns::URL>& base, unsigned generation);
+    void showPage(std::shared_ptr<const std::string> html, const std::optional<ns::URL>& base, unsigned generation);
     void showFile(const net::URLRequest& request, unsigned generation);
     void imageEnded(unsigned generation);
     void finishIfDone(unsigned generation);
+
+    // The page's text as the printer shows it, wrapped to a width: made again only when the page,
+    // the width or the PDF page in view changed, so describing an unchanged screen wraps nothing.
+    struct TextLayout {
+        cg::Float width = 0;
+        int pdfPage = 0;
+        std::vector<std::string> pdfLines;                 // the PDF page in view
+        // A heading's or paragraph's lines, where they lie in its text (after "# " for a heading); none for media.
+        std::vector<std::vector<TextMetrics::LineRange>> blockLines;
+    };
+    const TextLayout& textLayout(cg::Float width) const;
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<ScrollView> scrollView_;
@@ -141,12 +153,13 @@ private:
     std::shared_ptr<net::URLConnection> pageConnection_;
     std::vector<std::shared_ptr<net::URLConnection>> imageConnections_;
     int pendingImages_ = 0;
-    std::string html_;
+    std::shared_ptr<const std::string> html_ = std::make_shared<const std::string>();
     std::optional<int> pdfPageCount_;
     std::vector<std::string> pdfPageTexts_;
     std::string title_;
     std::vector<std::string> imageURLs_;
     WebPageText pageText_;
+    mutable std::optional<TextLayout> textLayout_;  // reset whenever the page changes
     std::set<std::string> loadedImages_;
     std::set<std::string> failedImages_;
     std::vector<std::string> scripts_;

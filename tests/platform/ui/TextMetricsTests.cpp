@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/TextMetrics.h"
 
 namespace text_metrics_tests {
@@ -54,6 +57,78 @@ TEST(TextMetricsTests, WrapsWithinTheWidth) {
             continue;
         }
         EXPECT_EQ(lines, c.lines) << c.text;
+    }
+}
+
+TEST(TextMetricsTests, BreaksBetweenWordsElseBetweenWholeCharacters) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float width;
+        LineBreakMode mode;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one word wider than the line", "Supercalifragilisticexpialidocious", 60, LineBreakMode::WordWrap,
+         {"Supercal", "ifragilisti", "cexpialid", "ocious"}},
+        {"words", "Roma Lazio Milan Inter Napoli Torino", 80, LineBreakMode::WordWrap,
+         {"Roma", "Lazio Milan", "Inter Napoli", "Torino"}},
+        // The long word starts a line of its own before it is broken.
+        {"words and a long word", "Forza Supercalifragilisticexpialidocious ok", 80, LineBreakMode::WordWrap,
+         {"Forza", "Supercalifr", "agilisticexpi", "alidocious", "ok"}},
+        // Blanks inside a line stay; a line neither ends nor starts with them.
+        {"character wrap", "Forza Roma   Lazio", 60, LineBreakMode::CharacterWrap, {"Forza R", "oma   La", "zio"}},
+        {"leading blanks", "   Roma Lazio", 40, LineBreakMode::WordWrap, {"   Ro", "ma", "Lazio"}},
+        {"tabs", "Roma\tLazio\tMilan", 50, LineBreakMode::WordWrap, {"Roma", "Lazio", "Milan"}},
+        {"ideographic spaces", "Roma\u3000\u3000Lazio", 50, LineBreakMode::WordWrap, {"Roma", "Lazio"}},
+        {"accented letters", "citt\u00e0 gi\u00e0 pi\u00f9 perch\u00e9 cos\u00ec", 60, LineBreakMode::WordWrap,
+         {"citt\u00e0 gi\u00e0", "pi\u00f9", "perch\u00e9", "cos\u00ec"}},
+        {"ideographs", "\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587\u4e2d\u6587", 40, LineBreakMode::WordWrap,
+         {"\u4e2d\u6587", "\u4e2d\u6587", "\u4e2d\u6587", "\u4e2d\u6587"}},
+        // A combining accent takes no room: it stays with its letter.
+        {"combining marks", "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301", 20, LineBreakMode::WordWrap,
+         {"e\u0301e\u0301", "e\u0301e\u0301", "e\u0301e\u0301"}},
+        {"characters of four bytes", "\U0001F600\U0001F600\U0001F600 \U0001F600", 32, LineBreakMode::WordWrap,
+         {"\U0001F600\U0001F600", "\U0001F600", "\U0001F600"}},
+        // Bytes that are no UTF-8 are kept as they are, one character each.
+        {"malformed bytes", "ab\xFF\xC3zz\xE3\x80 cd", 20, LineBreakMode::WordWrap, {"ab", "\xFF\xC3", "zz", "\xE3\x80", "cd"}},
+        {"narrower than a letter", "Roma", 1, LineBreakMode::WordWrap, {"R", "o", "m", "a"}},
+        {"a new line at the end", "Roma\n", 500, LineBreakMode::WordWrap, {"Roma", ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextMetrics::wrapLines(c.text, kSystem15, c.width, c.mode), c.lines) << c.name;
+    }
+}
+
+// One paragraph of 256 KB in every shape that has few places to break: each line is measured from
+// its start once, and a character again at most when its word moves on to the next line.
+TEST(TextMetricsTests, LayingOutAParagraphTakesWorkInProportionToItsLength) {
+    struct Case {
+        const char* name;
+        std::string unit;
+        std::size_t charactersPerUnit;
+        LineBreakMode mode;
+    };
+    const Case cases[] = {
+        {"words", "word ", 5, LineBreakMode::WordWrap},
+        {"one word", "word", 4, LineBreakMode::WordWrap},
+        {"character wrap", "word ", 5, LineBreakMode::CharacterWrap},
+        {"accented words", "citt\u00e0 ", 6, LineBreakMode::WordWrap},
+        {"ideographs", "\u4e2d\u6587", 2, LineBreakMode::WordWrap},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        std::size_t characters = 0;
+        while (text.size() < (256u << 10)) {
+            text += c.unit;
+            characters += c.charactersPerUnit;
+        }
+        const auto before = TextMetrics::measuredCharacterCount();
+        const auto lines = TextMetrics::wrapLines(text, kSystem15, 300, c.mode);
+        const auto measured = TextMetrics::measuredCharacterCount() - before;
+        EXPECT_GT(lines.size(), 1000u) << c.name;
+        EXPECT_GE(measured, characters) << c.name;
+        EXPECT_LE(measured, 2 * characters) << c.name;
     }
 }
 

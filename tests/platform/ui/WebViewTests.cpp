@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <set>
 
 #include "platform/ui/ScreenPrinter.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/WebView.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
@@ -188,6 +190,34 @@ TEST_F(WebViewTests, ThePagePrintsAsTextWithItsPicturesMediaAndNumberedLinks) {
     EXPECT_EQ(web->links()[2].href, "/more.html");
     EXPECT_EQ(web->links()[3].text, "");
     EXPECT_EQ(web->links()[4].text, "The table Link");
+}
+
+// Describing the screen again wraps nothing again: the page's text is wrapped once for its width,
+// and again when the width or the page changes.
+TEST_F(WebViewTests, ThePageIsWrappedAgainOnlyWhenItOrItsWidthChanges) {
+    std::string words;
+    for (int i = 0; i < 2000; ++i) words += "word ";
+    web->loadHTMLString("<html><body><h1>Derby day</h1><p>" + words + "</p><img src='a.png'></body></html>", std::nullopt);
+    runUntilIdle();
+    auto measuredWhilePrinting = [&](std::string& text) {
+        const auto before = TextMetrics::measuredCharacterCount();
+        text = printed(*web);
+        return TextMetrics::measuredCharacterCount() - before;
+    };
+    std::string first, again, narrower, next;
+    EXPECT_GE(measuredWhilePrinting(first), words.size());
+    EXPECT_EQ(measuredWhilePrinting(again), 0u);
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(first.find("\n  # Derby day\n  word word word") != std::string::npos) << first;
+
+    web->setFrame(cg::Rect(0, 0, 240, 400));
+    EXPECT_GE(measuredWhilePrinting(narrower), words.size());
+    EXPECT_GT(std::count(narrower.begin(), narrower.end(), '\n'), std::count(first.begin(), first.end(), '\n'));
+
+    web->loadHTMLString("<html><body><p>Full time</p></body></html>", std::nullopt);
+    runUntilIdle();
+    measuredWhilePrinting(next);
+    EXPECT_EQ(next, "web page <about:blank>\n  Full time\n");
 }
 
 }  // namespace
