@@ -31,6 +31,15 @@ public:
     std::vector<std::string>* log_;
 };
 
+// A screen that notes the size of its view when it is told it will appear.
+struct Measuring : ViewController {
+    cg::Size sizeOnAppearing;
+    void viewWillAppear(bool animated) override {
+        ViewController::viewWillAppear(animated);
+        sizeOnAppearing = view()->bounds().size;
+    }
+};
+
 class ViewControllerTests : public testing::TestEnvironment {
 protected:
     std::vector<std::string> log;
@@ -77,13 +86,6 @@ TEST_F(ViewControllerTests, NavigationPushAndPopRunTheAppearanceCallbacksOnTheCl
 TEST_F(ViewControllerTests, APushedScreenHasItsPlaceInTheContainerWhenItIsToldItWillAppear) {
     // Its view is made at the screen's upright size; what it lays out on appearing must be the size
     // it shows at, whichever way the window stands.
-    struct Measuring : ViewController {
-        cg::Size sizeOnAppearing;
-        void viewWillAppear(bool animated) override {
-            ViewController::viewWillAppear(animated);
-            sizeOnAppearing = view()->bounds().size;
-        }
-    };
     struct Case {
         const char* name;
         cg::Rect window;
@@ -389,13 +391,6 @@ TEST_F(ViewControllerTests, SplitViewHidesTheMasterInPortraitAndShowsItInItsPopo
 }
 
 TEST_F(ViewControllerTests, ATabOrPaneThatComesInHasItsPlaceWhenItIsToldItWillAppear) {
-    struct Measuring : ViewController {
-        cg::Size sizeOnAppearing;
-        void viewWillAppear(bool animated) override {
-            ViewController::viewWillAppear(animated);
-            sizeOnAppearing = view()->bounds().size;
-        }
-    };
     {
         SCOPED_TRACE("a tab selected sideways");
         window->setFrame(cg::Rect(0, 0, 480, 320));
