@@ -145,7 +145,7 @@ std::vector<CommandSpec> makeTable() {
                     (page ? page->description() : "  " + page.error().localizedDescription() + "\n");
          }},
         {"wait", Shape::Seconds, "SECONDS",
-         "let that much time pass, at most " + secondsText(kLargestWait) + " at a time (the program's clock moves only with the script)",
+         "let that much time pass, at most " + secondsText(kLargestWait) + " at a time (the program's clock follows the script, not the wall clock)",
          [](Session& s, const Command& c) -> ns::Result<void> {
              if (auto clockMoves = clockMayMove(s, c); !clockMoves) return clockMoves.error();
              s.clock().advance(c.seconds);
