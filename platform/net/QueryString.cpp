@@ -8,7 +8,9 @@ namespace net {
 
 namespace {
 
-std::string escaped(std::string_view text) { return ns::addingPercentEscapes(text, ":/?&=;+!@#$()',*", "[]."); }
+// The URL-legal characters that are not unreserved; "[" and "]" are not URL-legal, so they are
+// escaped already.
+std::string escaped(std::string_view text) { return ns::addingPercentEscapes(text, ":/?&=;+!@#$()',*"); }
 
 std::string textOf(const ns::Value& value) {
     if (value.isBool()) return *value.boolValue() ? "1" : "0";

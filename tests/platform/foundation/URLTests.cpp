@@ -57,8 +57,8 @@ TEST(URL, PartsOfValidReferences) {
 
 TEST(URL, TextsThatAreNoURLGiveNil) {
     const string texts[] = {"", " http://a/", "http://a/ ", "http://a/b c", "http://a/caf\xc3\xa9", "http://a/b%zz",
-                              "http://a/b%", "http://a/b%4", "http://a/#x#y", "http://a/x[1]", "http://a/{x}",
-                              "http://a/b|c", "http://a/\"q\"", "http://a/<b>", "http://a/b\\c", "http://a/b^c",
+                              "http://a/b%", "http://a/b%4", "http://a/#x#y", "http://a/x[1]", "http://a/?q=[x]",
+                              "http://a/{x}", "http://a/b|c", "http://a/\"q\"", "http://a/<b>", "http://a/b\\c", "http://a/b^c",
                               "http://a/`b`", "http://a/\tb", "http://a:port/", "http://a:70000/", "http://[::1/",
                               string("http://a/\0b", 11)};
     for (const string& text : texts) {

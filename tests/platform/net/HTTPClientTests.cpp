@@ -62,6 +62,12 @@ TEST_F(HTTPClientTest, BuildsRequestsRelativeToTheBaseURL) {
     EXPECT_EQ(get->valueForHTTPHeaderField("X-Client"), "kpl");
     EXPECT_TRUE(get->httpBody().empty());
 
+    // Brackets, from a person's text or from the dictionary form, are escaped, so the address reads.
+    auto brackets =
+        client.requestWithMethod("GET", "articles/", {{"q", "Ferri [Juve]"}, {"m", ns::Value::Dictionary{{"a", 1}}}});
+    ASSERT_TRUE(brackets);
+    EXPECT_EQ(brackets->url().absoluteString(), "http://feeds.example.test/xml/articles/?m%5Ba%5D=1&q=Ferri%20%5BJuve%5D");
+
     auto noParameters = client.requestWithMethod("GET", "live/v1/");
     EXPECT_EQ(noParameters->url().absoluteString(), "http://feeds.example.test/xml/live/v1/");
     auto withQuery = client.requestWithMethod("GET", "update/?taga=x", {{"t", 1}});

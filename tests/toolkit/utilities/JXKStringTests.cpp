@@ -50,6 +50,7 @@ TEST(JXKString, TextTransforms) {
         {JXKStringTransformURLEscape, "a b&c", "a%20b%26c"},
         {JXKStringTransformURLEscape, "?=&+", "%3F%3D%26%2B"},
         {JXKStringTransformURLEscape, "caff\u00e8/x", "caff%C3%A8/x"},
+        {JXKStringTransformURLEscape, "[x]|", "%5Bx%5D%7C"},  // not URL-legal: escaped
         {JXKStringTransformURLEscape, "", ""},
         {JXKStringTransformURLUnescape, "a%20b%26c%3F", "a b&c?"},
         {JXKStringTransformURLUnescape, "caff%C3%A8", "caff\u00e8"},
