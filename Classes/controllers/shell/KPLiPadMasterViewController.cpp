@@ -140,6 +140,7 @@ bool KPLiPadMasterViewController::isValidIndexPath(const std::optional<ui::Index
 
 void KPLiPadMasterViewController::push(const std::shared_ptr<ui::ViewController>& controller, bool animated) {
     if (!controller) return;
+    showsWebContentOfItsOwn_ = false;
     if (ui::NavigationController* navigation = navigationController()) navigation->pushViewController(controller, animated);
 }
 
@@ -217,6 +218,7 @@ void KPLiPadMasterViewController::showCustomMainContent(const std::shared_ptr<KP
         return;
     }
     if (auto d = delegate()) d->masterViewControllerDidSelectMainCustomContent(*this, content);
+    showsWebContentOfItsOwn_ = true;
     clearsSelectionOnViewWillAppear_ = false;
 }
 
@@ -357,6 +359,11 @@ void KPLiPadMasterViewController::viewWillAppear(bool animated) {
 void KPLiPadMasterViewController::viewDidAppear(bool animated) {
     KPLAdvertisedViewController::viewDidAppear(animated);
     if (auto table = tableView()) table->flashScrollIndicators();
+    // Coming back to the contents from a list makes them the section again. A web content chosen
+    // here stays the section while the contents only show again (the split view turning to
+    // landscape, its popover opening): its page is still in the detail pane, and the master button
+    // keeps its title.
+    if (showsWebContentOfItsOwn_) return;
     didChangeToSectionTitled(title());
     didChangeValidNewsSource(nullptr);
 }

@@ -6,7 +6,9 @@
 // for a custom web content, asks the delegate (the coordinator) to fill the detail pane. The last
 // row tapped is saved ("LastSelectedSelectionIndexPath" in the Caches folder, written atomically)
 // and opened again, without animation, the first time the view loads; a saved row that is not in
-// the current lists, or a file that holds anything else, opens nothing.
+// the current lists, or a file that holds anything else, opens nothing. Each time it appears it
+// reports its own title and no news source, unless a web content row was the last one opened: that
+// page stays the section (and names the master button) until a list is pushed.
 //
 // Made by the coordinator (no nib name, "KP&L"); the nib gives the table. Main thread only.
 #include <memory>
@@ -105,4 +107,6 @@ private:
     std::optional<std::vector<std::shared_ptr<KPLCustomMainContent>>> customMainContents_;
     bool clearsSelectionOnViewWillAppear_ = true;
     bool alreadyTestedCachedIndexPath_ = false;
+    // A web content row was the last one opened, and no list has been pushed since.
+    bool showsWebContentOfItsOwn_ = false;
 };

@@ -119,6 +119,10 @@ TEST_F(KPLiPadMasterViewControllerTests, AWebContentRowGoesToTheDelegateAndStays
     EXPECT_FALSE(master->clearsSelectionOnViewWillAppear());
     master->viewWillAppear(false);
     EXPECT_EQ(master->tableView()->indexPathForSelectedRow(), (ui::IndexPath{2, 0}));
+    // Shown again (the split view turning, its popover), it leaves the page the section.
+    const auto reported = recorder->titles.size();
+    master->viewDidAppear(false);
+    EXPECT_EQ(recorder->titles.size(), reported);
 }
 
 TEST_F(KPLiPadMasterViewControllerTests, TheSavedRowOpensAgainAtTheNextStart) {
