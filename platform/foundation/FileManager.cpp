@@ -223,6 +223,31 @@ Result<void> FileManager::createDirectoryAtPath(std::string_view pathView, bool 
     return Result<void>::success();
 }
 
+bool FileManager::isBelowHome(std::string_view pathView) const {
+    std::error_code ec;
+    const fs::path home = fs::canonical(homeDirectory(), ec);
+    if (ec) return false;
+    // The path's own folder resolved, so a link on the way cannot lead out of the home.
+    const fs::path path{std::string(pathView)};
+    const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
+    const fs::path name = path.filename();
+    if (ec || name.empty() || name == "." || name == "..") return false;
+    const auto [inHome, inFolder] = std::mismatch(home.begin(), home.end(), folder.begin(), folder.end());
+    return inHome == home.end();
+}
+
+Result<void> FileManager::createHomeDirectoryAtPath(std::string_view pathView) const {
+    const std::string path(pathView);
+    if (auto fault = writeFaultFor(path)) return *fault;
+    const auto file = fileInTheWayOfFolder(path);
+    if (!file || !isBelowHome(*file)) return createDirectoryAtPath(path, true);
+    // Another writer may have moved it meanwhile, so the folder is made whatever the move answers.
+    auto aside = moveAside(*file);
+    auto made = createDirectoryAtPath(path, true);
+    if (!made && !aside) return aside.error();
+    return made;
+}
+
 Result<void> FileManager::removeItemAtPath(std::string_view pathView) const {
     const std::string path(pathView);
     if (path.empty() || !exists(path)) return fileError(kFileNoSuchFileError, path, ENOENT, "Cannot remove");
@@ -377,7 +402,7 @@ Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, cons
     if (fd < 0 && errno == EISDIR && createsMissingFile) {
         // A folder in the file's place would refuse every append for good: it goes aside as for an
         // atomic write, and the file starts anew. Another writer may have moved it meanwhile.
-        auto aside = moveFolderAside(path);
+        auto aside = moveAside(path);
         fd = ::open(path.c_str(), flags, 0644);
         if (fd < 0 && !aside) return aside.error();
     }
@@ -446,16 +471,24 @@ std::size_t FileManager::removeAbandonedTemporaryFilesBelowFolder(std::string_vi
     return removed;
 }
 
-Result<std::string> FileManager::moveFolderAside(std::string_view pathView) const {
+Result<std::string> FileManager::moveAside(std::string_view pathView) const {
     const std::string path(pathView);
-    for (int n = 1; n <= kMaximumFoldersAside; ++n) {
-        std::string aside = path + ".folder" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    struct stat st {};
+    const bool folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::string kind = folder ? "folder" : "file";
+    for (int n = 1; n <= kMaximumItemsAside; ++n) {
+        std::string aside = path + "." + kind + (n == 1 ? std::string() : "-" + std::to_string(n));
         if (exists(aside)) continue;
         if (auto moved = moveItemAtPath(path, aside); !moved) return moved.error();
-        std::fprintf(stderr, "FileManager: a folder stood in the place of \"%s\"; moved to \"%s\"\n", path.c_str(), aside.c_str());
+        if (folder) {
+            std::fprintf(stderr, "FileManager: a folder stood in the place of \"%s\"; moved to \"%s\"\n", path.c_str(), aside.c_str());
+        } else {
+            std::fprintf(stderr, "FileManager: a file stood in the place of the folder \"%s\"; moved to \"%s\"\n", path.c_str(),
+                         aside.c_str());
+        }
         return aside;
     }
-    return fileError(kFileWriteFileExistsError, path, EEXIST, "No free name to move aside the folder");
+    return fileError(kFileWriteFileExistsError, path, EEXIST, "No free name to move aside the " + kind);
 }
 
 Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability) const {
@@ -498,7 +531,7 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         // A folder in the file's place would refuse every write for good: it goes beside the file,
         // and what it holds with it. Another writer may have moved it meanwhile, so the rename is
         // tried again whatever the move answers.
-        auto aside = moveFolderAside(path);
+        auto aside = moveAside(path);
         renamed = ::rename(temporary.c_str(), path.c_str());
         if (renamed != 0 && !aside) {
             ::unlink(temporary.c_str());

@@ -66,6 +66,11 @@ public:
     std::optional<std::string> fileInTheWayOfFolder(std::string_view path) const;
     // An existing directory is success; without intermediates a missing parent is error 4.
     Result<void> createDirectoryAtPath(std::string_view path, bool withIntermediateDirectories) const;
+    // Makes a folder of the home with its parents, as createDirectoryAtPath does, for a writer that
+    // keeps its files there: a file in the folder's place, or in that of one of its parents, below
+    // the home folder is moved aside first (`moveAside`, said on standard error), so the folder and
+    // what the program writes into it come back. A file elsewhere is left alone: the folder is not made.
+    Result<void> createHomeDirectoryAtPath(std::string_view path) const;
     // Removes a file or a whole folder (a symbolic link itself, not its target).
     Result<void> removeItemAtPath(std::string_view path) const;
     // Fails with 516 when the destination exists; the source is left as it was on failure.
@@ -96,8 +101,8 @@ public:
     // Writes a temporary file beside the target, flushes it to the disk (unless `durability` says
     // otherwise) and renames it over the target, so readers see the old or the new bytes, never a
     // part. The folder must exist. On failure the target is untouched and the temporary file removed.
-    // A folder in the target's place is moved aside (`moveFolderAside`, said on standard error), so
-    // a file the program keeps comes back at its next write.
+    // A folder in the target's place is moved aside (`moveAside`, said on standard error), so a file
+    // the program keeps comes back at its next write.
     Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed) const;
     // Removes the temporary files that atomic writes of `path` left behind when the process died
     // before their rename (".NAME.XXXXXX" beside it). For a launch: a write of the path under way
@@ -126,11 +131,14 @@ public:
     void setSimulatesFullDisk(bool on);
 
 private:
-    // Moves the folder at `path` beside it, under the first free name of "NAME.folder",
-    // "NAME.folder-2", ... (at most kMaximumFoldersAside): what it holds may be someone's, so
-    // nothing of it is deleted. Says so on standard error and answers the new path.
-    static constexpr int kMaximumFoldersAside = 100;
-    Result<std::string> moveFolderAside(std::string_view path) const;
+    // Moves the folder or file at `path`, which stands where the program keeps the other kind,
+    // beside it, under the first free name of "NAME.folder", "NAME.folder-2", ... (for a file
+    // "NAME.file", ...; at most kMaximumItemsAside): what it holds may be someone's, so nothing of
+    // it is deleted. Says so on standard error and answers the new path.
+    static constexpr int kMaximumItemsAside = 100;
+    Result<std::string> moveAside(std::string_view path) const;
+    // Whether `path` is below the home folder (symbolic links resolved), not the home itself.
+    bool isBelowHome(std::string_view path) const;
     std::optional<Error> writeFaultFor(const std::string& path) const;
     std::string homeSubdirectory(std::string_view relative) const;
 

@@ -222,6 +222,65 @@ TEST_F(FileManagerTest, TheFileInTheWayOfAFolder) {
     EXPECT_EQ(allEntries(home), (std::vector<std::string>{"folder", "link-to-folder", "link-to-notes", "notes"}));
 }
 
+// A folder the program keeps in the home comes back: a file in its way below the home goes aside
+// with its contents; one outside the home, or reached through a link that leads out, stays.
+TEST_F(FileManagerTest, AFileInTheWayOfAHomeFolderIsMovedAsideOnlyBelowTheHome) {
+    const std::string outside = home + "-outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/notes") << "outside";
+    std::filesystem::create_symlink(outside, path("out"));
+    write("notes", "x");
+    std::filesystem::create_directories(path("Library"));
+    std::filesystem::create_symlink(path("notes"), path("Library/link-to-notes"));
+    struct Case {
+        std::string folder;
+        std::string inTheWay;  // with what it holds
+        std::string contents;
+        bool movedAside;
+    };
+    const std::vector<Case> cases = {
+        {path("Library/Mail/Sent"), path("Library/Mail/Sent"), "a", true},
+        {path("Library/Mail/Sent"), path("Library/Mail/Sent"), "b", true},  // the first name taken
+        {path("Library/Sharing/deeper"), path("Library/Sharing"), "c", true},
+        {path("Library/link-to-notes/sub"), path("Library/link-to-notes"), "x", true},  // the link, not its file
+        {outside + "/notes/sub", outside + "/notes", "outside", false},
+        {path("out/notes/sub"), path("out/notes"), "outside", false},
+    };
+    ::testing::internal::CaptureStderr();
+    std::string said;
+    std::vector<std::string> asides;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.movedAside && !std::filesystem::is_symlink(c.inTheWay)) {
+            std::filesystem::remove_all(c.inTheWay);  // the folder made for the case before
+            write(c.inTheWay.substr(home.size() + 1), c.contents);
+        }
+        const auto made = files->createHomeDirectoryAtPath(c.folder);
+        if (!c.movedAside) {
+            EXPECT_FALSE(made.ok());
+            EXPECT_EQ(files->contentsAtPath(c.inTheWay), bytes(c.contents));
+            continue;
+        }
+        ASSERT_TRUE(made.ok()) << made.error().localizedDescription();
+        EXPECT_TRUE(std::filesystem::is_directory(c.folder));
+        const std::string aside = c.inTheWay + ".file" + (asides.size() == 1 ? "-2" : "");
+        EXPECT_EQ(files->contentsAtPath(aside), bytes(c.contents));
+        said += "FileManager: a file stood in the place of the folder \"" + c.inTheWay + "\"; moved to \"" + aside + "\"\n";
+        asides.push_back(aside);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("Library/link-to-notes.file")));
+    EXPECT_EQ(files->contentsAtPath(path("notes")), bytes("x"));
+
+    // A refused write moves nothing.
+    write("Library/Refused", "kept");
+    files->setSimulatesFullDisk(true);
+    EXPECT_FALSE(files->createHomeDirectoryAtPath(path("Library/Refused")).ok());
+    files->setSimulatesFullDisk(false);
+    EXPECT_EQ(files->contentsAtPath(path("Library/Refused")), bytes("kept"));
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(FileManagerTest, AWriteFaultCanTargetOnePath) {
     files->setWriteFault([](const std::string& target) -> std::optional<ns::Error> {
         if (target.ends_with("/broken")) return ns::Error(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError);
