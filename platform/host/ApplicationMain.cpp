@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +22,8 @@
 #include "platform/host/ScriptRunner.h"
 #include "platform/host/Session.h"
 #include "platform/net/HTTPURLProtocol.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/services/Sharing.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 
@@ -51,6 +55,29 @@ std::optional<std::string> homeRefusal(const Options& options) {
                                                              : "the home folder " + home;
     if (*file == home) return named + " is a file, not a folder";
     return named + " cannot be made: " + *file + " is a file";
+}
+
+// "2 messages sent in this run were not written (why)": how many records of what the person did are lost.
+std::string lossOf(const svc::UnwrittenRecords& records, const std::string& noun, const std::string& done,
+                   const std::string& lost) {
+    const bool one = records.count == 1;
+    return std::to_string(records.count) + " " + noun + (one ? " " : "s ") + done + " in this run " + (one ? "was" : "were") +
+           " not " + lost + " (" + (records.lastError ? records.lastError->localizedDescription() : "") + ")";
+}
+
+// What the person changed or did in this run that is not on the disk at its end, a sentence each.
+std::vector<std::string> lossesOfTheRun() {
+    std::vector<std::string> losses;
+    if (auto unsaved = ns::UserDefaults::unsavedChangesErrorOfAnyInstance()) {
+        losses.push_back("the settings changed in this run were not saved (" + unsaved->localizedDescription() + ")");
+    }
+    if (auto mail = svc::MailComposeViewController::unwrittenMessages(); mail.count > 0) {
+        losses.push_back(lossOf(mail, "message", "sent", "written"));
+    }
+    if (auto shares = svc::Sharing::shared()->unwrittenShares(); shares.count > 0) {
+        losses.push_back(lossOf(shares, "share", "made", "recorded"));
+    }
+    return losses;
 }
 
 }  // namespace
@@ -158,8 +185,8 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
     ending.reset();
     // The settings' last chance to reach the disk, before the verdict.
     ns::UserDefaults::writePendingChanges();
-    if (auto unsaved = ns::UserDefaults::unsavedChangesErrorOfAnyInstance()) {
-        std::cerr << "kpl: the settings changed in this run were not saved (" << unsaved->localizedDescription() << ")\n";
+    for (const std::string& loss : lossesOfTheRun()) {
+        std::cerr << "kpl: " << loss << "\n";
         status = 1;
     }
     ns::resetSharedInstances();

@@ -61,9 +61,9 @@ std::string Options::help() {
            "  KPL_MAIN_BUNDLE  run on another build's main bundle folder: its parameters, sections and contents\n"
            "\n"
            "Exit status: 0 when every command succeeded; 1 when a command failed, the application did\n"
-           "not launch, or settings changed in the run could not be saved (standard error says why);\n"
-           "2 for bad options, a home folder that is a file or has a file in its path, or a script that\n"
-           "cannot be read.\n";
+           "not launch, or settings changed, a message sent or a share made in the run could not be\n"
+           "saved (standard error says why); 2 for bad options, a home folder that is a file or has a\n"
+           "file in its path, or a script that cannot be read.\n";
 }
 
 ns::Result<Options> Options::parse(int argc, char** argv) {

@@ -40,7 +40,7 @@ ns::Result<void> JSONLinesFile::append(const std::vector<ns::Value>& objects) co
     std::lock_guard lock(gAppendMutex);
     const auto manager = ns::FileManager::defaultManager();
     const std::string target = path();
-    if (auto made = manager->createDirectoryAtPath(std::filesystem::path(target).parent_path().string(), true); !made) {
+    if (auto made = manager->createHomeDirectoryAtPath(std::filesystem::path(target).parent_path().string()); !made) {
         return made.error();
     }
     std::error_code error;

@@ -26,7 +26,8 @@ public:
 
     std::string path() const;
     std::uint64_t maximumSize() const { return maximumSize_; }
-    // Appends one line per value (each must be a JSON object or array); the folder is made when missing.
+    // Appends one line per value (each must be a JSON object or array); the folder is made when
+    // missing, a file in its place moved aside.
     ns::Result<void> append(const std::vector<ns::Value>& objects) const;
     // The lines that read as JSON, in order (a missing file: none).
     std::vector<ns::Value> read() const;

@@ -1,6 +1,7 @@
 #include "platform/services/MailComposeViewController.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -16,6 +17,7 @@ namespace {
 
 struct MailSettings {
     bool canSendMail = true;
+    UnwrittenRecords unwritten;
 };
 ns::SharedInstance<MailSettings> gSettings;
 
@@ -83,6 +85,8 @@ bool MailComposeViewController::canSendMail() { return gSettings.get()->canSendM
 
 void MailComposeViewController::setCanSendMail(bool canSend) { gSettings.get()->canSendMail = canSend; }
 
+UnwrittenRecords MailComposeViewController::unwrittenMessages() { return gSettings.get()->unwritten; }
+
 std::shared_ptr<MailComposeViewController> MailComposeViewController::make() {
     if (!canSendMail()) return nullptr;
     auto sheet = std::make_shared<MailComposeViewController>();
@@ -145,18 +149,20 @@ void MailComposeViewController::send() {
     if (!mailComposeDelegate()) return;
     const auto manager = ns::FileManager::defaultManager();
     const std::filesystem::path folder = std::filesystem::path(manager->homeDirectory()) / kSentFolderRelativePath;
-    if (auto made = manager->createDirectoryAtPath(folder.string(), true); !made) {
-        finish(MailComposeResult::Failed, made.error());
-        return;
-    }
-    const std::string stem = formatted(ns::Date::now(), "%Y%m%d-%H%M%S");
+    auto written = manager->createHomeDirectoryAtPath(folder.string());
     std::string path;
-    for (int n = 1;; ++n) {
-        path = (folder / (stem + "-" + std::to_string(n) + ".eml")).string();
-        if (!manager->fileExistsAtPath(path)) break;
+    if (written) {
+        const std::string stem = formatted(ns::Date::now(), "%Y%m%d-%H%M%S");
+        for (int n = 1;; ++n) {
+            path = (folder / (stem + "-" + std::to_string(n) + ".eml")).string();
+            if (!manager->fileExistsAtPath(path)) break;
+        }
+        const std::string text = messageText();
+        written = manager->writeAtomically(path, ns::Data(text.begin(), text.end()));
     }
-    const std::string text = messageText();
-    if (auto written = manager->writeAtomically(path, ns::Data(text.begin(), text.end())); !written) {
+    if (!written) {
+        gSettings.get()->unwritten.add(1, written.error());
+        std::fprintf(stderr, "Mail: cannot write the message sent (%s); it is lost\n", written.error().localizedDescription().c_str());
         finish(MailComposeResult::Failed, written.error());
         return;
     }

@@ -7,16 +7,19 @@
 // Cancel on the left and Send on the right; the delegate gets the result (cancelled, sent or failed
 // with the error) and dismisses the sheet itself; without a delegate nothing happens on either button.
 // Differs: a sent message is written as a file, `<home>/Library/Mail/Sent/<date>-<n>.eml` (headers
-// and body as text; new lines in header fields become spaces), atomically; a failed write gives the
-// result "failed" with its error. Left out: attachments, drafts (saving), editing by the person,
-// delivery.
-// Main thread only. `setCanSendMail` is process-wide and dropped with the shared instances.
+// and body as text; new lines in header fields become spaces), atomically; a file in the place of
+// that folder is moved aside. A failed write gives the result "failed" with its error, is said on
+// standard error and counted in `unwrittenMessages`. Left out: attachments, drafts (saving),
+// editing by the person, delivery.
+// Main thread only. `setCanSendMail` and the unwritten messages are process-wide and dropped with
+// the shared instances.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/services/UnwrittenRecords.h"
 #include "platform/ui/NavigationController.h"
 
 namespace svc {
@@ -40,6 +43,8 @@ public:
 
     static bool canSendMail();
     static void setCanSendMail(bool canSend);
+    // The messages sent whose file could not be written.
+    static UnwrittenRecords unwrittenMessages();
 
     // A new sheet; nil when the device cannot send mail.
     static std::shared_ptr<MailComposeViewController> make();

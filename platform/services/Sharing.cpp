@@ -1,6 +1,7 @@
 #include "platform/services/Sharing.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/foundation/Date.h"
@@ -167,10 +168,16 @@ ns::Result<Sharing::Outcome> Sharing::share(const ShareItem& item, const std::st
     if (service->needsNetwork && !isNetworkReachable()) {
         loadOfflineQueueIfNeeded();
         offlineQueue_->push_back(share);
+        ++unsavedQueuedShares_;
         if (auto saved = saveOfflineQueue(); !saved) return saved.error();
         return Outcome::Queued;
     }
-    if (auto written = recordSent({share}); !written) return written.error();
+    if (auto written = recordSent({share}); !written) {
+        unrecorded_.add(1, written.error());
+        std::fprintf(stderr, "Sharing: cannot record the share to \"%s\" (%s); it is lost\n", serviceIdentifier.c_str(),
+                     written.error().localizedDescription().c_str());
+        return written.error();
+    }
     return Outcome::Sent;
 }
 
@@ -186,6 +193,7 @@ std::size_t Sharing::flushOfflineQueue() {
     if (!recordSent(*offlineQueue_)) return 0;
     const std::size_t sent = offlineQueue_->size();
     offlineQueue_->clear();
+    unsavedQueuedShares_ = 0;  // written as sent now
     (void)saveOfflineQueue();
     return sent;
 }
@@ -214,10 +222,31 @@ void Sharing::loadOfflineQueueIfNeeded() const {
     }
 }
 
-ns::Result<void> Sharing::saveOfflineQueue() const {
+UnwrittenRecords Sharing::unwrittenShares() const {
+    UnwrittenRecords unwritten = unrecorded_;
+    if (unsavedQueuedShares_ > 0 && queueError_) unwritten.add(unsavedQueuedShares_, *queueError_);
+    return unwritten;
+}
+
+ns::Result<void> Sharing::saveOfflineQueue() {
+    auto saved = writeOfflineQueue();
+    if (saved) {
+        unsavedQueuedShares_ = 0;
+        queueError_.reset();
+    } else if (unsavedQueuedShares_ > 0) {
+        queueError_ = saved.error();
+        std::fprintf(stderr,
+                     "Sharing: cannot save the shares waiting for the network (%s); they stay in memory, and the next "
+                     "share tries again\n",
+                     saved.error().localizedDescription().c_str());
+    }
+    return saved;
+}
+
+ns::Result<void> Sharing::writeOfflineQueue() const {
     const auto manager = ns::FileManager::defaultManager();
     const std::string path = homePath(kOfflineQueueRelativePath);
-    if (auto made = manager->createDirectoryAtPath(std::filesystem::path(path).parent_path().string(), true); !made) {
+    if (auto made = manager->createHomeDirectoryAtPath(std::filesystem::path(path).parent_path().string()); !made) {
         return made.error();
     }
     ns::Result<ns::Data> data =

@@ -12,7 +12,9 @@
 // callback is a URL whose scheme begins with "fb" followed by the configured application id.
 // Differs: nothing is sent: a share that would go out is written as a JSON line to
 // `<home>/Library/Sharing/sent.jsonl`; the offline queue is the property list
-// `<home>/Library/Sharing/OfflineQueue.plist` (written atomically; an unreadable one starts empty).
+// `<home>/Library/Sharing/OfflineQueue.plist` (written atomically; an unreadable one starts empty);
+// a file in the place of their folder is moved aside. A share that cannot be written is said on
+// standard error and counted in `unwrittenShares`.
 // Whether the network is up is asked of the host watcher handed to it (`setReachability`, the
 // launch's watcher) or of a check function; without either, of net::Reachability's simulated status
 // (the system backend watches hosts only: without a watcher the network counts as up there).
@@ -36,6 +38,7 @@
 #include "platform/services/ShareItem.h"
 #include "platform/services/SharingConfigurator.h"
 #include "platform/services/SharingService.h"
+#include "platform/services/UnwrittenRecords.h"
 
 namespace ui { class ViewController; }
 namespace net { class Reachability; }
@@ -83,6 +86,9 @@ public:
     // none), else queued. An error when the service is not offered for the item, or when writing
     // the record failed (a queued share then stays queued in memory and is written at the next change).
     ns::Result<Outcome> share(const ShareItem& item, const std::string& serviceIdentifier);
+    // The shares made whose record is not on the disk: sent ones whose record could not be written,
+    // and queued ones while the queue cannot be saved.
+    UnwrittenRecords unwrittenShares() const;
 
     // The shares waiting for the network, oldest first (each {"service", "item", "date"}).
     std::vector<ns::Value> offlineQueue() const;
@@ -109,7 +115,8 @@ private:
     void moveFavoriteToFront(ShareType type, const std::string& identifier);
     ns::Result<void> recordSent(const std::vector<ns::Value>& shares) const;
     void loadOfflineQueueIfNeeded() const;
-    ns::Result<void> saveOfflineQueue() const;
+    ns::Result<void> saveOfflineQueue();
+    ns::Result<void> writeOfflineQueue() const;
 
     std::shared_ptr<SharingConfigurator> configurator_;
     std::weak_ptr<ui::ViewController> root_;
@@ -117,6 +124,9 @@ private:
     std::optional<std::string> socialAccessToken_;
     JSONLinesFile sentLog_{kSentLogRelativePath};
     mutable std::optional<std::vector<ns::Value>> offlineQueue_;
+    UnwrittenRecords unrecorded_;
+    std::size_t unsavedQueuedShares_ = 0;  // queued since the queue was last saved
+    std::optional<ns::Error> queueError_;
 };
 
 }  // namespace svc

@@ -1,6 +1,7 @@
 // The home folder as the program meets it: one that cannot be a folder is refused before the
-// launch; settings that cannot be written are said to be lost, not kept, and fail the run; a folder
-// in the place of the analytics log goes aside so the events are kept.
+// launch; settings, a message sent or a share made that cannot be written are said to be lost, not
+// kept, and fail the run; a folder in the place of the analytics log, or a file in that of the mail's
+// or the shares' folder, goes aside so what is written there is kept.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -72,9 +73,10 @@ protected:
     std::optional<std::string> keptTournament() const { return ns::UserDefaults(settingsFile()).stringForKey(kTournamentKey); }
 
     // Refuses every write into the preferences folder as a read-only folder does for all but root.
-    void refusePreferenceWrites(std::function<bool()> refusing = [] { return true; }) {
+    void refusePreferenceWrites(std::function<bool()> refusing = [] { return true; }) { refuseWritesUnder(preferences(), refusing); }
+    void refuseWritesUnder(const std::string& folder, std::function<bool()> refusing = [] { return true; }) {
         ns::FileManager::defaultManager()->setWriteFault(
-            [folder = preferences(), refusing](const std::string& path) -> std::optional<ns::Error> {
+            [folder, refusing](const std::string& path) -> std::optional<ns::Error> {
                 if (!ns::hasPrefix(path, folder) || !refusing()) return std::nullopt;
                 return ns::Error::withDescription(ns::kCocoaErrorDomain, ns::kFileWriteNoPermissionError,
                                                   "Cannot write \"" + path + "\": " + std::strerror(EACCES));
@@ -146,7 +148,8 @@ TEST_F(HomeProgramTests, SettingsThatCannotBeWrittenAreSaidToBeLostAndFailTheRun
     EXPECT_TRUE(ns::hasSuffix(ran.err, "kpl: the settings changed in this run were not saved (" + reason + ")\n")) << ran.err;
     EXPECT_FALSE(ns::contains(ran.err, "kept for the next launch")) << ran.err;
     EXPECT_TRUE(ns::contains(host::Options::help(), "1 when a command failed, the application did\n"
-                                                    "not launch, or settings changed in the run could not be saved"));
+                                                    "not launch, or settings changed, a message sent or a share made in the run could not be\n"
+                                                    "saved"));
     // What it said: the next launch finds the settings as the run before left them (where the
     // folder itself refused the writes: root's refusal went with the run's shared instances).
     if (::geteuid() != 0) {
@@ -185,6 +188,84 @@ TEST_F(HomeProgramTests, AFolderInThePlaceOfTheAnalyticsLogGoesAsideAndTheEvents
         EXPECT_TRUE(ns::contains(events, line)) << line << "\n" << events;
     }
     EXPECT_EQ(contentsOf(log + ".folder/note.txt"), "someone's");
+}
+
+// A message sent or a share made went nowhere without a word when a file stood where its folder
+// belongs in the home, or that folder was read-only: the composer closed as if sent, and the run
+// ended with status 0. Now a file in the way goes aside with what it holds and the message or share
+// is written; one that still cannot be written is said on standard error and fails the run. The
+// composer closes either way, as the application's screens say.
+TEST_F(HomeProgramTests, AMessageSentOrAShareMadeIsWrittenOrSaidToBeLost) {
+    const std::string sendMail = "tab Fans' Mail\ntap Compose New Message...\ntap Send\nprint\n";
+    const std::string shareArticle = "tab News\nrow 0 0\ntap Close\nlink 1\ntap Facebook\n";
+    struct Case {
+        std::string script;
+        std::string kept;     // the folder the message or share goes into, under the home
+        std::string blocked;  // where a file stands, or the folder that is read-only
+        bool readOnly = false;
+        std::string lost;     // what the end of the run says of it, when lost
+    };
+    const std::vector<Case> cases = {
+        {sendMail, "Library/Mail/Sent", "Library/Mail/Sent"},
+        {sendMail, "Library/Mail/Sent", "Library/Mail"},
+        {shareArticle, "Library/Sharing", "Library/Sharing"},
+        {sendMail + "tap Compose New Message...\ntap Send\n", "Library/Mail/Sent", "Library/Mail/Sent", true,
+         "kpl: 2 messages sent in this run were not written ("},
+        {shareArticle, "Library/Sharing", "Library/Sharing", true, "kpl: 1 share made in this run was not recorded ("},
+    };
+    const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked + (c.readOnly ? " read-only" : " a file"));
+        const std::string root = home() + "-" + std::to_string(++run);
+        const std::string blocked = root + "/" + c.blocked;
+        const std::string kept = root + "/" + c.kept;
+        if (c.readOnly) {
+            fs::create_directories(blocked);
+            fs::permissions(blocked, writable, fs::perm_options::remove);
+            if (::geteuid() == 0) refuseWritesUnder(blocked);
+        } else {
+            fs::create_directories(fs::path(blocked).parent_path());
+            std::ofstream(blocked) << "someone's notes\n";
+        }
+
+        const Ran ran = runProgram({"--home", root}, c.script);
+        ns::FileManager::defaultManager()->setWriteFault(nullptr);
+        if (c.readOnly) fs::permissions(blocked, writable, fs::perm_options::add);
+
+        std::vector<std::string> written;
+        if (fs::is_directory(kept)) {
+            for (const auto& entry : fs::directory_iterator(kept)) written.push_back(entry.path().filename().string());
+        }
+        if (ns::hasPrefix(c.script, sendMail)) {
+            EXPECT_TRUE(ns::contains(ran.out, "button \"Compose New Message...\"")) << ran.out;  // the composer closed
+        }
+        if (c.readOnly) {
+            EXPECT_EQ(ran.status, 1);
+            EXPECT_TRUE(written.empty()) << ns::join(written, ", ");
+            const auto says = ran.err.rfind(c.lost);
+            EXPECT_NE(says, std::string::npos) << ran.err;
+            if (says != std::string::npos) {
+                EXPECT_TRUE(ns::hasPrefix(ran.err.substr(says + c.lost.size()), "Cannot write \"" + blocked)) << ran.err;
+            }
+            EXPECT_TRUE(ns::hasSuffix(ran.err, std::string(": ") + std::strerror(EACCES) + ")\n")) << ran.err;
+            continue;
+        }
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "FileManager: a file stood in the place of the folder \"" + blocked + "\"; moved to \"" + blocked +
+                               ".file\"\n");
+        EXPECT_EQ(contentsOf(blocked + ".file"), "someone's notes\n");
+        EXPECT_EQ(written.size(), 1u) << ns::join(written, ", ");
+        if (written.size() != 1) continue;
+        const std::string record = contentsOf(kept + "/" + written[0]);
+        if (ns::hasPrefix(c.script, sendMail)) {
+            EXPECT_TRUE(ns::hasSuffix(written[0], ".eml")) << written[0];
+            EXPECT_TRUE(ns::hasPrefix(record, "To: fans@kpl-demo.example\n")) << record;
+        } else {
+            EXPECT_EQ(written[0], "sent.jsonl");
+            EXPECT_TRUE(ns::contains(record, "\"service\":\"Facebook\"")) << record;
+        }
+    }
 }
 
 }  // namespace

@@ -69,6 +69,14 @@ TEST_F(MailComposeViewControllerTests, AFailedWriteIsReportedAsFailed) {
     ASSERT_EQ(delegate->results, std::vector<svc::MailComposeResult>{svc::MailComposeResult::Failed});
     ASSERT_TRUE(delegate->error.has_value());
     EXPECT_FALSE(sheet->sentMessagePath().has_value());
+    // Counted as lost for the program to report, and not undone by a later message that is written.
+    const auto error = delegate->error;
+    ns::FileManager::defaultManager()->setSimulatesFullDisk(false);
+    makeSheet()->send();
+    ASSERT_EQ(delegate->results.back(), svc::MailComposeResult::Sent);
+    const auto unwritten = svc::MailComposeViewController::unwrittenMessages();
+    EXPECT_EQ(unwritten.count, 1u);
+    EXPECT_EQ(unwritten.lastError, error);
 }
 
 TEST_F(MailComposeViewControllerTests, CancelTellsTheDelegateAndWithoutOneNothingHappens) {

@@ -155,6 +155,38 @@ TEST_F(SharingTests, AFlushThatCannotWriteKeepsTheQueue) {
     EXPECT_EQ(sharing->flushOfflineQueue(), 1u);
 }
 
+// The shares whose record is not on the disk, for the program to report: a sent one whose record
+// failed is lost; queued ones count while the queue cannot be saved, until a save or a flush keeps them.
+TEST_F(SharingTests, SharesThatCannotBeWrittenAreCountedUntilWritten) {
+    const auto files = ns::FileManager::defaultManager();
+    const auto share = [&](bool networkUp, bool diskFull, const char* service) {
+        online = networkUp;
+        files->setSimulatesFullDisk(diskFull);
+        const bool shared = sharing->share(*article, service).ok();
+        files->setSimulatesFullDisk(false);
+        return shared;
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(share(true, true, "Twitter"));
+    EXPECT_EQ(sharing->unwrittenShares().count, 1u);
+    EXPECT_FALSE(share(false, true, "Facebook"));
+    EXPECT_EQ(sharing->unwrittenShares().count, 2u);
+    EXPECT_TRUE(share(false, false, "Twitter"));  // the queue saved with the one before
+    EXPECT_EQ(sharing->unwrittenShares().count, 1u);
+    EXPECT_FALSE(share(false, true, "Facebook"));
+    EXPECT_EQ(sharing->unwrittenShares().count, 2u);
+    online = true;
+    EXPECT_EQ(sharing->flushOfflineQueue(), 3u);
+    const auto unwritten = sharing->unwrittenShares();
+    EXPECT_EQ(unwritten.count, 1u);
+    ASSERT_TRUE(unwritten.lastError.has_value());
+    EXPECT_EQ(unwritten.lastError->code(), ns::kFileWriteOutOfSpaceError);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Sharing: cannot record the share to \"Twitter\" ("), std::string::npos) << said;
+    EXPECT_NE(said.find("Sharing: cannot save the shares waiting for the network ("), std::string::npos) << said;
+    EXPECT_EQ(sharing->sentShares().size(), 3u);
+}
+
 TEST_F(SharingTests, AnUnreadableOfflineQueueStartsEmpty) {
     const std::string path = homeDirectory() + "/" + svc::Sharing::kOfflineQueueRelativePath;
     ASSERT_TRUE(ns::FileManager::defaultManager()->createDirectoryAtPath(
