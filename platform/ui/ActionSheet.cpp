@@ -42,12 +42,21 @@ void ActionSheet::present(const std::string& anchor) {
     if (auto d = delegate()) d->willPresentActionSheet(*this);
     visible_ = true;
     if (window) {
-        cg::Rect b = window->bounds();
-        cg::Float height = 44.f * static_cast<cg::Float>(buttons_.size()) + (title_.empty() ? 16.f : 46.f);
-        setFrame(cg::Rect(0, std::max(0.f, b.height() - height), b.width(), std::min(height, b.height())));
+        placeIn(*window);
         window->addSubview(self);
     }
     if (auto d = delegate()) d->didPresentActionSheet(*this);
+}
+
+void ActionSheet::placeIn(const View& window) {
+    // Along the bottom edge, as tall as its buttons (no taller than the window).
+    cg::Rect b = window.bounds();
+    cg::Float height = 44.f * static_cast<cg::Float>(buttons_.size()) + (title_.empty() ? 16.f : 46.f);
+    setFrame(cg::Rect(0, std::max(0.f, b.height() - height), b.width(), std::min(height, b.height())));
+}
+
+void ActionSheet::windowDidChangeSize() {
+    if (Window* shownIn = window(); visible_ && shownIn) placeIn(*shownIn);
 }
 
 void ActionSheet::showInView(View*) { present(""); }

@@ -5,7 +5,8 @@
 // a bar item, a rect, a tab bar or a toolbar, dismissal with a button index, the delegate's calls
 // (will/did present, clicked, will/did dismiss). `simulateTapOnButton` and `simulateTapOutside`
 // play the person (outside: the cancel button's index). Shown sheets are views on top of the key
-// window. Main thread only.
+// window; a turn of the interface leaves a shown sheet shown, placed again for the window's new
+// size. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,9 +63,12 @@ public:
     bool simulateTapOutside() override;
 
     void describe(ScreenDescription& out) const override;
+    // Shown, it stays across a turn: placed again along the window's new bottom edge.
+    void windowDidChangeSize() override;
 
 private:
     void present(const std::string& anchor);
+    void placeIn(const View& window);
 
     std::string title_;
     std::weak_ptr<ActionSheetDelegate> delegate_;

@@ -35,6 +35,9 @@ public:
         auto self = sharedAs<View>();  // the popover may let go of its bubble as it closes
         return owner_ && owner_->simulateTapOutside();
     }
+    void windowDidChangeSize() override {
+        if (owner_ && owner_->isPopoverVisible()) owner_->placeBubble();
+    }
     bool passesTouchesTo(const View& view) const override {
         if (!owner_) return false;
         for (const auto& passthrough : owner_->passthroughViews()) {
@@ -100,31 +103,43 @@ void PopoverController::presentPopoverFromBarButtonItem(const std::shared_ptr<Ba
                                                         PopoverArrowDirection arrows, bool) {
     anchorItem_ = item;
     anchor_ = item ? "[" + item->displayText() + "]" : "";
-    Window* window = Application::sharedApplication()->keyWindow();
-    cg::Rect frame = window ? window->applicationFrame() : cg::Rect(0, 20, 768, 1004);
-    present(cg::Rect(frame.midX(), frame.minY(), 1, 44), arrows);
+    anchoredToItem_ = true;
+    anchorView_.reset();
+    present(arrows);
 }
 
 void PopoverController::presentPopoverFromRect(cg::Rect rect, View* view, PopoverArrowDirection arrows, bool) {
     anchorItem_.reset();
     anchor_ = "rect";
-    present(view ? view->convertRectToView(rect, nullptr) : rect, arrows);
+    anchoredToItem_ = false;
+    // Kept in the view's coordinates, so that the bubble follows the view when the window turns.
+    anchorRect_ = rect;
+    anchorView_ = view ? view->weak_from_this() : std::weak_ptr<ns::Object>();
+    if (view && anchorView_.expired()) {
+        anchorRect_ = view->convertRectToView(rect, nullptr);
+    }
+    present(arrows);
 }
 
-void PopoverController::present(cg::Rect anchor, PopoverArrowDirection arrows) {
+cg::Rect PopoverController::anchorInWindow() const {
+    if (anchoredToItem_) {
+        // The bar's buttons stand along the top of the screen below the status bar.
+        Window* window = Application::sharedApplication()->keyWindow();
+        cg::Rect frame = window ? window->applicationFrame() : cg::Rect(0, 20, 768, 1004);
+        return cg::Rect(frame.midX(), frame.minY(), 1, 44);
+    }
+    auto view = std::static_pointer_cast<View>(anchorView_.lock());
+    return view ? view->convertRectToView(anchorRect_, nullptr) : anchorRect_;
+}
+
+void PopoverController::present(PopoverArrowDirection arrows) {
     auto self = sharedAs<PopoverController>();
     Window* window = Application::sharedApplication()->keyWindow();
     arrowDirection_ = arrows & kPopoverArrowDirectionUp ? kPopoverArrowDirectionUp : (arrows & kPopoverArrowDirectionAny);
-    cg::Size size = popoverContentSize();
-    cg::Rect area = window ? window->bounds() : cg::Rect(0, 0, 768, 1024);
-    size.width = std::min(size.width, area.width());
-    size.height = std::min(size.height, std::max(0.f, area.maxY() - anchor.maxY() - 10));
-    cg::Float x = std::clamp(anchor.midX() - size.width / 2, area.minX(), std::max(area.minX(), area.maxX() - size.width));
-    cg::Rect frame(x, anchor.maxY(), size.width, size.height);
     bool wasVisible = visible_;
-    if (!bubble_) bubble_ = std::make_shared<PopoverView_>(frame, this);
+    if (!bubble_) bubble_ = std::make_shared<PopoverView_>(cg::Rect(), this);
     bubble_->setAccessibilityLabel(anchor_.empty() ? "popover" : "popover from " + anchor_);
-    bubble_->setFrame(frame);
+    placeBubble();
     if (window) window->addSubview(bubble_);
     if (!wasVisible) {
         visible_ = true;
@@ -138,6 +153,19 @@ void PopoverController::present(cg::Rect anchor, PopoverArrowDirection arrows) {
             content_->endAppearanceTransition();
         }
     }
+}
+
+void PopoverController::placeBubble() {
+    if (!bubble_) return;
+    // The content's size, as much of it as the window has room for below the anchor.
+    Window* window = Application::sharedApplication()->keyWindow();
+    cg::Rect anchor = anchorInWindow();
+    cg::Size size = popoverContentSize();
+    cg::Rect area = window ? window->bounds() : cg::Rect(0, 0, 768, 1024);
+    size.width = std::min(size.width, area.width());
+    size.height = std::min(size.height, std::max(0.f, area.maxY() - anchor.maxY() - 10));
+    cg::Float x = std::clamp(anchor.midX() - size.width / 2, area.minX(), std::max(area.minX(), area.maxX() - size.width));
+    bubble_->setFrame(cg::Rect(x, anchor.maxY(), size.width, size.height));
 }
 
 void PopoverController::removeBubble() {

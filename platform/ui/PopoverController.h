@@ -6,6 +6,9 @@
 // dismissal by a tap outside, which asks the delegate first and tells it after. While it shows, a
 // touch anywhere but in it, its passthrough views and the bar of the button it came from is that
 // tap outside: the bubble says so through View::closesAtTapOutside and View::passesTouchesTo.
+// When the interface turns, a popover that shows stays: its content hears the rotation callbacks
+// and the bubble is placed again at its anchor, the content's size clamped to the room the window
+// has after the turn.
 // Differs: the bubble is a view on top of the key window, labelled "popover from" its anchor;
 // appearance callbacks of the content run at once. A popover that goes away while shown is
 // dismissed. Main thread only.
@@ -70,9 +73,13 @@ public:
 
     // The popovers shown now, in the order they were presented.
     static std::vector<std::shared_ptr<PopoverController>> visiblePopovers();
+    // Places the bubble again at its anchor for the key window's size now (after a turn).
+    void placeBubble();
 
 private:
-    void present(cg::Rect anchorInWindow, PopoverArrowDirection arrows);
+    void present(PopoverArrowDirection arrows);
+    // The anchor in the key window's coordinates, as it stands now.
+    cg::Rect anchorInWindow() const;
     void removeBubble();
 
     std::shared_ptr<ViewController> content_;
@@ -84,6 +91,10 @@ private:
     PopoverArrowDirection arrowDirection_ = 0;
     std::string anchor_;
     std::weak_ptr<BarButtonItem> anchorItem_;
+    // A rectangle anchor: in the coordinates of `anchorView_`, or of the window when it has none.
+    bool anchoredToItem_ = false;
+    cg::Rect anchorRect_;
+    std::weak_ptr<ns::Object> anchorView_;
     std::shared_ptr<View> bubble_;
 };
 

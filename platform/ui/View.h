@@ -148,6 +148,10 @@ public:
     virtual cg::Size sizeThatFits(cg::Size size) const;
     // Takes the size `sizeThatFits` gives; overridable, as on the device.
     virtual void sizeToFit();
+    // For a view shown over the screens as a subview of the window (a popover's bubble, an action
+    // sheet): the window changed size, as it does when the interface turns, and the view takes its
+    // place again at its anchor. The window calls it on its subviews; the default does nothing.
+    virtual void windowDidChangeSize() {}
 
     // Coordinates; a null view means the window's coordinates.
     cg::Point convertPointToView(cg::Point point, const View* view) const;

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/ViewController.h"
 
@@ -118,7 +119,18 @@ void Window::turnInterfaceTo(InterfaceOrientation orientation, double duration) 
     auto app = Application::sharedApplication();
     auto root = rootViewController_;
     InterfaceOrientation from = orientation_;
-    if (root) root->performRotation(from, orientation, duration, 0);
+    // The screens and the content of the popovers shown over them (asked anew at each step: a
+    // screen may close a popover or take its content back as it turns).
+    auto rotate = [&](int phase) {
+        if (root) root->performRotation(from, orientation, duration, phase);
+        for (const auto& popover : PopoverController::visiblePopovers()) {
+            const auto& content = popover->contentViewController();
+            if (content && content->viewIfLoaded() && content->viewIfLoaded()->window() == this) {
+                content->performRotation(from, orientation, duration, phase);
+            }
+        }
+    };
+    rotate(0);
     orientation_ = orientation;
     app->setStatusBarOrientation(orientation);
     cg::Rect b = bounds();
@@ -126,11 +138,13 @@ void Window::turnInterfaceTo(InterfaceOrientation orientation, double duration) 
     cg::Size size = isPortrait(orientation) ? cg::Size{shortSide, longSide} : cg::Size{longSide, shortSide};
     setFrame(cg::Rect(frame().origin, size));
     if (root && root->viewIfLoaded() && root->viewIfLoaded()->superview() == this) root->viewIfLoaded()->setFrame(applicationFrame());
-    runLayoutPass();
-    if (root) {
-        root->performRotation(from, orientation, duration, 1);
-        root->performRotation(from, orientation, duration, 2);
+    // What is shown over the screens (popovers, sheets) takes its place again for the new size.
+    for (const auto& child : std::vector<std::shared_ptr<View>>(subviews())) {
+        if (child->superview() == this) child->windowDidChangeSize();
     }
+    runLayoutPass();
+    rotate(1);
+    rotate(2);
 }
 
 void Window::describe(ScreenDescription& out) const {
