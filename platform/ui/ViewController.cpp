@@ -261,13 +261,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     Window* window = covered->view_ ? covered->view_->window() : nullptr;
     auto& v = controller->view();
     if (window) {
-        cg::Rect frame = window->applicationFrame();
-        if (!fullScreen) {
-            cg::Size size = controller->modalPresentationStyle() == ModalPresentationStyle::FormSheet ? cg::Size{540, 620}
-                                                                                                       : cg::Size{768, frame.height()};
-            frame = cg::Rect(frame.midX() - size.width / 2, frame.midY() - size.height / 2, size.width, size.height);
-        }
-        v->setFrame(frame);
+        v->setFrame(controller->presentationFrame(*window));
         v->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
         window->addSubview(v);
         // A screen that cannot be shown in the interface's orientation turns it as it prefers.
@@ -292,6 +286,13 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     } else {
         finish();
     }
+}
+
+cg::Rect ViewController::presentationFrame(const Window& window) const {
+    cg::Rect frame = window.applicationFrame();
+    if (coversTheScreen(*this)) return frame;
+    cg::Size size = modalPresentationStyle_ == ModalPresentationStyle::FormSheet ? cg::Size{540, 620} : cg::Size{768, frame.height()};
+    return cg::Rect(frame.midX() - size.width / 2, frame.midY() - size.height / 2, size.width, size.height);
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {

@@ -30,6 +30,7 @@ class SplitViewController;
 class NavigationItem;
 class TabBarItem;
 class BarButtonItem;
+class Window;
 
 enum class ModalTransitionStyle { CoverVertical = 0, FlipHorizontal = 1, CrossDissolve = 2, PartialCurl = 3 };
 enum class ModalPresentationStyle { FullScreen = 0, PageSheet = 1, FormSheet = 2, CurrentContext = 3 };
@@ -126,6 +127,9 @@ public:
     void setModalTransitionStyle(ModalTransitionStyle style) { modalTransitionStyle_ = style; }
     ModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle style) { modalPresentationStyle_ = style; }
+    // Where this controller's view stands in the window while presented: the application frame
+    // when it covers the screen, else a sheet of its size centred on it (also after a turn).
+    cg::Rect presentationFrame(const Window& window) const;
 
     // Rotation policy. Defaults as the platform's: every orientation on the tablet and all but
     // upside down on the phone; `shouldAutorotate` YES; the per-orientation question YES for

@@ -138,9 +138,16 @@ void Window::turnInterfaceTo(InterfaceOrientation orientation, double duration) 
     cg::Size size = isPortrait(orientation) ? cg::Size{shortSide, longSide} : cg::Size{longSide, shortSide};
     setFrame(cg::Rect(frame().origin, size));
     if (root && root->viewIfLoaded() && root->viewIfLoaded()->superview() == this) root->viewIfLoaded()->setFrame(applicationFrame());
-    // What is shown over the screens (popovers, sheets) takes its place again for the new size.
+    // What is shown over the screens (presented screens, popovers, sheets) takes its place again
+    // for the new size.
     for (const auto& child : std::vector<std::shared_ptr<View>>(subviews())) {
-        if (child->superview() == this) child->windowDidChangeSize();
+        if (child->superview() != this) continue;
+        auto* controller = dynamic_cast<ViewController*>(child->viewDelegate());
+        if (controller && controller->presentingViewController()) {
+            child->setFrame(controller->presentationFrame(*this));
+        } else {
+            child->windowDidChangeSize();
+        }
     }
     runLayoutPass();
     rotate(1);
