@@ -112,24 +112,24 @@ void PopoverController::presentPopoverFromRect(cg::Rect rect, View* view, Popove
     anchorItem_.reset();
     anchor_ = "rect";
     anchoredToItem_ = false;
-    // Kept in the view's coordinates, so that the bubble follows the view when the window turns.
-    anchorRect_ = rect;
+    // Kept in the view's coordinates too, so that the bubble follows the view when the window turns.
+    anchorInView_ = rect;
     anchorView_ = view ? view->weak_from_this() : std::weak_ptr<ns::Object>();
-    if (view && anchorView_.expired()) {
-        anchorRect_ = view->convertRectToView(rect, nullptr);
-    }
+    anchorInWindow_ = view ? view->convertRectToView(rect, nullptr) : rect;
     present(arrows);
 }
 
-cg::Rect PopoverController::anchorInWindow() const {
+cg::Rect PopoverController::anchorInWindow() {
     if (anchoredToItem_) {
         // The bar's buttons stand along the top of the screen below the status bar.
         Window* window = Application::sharedApplication()->keyWindow();
         cg::Rect frame = window ? window->applicationFrame() : cg::Rect(0, 20, 768, 1004);
         return cg::Rect(frame.midX(), frame.minY(), 1, 44);
     }
+    // Where the view stands now; where it stood last once it has left the window.
     auto view = std::static_pointer_cast<View>(anchorView_.lock());
-    return view ? view->convertRectToView(anchorRect_, nullptr) : anchorRect_;
+    if (view && view->window()) anchorInWindow_ = view->convertRectToView(anchorInView_, nullptr);
+    return anchorInWindow_;
 }
 
 void PopoverController::present(PopoverArrowDirection arrows) {

@@ -79,7 +79,7 @@ public:
 private:
     void present(PopoverArrowDirection arrows);
     // The anchor in the key window's coordinates, as it stands now.
-    cg::Rect anchorInWindow() const;
+    cg::Rect anchorInWindow();
     void removeBubble();
 
     std::shared_ptr<ViewController> content_;
@@ -91,10 +91,11 @@ private:
     PopoverArrowDirection arrowDirection_ = 0;
     std::string anchor_;
     std::weak_ptr<BarButtonItem> anchorItem_;
-    // A rectangle anchor: in the coordinates of `anchorView_`, or of the window when it has none.
     bool anchoredToItem_ = false;
-    cg::Rect anchorRect_;
+    // A rectangle anchor: in the coordinates of its view, and where it stood in the window last.
+    cg::Rect anchorInView_;
     std::weak_ptr<ns::Object> anchorView_;
+    cg::Rect anchorInWindow_;
     std::shared_ptr<View> bubble_;
 };
 
