@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -443,6 +445,65 @@ TEST_F(ViewControllerTests, PopoverDismissedByATapOutsideAsksAndTellsItsDelegate
     popover->presentPopoverFromRect(cg::Rect(10, 10, 1, 1), window.get(), kPopoverArrowDirectionUp, false);
     popover->dismissPopoverAnimated(false);  // in code: the delegate hears nothing
     EXPECT_EQ(delegate->dismissed, 1);
+}
+
+// A popover that shows when the tablet turns stays: its bubble is placed again at its anchor with
+// the room the window has then, and its content hears the turn once, as the screens do.
+TEST_F(ViewControllerTests, APopoverShownAtATurnIsPlacedAgainAndItsContentTurnsWithTheScreens) {
+    Device::currentDevice()->setUserInterfaceIdiom(UserInterfaceIdiom::Pad);
+    window->setFrame(cg::Rect(0, 0, 768, 1024));
+    auto root = make("Root");
+    show(root);
+    auto app = Application::sharedApplication();
+    auto inWindow = [](const std::shared_ptr<ViewController>& c) { return c->view()->convertRectToView(c->view()->bounds(), nullptr); };
+    auto rotations = [&](const std::string& name) { return std::count(log.begin(), log.end(), name + " rotated"); };
+
+    // From a bar's button: below the bar, as tall as the window lets it be.
+    auto content = make("Content");
+    auto popover = PopoverController::initWithContentViewController(content);
+    popover->presentPopoverFromBarButtonItem(BarButtonItem::initWithTitle("Results", BarButtonItemStyle::Bordered),
+                                             kPopoverArrowDirectionAny, false);
+    EXPECT_EQ(inWindow(content), cg::Rect(224.5f, 64, 320, 1024 - 64 - 10));
+    EXPECT_TRUE(app->rotateTo(InterfaceOrientation::LandscapeLeft));
+    EXPECT_EQ(inWindow(content), cg::Rect(352.5f, 64, 320, 768 - 64 - 10));
+    EXPECT_EQ(rotations("Content"), 1);
+    EXPECT_EQ(rotations("Root"), 1);
+    EXPECT_TRUE(app->rotateTo(InterfaceOrientation::Portrait));
+    EXPECT_EQ(inWindow(content), cg::Rect(224.5f, 64, 320, 1024 - 64 - 10));
+    EXPECT_EQ(rotations("Content"), 2);
+    popover->dismissPopoverAnimated(false);
+
+    // From a rectangle of a view: it follows the view, which the turn moves.
+    auto corner = std::make_shared<View>(cg::Rect(700, 500, 40, 40));
+    corner->setAutoresizingMask(kAutoresizingFlexibleLeftMargin | kAutoresizingFlexibleTopMargin);
+    root->view()->addSubview(corner);
+    popover->setPopoverContentSize(cg::Size{200, 300});
+    popover->presentPopoverFromRect(corner->bounds(), corner.get(), kPopoverArrowDirectionAny, false);
+    EXPECT_EQ(inWindow(content), cg::Rect(768 - 200, 20 + 540, 200, 300));
+    EXPECT_TRUE(app->rotateTo(InterfaceOrientation::LandscapeLeft));
+    EXPECT_EQ(inWindow(content), cg::Rect(1024 - 200, 20 + 540 - 256, 200, 300));
+    // A view gone from the window leaves the bubble where it was.
+    corner->removeFromSuperview();
+    EXPECT_TRUE(app->rotateTo(InterfaceOrientation::Portrait));
+    EXPECT_EQ(inWindow(content), cg::Rect(768 - 200, 20 + 540 - 256, 200, 300));
+}
+
+// The split view's master, shown in its popover when the tablet turns sideways, goes back to its
+// pane: it hears the turn once.
+TEST_F(ViewControllerTests, TheMasterShownInItsPopoverHearsATurnOnce) {
+    Device::currentDevice()->setUserInterfaceIdiom(UserInterfaceIdiom::Pad);
+    window->setFrame(cg::Rect(0, 0, 768, 1024));
+    auto split = std::make_shared<SplitViewController>();
+    auto master = make("Master");
+    split->setViewControllers({master, make("Detail")});
+    show(split);
+    split->masterBarButtonItem()->press();
+    ASSERT_TRUE(split->masterPopoverController()->isPopoverVisible());
+    EXPECT_TRUE(Application::sharedApplication()->rotateTo(InterfaceOrientation::LandscapeLeft));
+    EXPECT_FALSE(split->masterPopoverController()->isPopoverVisible());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Master rotated"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Detail rotated"), 1);
+    EXPECT_EQ(master->view()->superview(), split->view().get());
 }
 
 TEST_F(ViewControllerTests, ViewsComeFromTheNibNamedAfterTheClass) {
