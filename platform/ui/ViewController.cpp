@@ -261,7 +261,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     Window* window = covered->view_ ? covered->view_->window() : nullptr;
     auto& v = controller->view();
     if (window) {
-        v->setFrame(controller->presentationFrame(*window));
+        v->setFrame(controller->sheetFrame(*window).value_or(window->applicationFrame()));
         v->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
         window->addSubview(v);
         // A screen that cannot be shown in the interface's orientation turns it as it prefers.
@@ -288,9 +288,9 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     }
 }
 
-cg::Rect ViewController::presentationFrame(const Window& window) const {
+std::optional<cg::Rect> ViewController::sheetFrame(const Window& window) const {
+    if (coversTheScreen(*this)) return std::nullopt;
     cg::Rect frame = window.applicationFrame();
-    if (coversTheScreen(*this)) return frame;
     cg::Size size = modalPresentationStyle_ == ModalPresentationStyle::FormSheet ? cg::Size{540, 620} : cg::Size{768, frame.height()};
     return cg::Rect(frame.midX() - size.width / 2, frame.midY() - size.height / 2, size.width, size.height);
 }

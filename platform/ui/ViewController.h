@@ -14,6 +14,7 @@
 // segues, restoration, transition coordinators. Main thread only.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,10 @@ public:
     void setModalTransitionStyle(ModalTransitionStyle style) { modalTransitionStyle_ = style; }
     ModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle style) { modalPresentationStyle_ = style; }
-    // Where this controller's view stands in the window while presented: the application frame
-    // when it covers the screen, else a sheet of its size centred on it (also after a turn).
-    cg::Rect presentationFrame(const Window& window) const;
+    // Where this controller's view stands in the window while presented as a sheet over part of
+    // the screen (the tablet's form and page sheets): centred, at its size, also after a turn.
+    // Nullopt for a presentation that covers the screen.
+    std::optional<cg::Rect> sheetFrame(const Window& window) const;
 
     // Rotation policy. Defaults as the platform's: every orientation on the tablet and all but
     // upside down on the phone; `shouldAutorotate` YES; the per-orientation question YES for

@@ -138,13 +138,13 @@ void Window::turnInterfaceTo(InterfaceOrientation orientation, double duration) 
     cg::Size size = isPortrait(orientation) ? cg::Size{shortSide, longSide} : cg::Size{longSide, shortSide};
     setFrame(cg::Rect(frame().origin, size));
     if (root && root->viewIfLoaded() && root->viewIfLoaded()->superview() == this) root->viewIfLoaded()->setFrame(applicationFrame());
-    // What is shown over the screens (presented screens, popovers, sheets) takes its place again
-    // for the new size.
+    // What is shown over the screens (presented sheets, popovers, action sheets) takes its place
+    // again for the new size; what covers the screen was resized with the window.
     for (const auto& child : std::vector<std::shared_ptr<View>>(subviews())) {
         if (child->superview() != this) continue;
         auto* controller = dynamic_cast<ViewController*>(child->viewDelegate());
         if (controller && controller->presentingViewController()) {
-            child->setFrame(controller->presentationFrame(*this));
+            if (auto frame = controller->sheetFrame(*this)) child->setFrame(*frame);
         } else {
             child->windowDidChangeSize();
         }
