@@ -44,7 +44,7 @@ DemoServer::DemoServer(std::shared_ptr<const DemoFeeds> feeds, std::shared_ptr<D
             replaced ? std::move(replaced) : turns_ ? turns_->answer(request, *feeds_) : std::nullopt;
         auto answer = turned ? std::move(*turned) : feeds_->answer(request);
         std::lock_guard lock(mutex_);
-        served_.push_back({request, answer.status});
+        if (recording_) served_.push_back({request, answer.status});
         return answer;
     };
     server_ = std::make_unique<LoopbackHTTPServer>(handler);
@@ -87,6 +87,11 @@ void DemoServer::answerPathWith(const std::string& path, const std::map<std::str
 void DemoServer::answerFeedsAgain() {
     std::lock_guard lock(mutex_);
     replaced_.clear();
+}
+
+void DemoServer::recordRequests() {
+    std::lock_guard lock(mutex_);
+    recording_ = true;
 }
 
 std::vector<DemoServer::Served> DemoServer::served() const {

@@ -6,8 +6,11 @@
 // speaks https with a certificate made for the demo (DemoCertificate), which the process trusts
 // while the demo server lives; certificates are still checked.
 //
+// The server keeps a record of the requests it answers only once asked to (`recordRequests`, as
+// tests do); the program never asks, so however long it runs the server holds nothing per request.
+//
 // Threads: made and destroyed on the main thread, before loads start and after they ended; the
-// record of requests may be read from any thread.
+// record of requests may be started and read from any thread.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,11 +41,14 @@ public:
     int port() const { return server_->port(); }
     // The https server's port; 0 when no certificate could be made (https hosts then fail).
     int httpsPort() const { return tlsServer_ ? tlsServer_->port() : 0; }
-    // Every request answered so far, in order, with the status it got.
+    // A request answered and the status it got.
     struct Served {
         LoopbackHTTPServer::Request request;
         int status = 0;
     };
+    // From now on every request answered is kept, with its headers and body, until the server ends.
+    void recordRequests();
+    // The requests answered since `recordRequests`, in order; empty when it was never called.
     std::vector<Served> served() const;
     // From now on every request of `path` (either server) whose query has each of `query`'s
     // parameters with that value gets `answer` instead of the feeds': a test's hostile answer on
@@ -56,6 +62,7 @@ private:
     std::shared_ptr<const DemoFeeds> feeds_;
     std::shared_ptr<DemoTurns> turns_;
     mutable std::mutex mutex_;
+    bool recording_ = false;
     std::vector<Served> served_;
     struct Replacement {
         std::string path;

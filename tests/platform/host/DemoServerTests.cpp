@@ -60,6 +60,7 @@ TEST_F(DemoServerTests, EveryHostReachesTheServerAndNothingElseIsReachable) {
     {
         auto server = host::DemoServer::start(folder());
         ASSERT_TRUE(server) << server.error().localizedDescription();
+        (*server)->recordRequests();
         EXPECT_TRUE(net::HTTPURLProtocol::isLoopbackOnly());
 
         auto feed = load("http://feeds.kpl-demo.example/xml/update/?t=3&date=1382000000");

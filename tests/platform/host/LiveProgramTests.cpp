@@ -127,5 +127,25 @@ TEST_F(LiveProgramTests, AMatchWhoseUpdateTheServerBrokeOffUpdatesItselfAtTheNex
     EXPECT_TRUE(ns::contains(screen, "\"Vigor Lucca\" \"2 - 0\" \"Real Aquila\"")) << screen;
 }
 
+// A match followed for hours at the fastest refresh: the demo server as the program starts it keeps
+// nothing of the requests it answers, so the program's memory does not grow with each refresh (it
+// held every request with its headers, a quarter of a megabyte more every six hours). The requests
+// went on all along: a record started later sees them.
+TEST_F(LiveProgramTests, TheDemoServerAsTheProgramStartsItKeepsNothingOfALongLiveSession) {
+    startServer(Started::asTheProgram);
+    launch();
+    run("setting KPLSettingsPreferenceLiveMatchAutoRefreshFrequency 3");
+    run("tab Results");
+    run("tap Live");
+    std::string screen = run("row 0 0");
+    ASSERT_TRUE(ns::contains(screen, "scoreboard [image vigor_lucca.png] \"Vigor Lucca\"")) << screen;
+    run("wait 1200");
+    EXPECT_EQ(server_->served().size(), 0u);
+
+    server_->recordRequests();
+    run("wait 300");
+    EXPECT_EQ(matchRequests("9001").size(), 10u) << "every 30 seconds";
+}
+
 }  // namespace
 }  // namespace live_program_tests

@@ -34,13 +34,16 @@ protected:
         server_.reset();
     }
 
-    // Starts (again) the demo feeds' server, with the demo device's settings; a test that serves its
-    // own feeds does not call it.
-    void startServer() {
+    // Starts (again) the demo feeds' server, with the demo device's settings and, unless started
+    // as the program starts it, a record of the requests it answers; a test that serves its own
+    // feeds does not call it.
+    enum class Started { withRecord, asTheProgram };
+    void startServer(Started started = Started::withRecord) {
         server_.reset();
         auto server = host::DemoServer::start(host::DemoServer::defaultFeedsFolder());
         ASSERT_TRUE(server) << server.error().localizedDescription();
         server_ = std::move(*server);
+        if (started == Started::withRecord) server_->recordRequests();
         host::applyDemoSettings(host::DemoServer::defaultFeedsFolder());
     }
 
