@@ -65,7 +65,7 @@ void AnalyticsClient::start(const std::string& apiKey, const std::optional<ns::U
     const ns::Date now = ns::Date::now();
     Call call{kind, now, apiKey, std::nullopt, "", std::nullopt};
     if (url) call.url = url->absoluteString();
-    calls_.push_back(call);
+    record(call);
 
     if (session_ && kind == Call::Kind::RestartSession) endRunningSession(now);
     if (session_) {
@@ -86,7 +86,7 @@ void AnalyticsClient::start(const std::string& apiKey, const std::optional<ns::U
 void AnalyticsClient::endSession() {
     std::lock_guard lock(mutex_);
     const ns::Date now = ns::Date::now();
-    calls_.push_back({Call::Kind::EndSession, now, "", std::nullopt, "", std::nullopt});
+    record({Call::Kind::EndSession, now, "", std::nullopt, "", std::nullopt});
     if (session_) endRunningSession(now);
 }
 
@@ -110,7 +110,7 @@ void AnalyticsClient::logEvent(const std::string& name, const Attributes& attrib
 void AnalyticsClient::event(const std::string& name, const std::optional<Attributes>& attributes) {
     std::lock_guard lock(mutex_);
     const ns::Date now = ns::Date::now();
-    calls_.push_back({Call::Kind::LogEvent, now, "", std::nullopt, name, attributes});
+    record({Call::Kind::LogEvent, now, "", std::nullopt, name, attributes});
     if (name.empty()) return;
     ns::Value::Dictionary line{{"type", "event"}, {"time", timestamp(now)}, {"name", name}};
     line["session"] = session_ ? ns::Value(*session_) : ns::Value();
@@ -120,6 +120,11 @@ void AnalyticsClient::event(const std::string& name, const std::optional<Attribu
         line["attributes"] = std::move(values);
     }
     addLine(std::move(line), false);
+}
+
+void AnalyticsClient::record(Call call) {
+    calls_.push_back(std::move(call));
+    if (calls_.size() > kRecordedCalls) calls_.pop_front();
 }
 
 void AnalyticsClient::addLine(ns::Value::Dictionary line, bool forceWrite) {
@@ -141,7 +146,7 @@ bool AnalyticsClient::flush() {
 
 std::vector<AnalyticsClient::Call> AnalyticsClient::calls() const {
     std::lock_guard lock(mutex_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 bool AnalyticsClient::isSessionRunning() const {

@@ -11,13 +11,14 @@
 // not counted as a session (its lines stay: nothing the application sent is lost). With batching
 // on, lines wait in memory until the session ends, a batch of kBatchSize lines is ready or `flush`
 // is called; with batching off each line is written at once.
-// Differs: nothing is sent anywhere. Every call is recorded (`calls`, for tests) and what would have
+// Differs: nothing is sent anywhere. The recent calls are recorded (`calls`, for tests) and what would have
 // been sent is appended as JSON lines to `<home>/Library/Analytics/events.jsonl` for a person to read
 // (the secret is never written); past kLogMaximumSize bytes its oldest lines are dropped, so a
 // long-lived installation keeps the recent events only. Time comes from ns::Clock.
 // Left out: user properties, page views, location, crash capture, the network upload.
 // Thread-safe. One shared client per process (`sharedClient`, reset with the shared instances).
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,8 @@ public:
     static constexpr std::size_t kBatchSize = 20;
     static constexpr const char* kLogRelativePath = "Library/Analytics/events.jsonl";
     static constexpr std::uint64_t kLogMaximumSize = 1024 * 1024;
+    // How many of the latest calls `calls` keeps: a long run holds a bounded record.
+    static constexpr std::size_t kRecordedCalls = 1000;
 
     struct Call {
         enum class Kind { StartSession, RestartSession, EndSession, LogEvent };
@@ -69,7 +72,7 @@ public:
     // Writes the lines waiting in the batch; false when the write failed (they stay waiting).
     bool flush();
 
-    // Every call in order, as it came.
+    // The latest calls (at most kRecordedCalls) in order, as they came.
     std::vector<Call> calls() const;
     bool isSessionRunning() const;
     // Sessions ended that lasted at least the minimum duration.
@@ -82,6 +85,7 @@ private:
     void start(const std::string& apiKey, const std::optional<ns::URL>& url, Call::Kind kind);
     void endRunningSession(ns::Date now);
     void event(const std::string& name, const std::optional<Attributes>& attributes);
+    void record(Call call);
     void addLine(ns::Value::Dictionary line, bool forceWrite);
     bool writePending();
 
@@ -89,7 +93,7 @@ private:
     mutable std::mutex mutex_;
     bool batching_ = false;
     double minimumSessionDuration_ = 10;
-    std::vector<Call> calls_;
+    std::deque<Call> calls_;
     std::optional<std::int64_t> session_;  // number of the running session
     std::int64_t sessionsStarted_ = 0;
     ns::Date sessionStart_;

@@ -98,5 +98,23 @@ TEST_F(AnalyticsClientTests, AFailedWriteKeepsTheLinesForTheNextOne) {
     EXPECT_EQ(types(), (std::vector<std::string>{"sessionStart", "sessionEnd"}));
 }
 
+// The record of calls is for tests; a long run keeps the latest of them only, while the log still
+// gets every line.
+TEST_F(AnalyticsClientTests, ALongRunRecordsItsLatestCallsOnlyAndLogsThemAll) {
+    constexpr std::size_t kept = svc::AnalyticsClient::kRecordedCalls;
+    const std::size_t events = kept + 5;
+    client.setEventBatchingEnabled(true);
+    client.startSession("key", "secret");
+    for (std::size_t i = 0; i < events; ++i) client.logEvent("E" + std::to_string(i));
+    client.endSession();
+
+    const auto calls = client.calls();
+    ASSERT_EQ(calls.size(), kept);
+    // Gone: the session's start and the first events.
+    EXPECT_EQ(calls.front().name, "E" + std::to_string(events + 2 - kept - 1));
+    EXPECT_EQ(calls.back().kind, svc::AnalyticsClient::Call::Kind::EndSession);
+    EXPECT_EQ(lines().size(), events + 2);
+}
+
 }  // namespace
 }  // namespace analytics_client_tests
