@@ -81,10 +81,23 @@ void AdAgioView::loaded(const ns::Value& ad) {
 void AdAgioView::showInterstitial() {
     auto* parent = superview();
     if (!parent) return;
-    setFrame(parent->bounds());
+    interstitialShown_ = true;
+    coverSuperview();
     parent->bringSubviewToFront(this);
-    showCloseButton();
     if (auto d = delegate()) d->adAgioViewDidAppear(*this);
+}
+
+// The whole of the superview, with "Close" in its top right corner.
+void AdAgioView::coverSuperview() {
+    setFrame(superview()->bounds());
+    showCloseButton();
+}
+
+// The window turned under a shown interstitial: it lays itself out for the new size as it does
+// when it first shows, so it still covers the screen and "Close" stays in reach.
+void AdAgioView::windowDidChangeSize() {
+    if (!interstitialShown_ || !superview()) return;
+    coverSuperview();
 }
 
 // The ad's text below a "Close" button in the top right corner.
@@ -121,6 +134,7 @@ void AdAgioView::tapAd() {
 void AdAgioView::tapClose() {
     auto keep = weak_from_this().lock();
     if (interstitial_) {
+        interstitialShown_ = false;
         setHidden(true);
         if (auto d = delegate()) d->adAgioViewDidDisappear(*this);
         return;

@@ -7,7 +7,8 @@
 // error of kAdAgioNoBannerErrorDomain with code 204), a click, the expansion of a rich ad (will
 // expand, did expand to a size) and its shrinking (did shrink to a size, did shrink); an
 // interstitial shows itself over its window once it has an ad and reports that it appeared and,
-// when closed, that it disappeared.
+// when closed, that it disappeared; while it shows it covers the window again whenever the window
+// changes size (the interface turned), its "Close" in the new top right corner.
 // Differs: the ad comes from the AdAgio ad server of the demo (kAdAgioAdServerAddress) as JSON:
 //   {"text": "...", "expandedText": "...", "expandedHeight": 300}
 // where "text" is what the banner shows and an ad with "expandedHeight" is a rich ad: a tap on it
@@ -86,6 +87,7 @@ public:
 
     // Grown over the screen, the ad takes every touch until its "Close" is tapped.
     bool holdsTouches() const override { return expanded_; }
+    void windowDidChangeSize() override;
     void describe(ui::ScreenDescription& out) const override;
 
 private:
@@ -93,6 +95,7 @@ private:
     void loaded(const ns::Value& ad);
     void failed(const ns::Error& error);
     void showInterstitial();
+    void coverSuperview();
     void showCloseButton();
 
     bool automaticLocation_;
@@ -108,6 +111,7 @@ private:
     std::string expandedText_;
     double expandedHeight_ = 0;
     bool expanded_ = false;
+    bool interstitialShown_ = false;  // over the window, until closed
     cg::Size bannerSize_;
     std::shared_ptr<ui::Button> adButton_;
     std::shared_ptr<ui::Button> closeButton_;
