@@ -53,6 +53,11 @@ public:
         if (auto owner = owner_.lock()) owner->hideMenu();
         return true;
     }
+    // The interface turned: the menu closes rather than stay over where its target stood, shown
+    // or out of sight (to come back when the target does).
+    void windowDidChangeSize() override {
+        if (auto owner = owner_.lock()) owner->hideMenu();
+    }
 
     void describe(ScreenDescription& out) const override {
         if (!isTargetShown()) return;

@@ -7,8 +7,9 @@
 // commands come with what performing each does (no responder chain); the menu is a view on top of
 // the key window and prints as `menu: [Copy]`; while it shows it takes every touch (a tap beside
 // it closes it); it hides when a command is tapped, when it is hidden in code, when its table's rows
-// are tapped or reloaded, and when the view it was shown for leaves the window. Left out: custom items, the arrow's direction, the will/did show and hide
-// notifications, the target's highlight while the menu shows. Main thread only.
+// are tapped or reloaded, when the interface turns (the window changes size), and when the view it
+// was shown for leaves the window. Left out: custom items, the arrow's direction, the will/did show
+// and hide notifications, the target's highlight while the menu shows. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>

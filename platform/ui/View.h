@@ -149,8 +149,9 @@ public:
     // Takes the size `sizeThatFits` gives; overridable, as on the device.
     virtual void sizeToFit();
     // For a view shown over the screens as a subview of the window (a popover's bubble, an action
-    // sheet): the window changed size, as it does when the interface turns, and the view takes its
-    // place again at its anchor. The window calls it on its subviews; the default does nothing.
+    // sheet, an edit menu): the window changed size, as it does when the interface turns, and the
+    // view takes its place again at its anchor, or closes (the edit menu). The window calls it on
+    // its subviews; the default does nothing.
     virtual void windowDidChangeSize() {}
 
     // Coordinates; a null view means the window's coordinates.

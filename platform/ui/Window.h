@@ -45,9 +45,9 @@ public:
 
     // The device turns to the orientation; the interface follows when the screen in front allows
     // it: the window's size is swapped for the new orientation, what shows over part of the screens
-    // (presented sheets, popovers, action sheets) takes its place again for that size, and the
-    // rotation callbacks run (with `duration`) on the screens and on the popovers' content. Returns
-    // whether the interface is in that orientation now.
+    // (presented sheets, popovers, action sheets) takes its place again for that size, an edit
+    // menu closes, and the rotation callbacks run (with `duration`) on the screens and on the
+    // popovers' content. Returns whether the interface is in that orientation now.
     bool rotateTo(InterfaceOrientation orientation, double duration = 0.4);
     // The interface's orientation.
     InterfaceOrientation orientation() const { return orientation_; }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/PopoverController.h"
@@ -504,6 +505,49 @@ TEST_F(ViewControllerTests, TheMasterShownInItsPopoverHearsATurnOnce) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "Master rotated"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Detail rotated"), 1);
     EXPECT_EQ(master->view()->superview(), split->view().get());
+}
+
+// An edit menu closes when the interface turns, whether its view is in sight at the turn or not:
+// it neither stays over where its view stood nor comes back with the view. A turn the screen
+// refuses leaves it open.
+TEST_F(ViewControllerTests, AnEditMenuClosesWhenTheInterfaceTurns) {
+    struct Turning : ViewController {
+        bool turns = false;
+        InterfaceOrientationMask supportedInterfaceOrientations() const override {
+            return turns ? kInterfaceOrientationMaskAll : kInterfaceOrientationMaskPortrait;
+        }
+    };
+    auto root = std::make_shared<Turning>();
+    show(root);
+    auto target = std::make_shared<View>(cg::Rect(20, 400, 280, 44));
+    root->view()->addSubview(target);
+    auto app = Application::sharedApplication();
+    auto menu = MenuController::sharedMenuController();
+    auto showMenu = [&] {
+        menu->showMenu({{"Copy", [] {}}}, target->bounds(), *target);
+        ASSERT_TRUE(menu->isMenuVisible());
+    };
+    const std::size_t screensOnly = window->subviews().size();
+
+    showMenu();
+    EXPECT_FALSE(app->rotateTo(InterfaceOrientation::LandscapeLeft));
+    EXPECT_EQ(menu->itemTitles(), std::vector<std::string>{"Copy"});
+
+    root->turns = true;
+    EXPECT_TRUE(app->rotateTo(InterfaceOrientation::LandscapeLeft));
+    EXPECT_FALSE(menu->isMenuVisible());
+    EXPECT_EQ(window->subviews().size(), screensOnly);
+    EXPECT_TRUE(app->rotateTo(InterfaceOrientation::Portrait));
+    EXPECT_FALSE(menu->isMenuVisible());
+
+    // Its view out of the window at the turn, and back after it.
+    showMenu();
+    target->removeFromSuperview();
+    EXPECT_FALSE(menu->isMenuVisible());
+    EXPECT_TRUE(app->rotateTo(InterfaceOrientation::LandscapeLeft));
+    root->view()->addSubview(target);
+    EXPECT_FALSE(menu->isMenuVisible());
+    EXPECT_EQ(window->subviews().size(), screensOnly);
 }
 
 TEST_F(ViewControllerTests, ViewsComeFromTheNibNamedAfterTheClass) {
