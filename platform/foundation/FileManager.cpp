@@ -28,6 +28,9 @@ SharedInstance<FileManager> gDefaultManager;
 std::mutex gHomeMutex;
 std::string gHome;  // empty: the default
 
+// Held while a folder of the home is looked at and made (createHomeDirectoryAtPath).
+std::mutex gFolderMakingMutex;
+
 std::string defaultHome() {
     if (const char* kplHome = std::getenv("KPL_HOME"); kplHome && *kplHome) return kplHome;
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kpl";
@@ -165,8 +168,8 @@ void FileManager::setHomeDirectory(std::string path) {
 
 std::string FileManager::homeSubdirectory(std::string_view relative) const {
     const std::string path = (fs::path(homeDirectory()) / fs::path(relative)).string();
-    std::error_code ec;
-    fs::create_directories(path, ec);
+    bool isDirectory = false;
+    if (!fileExistsAtPath(path, isDirectory) || !isDirectory) (void)createHomeDirectoryAtPath(path);
     return path;
 }
 
@@ -198,7 +201,9 @@ std::optional<std::string> FileManager::fileInTheWayOfFolder(std::string_view pa
     for (fs::path path{std::string(pathView)}; !path.empty(); path = path.parent_path()) {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::nullopt : std::optional(path.string());
-        if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) return std::nullopt;
+        // Unreachable, yet there itself: a symbolic link that leads nowhere or round in a loop.
+        if (::lstat(path.c_str(), &st) == 0) return path.string();
         if (path == path.parent_path()) break;
     }
     return std::nullopt;
@@ -239,9 +244,12 @@ bool FileManager::isBelowHome(std::string_view pathView) const {
 Result<void> FileManager::createHomeDirectoryAtPath(std::string_view pathView) const {
     const std::string path(pathView);
     if (auto fault = writeFaultFor(path)) return *fault;
+    // One thread at a time looks and moves, so none moves aside the folder another has just made
+    // in the file's place. Another process may have moved the file meanwhile, so the folder is made
+    // whatever the move answers.
+    std::lock_guard lock(gFolderMakingMutex);
     const auto file = fileInTheWayOfFolder(path);
     if (!file || !isBelowHome(*file)) return createDirectoryAtPath(path, true);
-    // Another writer may have moved it meanwhile, so the folder is made whatever the move answers.
     auto aside = moveAside(*file);
     auto made = createDirectoryAtPath(path, true);
     if (!made && !aside) return aside.error();
@@ -474,7 +482,9 @@ std::size_t FileManager::removeAbandonedTemporaryFilesBelowFolder(std::string_vi
 Result<std::string> FileManager::moveAside(std::string_view pathView) const {
     const std::string path(pathView);
     struct stat st {};
-    const bool folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    const bool folder = there && S_ISDIR(st.st_mode);
+    const bool link = there && S_ISLNK(st.st_mode);
     const std::string kind = folder ? "folder" : "file";
     for (int n = 1; n <= kMaximumItemsAside; ++n) {
         std::string aside = path + "." + kind + (n == 1 ? std::string() : "-" + std::to_string(n));
@@ -483,8 +493,8 @@ Result<std::string> FileManager::moveAside(std::string_view pathView) const {
         if (folder) {
             std::fprintf(stderr, "FileManager: a folder stood in the place of \"%s\"; moved to \"%s\"\n", path.c_str(), aside.c_str());
         } else {
-            std::fprintf(stderr, "FileManager: a file stood in the place of the folder \"%s\"; moved to \"%s\"\n", path.c_str(),
-                         aside.c_str());
+            std::fprintf(stderr, "FileManager: a %s stood in the place of the folder \"%s\"; moved to \"%s\"\n",
+                         link ? "symbolic link that leads to no folder" : "file", path.c_str(), aside.c_str());
         }
         return aside;
     }

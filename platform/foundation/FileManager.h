@@ -47,7 +47,8 @@ public:
     std::string homeDirectory() const;
     void setHomeDirectory(std::string path);
 
-    // Folders of the home, created (with their parents) when missing.
+    // Folders of the home, created (with their parents) when missing as createHomeDirectoryAtPath
+    // makes them: a file in the way goes aside. The path is answered even when it cannot be made.
     std::string libraryDirectory() const;      // home/Library
     std::string cachesDirectory() const;       // home/Library/Caches
     std::string preferencesDirectory() const;  // home/Library/Preferences
@@ -61,15 +62,18 @@ public:
     bool isReadableFileAtPath(std::string_view path) const;
 
     // The file that keeps a folder from being at `path`: the path itself, or the nearest of its
-    // parents that exists, when that is no folder. Nil when the path is a folder or can be made
-    // under folders (whether this process may write there is not asked). Nothing is made.
+    // parents that exists, when that is no folder; a symbolic link counts as what it leads to, and
+    // one that leads nowhere (or round in a loop) as a file. Nil when the path is a folder or can be
+    // made under folders (whether this process may write there is not asked). Nothing is made.
     std::optional<std::string> fileInTheWayOfFolder(std::string_view path) const;
     // An existing directory is success; without intermediates a missing parent is error 4.
     Result<void> createDirectoryAtPath(std::string_view path, bool withIntermediateDirectories) const;
     // Makes a folder of the home with its parents, as createDirectoryAtPath does, for a writer that
     // keeps its files there: a file in the folder's place, or in that of one of its parents, below
     // the home folder is moved aside first (`moveAside`, said on standard error), so the folder and
-    // what the program writes into it come back. A file elsewhere is left alone: the folder is not made.
+    // what the program writes into it come back. So is a symbolic link there that leads nowhere or
+    // to a file (the link, not what it leads to); one that leads to a folder, in the home or not, is
+    // followed. A file elsewhere is left alone: the folder is not made.
     Result<void> createHomeDirectoryAtPath(std::string_view path) const;
     // Removes a file or a whole folder (a symbolic link itself, not its target).
     Result<void> removeItemAtPath(std::string_view path) const;
@@ -134,7 +138,8 @@ private:
     // Moves the folder or file at `path`, which stands where the program keeps the other kind,
     // beside it, under the first free name of "NAME.folder", "NAME.folder-2", ... (for a file
     // "NAME.file", ...; at most kMaximumItemsAside): what it holds may be someone's, so nothing of
-    // it is deleted. Says so on standard error and answers the new path.
+    // it is deleted. A symbolic link is moved itself, as a file. Says so on standard error and
+    // answers the new path.
     static constexpr int kMaximumItemsAside = 100;
     Result<std::string> moveAside(std::string_view path) const;
     // Whether `path` is below the home folder (symbolic links resolved), not the home itself.

@@ -1,11 +1,13 @@
 #include "platform/host/ApplicationMain.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -44,7 +46,8 @@ std::string versionText() {
     return "kpl " + (version ? *version : std::string("(no version in the main bundle)")) + "\n";
 }
 
-// Why the home folder cannot be used (a file stands at it or in its path), naming where it came from.
+// Why the home folder cannot be used (a file, or a symbolic link that leads to no folder, stands at
+// it or in its path), naming where it came from.
 std::optional<std::string> homeRefusal(const Options& options) {
     const std::string home = options.home ? *options.home : ns::FileManager::defaultManager()->homeDirectory();
     const auto file = ns::FileManager::defaultManager()->fileInTheWayOfFolder(home);
@@ -53,8 +56,10 @@ std::optional<std::string> homeRefusal(const Options& options) {
     const std::string named = options.home ? "--home " + home
                               : variable && home == variable ? "KPL_HOME " + home
                                                              : "the home folder " + home;
-    if (*file == home) return named + " is a file, not a folder";
-    return named + " cannot be made: " + *file + " is a file";
+    std::error_code ec;
+    const bool link = std::filesystem::is_symlink(*file, ec);
+    if (*file == home) return named + (link ? " is a symbolic link that leads to no folder" : " is a file, not a folder");
+    return named + " cannot be made: " + *file + (link ? " is a symbolic link that leads to no folder" : " is a file");
 }
 
 // "2 messages sent in this run were not written (why)": how many records of what the person did are lost.

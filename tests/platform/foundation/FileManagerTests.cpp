@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
+#include "platform/foundation/StringUtilities.h"
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
 namespace file_manager_tests {
@@ -18,6 +21,12 @@ protected:
     void write(const std::string& relative, std::string_view contents) {
         std::filesystem::create_directories(std::filesystem::path(path(relative)).parent_path());
         std::ofstream(path(relative), std::ios::binary) << contents;
+    }
+
+    // Where the symbolic link at the path leads; empty when there is none.
+    static std::string linkTarget(const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::read_symlink(path, ec).string();
     }
 
     std::shared_ptr<ns::FileManager> files = ns::FileManager::defaultManager();
@@ -208,18 +217,27 @@ TEST_F(FileManagerTest, TheFileInTheWayOfAFolder) {
     std::filesystem::create_directories(path("folder"));
     std::filesystem::create_symlink(path("folder"), path("link-to-folder"));
     std::filesystem::create_symlink(path("notes"), path("link-to-notes"));
+    std::filesystem::create_symlink(path("nowhere"), path("dangling"));
+    std::filesystem::create_symlink(path("loop"), path("loop"));
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
         {path("folder"), std::nullopt},
         {path("folder/missing/deeper"), std::nullopt},
         {path("missing"), std::nullopt},
+        {path("link-to-folder"), std::nullopt},
         {path("link-to-folder/sub"), std::nullopt},
         {path("notes"), path("notes")},
         {path("notes/sub"), path("notes")},
         {path("notes/sub/deeper/"), path("notes")},
+        {path("link-to-notes"), path("link-to-notes")},
         {path("link-to-notes/sub"), path("link-to-notes")},
+        // A link that leads nowhere is in the way as a file is: no folder can be made through it.
+        {path("dangling"), path("dangling")},
+        {path("dangling/sub/deeper"), path("dangling")},
+        {path("loop/sub"), path("loop")},
     };
     for (const auto& [folder, inTheWay] : cases) EXPECT_EQ(files->fileInTheWayOfFolder(folder), inTheWay) << folder;
-    EXPECT_EQ(allEntries(home), (std::vector<std::string>{"folder", "link-to-folder", "link-to-notes", "notes"}));
+    EXPECT_EQ(allEntries(home),
+              (std::vector<std::string>{"dangling", "folder", "link-to-folder", "link-to-notes", "loop", "notes"}));
 }
 
 // A folder the program keeps in the home comes back: a file in its way below the home goes aside
@@ -265,7 +283,9 @@ TEST_F(FileManagerTest, AFileInTheWayOfAHomeFolderIsMovedAsideOnlyBelowTheHome) 
         EXPECT_TRUE(std::filesystem::is_directory(c.folder));
         const std::string aside = c.inTheWay + ".file" + (asides.size() == 1 ? "-2" : "");
         EXPECT_EQ(files->contentsAtPath(aside), bytes(c.contents));
-        said += "FileManager: a file stood in the place of the folder \"" + c.inTheWay + "\"; moved to \"" + aside + "\"\n";
+        const bool link = std::filesystem::is_symlink(aside);
+        said += std::string("FileManager: a ") + (link ? "symbolic link that leads to no folder" : "file") +
+                " stood in the place of the folder \"" + c.inTheWay + "\"; moved to \"" + aside + "\"\n";
         asides.push_back(aside);
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
@@ -279,6 +299,124 @@ TEST_F(FileManagerTest, AFileInTheWayOfAHomeFolderIsMovedAsideOnlyBelowTheHome) 
     files->setSimulatesFullDisk(false);
     EXPECT_EQ(files->contentsAtPath(path("Library/Refused")), bytes("kept"));
     std::filesystem::remove_all(outside);
+}
+
+// A symbolic link where a folder of the home belongs: one that leads to a folder, in the home or
+// on another disk, is followed; one that leads nowhere, round in a loop or to a file goes aside
+// itself, still leading where it did, and what it leads to is not touched.
+TEST_F(FileManagerTest, ALinkInTheWayOfAHomeFolderGoesAsideUnlessItLeadsToAFolder) {
+    const std::string outside = home + "-outside";
+    std::filesystem::create_directories(outside + "/cache");
+    std::ofstream(outside + "/notes") << "outside";
+    std::filesystem::create_directories(path("Library"));
+    struct Case {
+        std::string link;    // relative to the home
+        std::string target;  // where it leads
+        std::string folder;  // the folder asked for, relative to the home
+        bool movedAside;
+    };
+    const std::vector<Case> cases = {
+        {"Library/Caches", outside + "/cache", "Library/Caches/KPLTeam/Icon", false},
+        {"Library/Own", path("Library"), "Library/Own/Inner", false},
+        {"Library/Preferences", outside + "/unmounted", "Library/Preferences", true},
+        {"Library/Sharing", outside + "/unmounted", "Library/Sharing/deeper", true},
+        {"Library/Mail", path("Library/Mail"), "Library/Mail/Sent", true},
+        {"Library/Analytics", outside + "/notes", "Library/Analytics", true},
+    };
+    std::string said;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::filesystem::create_symlink(c.target, path(c.link));
+        ::testing::internal::CaptureStderr();
+        const auto made = files->createHomeDirectoryAtPath(path(c.folder));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(made.ok()) << made.error().localizedDescription();
+        EXPECT_TRUE(std::filesystem::is_directory(path(c.folder)));
+        if (!c.movedAside) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(linkTarget(path(c.link)), c.target);
+            continue;
+        }
+        EXPECT_EQ(err, "FileManager: a symbolic link that leads to no folder stood in the place of the folder \"" + path(c.link) +
+                           "\"; moved to \"" + path(c.link) + ".file\"\n");
+        EXPECT_FALSE(std::filesystem::is_symlink(path(c.link)));
+        EXPECT_EQ(linkTarget(path(c.link + ".file")), c.target);
+    }
+    // The folder asked for through the link made on the other disk; nothing there moved or made.
+    EXPECT_TRUE(std::filesystem::is_directory(outside + "/cache/KPLTeam/Icon"));
+    EXPECT_EQ(allEntries(outside), (std::vector<std::string>{"cache", "notes"}));
+    EXPECT_EQ(files->contentsAtPath(outside + "/notes"), bytes("outside"));
+    std::filesystem::remove_all(outside);
+}
+
+// The folders of the home come back past a file or a link that leads to no folder in their place
+// or in that of one of their parents, as every writer of the home makes its own.
+TEST_F(FileManagerTest, HomeFoldersComeBackPastAFileInTheirPlace) {
+    struct Case {
+        std::string (ns::FileManager::*folder)() const;
+        std::string relative;
+        std::string blocked;  // where a file, or a link to nowhere, stands
+        bool link;
+    };
+    const std::vector<Case> cases = {
+        {&ns::FileManager::preferencesDirectory, "Library/Preferences", "Library/Preferences", false},
+        {&ns::FileManager::cachesDirectory, "Library/Caches", "Library", false},
+        {&ns::FileManager::libraryDirectory, "Library", "Library", true},
+        {&ns::FileManager::documentsDirectory, "Documents", "Documents", true},
+        {&ns::FileManager::temporaryDirectory, "tmp", "tmp", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        std::filesystem::remove_all(path(c.relative));
+        std::filesystem::remove_all(path("Library"));
+        std::filesystem::remove_all(path(c.blocked + ".file"));
+        if (c.link) {
+            std::filesystem::create_symlink(path("nowhere"), path(c.blocked));
+        } else {
+            write(c.blocked, "someone's");
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(((*files).*c.folder)(), path(c.relative));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(std::filesystem::is_directory(path(c.relative)));
+        EXPECT_TRUE(ns::contains(err, "moved to \"" + path(c.blocked) + ".file\"\n")) << err;
+        if (!c.link) {
+            EXPECT_EQ(files->contentsAtPath(path(c.blocked + ".file")), bytes("someone's"));
+        }
+        // Asked again: the folder is there, nothing more is said.
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(((*files).*c.folder)(), path(c.relative));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+// Writers on many threads meet the same file in the way of their folder: it goes aside once, and
+// none of them moves aside the folder another has just made there, with what it wrote in it.
+TEST_F(FileManagerTest, WritersOnManyThreadsMoveAFileInTheWayOnlyOnce) {
+    constexpr int kRounds = 20;
+    constexpr int kThreads = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(path("Library"));
+        write("Library/Caches", "someone's");
+        std::atomic<int> ready{0};
+        std::vector<std::thread> writers;
+        ::testing::internal::CaptureStderr();
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([&, t] {
+                const std::string folder = path("Library/Caches/writer-" + std::to_string(t));
+                ++ready;
+                while (ready < kThreads) std::this_thread::yield();
+                if (files->createHomeDirectoryAtPath(folder)) (void)files->writeAtomically(folder + "/file", bytes("x"));
+            });
+        }
+        for (auto& writer : writers) writer.join();
+        (void)::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(allEntries(path("Library")), (std::vector<std::string>{"Caches", "Caches.file"}));
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(files->contentsAtPath(path("Library/Caches/writer-" + std::to_string(t) + "/file")), bytes("x")) << t;
+        }
+    }
 }
 
 TEST_F(FileManagerTest, AWriteFaultCanTargetOnePath) {

@@ -82,6 +82,11 @@ protected:
                                                   "Cannot write \"" + path + "\": " + std::strerror(EACCES));
             });
     }
+    // Where the symbolic link at the path leads; empty when there is none.
+    static std::string linkTarget(const std::string& path) {
+        std::error_code ec;
+        return fs::read_symlink(path, ec).string();
+    }
     static std::string contentsOf(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -90,10 +95,14 @@ protected:
 
 // A home that is a file, or under one, used to run: every write failed, stderr said the settings
 // were kept for the next launch, and the run ended with status 0. Now it is refused before the
-// launch as an empty --home is, by option or environment, and the file stays as it was.
+// launch as an empty --home is, by option or environment, and the file stays as it was. So is a
+// home that is, or lies under, a symbolic link that leads nowhere (a disk not mounted).
 TEST_F(HomeProgramTests, AHomeThatIsAFileOrHasOneInItsPathIsRefusedBeforeTheLaunch) {
     const std::string file = homeDirectory() + "/notes.txt";
     std::ofstream(file) << "someone's notes\n";
+    // A home on a disk that is not there.
+    const std::string link = homeDirectory() + "/unmounted";
+    fs::create_symlink(homeDirectory() + "/nowhere", link);
     struct Case {
         std::vector<std::string> arguments;
         std::string kplHome;  // set for the run, the program's own home left to it
@@ -104,6 +113,9 @@ TEST_F(HomeProgramTests, AHomeThatIsAFileOrHasOneInItsPathIsRefusedBeforeTheLaun
         {{"--home", file + "/sub/home"}, "", "kpl: --home " + file + "/sub/home cannot be made: " + file + " is a file\n"},
         {{}, file, "kpl: KPL_HOME " + file + " is a file, not a folder\n"},
         {{}, file + "/home", "kpl: KPL_HOME " + file + "/home cannot be made: " + file + " is a file\n"},
+        {{"--home", link}, "", "kpl: --home " + link + " is a symbolic link that leads to no folder\n"},
+        {{"--home", link + "/home"}, "",
+         "kpl: --home " + link + "/home cannot be made: " + link + " is a symbolic link that leads to no folder\n"},
     };
     auto files = ns::FileManager::defaultManager();
     for (const auto& c : cases) {
@@ -120,6 +132,8 @@ TEST_F(HomeProgramTests, AHomeThatIsAFileOrHasOneInItsPathIsRefusedBeforeTheLaun
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(contentsOf(file), "someone's notes\n");
         EXPECT_FALSE(fs::exists(file + ".folder"));
+        EXPECT_EQ(linkTarget(link), homeDirectory() + "/nowhere");
+        EXPECT_FALSE(fs::exists(homeDirectory() + "/nowhere"));
     }
 }
 
