@@ -20,7 +20,7 @@ void KPLSavingOperation::main() {
 
     auto files = ns::FileManager::defaultManager();
     const std::string path = destinationFileURL_->path();
-    auto folder = files->createDirectoryAtPath(ns::FileManager::folderOfPath(path), true);
+    auto folder = files->createHomeDirectoryAtPath(ns::FileManager::folderOfPath(path));
     if (isCancelled()) return;
     if (!folder.ok()) {
         std::lock_guard lock(mutex_);

@@ -70,7 +70,7 @@ IdentifierSet readSet(const std::string& path) {
 
 void writeSet(const IdentifierSet& identifiers, const std::string& path) {
     const auto manager = ns::FileManager::defaultManager();
-    if (!manager->createDirectoryAtPath(std::filesystem::path(path).parent_path().string(), true)) return;
+    if (!manager->createHomeDirectoryAtPath(std::filesystem::path(path).parent_path().string())) return;
     ns::Value::Array array(identifiers.begin(), identifiers.end());
     (void)ns::KeyedArchiver::archiveRootObject(ns::Value(std::move(array)), path);
 }

@@ -284,7 +284,7 @@ void KPLTeam::cacheIconImageData(const ns::Data& data) {
     auto fileManager = ns::FileManager::defaultManager();
     // A failed write leaves the cache invalid, so a later feed asks again; the downloaded image
     // is shown all the same.
-    if (fileManager->createDirectoryAtPath(iconCacheContainerURL().path(), true).ok()) {
+    if (fileManager->createHomeDirectoryAtPath(iconCacheContainerURL().path()).ok()) {
         (void)fileManager->writeAtomically(iconCacheURL().path(), data);
     }
     dispatch::Queue::main()->async([team = sharedAs<KPLTeam>(), image] {

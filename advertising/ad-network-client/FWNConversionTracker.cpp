@@ -59,7 +59,7 @@ bool FWNConversionTracker::fwnprivate_saveTrackedConversion_(const std::shared_p
     FWNTrackedConversion::registerClass();
     auto slash = path->rfind('/');
     if (slash != std::string::npos && slash > 0) {
-        if (!ns::FileManager::defaultManager()->createDirectoryAtPath(path->substr(0, slash), true)) return false;
+        if (!ns::FileManager::defaultManager()->createHomeDirectoryAtPath(path->substr(0, slash))) return false;
     }
     return archive(conversion, *path);
 }

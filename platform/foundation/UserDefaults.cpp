@@ -251,7 +251,8 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
         std::lock_guard writing(writeMutex_);
         if (!writtenChanges_ || *writtenChanges_ < snapshot) {
             auto manager = FileManager::defaultManager();
-            (void)manager->createDirectoryAtPath(FileManager::folderOfPath(path_), true);
+            // A file in the way of the folder, below the home, goes aside rather than failing every write.
+            (void)manager->createHomeDirectoryAtPath(FileManager::folderOfPath(path_));
             auto result = manager->writeAtomically(path_, *data);
             written = result.ok();
             // The copy waits for no flush while the file itself is whole on the disk.

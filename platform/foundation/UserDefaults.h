@@ -16,6 +16,8 @@
 // A file that is missing or damaged (unreadable, cut short, zeroed, no dictionary) is read from that
 // copy instead, and so is a folder in the file's place; the next write moves such a folder aside
 // ("NAME.folder", nothing of it deleted), as the atomic write does for any file, the copy included.
+// A file in the place of the file's folder (or of one of its parents) below the home goes aside
+// the same way ("NAME.file") when the folder is made (FileManager::createHomeDirectoryAtPath).
 // A write that fails is reported once on standard error (again after a write that succeeded); the
 // values stay in memory and each later change, `synchronize` and `writePendingChanges` try again.
 // The copy is tried even then, but the next launch reads it only if the file is missing or damaged:

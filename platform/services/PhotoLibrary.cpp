@@ -62,7 +62,7 @@ std::optional<ns::Error> PhotoLibrary::save(const std::shared_ptr<cg::Image>& im
     std::lock_guard lock(mutex_);  // one numbering at a time
     const auto manager = ns::FileManager::defaultManager();
     const std::string folder = savedPhotosFolder();
-    if (auto made = manager->createDirectoryAtPath(folder, true); !made) return made.error();
+    if (auto made = manager->createHomeDirectoryAtPath(folder); !made) return made.error();
     int next = 1;
     if (auto names = manager->contentsOfDirectoryAtPath(folder)) {
         for (const std::string& name : *names) {

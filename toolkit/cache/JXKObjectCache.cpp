@@ -114,7 +114,7 @@ void JXKObjectCache::saveObject(const Object& object, const std::optional<JXKObj
         auto files = ns::FileManager::defaultManager();
         bool success = false;
         std::optional<ns::Error> error;
-        auto folder = files->createDirectoryAtPath(ns::FileManager::folderOfPath(path), true);
+        auto folder = files->createHomeDirectoryAtPath(ns::FileManager::folderOfPath(path));
         if (!folder.ok()) {
             error = folder.error();
         } else if (auto data = cache.dataForFileCachedObject(object, key)) {

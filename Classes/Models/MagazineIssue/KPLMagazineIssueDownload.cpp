@@ -121,7 +121,7 @@ void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& 
     tempFilePath_ = temporary->path();
     auto files = ns::FileManager::defaultManager();
     // A second response starts the file again: it holds only what follows the last response.
-    auto made = files->createDirectoryAtPath(ns::FileManager::folderOfPath(tempFilePath_), true);
+    auto made = files->createHomeDirectoryAtPath(ns::FileManager::folderOfPath(tempFilePath_));
     if (made.ok()) made = files->createEmptyFileAtPath(tempFilePath_);
     if (!made.ok()) {
         failWith_(made.error());
@@ -194,7 +194,7 @@ bool KPLMagazineIssueDownload::moveDownloadedFileToPermamentDestination_() {
     }
     auto files = ns::FileManager::defaultManager();
     const std::string path = destination->path();
-    if (auto made = files->createDirectoryAtPath(ns::FileManager::folderOfPath(path), true); !made.ok()) {
+    if (auto made = files->createHomeDirectoryAtPath(ns::FileManager::folderOfPath(path)); !made.ok()) {
         fireErrorNotification_(made.error());
         return false;
     }

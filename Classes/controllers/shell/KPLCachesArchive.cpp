@@ -14,7 +14,7 @@ std::string pathOfFile(const std::string& name) {
 
 bool write(const std::shared_ptr<ns::Object>& object, const std::string& name) {
     const std::string path = pathOfFile(name);
-    (void)ns::FileManager::defaultManager()->createDirectoryAtPath(path.substr(0, path.rfind('/')), true);
+    (void)ns::FileManager::defaultManager()->createHomeDirectoryAtPath(path.substr(0, path.rfind('/')));
     const ns::Value root(object);
     return ns::KeyedArchiver::archiveRootObject(root, path).ok();
 }

@@ -95,11 +95,26 @@ TEST_F(KPLSavingOperationTest, AFailedWriteKeepsThePreviousFile) {
     EXPECT_FALSE(failed->success());
     EXPECT_EQ(goalsAt(path), 1);
 
-    // A folder that cannot be made gives its error.
-    ASSERT_TRUE(ns::FileManager::defaultManager()->writeAtomically(homeDirectory() + "/Library/Caches/blocker", {'x'}).ok());
-    auto blocked = save(std::make_shared<SavedScore>(3), ns::URL::fileURLWithPath(homeDirectory() + "/Library/Caches/blocker/inner/score.archive"));
+    // A file in the way of the folder below the home goes aside, and the archive is saved.
+    const auto files = ns::FileManager::defaultManager();
+    const std::string blocker = homeDirectory() + "/Library/Caches/blocker";
+    ASSERT_TRUE(files->writeAtomically(blocker, {'x'}).ok());
+    ::testing::internal::CaptureStderr();
+    auto past = save(std::make_shared<SavedScore>(3), ns::URL::fileURLWithPath(blocker + "/inner/score.archive"));
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(past->success());
+    EXPECT_EQ(goalsAt(blocker + "/inner/score.archive"), 3);
+    EXPECT_EQ(files->contentsAtPath(blocker + ".file"), ns::Data{'x'});
+
+    // A folder that cannot be made (a file in its way outside the home stays) gives its error.
+    const std::string outside = homeDirectory() + "-outside";
+    ASSERT_TRUE(files->createDirectoryAtPath(outside, true).ok());
+    ASSERT_TRUE(files->writeAtomically(outside + "/blocker", {'x'}).ok());
+    auto blocked = save(std::make_shared<SavedScore>(4), ns::URL::fileURLWithPath(outside + "/blocker/inner/score.archive"));
     EXPECT_FALSE(blocked->success());
     EXPECT_TRUE(blocked->error());
+    EXPECT_EQ(files->contentsAtPath(outside + "/blocker"), ns::Data{'x'});
+    (void)files->removeItemAtPath(outside);
 }
 
 }  // namespace

@@ -232,6 +232,56 @@ TEST_F(UserDefaultsTest, AFolderInTheFilesPlaceIsReadThroughTheCopyAndMovedAside
     }
 }
 
+// A file, or a link that leads to no folder, where the settings' folder belongs made every write
+// fail for good. Below the home it goes aside and the settings are saved; outside the home nothing
+// is moved, and the changes are known to be unsaved.
+TEST_F(UserDefaultsTest, AFileInThePlaceOfTheFolderGoesAsideBelowTheHomeOnly) {
+    const std::string outside = home + "-outside";
+    struct Case {
+        std::string blocked;  // where a file, or a link to nowhere, stands
+        std::string settings;
+        bool link = false;
+        bool saved = true;
+    };
+    const std::vector<Case> cases = {
+        {path("Library/Preferences"), file()},
+        {path("Library"), file()},
+        {path("Library/Preferences"), file(), true},
+        {outside + "/Preferences", outside + "/Preferences/UserDefaults.plist", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked + (c.link ? " link" : " file"));
+        std::filesystem::remove_all(path("Library"));
+        std::filesystem::remove_all(c.blocked + ".file");
+        std::filesystem::create_directories(std::filesystem::path(c.blocked).parent_path());
+        if (c.link) {
+            std::filesystem::create_symlink(path("nowhere"), c.blocked);
+        } else {
+            std::ofstream(c.blocked) << "someone's";
+        }
+        ::testing::internal::CaptureStderr();
+        {
+            UserDefaults defaults(c.settings);
+            ASSERT_TRUE(defaults.setObject(Value("Serie B"), "tournament"));
+            EXPECT_EQ(defaults.synchronize(), c.saved);
+            EXPECT_EQ(defaults.unsavedChangesError().has_value(), !c.saved);
+        }
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(UserDefaults(c.settings).stringForKey("tournament"), c.saved ? std::optional<std::string>("Serie B") : std::nullopt);
+        if (!c.saved) {
+            EXPECT_NE(report.find("cannot save the settings"), std::string::npos) << report;
+            std::ifstream kept(c.blocked);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone's");
+            EXPECT_FALSE(std::filesystem::exists(c.blocked + ".file"));
+            continue;
+        }
+        EXPECT_EQ(report.find("cannot save the settings"), std::string::npos) << report;
+        EXPECT_NE(report.find("moved to \"" + c.blocked + ".file\""), std::string::npos) << report;
+        EXPECT_TRUE(std::filesystem::is_symlink(c.blocked + ".file") == c.link);
+    }
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(UserDefaultsTest, AFolderInTheCopysPlaceIsMovedAsideSoADamagedFileIsStillReadFromTheCopy) {
     std::filesystem::create_directories(file() + ".previous/inside");
     {

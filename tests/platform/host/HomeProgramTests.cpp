@@ -1,7 +1,8 @@
 // The home folder as the program meets it: one that cannot be a folder is refused before the
 // launch; settings, a message sent or a share made that cannot be written are said to be lost, not
-// kept, and fail the run; a folder in the place of the analytics log, or a file in that of the mail's
-// or the shares' folder, goes aside so what is written there is kept.
+// kept, and fail the run; a folder in the place of the analytics log, or a file (or a link that
+// leads to no folder) in that of any folder the program writes in, goes aside so what is written
+// there is kept; a link to a folder elsewhere is followed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -279,6 +280,103 @@ TEST_F(HomeProgramTests, AMessageSentOrAShareMadeIsWrittenOrSaidToBeLost) {
             EXPECT_EQ(written[0], "sent.jsonl");
             EXPECT_TRUE(ns::contains(record, "\"service\":\"Facebook\"")) << record;
         }
+    }
+}
+
+// A file where a folder of the home belongs made every write there fail: the settings were said
+// not saved on every run, even a bare print, with status 1, and the caches, thumbnails, icons and
+// the magazine's issues were lost without a word (a downloaded issue "had no name to be stored
+// under"). A link that leads nowhere or to a file did the same. Now each goes aside as NAME.file,
+// said on standard error, what the run writes is kept, the setting too, and the next run is clean.
+// A link to a folder elsewhere (a cache on another disk) is followed, and nothing outside the home moves.
+TEST_F(HomeProgramTests, AFileInThePlaceOfAFolderOfTheHomeGoesAsideAndWhatIsWrittenThereIsKept) {
+    const std::string setting = "setting KPLPreferenceSearchFieldTextSaved false\n";
+    const std::string downloadIssue = "tab Magazine\nrow 0 0\ntap Yes\n";
+    enum class Kind { File, LinkToNowhere, LinkToFile, LinkToFolder };
+    struct Case {
+        std::string blocked;  // under the home: where the file or link stands
+        Kind kind;
+        std::string script;   // after the setting
+        std::string written;  // under the home: what the run must write past it
+    };
+    const std::string issue = "Library/Caches/KPLMagazine/mag-2013-11.pdf";
+    const std::string thumbnails = "Library/Caches/KPLNewsViewController-ThumbsCache";
+    const std::vector<Case> cases = {
+        {"Library/Preferences", Kind::File, "", "Library/Preferences/UserDefaults.plist"},
+        {"Library", Kind::File, downloadIssue, issue},
+        {"Library/Preferences", Kind::LinkToNowhere, "", "Library/Preferences/UserDefaults.plist"},
+        {"Library/Preferences", Kind::LinkToFile, "", "Library/Preferences/UserDefaults.plist"},
+        {"Library/Caches", Kind::File, downloadIssue, issue},
+        {"Library/Caches", Kind::LinkToNowhere, downloadIssue, issue},
+        {"Library/Caches/KPLMagazine", Kind::File, downloadIssue, issue},
+        {"tmp", Kind::File, downloadIssue, issue},
+        {thumbnails, Kind::File, "", thumbnails},
+        {"Library/Caches/KPLTeam/Icon", Kind::File, "tab Results\n", "Library/Caches/KPLTeam/Icon"},
+        {"Library/Analytics", Kind::File, "background 5\nforeground\n", "Library/Analytics/events.jsonl"},
+        {"Library/Caches", Kind::LinkToFolder, downloadIssue, issue},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const char* kinds[] = {"a file", "a link to nowhere", "a link to a file", "a link to a folder"};
+        SCOPED_TRACE(std::string(kinds[static_cast<int>(c.kind)]) + " at " + c.blocked);
+        const std::string root = home() + "-" + std::to_string(++run);
+        const std::string blocked = root + "/" + c.blocked;
+        const std::string elsewhere = root + "-elsewhere";  // outside the home
+        fs::create_directories(fs::path(blocked).parent_path());
+        switch (c.kind) {
+            case Kind::File: std::ofstream(blocked) << "someone's notes\n"; break;
+            case Kind::LinkToNowhere: fs::create_symlink(elsewhere, blocked); break;
+            case Kind::LinkToFile:
+                std::ofstream(elsewhere) << "someone's notes\n";
+                fs::create_symlink(elsewhere, blocked);
+                break;
+            case Kind::LinkToFolder:
+                fs::create_directories(elsewhere);
+                fs::create_symlink(elsewhere, blocked);
+                break;
+        }
+        const std::string settings = root + "/Library/Preferences/UserDefaults.plist";
+        // The setting as the next launch reads it.
+        const auto kept = [&settings] {
+            return ns::UserDefaults(settings).objectForKey("KPLPreferenceSearchFieldTextSaved").debugDescription();
+        };
+
+        const Ran ran = runProgram({"--home", root}, setting + c.script);
+        ns::resetSharedInstances();
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        if (c.kind == Kind::LinkToFolder) {
+            EXPECT_EQ(ran.err, "");
+            EXPECT_EQ(linkTarget(blocked), elsewhere);
+        } else {
+            const std::string what = c.kind == Kind::File ? "a file" : "a symbolic link that leads to no folder";
+            EXPECT_EQ(ran.err, "FileManager: " + what + " stood in the place of the folder \"" + blocked + "\"; moved to \"" +
+                                   blocked + ".file\"\n");
+        }
+        if (c.kind == Kind::File) {
+            EXPECT_EQ(contentsOf(blocked + ".file"), "someone's notes\n");
+        }
+        if (c.kind == Kind::LinkToNowhere || c.kind == Kind::LinkToFile) {
+            EXPECT_EQ(linkTarget(blocked + ".file"), elsewhere);
+        }
+        if (c.kind == Kind::LinkToFile) {
+            EXPECT_EQ(contentsOf(elsewhere), "someone's notes\n");
+        }
+        EXPECT_TRUE(fs::is_directory(blocked));
+        EXPECT_TRUE(fs::exists(root + "/" + c.written));
+        if (fs::is_directory(root + "/" + c.written)) {
+            EXPECT_FALSE(fs::is_empty(root + "/" + c.written));
+        }
+        if (c.kind == Kind::LinkToFolder) {
+            EXPECT_TRUE(fs::is_regular_file(elsewhere + "/KPLMagazine/mag-2013-11.pdf"));
+        }
+        EXPECT_EQ(kept(), ns::Value(false).debugDescription());
+
+        // The next run meets the home as a fresh one, and finds the setting.
+        const Ran next = runProgram({"--home", root}, "print\n");
+        ns::resetSharedInstances();
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(next.err, "");
+        EXPECT_EQ(kept(), ns::Value(false).debugDescription());
     }
 }
 
