@@ -12,4 +12,9 @@ const std::string& fixturesDir() {
     return dir;
 }
 
+const std::string& programPath() {
+    static const std::string path = KPL_PROGRAM_PATH;
+    return path;
+}
+
 }  // namespace testing

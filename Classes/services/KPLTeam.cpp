@@ -172,7 +172,9 @@ std::shared_ptr<cg::Image> KPLTeam::readCachedIcon() const {
     const std::string path = iconCacheURL().path();
     auto files = ns::FileManager::defaultManager();
     auto attributes = files->attributesOfItemAtPath(path);
-    if (!attributes.ok() || attributes->isDirectory) return nullptr;
+    // A folder, a FIFO or a device in the file's place may be someone's: it is left to the next
+    // write, which moves it aside.
+    if (!attributes.ok() || !attributes->isRegularFile) return nullptr;
     if (auto image = cg::Image::imageWithContentsOfFile(path)) {
         decodedCacheFile_ = CacheFileStamp{attributes->modificationDate, attributes->size};
         return image;
@@ -211,7 +213,7 @@ bool KPLTeam::hasValidCachedIcon() const {
     bool valid = false;
     iconQueue_->sync([&] {
         auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(iconCacheURL().path());
-        if (!attributes.ok() || attributes->isDirectory ||
+        if (!attributes.ok() || !attributes->isRegularFile ||
             ns::Date::now().timeIntervalSinceDate(attributes->modificationDate) >= kIconCacheLifetime) {
             return;
         }

@@ -15,6 +15,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/WorkerPool.h"
 
@@ -47,6 +48,14 @@ Error fileError(std::int64_t code, const std::string& path, int posixError, std:
     info[kFilePathErrorKey] = Value(path);
     if (posixError != 0) info["NSPOSIXErrorCode"] = Value(posixError);
     return Error(kCocoaErrorDomain, code, std::move(info));
+}
+
+// A write refused because something other than a file stands in the file's place.
+Error standingError(const std::string& path, const std::string& standing, std::string_view what) {
+    Value::Dictionary info;
+    info[kLocalizedDescriptionKey] = Value(std::string(what) + " \"" + path + "\": " + standing + " stands in its place");
+    info[kFilePathErrorKey] = Value(path);
+    return Error(kCocoaErrorDomain, kFileWriteUnknownError, std::move(info));
 }
 
 std::int64_t readCode(int posixError) {
@@ -323,6 +332,7 @@ Result<FileAttributes> FileManager::attributesOfItemAtPath(std::string_view path
     attributes.size = static_cast<std::uint64_t>(st.st_size);
     attributes.modificationDate = dateFromTimespec(st.st_mtim);
     attributes.isDirectory = S_ISDIR(st.st_mode);
+    attributes.isRegularFile = S_ISREG(st.st_mode);
     return attributes;
 }
 
@@ -335,97 +345,49 @@ Result<void> FileManager::setModificationDate(Date date, std::string_view pathVi
     return Result<void>::success();
 }
 
-namespace {
-
-// A descriptor of the regular file at the path; -1 when it is missing, a folder or unreadable.
-int openRegularFile(const std::string& path, std::uint64_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    size = static_cast<std::uint64_t>(st.st_size);
-    return fd;
-}
-
-}  // namespace
-
 std::optional<Data> FileManager::contentsAtPath(std::string_view pathView) const {
-    std::uint64_t size = 0;
-    const int fd = openRegularFile(std::string(pathView), size);
-    if (fd < 0) return std::nullopt;
-    Data data;
-    data.reserve(static_cast<std::size_t>(size));
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.insert(data.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return data;
+    return RegularFile::open(std::string(pathView), O_RDONLY).readToEnd();
 }
 
 std::optional<Data> FileManager::contentsAtPath(std::string_view pathView, std::uint64_t offset, std::size_t length) const {
-    std::uint64_t size = 0;
-    const int fd = openRegularFile(std::string(pathView), size);
-    if (fd < 0) return std::nullopt;
-    Data data(offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset)) : 0);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;  // the file shrank meanwhile
-        done += static_cast<std::size_t>(n);
+    return RegularFile::open(std::string(pathView), O_RDONLY).read(offset, length);
+}
+
+Result<RegularFile> FileManager::openFileForWriting(const std::string& path, int flags, bool setsAside, std::string_view what) const {
+    auto file = RegularFile::open(path, flags);
+    const mode_t standing = file.standingType();
+    if (!file.isOpen() && setsAside && (S_ISDIR(standing) || (RegularFile::isSpecialMode(standing) && isBelowHome(path)))) {
+        // What stands there would refuse every write for good, or hold it: it goes aside, and the
+        // file starts anew. Another writer may have moved it meanwhile, so the open is tried again
+        // whatever the move answers.
+        auto aside = moveAside(path);
+        file = RegularFile::open(path, flags);
+        if (!file.isOpen() && !aside) return aside.error();
     }
-    ::close(fd);
-    data.resize(done);
-    return data;
+    if (file.isOpen()) return file;
+    if (file.standingType() != 0) return standingError(path, file.standing(), what);
+    return fileError(writeCode(file.error()), path, file.error(), what);
 }
 
 Result<void> FileManager::createEmptyFileAtPath(std::string_view pathView) const {
     const std::string path(pathView);
     if (auto fault = writeFaultFor(path)) return *fault;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot create the file");
-    ::close(fd);
+    auto file = openFileForWriting(path, O_WRONLY | O_CREAT | O_TRUNC, true, "Cannot create the file");
+    if (!file) return file.error();
     return Result<void>::success();
 }
 
 Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, const Data& data, bool createsMissingFile) const {
     const std::string path(pathView);
-    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (createsMissingFile ? O_CREAT : 0);
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0 && errno == EISDIR && createsMissingFile) {
-        // A folder in the file's place would refuse every append for good: it goes aside as for an
-        // atomic write, and the file starts anew. Another writer may have moved it meanwhile.
-        auto aside = moveAside(path);
-        fd = ::open(path.c_str(), flags, 0644);
-        if (fd < 0 && !aside) return aside.error();
-    }
-    if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot write");
+    auto file = openFileForWriting(path, O_WRONLY | O_APPEND | (createsMissingFile ? O_CREAT : 0), createsMissingFile, "Cannot write");
+    if (!file) return file.error();
+    const int fd = file->descriptor();
     if (auto fault = writeFaultFor(path)) {
         (void)writeAll(fd, data.data(), data.size() / 2);
-        ::close(fd);
         return *fault;
     }
-    if (!writeAll(fd, data.data(), data.size())) {
-        const int error = errno;
-        ::close(fd);
-        return fileError(writeCode(error), path, error, "Cannot write");
-    }
-    if (::close(fd) != 0) return fileError(writeCode(errno), path, errno, "Cannot write");
+    if (!writeAll(fd, data.data(), data.size())) return fileError(writeCode(errno), path, errno, "Cannot write");
+    if (const int error = file->close(); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
     return Result<void>::success();
 }
 
@@ -486,12 +448,18 @@ Result<std::string> FileManager::moveAside(std::string_view pathView) const {
     const bool folder = there && S_ISDIR(st.st_mode);
     const bool link = there && S_ISLNK(st.st_mode);
     const std::string kind = folder ? "folder" : "file";
+    // A FIFO, a socket or a device (or a link to one) may stand in the place of a file or a folder.
+    std::string special;
+    if (!folder && ::stat(path.c_str(), &st) == 0 && RegularFile::isSpecialMode(st.st_mode)) special = RegularFile::kindOfMode(st.st_mode);
     for (int n = 1; n <= kMaximumItemsAside; ++n) {
         std::string aside = path + "." + kind + (n == 1 ? std::string() : "-" + std::to_string(n));
         if (exists(aside)) continue;
         if (auto moved = moveItemAtPath(path, aside); !moved) return moved.error();
         if (folder) {
             std::fprintf(stderr, "FileManager: a folder stood in the place of \"%s\"; moved to \"%s\"\n", path.c_str(), aside.c_str());
+        } else if (!special.empty()) {
+            std::fprintf(stderr, "FileManager: %s stood in the place of \"%s\"; moved to \"%s\"\n", special.c_str(), path.c_str(),
+                         aside.c_str());
         } else {
             std::fprintf(stderr, "FileManager: a %s stood in the place of the folder \"%s\"; moved to \"%s\"\n",
                          link ? "symbolic link that leads to no folder" : "file", path.c_str(), aside.c_str());
@@ -535,6 +503,21 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         const int error = errno;
         ::unlink(temporary.c_str());
         return fileError(writeCode(error), path, error, "Cannot write");
+    }
+    // The rename would replace a FIFO, a socket or a device, or a link to one, which may be someone's:
+    // below the home it goes aside as a folder does; elsewhere it stays and the write fails.
+    if (struct stat standing {}; ::stat(path.c_str(), &standing) == 0 && RegularFile::isSpecialMode(standing.st_mode)) {
+        const std::string kind = RegularFile::kindOfMode(standing.st_mode);
+        if (!isBelowHome(path)) {
+            ::unlink(temporary.c_str());
+            return standingError(path, kind, "Cannot write");
+        }
+        // Another writer may have moved it meanwhile: only one that still stands there fails the write.
+        auto aside = moveAside(path);
+        if (!aside && ::stat(path.c_str(), &standing) == 0 && RegularFile::isSpecialMode(standing.st_mode)) {
+            ::unlink(temporary.c_str());
+            return aside.error();
+        }
     }
     int renamed = ::rename(temporary.c_str(), path.c_str());
     if (renamed != 0 && errno == EISDIR) {

@@ -25,6 +25,8 @@
 
 namespace ns {
 
+class RegularFile;
+
 inline constexpr std::int64_t kFileReadNoPermissionError = 257;
 inline constexpr std::int64_t kFileWriteNoPermissionError = 513;
 inline constexpr std::int64_t kFileWriteFileExistsError = 516;
@@ -33,6 +35,8 @@ struct FileAttributes {
     std::uint64_t size = 0;
     Date modificationDate;
     bool isDirectory = false;
+    // A regular file: neither a folder nor a FIFO, a socket or a device.
+    bool isRegularFile = false;
 };
 
 class FileManager {
@@ -85,7 +89,8 @@ public:
     Result<FileAttributes> attributesOfItemAtPath(std::string_view path) const;
     Result<void> setModificationDate(Date date, std::string_view path) const;
 
-    // The file's bytes; nil when it is missing, a folder or unreadable.
+    // The file's bytes; nil when it is missing, a folder or unreadable, and when something else
+    // stands in its place (a FIFO, a socket, a device), which is never waited on.
     std::optional<Data> contentsAtPath(std::string_view path) const;
     // Up to `length` of the file's bytes from `offset` (fewer at its end, none past it), without
     // reading the rest; nil as for the whole file.
@@ -106,7 +111,8 @@ public:
     // otherwise) and renames it over the target, so readers see the old or the new bytes, never a
     // part. The folder must exist. On failure the target is untouched and the temporary file removed.
     // A folder in the target's place is moved aside (`moveAside`, said on standard error), so a file
-    // the program keeps comes back at its next write.
+    // the program keeps comes back at its next write; so is a FIFO, a socket or a device below the
+    // home folder (one elsewhere fails the write and stays).
     Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed) const;
     // Removes the temporary files that atomic writes of `path` left behind when the process died
     // before their rename (".NAME.XXXXXX" beside it). For a launch: a write of the path under way
@@ -120,7 +126,8 @@ public:
     // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
     // flushed to the disk. The append makes a missing file unless `createsMissingFile` is false
     // (a download whose file vanished must fail, not go on without its beginning); when it makes
-    // one, a folder in the file's place is moved aside first, as for an atomic write. Not atomic: a
+    // one, and when it empties one, what stands in the file's place is moved aside first, as for an
+    // atomic write; else that fails the write. Neither waits on a FIFO or a device. Not atomic: a
     // failed append may leave part of the bytes, so the caller discards or mends the file. Both
     // consult the write fault.
     Result<void> createEmptyFileAtPath(std::string_view path) const;
@@ -137,11 +144,17 @@ public:
 private:
     // Moves the folder or file at `path`, which stands where the program keeps the other kind,
     // beside it, under the first free name of "NAME.folder", "NAME.folder-2", ... (for a file
-    // "NAME.file", ...; at most kMaximumItemsAside): what it holds may be someone's, so nothing of
-    // it is deleted. A symbolic link is moved itself, as a file. Says so on standard error and
-    // answers the new path.
+    // "NAME.file", ...; at most kMaximumItemsAside; a FIFO, a socket or a device goes as a file
+    // does, in the place of either): what it holds may be someone's, so nothing of it is deleted.
+    // A symbolic link is moved itself, as a file. Says so on standard error and answers the new path.
     static constexpr int kMaximumItemsAside = 100;
     Result<std::string> moveAside(std::string_view path) const;
+    // The regular file at `path` opened for writing with `flags` (open(2)'s), never waiting on what
+    // stands there. When `setsAside`, what stands in the file's place goes aside first (`moveAside`):
+    // a folder anywhere, as for an atomic write; a FIFO, a socket or a device only below the home,
+    // so nothing someone keeps elsewhere is touched. Else, or where it stays, the open fails with an
+    // error that starts with `what`.
+    Result<RegularFile> openFileForWriting(const std::string& path, int flags, bool setsAside, std::string_view what) const;
     // Whether `path` is below the home folder (symbolic links resolved), not the home itself.
     bool isBelowHome(std::string_view path) const;
     std::optional<Error> writeFaultFor(const std::string& path) const;

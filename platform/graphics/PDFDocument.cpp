@@ -1,5 +1,7 @@
 #include "platform/graphics/PDFDocument.h"
 
+#include <fcntl.h>
+
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
@@ -12,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RegularFile.h"
 
 namespace cg {
 
@@ -69,18 +71,27 @@ ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openData(ns::Data data) {
 ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openFile(const std::string& path) {
     quietPoppler();
     // Only the two ends are read here; poppler reads the rest from the file as it needs it, so an
-    // issue of a hundred megabytes opens without its bytes in memory.
-    auto files = ns::FileManager::defaultManager();
-    auto attributes = files->attributesOfItemAtPath(path);
-    std::optional<ns::Data> head, tail;
-    if (attributes && !attributes->isDirectory) {
-        head = files->contentsAtPath(path, 0, kWindow);
-        tail = files->contentsAtPath(path, attributes->size - std::min<std::uint64_t>(attributes->size, kWindow), kWindow);
+    // issue of a hundred megabytes opens without its bytes in memory. It opens by name, and would
+    // wait for good on a FIFO put in the file's place: it is given a name of the file opened here.
+    auto file = ns::RegularFile::open(path, O_RDONLY);
+    if (!file.isOpen()) {
+        const std::string why = file.standingType() != 0 ? file.standing() + " stands in its place" : std::strerror(file.error());
+        return pdfError(kPDFErrorFile, "Cannot read " + path + ": " + why + ".");
     }
+    const std::uint64_t size = file.size();
+    auto head = file.read(0, kWindow);
+    auto tail = file.read(size - std::min<std::uint64_t>(size, kWindow), kWindow);
     if (!head || !tail) return pdfError(kPDFErrorFile, "Cannot read " + path + ".");
-    if (auto error = errorOfEnds(*head, *tail, attributes->size)) return *error;
+    if (auto error = errorOfEnds(*head, *tail, size)) return *error;
+    const std::string reopening = file.reopeningPath();
+    if (reopening.empty()) {
+        // A system without such names: the bytes, whole.
+        auto data = file.readToEnd();
+        if (!data) return pdfError(kPDFErrorFile, "Cannot read " + path + ".");
+        return openData(std::move(*data));
+    }
     auto impl = std::make_unique<Impl>();
-    impl->document.reset(poppler::document::load_from_file(path));
+    impl->document.reset(poppler::document::load_from_file(reopening));
     if (!impl->document) return pdfError(kPDFErrorDamaged, "The PDF document cannot be opened.");
     return std::make_shared<PDFDocument>(std::move(impl));
 }

@@ -1,7 +1,6 @@
 #include "platform/services/JSONLinesFile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include "platform/foundation/FileManager.h"
@@ -15,10 +14,8 @@ std::mutex gAppendMutex;
 // Whether the file is missing, empty or ends with a line end (read from its last byte only).
 bool endsWithLineEnd(const std::string& path, std::uint64_t size) {
     if (size == 0) return true;
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(size - 1));
-    char last = '\n';
-    return !in.get(last) || last == '\n';
+    const auto last = ns::FileManager::defaultManager()->contentsAtPath(path, size - 1, 1);
+    return !last || last->empty() || last->front() == '\n';
 }
 
 }  // namespace

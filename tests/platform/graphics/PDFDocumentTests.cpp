@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "testing/FIFORelease.h"
 #include "tests/platform/graphics/LargestAllocation.h"
 
 namespace pdf_document_tests {
@@ -77,6 +81,29 @@ TEST(PDFDocument, OpensAFileWithoutReadingItWhole) {
     auto cut = cg::PDFDocument::openFile(path);
     ASSERT_FALSE(cut.ok());
     EXPECT_EQ(cut.error().code(), cg::kPDFErrorTruncated);
+}
+
+// The reader opens a file by name and would wait for good on a FIFO there: it never meets one. A
+// FIFO in the issue's place is a file that cannot be read; a link to an issue elsewhere is followed.
+TEST(PDFDocument, AFIFOInTheIssuesPlaceCannotBeReadAndALinkToAnIssueIsFollowed) {
+    const std::string fifo = testing::TempDir() + "kpl_fifo_issue.pdf";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::optional<ns::Result<std::shared_ptr<cg::PDFDocument>>> opened;
+    EXPECT_FALSE(testing::heldByFIFOs({fifo}, [&] { opened = cg::PDFDocument::openFile(fifo); }));
+    ASSERT_TRUE(opened && !opened->ok());
+    EXPECT_EQ(opened->error().code(), cg::kPDFErrorFile);
+    EXPECT_EQ(opened->error().localizedDescription(), "Cannot read " + fifo + ": a FIFO stands in its place.");
+
+    const std::string issue = testing::TempDir() + "kpl_linked_issue.pdf";
+    const std::string link = testing::TempDir() + "kpl_link_to_issue.pdf";
+    std::ofstream(issue, std::ios::binary) << makePDF(2);
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(issue, link);
+    auto linked = cg::PDFDocument::openFile(link);
+    ASSERT_TRUE(linked.ok()) << linked.error().localizedDescription();
+    EXPECT_EQ(linked.value()->pageCount(), 2);
+    for (const auto& path : {fifo, issue, link}) std::filesystem::remove(path);
 }
 
 TEST(PDFDocument, RefusesWhatIsNotAWholePDF) {
