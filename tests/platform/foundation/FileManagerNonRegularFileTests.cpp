@@ -202,6 +202,18 @@ TEST_F(FileManagerNonRegularFileTest, AWriteThatMayNotMoveItFailsAndLeavesItTher
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+// A FIFO where a home folder belongs went aside already, but was called a file.
+TEST_F(FileManagerNonRegularFileTest, AFIFOWhereAFolderBelongsGoesAsideNamedForWhatItIs) {
+    const std::string folder = path("Library/Sharing");
+    put(Standing::FIFO, folder);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(files->createHomeDirectoryAtPath(folder).ok());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "FileManager: a FIFO stood in the place of \"" + folder + "\"; moved to \"" + folder + ".file\"\n");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(typeAt(folder + ".file"), static_cast<mode_t>(S_IFIFO));
+}
+
 // A library that opens files by name is given one that reaches the file opened, whatever has taken
 // its path since: a FIFO put there is not what it opens.
 TEST_F(FileManagerNonRegularFileTest, AReopeningNameReachesTheFileOpenedEvenOnceAFIFOTookItsPath) {
