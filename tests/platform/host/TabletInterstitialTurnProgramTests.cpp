@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/host/ProgramTestFixture.h"
+#include "tests/platform/host/TabletTurns.h"
 
 namespace tablet_interstitial_turn_program_tests {
 namespace {
@@ -82,18 +83,8 @@ protected:
     }
 };
 
-struct Turn {
-    const char* name;
-    const char* from;  // the orientation the interstitial shows in
-    const char* to;
-};
-
-const Turn kTurns[] = {
-    {"UprightThenSideways", "portrait", "landscape"},
-    {"SidewaysThenUpright", "landscape", "portrait"},
-};
-
-void PrintTo(const Turn& t, std::ostream* out) { *out << t.name; }
+using tablet_turns::kTurns;
+using tablet_turns::Turn;
 
 class InterstitialAtATurn : public TabletInterstitialTurnProgramTests, public testing::WithParamInterface<Turn> {
 protected:

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/StringUtilities.h"
 #include "tests/platform/host/ProgramTestFixture.h"
+#include "tests/platform/host/TabletTurns.h"
 
 namespace tablet_turn_program_tests {
 namespace {
@@ -28,17 +29,8 @@ protected:
     }
 };
 
-// Which way the tablet turns with something open.
-struct Turn {
-    const char* name;
-    const char* from;  // the orientation it is opened in
-    const char* to;
-};
-
-const Turn kTurns[] = {
-    {"UprightThenSideways", "portrait", "landscape"},
-    {"SidewaysThenUpright", "landscape", "portrait"},
-};
+using tablet_turns::kTurns;
+using tablet_turns::Turn;
 
 // One popover of the reader's toolbar, as a person opens it.
 struct PopoverCase {
@@ -64,7 +56,6 @@ const PopoverCase kPopoverCases[] = {
 };
 
 void PrintTo(const PopoverCase& c, std::ostream* out) { *out << c.name; }
-void PrintTo(const Turn& t, std::ostream* out) { *out << t.name; }
 
 class PopoverAtATurn : public TabletTurnProgramTests, public testing::WithParamInterface<std::tuple<PopoverCase, Turn>> {};
 
