@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,26 +73,43 @@ protected:
             EXPECT_EQ(spawned, 0) << testing::programPath();
             if (spawned != 0) started[i].pid = -1;
         }
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        for (bool waiting = true; waiting;) {
-            waiting = false;
-            for (std::size_t i = 0; i < runs.size(); ++i) {
-                if (started[i].pid < 0) continue;
-                int status = 0;
-                if (::waitpid(started[i].pid, &status, WNOHANG) == started[i].pid) {
-                    runs[i].ended = true;
-                    runs[i].status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                    started[i].pid = -1;
-                } else if (std::chrono::steady_clock::now() >= deadline) {
+        // One waiter a run tells when it ends; at the deadline, what still runs is killed, which
+        // ends its waiter too. A waiter looks at its run's end before reaping it, so a pid is
+        // never signalled after it has been reaped (and may stand for another process).
+        std::mutex mutex;
+        std::condition_variable endedOne;
+        std::vector<bool> killed(runs.size(), false);
+        std::size_t running = 0;
+        std::vector<std::thread> waiters;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (started[i].pid < 0) continue;
+            ++running;
+            waiters.emplace_back([&, i] {
+                siginfo_t info{};
+                const bool waited = ::waitid(P_PID, static_cast<id_t>(started[i].pid), &info, WEXITED | WNOWAIT) == 0;
+                {
+                    std::lock_guard lock(mutex);
+                    if (waited && !killed[i]) {
+                        runs[i].ended = true;
+                        runs[i].status = info.si_code == CLD_EXITED ? info.si_status : -1;
+                    }
+                    --running;
+                }
+                endedOne.notify_one();
+                ::waitpid(started[i].pid, nullptr, 0);
+            });
+        }
+        {
+            std::unique_lock lock(mutex);
+            if (!endedOne.wait_for(lock, kDeadline, [&] { return running == 0; })) {
+                for (std::size_t i = 0; i < runs.size(); ++i) {
+                    if (started[i].pid < 0 || runs[i].ended) continue;
+                    killed[i] = true;
                     ::kill(started[i].pid, SIGKILL);
-                    ::waitpid(started[i].pid, &status, 0);
-                    started[i].pid = -1;
-                } else {
-                    waiting = true;
                 }
             }
-            if (waiting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        for (auto& waiter : waiters) waiter.join();
         for (std::size_t i = 0; i < runs.size(); ++i) {
             runs[i].out = contentsOf(started[i].out);
             runs[i].err = contentsOf(started[i].err);
