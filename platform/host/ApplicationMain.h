@@ -10,8 +10,8 @@
 // Returns the process's exit status: 0, 1 when the launch or a command failed (each failure is
 // written to standard error with its line number) or when settings changed, a message sent or a
 // share made in the run could not be written by its end (each said on standard error), 2 for a bad
-// command line (a home folder that is a file or has one in its path included: refused before
-// anything starts).
+// command line (a home folder that is a file or a link that leads to no folder, or has one in its
+// path, included: refused before anything starts).
 // Only the principal class of the platform is supported: any other principal class name fails.
 #include <optional>
 #include <string>
