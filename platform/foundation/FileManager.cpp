@@ -274,6 +274,20 @@ Result<void> FileManager::removeItemAtPath(std::string_view pathView) const {
     return Result<void>::success();
 }
 
+Result<void> FileManager::removeFileAtPath(std::string_view pathView) const {
+    const std::string path(pathView);
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return fileError(kFileNoSuchFileError, path, ENOENT, "Cannot remove");
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
+        if (::unlink(path.c_str()) != 0) return fileError(writeCode(errno), path, errno, "Cannot remove");
+        return Result<void>::success();
+    }
+    if (!isBelowHome(path)) return standingError(path, RegularFile::kindOfMode(st.st_mode), "Cannot remove");
+    auto aside = moveAside(path);
+    if (!aside) return aside.error();
+    return Result<void>::success();
+}
+
 Result<void> FileManager::moveItemAtPath(std::string_view sourceView, std::string_view destinationView) const {
     const std::string source(sourceView);
     const std::string destination(destinationView);
@@ -351,6 +365,22 @@ std::optional<Data> FileManager::contentsAtPath(std::string_view pathView) const
 
 std::optional<Data> FileManager::contentsAtPath(std::string_view pathView, std::uint64_t offset, std::size_t length) const {
     return RegularFile::open(std::string(pathView), O_RDONLY).read(offset, length);
+}
+
+Result<Data> FileManager::contentsOfFileAtPath(std::string_view pathView, std::uint64_t maximumLength) const {
+    const std::string path(pathView);
+    auto file = RegularFile::open(path, O_RDONLY);
+    if (!file.isOpen()) {
+        if (file.standingType() != 0) return fileError(kFileNoSuchFileError, path, 0, "Cannot read");
+        return fileError(readCode(file.error()), path, file.error(), "Cannot read");
+    }
+    // One byte past the longest, so a file that grew since it was opened is caught too.
+    auto data = file.size() > maximumLength ? std::nullopt : file.read(0, static_cast<std::size_t>(maximumLength) + 1);
+    if (data && data->size() <= maximumLength) return std::move(*data);
+    if (!data && file.size() <= maximumLength) return fileError(kFileReadUnknownError, path, EIO, "Cannot read");
+    file.close();
+    if (isBelowHome(path)) (void)moveAside(path);
+    return fileError(kFileReadTooLargeError, path, EFBIG, "Cannot read");
 }
 
 Result<RegularFile> FileManager::openFileForWriting(const std::string& path, int flags, bool setsAside, std::string_view what) const {
@@ -436,6 +466,16 @@ std::size_t FileManager::removeAbandonedTemporaryFilesBelowFolder(std::string_vi
     std::error_code ec;
     fs::recursive_directory_iterator it(fs::path(std::string(folder)), fs::directory_options::skip_permission_denied, ec);
     for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (isTemporaryFileName(it->path().filename().string()) && removeRegularFile(*it)) ++removed;
+    }
+    return removed;
+}
+
+std::size_t FileManager::removeAbandonedTemporaryFilesInFolder(std::string_view folder) const {
+    std::size_t removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(std::string(folder)), ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         if (isTemporaryFileName(it->path().filename().string()) && removeRegularFile(*it)) ++removed;
     }
     return removed;

@@ -30,6 +30,8 @@ class RegularFile;
 inline constexpr std::int64_t kFileReadNoPermissionError = 257;
 inline constexpr std::int64_t kFileWriteNoPermissionError = 513;
 inline constexpr std::int64_t kFileWriteFileExistsError = 516;
+// A file longer than its reader takes, left unread.
+inline constexpr std::int64_t kFileReadTooLargeError = 263;
 
 struct FileAttributes {
     std::uint64_t size = 0;
@@ -79,8 +81,14 @@ public:
     // to a file (the link, not what it leads to); one that leads to a folder, in the home or not, is
     // followed. A file elsewhere is left alone: the folder is not made.
     Result<void> createHomeDirectoryAtPath(std::string_view path) const;
-    // Removes a file or a whole folder (a symbolic link itself, not its target).
+    // Removes a file or a whole folder (a symbolic link itself, not its target): for what a person
+    // asked to delete. What the program drops of its own goes through removeFileAtPath.
     Result<void> removeItemAtPath(std::string_view path) const;
+    // Removes a file the program wrote itself: a regular file, or a symbolic link (the link, not what
+    // it leads to). Nothing else is deleted: a folder (with what it holds), a FIFO, a socket or a
+    // device in the file's place below the home goes aside (`moveAside`, said on standard error) and
+    // the place is clear; elsewhere it stays and the removal fails. A missing file fails with 4.
+    Result<void> removeFileAtPath(std::string_view path) const;
     // Fails with 516 when the destination exists; the source is left as it was on failure.
     Result<void> moveItemAtPath(std::string_view source, std::string_view destination) const;
     Result<void> copyItemAtPath(std::string_view source, std::string_view destination) const;
@@ -95,6 +103,11 @@ public:
     // Up to `length` of the file's bytes from `offset` (fewer at its end, none past it), without
     // reading the rest; nil as for the whole file.
     std::optional<Data> contentsAtPath(std::string_view path, std::uint64_t offset, std::size_t length) const;
+    // The bytes of a file the program keeps, when it holds at most `maximumLength` of them. A longer
+    // file is not read: it fails with 263 (kFileReadTooLargeError) and, below the home, goes aside
+    // (`moveAside`, said on standard error), so the program's next write of it starts anew. A
+    // missing file, or something other than a regular file in its place, fails with 4.
+    Result<Data> contentsOfFileAtPath(std::string_view path, std::uint64_t maximumLength) const;
     // How far an atomic write goes to the disk before it returns.
     enum class Durability {
         // The temporary file is flushed before the rename, and the folder on a worker right after
@@ -122,6 +135,10 @@ public:
     // each regular file named as such a temporary file (".NAME.XXXXXX", six letters or digits)
     // goes. For a launch, before anything writes. Answers how many were removed.
     std::size_t removeAbandonedTemporaryFilesBelowFolder(std::string_view folder) const;
+    // Removes the temporary files that atomic writes left in `folder` itself (not in the folders
+    // below it) when the process died before their rename: regular files named as this program's
+    // atomic writes name them, nothing else. Answers how many were removed.
+    std::size_t removeAbandonedTemporaryFilesInFolder(std::string_view folder) const;
     // For files written piece by piece (downloads, logs): makes the file empty (creating it, not
     // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
     // flushed to the disk. The append makes a missing file unless `createsMissingFile` is false
