@@ -13,12 +13,17 @@ std::optional<ns::Date> KPLCalendarOperation::dateFromText(const std::optional<s
     if (!dateFormatter_) {
         dateFormatter_ = std::make_shared<ns::DateFormatter>();
         dateFormatter_->setDateFormat("yyyy-MM-dd HH:mm:ss");
-        if (auto rome = ns::TimeZone::withName("Europe/Rome")) dateFormatter_->setTimeZone(*rome);
+        dateFormatter_->setTimeZone(feedTimeZone());
         dateFormatter_->setLocale(ns::Locale("en_US_POSIX"));
         feedTimeZone_ = dateFormatter_->timeZone();
     }
     if (auto date = KPLFeedDateReader::localDate(*text, *feedTimeZone_)) return date;
     return dateFormatter_->dateFromString(*text);
+}
+
+ns::TimeZone KPLCalendarOperation::feedTimeZone() {
+    if (auto rome = ns::TimeZone::withName("Europe/Rome")) return *rome;
+    return ns::TimeZone::defaultTimeZone();
 }
 
 KPLNationIdentifier KPLCalendarOperation::nationFromXMLValue(std::string_view value) {

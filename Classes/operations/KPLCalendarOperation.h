@@ -12,6 +12,7 @@
 #include "Classes/Models/Calendar/KPLCalendar.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Operation.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/foundation/Value.h"
 
 namespace xml {
@@ -38,6 +39,9 @@ public:
     // "it" and "es" are the two nations, anything else none; "Serie A" is the one tournament known.
     static KPLNationIdentifier nationFromXMLValue(std::string_view value);
     static KPLTournamentIdentifier tournamentFromXMLValue(std::string_view value);
+    // The zone the database writes its times in (Rome's); the device's zone should the zone data
+    // lack it. A match day's date is midnight there.
+    static ns::TimeZone feedTimeZone();
 
 protected:
     void main() override;

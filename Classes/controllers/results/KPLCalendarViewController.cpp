@@ -652,6 +652,9 @@ const std::shared_ptr<ns::DateFormatter>& KPLCalendarViewController::matchDayDat
         matchDayDateFormatter_ = std::make_shared<ns::DateFormatter>();
         matchDayDateFormatter_->setDateStyle(ns::DateFormatter::Style::Full);
         matchDayDateFormatter_->setTimeStyle(ns::DateFormatter::Style::None);
+        // A match day is midnight of its date where the database writes it; read in the device's
+        // zone that midnight falls on the day before anywhere west of there.
+        matchDayDateFormatter_->setTimeZone(KPLCalendarOperation::feedTimeZone());
     }
     return matchDayDateFormatter_;
 }

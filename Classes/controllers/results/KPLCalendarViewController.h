@@ -90,6 +90,7 @@ public:
     const std::shared_ptr<KPLCalendar>& calendar() const { return calendar_; }
     const std::shared_ptr<ns::OperationQueue>& queue();
     std::shared_ptr<net::HTTPRequestOperation> downloadOperation() const { return downloadOperation_.lock(); }
+    // Kick-off times in the device's zone; match days' dates in the feed's, where they were written.
     const std::shared_ptr<ns::DateFormatter>& matchTimeFormatter();
     const std::shared_ptr<ns::DateFormatter>& matchDayDateFormatter();
     const std::shared_ptr<KPLHintCalloutView>& jumperHintCalloutView();

@@ -4,6 +4,7 @@
 
 #include "Classes/controllers/shell/KPLMainInterface.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/host/DemoServer.h"
 #include "platform/host/Session.h"
 #include "platform/ui/Application.h"
@@ -82,6 +83,34 @@ TEST_F(ResultsProgramTests, StandingsFixturesAndTheTournamentOnTheDemoFeeds) {
     EXPECT_TRUE(ns::contains(screen, "\"Ausonia Tevere\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "\"Position\" \"2\" \"Points\" \"36\" \"Played\" \"16\"")) << screen;
     EXPECT_TRUE(ns::contains(screen, "page up/down: [Up] [Down]")) << screen;
+}
+
+// The feed writes a match day as its midnight in Rome. On a device west of there the fixtures and
+// the jumper still date the day as the feed does, while the kick-off times are the device's.
+TEST_F(ResultsProgramTests, TheFixturesDateAMatchDayAsTheFeedDoesOnADeviceWestOfRome) {
+    const struct {
+        const char* zone;
+        const char* kickOff;  // 12:00 in Rome
+    } cases[] = {
+        {"UTC", "\"Vigor Lucca\" \"13/12 11:00\" \"Atletico Tirreno\""},
+        {"America/New_York", "\"Vigor Lucca\" \"13/12 06:00\" \"Atletico Tirreno\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        ns::TimeZone::setDefaultTimeZone(*ns::TimeZone::withName(c.zone));
+        launch();
+        run("tab Results");
+        std::string screen = run("tap Calendar");
+        EXPECT_TRUE(ns::contains(screen, "label \"Match Day 1\"")) << screen;
+        EXPECT_TRUE(ns::contains(screen, "label \"Sunday, August 23, 2026\"\n")) << screen;
+
+        screen = run("tap Match Day 1");
+        EXPECT_TRUE(ns::contains(screen, "[\"Match Day 17 (Sunday, December 13, 2026)\"]")) << screen;
+        run("tap Match Day 17");
+        screen = run("tap Done");
+        EXPECT_TRUE(ns::contains(screen, "label \"Sunday, December 13, 2026\"\n")) << screen;
+        EXPECT_TRUE(ns::contains(screen, c.kickOff)) << screen;
+    }
 }
 
 }  // namespace

@@ -86,6 +86,39 @@ TEST_F(KPLResultsScreensTest, TheFixturesOpenOnTheNearestDayAndFollowTheArrowsAn
     EXPECT_EQ(calendar->matchDayLeftButton()->alpha(), 1);
 }
 
+// The feed writes a match day as midnight in Rome. Its date reads the same on every device, while
+// the kick-off times are the device's own.
+TEST_F(KPLResultsScreensTest, AMatchDayKeepsItsDateInEveryZoneAndItsKickOffTimesFollowTheDevice) {
+    // The first day in summer time, the second in winter time.
+    documents["calendario/seriea"] = calendarXML({"2013-10-19", "2013-12-15"}, false);
+    const struct {
+        const char* zone;
+        const char* kickOff;  // 20:45 in Rome
+    } cases[] = {
+        {"Europe/Rome", "19/10 20:45"},
+        {"UTC", "19/10 18:45"},
+        {"America/New_York", "19/10 14:45"},
+        {"America/Los_Angeles", "19/10 11:45"},
+        {"Asia/Tokyo", "20/10 03:45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        ns::TimeZone::setDefaultTimeZone(*ns::TimeZone::withName(c.zone));
+        auto calendar = showCalendar();
+        ASSERT_TRUE(calendar);
+        EXPECT_EQ(calendar->matchDayDateLabel()->text(), "Saturday, October 19, 2013");
+        EXPECT_TRUE(shows("\"Gamma\" \"" + std::string(c.kickOff) + "\" \"Delta 1\"")) << printed();
+
+        // The jumper's rows, as the picker titles them and as their views show them.
+        calendar->matchDayHiddenCentralButtonPressed();
+        auto picker = calendar->matchDayJumperPicker();
+        EXPECT_EQ(calendar->pickerViewTitleForRow(*picker, 1, 0), std::string("Match Day 2 (Sunday, December 15, 2013)"));
+        auto row = std::dynamic_pointer_cast<KPLCalendarJumperPickerRowView>(calendar->pickerViewViewForRow(*picker, 1, 0, nullptr));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->subtitleLabel()->text(), "Sunday, December 15, 2013");
+    }
+}
+
 TEST_F(KPLResultsScreensTest, TheJumperOpensOnTheShownDayAndClosesTheTournamentPicker) {
     documents["calendario/seriea"] = calendarXML({"2013-09-01", "2013-09-08", "2013-09-15"});
     auto calendar = showCalendar();
