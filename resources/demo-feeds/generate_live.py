@@ -10,8 +10,9 @@ The day: five matches with live commentary now (two of them, 9001 and 9002, with
 substitutions scripted in the minutes after the start, and 9001 with one correction of a published
 line, which makes the application download the whole match again), and nineteen without commentary:
 played earlier, or still to come (one of these has no score yet). The list answers twenty matches a
-page, the notification box's request (with "d" 1) the matches with commentary only. Each match has
-its match feed with line-ups. Shirts are small images under "live/shirts".
+page, the notification box's request (with "d" 1) the matches with commentary while they are in
+progress only: from kick-off to full time, as the list's clock reads. Each match has its match feed
+with line-ups. Shirts are small images under "live/shirts".
 
 Run it again after changing the texts below; the output is the same every time.
 """
@@ -27,6 +28,7 @@ FOLDER = "live"
 LIST_FORMAT = "yyyy-MM-dd'T'HH:mm:ssxxx"  # the list's dates, as "2013-10-20T15:00:00+02:00"
 
 MINUTE = 60
+FULL_TIME = 110 * MINUTE  # from kick-off: two halves with their added time and the break between
 
 # Clubs of the day, home then away. The first five have live commentary.
 MATCHES = [
@@ -126,7 +128,7 @@ def clock_at(elapsed):
         return ("Half time", 45, None)
     if m < 107:
         return ("Second half", m - 62 + 46, None)
-    if m < 110:
+    if m < FULL_TIME // MINUTE:
         return ("Second half", 90, m - 106)
     return ("Full time", 90, 3)
 
@@ -195,7 +197,7 @@ class Match:
     def history(self):
         """Kick-off, the goals and cards of the match so far, fillers, the breaks."""
         finished = not self.commentary
-        end = 110 * MINUTE if finished else -self.kickoff
+        end = FULL_TIME if finished else -self.kickoff
         self.add(self.kickoff, "kickoff", text="The referee blows the whistle: the match is under way.",
                  key="Kick-off", minute=1)
         goals = list(self.result) if finished else [self.random.randint(0, 1), self.random.randint(0, 1)]
@@ -324,6 +326,14 @@ class Match:
             live[key] = team
         return {"live": live}
 
+    def in_progress_entry(self):
+        """The list's entry, answered only from kick-off to full time."""
+        entry = self.list_entry()
+        if self.kickoff > 0:
+            entry["$from"] = self.kickoff
+        entry["$until"] = self.kickoff + FULL_TIME
+        return entry
+
     def list_modification(self):
         steps = self.modification_steps()
         if "$cases" not in steps:
@@ -391,7 +401,7 @@ def script(matches):
     # Every match with commentary goes on with a line every few minutes.
     for match in matches[:WITH_COMMENTARY]:
         for t in range(170, 7200, 180):
-            if t - match.kickoff < 110 * MINUTE:
+            if t - match.kickoff < FULL_TIME:
                 match.filler(t + match.index)
 
 
@@ -415,7 +425,7 @@ def main():
     routes = []
     write(FOLDER + "/list.json", dump({"vqs": {"multilive": [m.list_entry() for m in matches]}}))
     write(FOLDER + "/list-commentary.json",
-          dump({"vqs": {"multilive": [m.list_entry() for m in matches if m.commentary]}}))
+          dump({"vqs": {"multilive": [m.in_progress_entry() for m in matches if m.commentary]}}))
     routes.append({"path": PATH, "query": {"type": "lista"}, "file": FOLDER + "/list.json", "timed": True,
                    "items": "/vqs/multilive"})
     routes.append({"path": PATH, "query": {"type": "lista", "d": "1"}, "file": FOLDER + "/list-commentary.json",

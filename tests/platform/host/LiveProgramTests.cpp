@@ -147,5 +147,41 @@ TEST_F(LiveProgramTests, TheDemoServerAsTheProgramStartsItKeepsNothingOfALongLiv
     EXPECT_EQ(matchRequests("9001").size(), 10u) << "every 30 seconds";
 }
 
+// The results tab counts the matches in progress, as the notification box's request finds them on
+// return from the background: all five at the start, one fewer once a match reaches full time, and
+// none once the match day is over, while the live list still shows the day's matches.
+struct LiveCountCase {
+    const char* name;
+    std::vector<std::string> before;  // the script's lines before the background
+    const char* tab;                   // the results tab in the tab bar
+    const char* segment;               // the live segment in the results' navigation bar
+};
+void PrintTo(const LiveCountCase& c, std::ostream* out) { *out << c.name; }
+
+const LiveCountCase kLiveCountCases[] = {
+    {"InProgress", {}, "| \"Results\" (5 Live) |", "[\"Live (5)\"]"},
+    {"OneAtFullTime", {"wait 1500"}, "| \"Results\" (4 Live) |", "[\"Live (4)\"]"},
+    {"MatchDayOver", {"wait 21600", "wait 21600"}, "| \"Results\" |", "[\"Live\"]"},
+};
+
+class LiveCountAfterTheBackground : public LiveProgramTests, public testing::WithParamInterface<LiveCountCase> {};
+
+TEST_P(LiveCountAfterTheBackground, CountsTheMatchesInProgress) {
+    const LiveCountCase& c = GetParam();
+    launch();
+    for (const auto& line : c.before) run(line);
+    run("background 60");
+    std::string screen = run("foreground");
+    EXPECT_FALSE(served("/xml/live/v1/", "d").empty()) << "the notification box asked";
+    EXPECT_TRUE(ns::contains(screen, c.tab)) << screen;
+    screen = run("tab Results");
+    EXPECT_TRUE(ns::contains(screen, c.segment)) << screen;
+    screen = run("tap Live");
+    EXPECT_EQ(occurrences(screen, "\n  row 0 "), 5) << "the list's matches stay: " << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, LiveCountAfterTheBackground, testing::ValuesIn(kLiveCountCases),
+                         [](const testing::TestParamInfo<LiveCountCase>& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace live_program_tests
