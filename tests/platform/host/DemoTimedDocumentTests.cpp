@@ -82,7 +82,7 @@ TEST_F(DemoTimedDocumentTests, ATimedRouteMovesWithTheClockAndPages) {
     EXPECT_EQ((*feeds)->answer(request("/list?start=x")).status, 400);
 }
 
-// The shipped match day: a list by pages, the commentary matches alone for the notification box,
+// The shipped match day: a list by pages, the commentary matches in progress for the notification box,
 // and a match whose incremental answers bring what happened since, then a correction.
 TEST_F(DemoTimedDocumentTests, TheDemoMatchDayMovesOn) {
     auto feeds = host::DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");
