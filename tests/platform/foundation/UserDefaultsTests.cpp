@@ -308,12 +308,15 @@ TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
     const std::string folder = path("Library/Preferences") + "/";
     // What killed writes leave, beside files that only look alike.
     for (const char* name : {".UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.previous.Qw9Rt2", ".UserDefaults.plist.toolong1",
-                             ".Other.plist.Ab3xYz", "UserDefaults.plist.Ab3xYz"}) {
+                             ".Other.plist.Ab3xYz", "UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.Cd4eFg.kpltmp",
+                             ".UserDefaults.plist.previous.Hi5jKl.kpltmp"}) {
         std::ofstream(folder + name) << "half a write";
     }
     UserDefaults defaults(file());
     for (const auto& [name, kept] : std::vector<std::pair<std::string, bool>>{{".UserDefaults.plist.Ab3xYz", false},
                                                                             {".UserDefaults.plist.previous.Qw9Rt2", false},
+                                                                            {".UserDefaults.plist.Cd4eFg.kpltmp", false},
+                                                                            {".UserDefaults.plist.previous.Hi5jKl.kpltmp", false},
                                                                             {".UserDefaults.plist.toolong1", true},
                                                                             {".Other.plist.Ab3xYz", true},
                                                                             {"UserDefaults.plist.Ab3xYz", true}}) {
