@@ -648,6 +648,14 @@ std::optional<Error> FileManager::writeFaultFor(const std::string& path) const {
     return fault ? fault(path) : std::nullopt;
 }
 
+Error writeTooLongError(const std::string& path, std::string_view what, std::uint64_t length, std::uint64_t maximum) {
+    Value::Dictionary info;
+    info[kLocalizedDescriptionKey] = Value("Cannot write \"" + path + "\": " + std::string(what) + " would take " +
+                                           std::to_string(length) + " bytes, more than the " + std::to_string(maximum) + " kept there");
+    info[kFilePathErrorKey] = Value(path);
+    return Error(kCocoaErrorDomain, kFileWriteUnknownError, std::move(info));
+}
+
 Result<Data> contentsOfFileToDecode(std::string_view pathView, std::optional<std::uint64_t> maximumLength) {
     const auto manager = FileManager::defaultManager();
     if (maximumLength) {

@@ -202,6 +202,10 @@ private:
     WriteFault writeFault_;
 };
 
+// Why `what` ("the settings") is not written to `path`: it would take `length` bytes, more than
+// the `maximum` that the file's reader takes (code 512).
+Error writeTooLongError(const std::string& path, std::string_view what, std::uint64_t length, std::uint64_t maximum);
+
 // The bytes of a file a decoder reads whole (property lists, keyed archives): with a maximum as
 // FileManager::contentsOfFileAtPath reads them (a longer file fails with 263 and, below the home,
 // goes aside), without as FileManager::contentsAtPath does. Any other failure is error 4, "The file

@@ -39,15 +39,6 @@ Result<Value::Dictionary> readDictionary(const std::string& path) {
     return *plist->dictionary();
 }
 
-// Why values that take `length` bytes are not written to `path`.
-Error tooLongError(const std::string& path, std::size_t length) {
-    Value::Dictionary info;
-    info[kLocalizedDescriptionKey] = Value("Cannot write \"" + path + "\": the settings take " + std::to_string(length) +
-                                           " bytes, more than the " + std::to_string(UserDefaults::kMaximumFileLength) + " kept");
-    info[kFilePathErrorKey] = Value(path);
-    return Error(kCocoaErrorDomain, kFileWriteUnknownError, std::move(info));
-}
-
 // The values of the file at `path`, else of its copy at `previous` when the file is missing or
 // damaged, or when a folder stands in its place (which the next write moves aside). Neither file: a
 // first launch, empty.
@@ -264,7 +255,7 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
             (void)manager->createHomeDirectoryAtPath(FileManager::folderOfPath(path_));
             // Nothing is written that the next launch would refuse to read.
             const bool fits = data->size() <= kMaximumFileLength;
-            auto result = fits ? manager->writeAtomically(path_, *data) : Result<void>(tooLongError(path_, data->size()));
+            auto result = fits ? manager->writeAtomically(path_, *data) : Result<void>(writeTooLongError(path_, "the settings", data->size(), kMaximumFileLength));
             written = result.ok();
             // The copy waits for no flush while the file itself is whole on the disk.
             if (fits) {

@@ -42,11 +42,7 @@ ns::Result<void> JSONLinesFile::append(const std::vector<ns::Value>& objects) co
         ns::Result<std::string> text = ns::JSONSerialization::stringWithJSONObject(object);
         if (!text) return text.error();
         // Nothing is written that `read` would skip.
-        if (text->size() > kMaximumLineLength) {
-            return ns::Error::withDescription(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError,
-                                              "Cannot write \"" + path() + "\": a line of " + std::to_string(text->size()) +
-                                                  " bytes, more than the " + std::to_string(kMaximumLineLength) + " kept");
-        }
+        if (text->size() > kMaximumLineLength) return ns::writeTooLongError(path(), "a line", text->size(), kMaximumLineLength);
         lines += *text;
         lines += '\n';
     }

@@ -257,9 +257,7 @@ ns::Result<void> Sharing::writeOfflineQueue() const {
     if (!data) return data.error();
     // Nothing is written that the next launch would refuse to read.
     if (data->size() > kMaximumOfflineQueueLength) {
-        return ns::Error::withDescription(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError,
-                                          "Cannot write \"" + path + "\": the queue takes " + std::to_string(data->size()) +
-                                              " bytes, more than the " + std::to_string(kMaximumOfflineQueueLength) + " kept");
+        return ns::writeTooLongError(path, "the queue", data->size(), kMaximumOfflineQueueLength);
     }
     return manager->writeAtomically(path, *data);
 }

@@ -356,7 +356,7 @@ TEST_F(UserDefaultsTest, AFileLongerThanSettingsTakeIsNotReadNorWritten) {
     again.setObject(Value(ns::Data(UserDefaults::kMaximumFileLength, 1)), "picture");
     EXPECT_FALSE(again.synchronize());
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("UserDefaults: cannot save the settings (Cannot write \"" + file() +
-                                                            "\": the settings take "),
+                                                            "\": the settings would take "),
               std::string::npos);
     ASSERT_TRUE(again.unsavedChangesError().has_value());
     EXPECT_LE(std::filesystem::file_size(file()), UserDefaults::kMaximumFileLength);

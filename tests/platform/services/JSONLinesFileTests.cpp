@@ -99,7 +99,7 @@ TEST_F(JSONLinesFileTests, ALineLongerThanAnyReadIsRefused) {
     const ns::Value tooLong(ns::Value::Dictionary{{"text", std::string(svc::JSONLinesFile::kMaximumLineLength, 'x')}});
     const auto appended = file.append({line(2), tooLong});
     ASSERT_FALSE(appended.ok());
-    EXPECT_NE(appended.error().localizedDescription().find("more than the"), std::string::npos);
+    EXPECT_NE(appended.error().localizedDescription().find("a line would take "), std::string::npos);
     EXPECT_EQ(numbers(file), (std::vector<long long>{1}));
 }
 

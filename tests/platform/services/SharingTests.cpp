@@ -227,7 +227,7 @@ TEST_F(SharingTests, AnOfflineQueueLongerThanAnyIsNotReadNorWritten) {
     const auto shared = sharing->share(*huge, "Twitter");
     const std::string said = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(shared.ok());
-    EXPECT_NE(said.find("the queue takes "), std::string::npos) << said;
+    EXPECT_NE(said.find("the queue would take "), std::string::npos) << said;
     EXPECT_EQ(sharing->unwrittenShares().count, 1u);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
