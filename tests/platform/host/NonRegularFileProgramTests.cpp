@@ -5,116 +5,28 @@
 // that hangs is ended at a deadline and fails its case alone; the runs of a table go at once.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/StringUtilities.h"
+#include "testing/ProgramProcess.h"
 #include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
-
-extern char** environ;
 
 namespace non_regular_file_program_tests {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Far more than a run takes (a few seconds, or a command's 10 s bound), far less than the tests' own.
-constexpr auto kDeadline = std::chrono::seconds(60);
-
-struct ProgramRun {
-    std::vector<std::string> arguments;  // after "kpl"
-    std::string out;
-    std::string err;
-    int status = -1;     // the exit status; -1 when killed at the deadline or by a signal
-    bool ended = false;  // by itself, before the deadline
-};
+using testing::ProgramRun;
 
 class NonRegularFileProgramTests : public testing::TestEnvironment {
 protected:
-    // Runs the program once per run, all at once, each ended by SIGKILL if it is still running at
-    // the deadline. Its standard input is empty; what it prints lands in the runs.
-    void runAll(std::vector<ProgramRun>& runs) {
-        struct Started {
-            pid_t pid = -1;
-            std::string out, err;
-        };
-        std::vector<Started> started(runs.size());
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            const std::string name = homeDirectory() + "/run-" + std::to_string(++runsStarted_);
-            started[i].out = name + ".out";
-            started[i].err = name + ".err";
-            std::vector<std::string> arguments = runs[i].arguments;
-            arguments.insert(arguments.begin(), testing::programPath());
-            std::vector<char*> argv;
-            for (auto& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 1, started[i].out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            posix_spawn_file_actions_addopen(&actions, 2, started[i].err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int spawned = ::posix_spawn(&started[i].pid, argv[0], &actions, nullptr, argv.data(), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            EXPECT_EQ(spawned, 0) << testing::programPath();
-            if (spawned != 0) started[i].pid = -1;
-        }
-        // One waiter a run tells when it ends; at the deadline, what still runs is killed, which
-        // ends its waiter too. A waiter looks at its run's end before reaping it, so a pid is
-        // never signalled after it has been reaped (and may stand for another process).
-        std::mutex mutex;
-        std::condition_variable endedOne;
-        std::vector<bool> killed(runs.size(), false);
-        std::size_t running = 0;
-        std::vector<std::thread> waiters;
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            if (started[i].pid < 0) continue;
-            ++running;
-            waiters.emplace_back([&, i] {
-                siginfo_t info{};
-                const bool waited = ::waitid(P_PID, static_cast<id_t>(started[i].pid), &info, WEXITED | WNOWAIT) == 0;
-                {
-                    std::lock_guard lock(mutex);
-                    if (waited && !killed[i]) {
-                        runs[i].ended = true;
-                        runs[i].status = info.si_code == CLD_EXITED ? info.si_status : -1;
-                    }
-                    --running;
-                }
-                endedOne.notify_one();
-                ::waitpid(started[i].pid, nullptr, 0);
-            });
-        }
-        {
-            std::unique_lock lock(mutex);
-            if (!endedOne.wait_for(lock, kDeadline, [&] { return running == 0; })) {
-                for (std::size_t i = 0; i < runs.size(); ++i) {
-                    if (started[i].pid < 0 || runs[i].ended) continue;
-                    killed[i] = true;
-                    ::kill(started[i].pid, SIGKILL);
-                }
-            }
-        }
-        for (auto& waiter : waiters) waiter.join();
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            runs[i].out = contentsOf(started[i].out);
-            runs[i].err = contentsOf(started[i].err);
-        }
-    }
+    void runAll(std::vector<ProgramRun>& runs) { testing::runPrograms(runs, homeDirectory()); }
 
     // The arguments of a run on `home` as `device`, playing these script lines, printing only at "print".
     std::vector<std::string> arguments(const std::string& home, const std::string& device, const std::string& lines) {
@@ -123,18 +35,6 @@ protected:
         return {"--home", home, "--device", device, "--quiet", "--script", script};
     }
 
-    // The bytes of a regular file; "" for anything else, which the test must not wait on either.
-    static std::string contentsOf(const std::string& path) {
-        std::error_code error;
-        if (!fs::is_regular_file(path, error)) return "";
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // The type of what stands at the path itself (a link not followed); 0 when nothing does.
-    static mode_t typeAt(const std::string& path) {
-        struct stat st {};
-        return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-    }
     static bool includes(const std::string& text, const std::string& part) { return part.empty() || ns::contains(text, part); }
     static int occurrences(const std::string& text, const std::string& part) {
         int count = 0;
@@ -147,9 +47,6 @@ protected:
         fs::remove(path, ignored);
         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
     }
-
-private:
-    int runsStarted_ = 0;
 };
 
 // The tester's table: each file below, a FIFO in its place, in a home that a first run made.
@@ -159,7 +56,7 @@ TEST_F(NonRegularFileProgramTests, AFIFOWhereTheHomeKeepsAFileHoldsNoRunAndGoesA
     runAll(first);
     ASSERT_TRUE(first[0].ended && first[0].status == 0) << first[0].err;
     const std::string icon = "Library/Caches/KPLTeam/Icon/sporting brenta";
-    ASSERT_EQ(typeAt(made + "/" + icon), static_cast<mode_t>(S_IFREG));
+    ASSERT_EQ(testing::fileTypeAt(made + "/" + icon), static_cast<mode_t>(S_IFREG));
 
     struct Case {
         std::string file;  // under the home
@@ -203,7 +100,7 @@ TEST_F(NonRegularFileProgramTests, AFIFOWhereTheHomeKeepsAFileHoldsNoRunAndGoesA
         const ProgramRun& run = runs[i];
         SCOPED_TRACE(c.file);
         const std::string file = homeDirectory() + "/home-" + std::to_string(i) + "/" + c.file;
-        EXPECT_TRUE(run.ended) << "still running after " << kDeadline.count() << " s\n" << run.err;
+        EXPECT_TRUE(run.ended) << "still running after " << testing::kProgramDeadline.count() << " s\n" << run.err;
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_FALSE(ns::contains(run.err, "still in flight")) << run.err;
         std::size_t from = 0;
@@ -215,18 +112,18 @@ TEST_F(NonRegularFileProgramTests, AFIFOWhereTheHomeKeepsAFileHoldsNoRunAndGoesA
         EXPECT_TRUE(includes(run.err, c.says)) << c.says << "\n" << run.err;
         const std::string movedAside = "FileManager: a FIFO stood in the place of \"" + file + "\"; moved to \"" + file + ".file\"\n";
         if (c.written) {
-            EXPECT_EQ(typeAt(file + ".file"), static_cast<mode_t>(S_IFIFO));
-            EXPECT_EQ(typeAt(file), static_cast<mode_t>(S_IFREG));
-            EXPECT_TRUE(includes(contentsOf(file), c.holds)) << c.holds;
+            EXPECT_EQ(testing::fileTypeAt(file + ".file"), static_cast<mode_t>(S_IFIFO));
+            EXPECT_EQ(testing::fileTypeAt(file), static_cast<mode_t>(S_IFREG));
+            EXPECT_TRUE(includes(testing::regularFileContents(file), c.holds)) << c.holds;
             EXPECT_EQ(occurrences(run.err, movedAside), 1) << run.err;
         } else {
-            EXPECT_EQ(typeAt(file + ".file"), 0u);
+            EXPECT_EQ(testing::fileTypeAt(file + ".file"), 0u);
             EXPECT_FALSE(ns::contains(run.err, "FileManager:")) << run.err;
         }
     }
     // The magazine's FIFO went as the person asked; the offline queue's stays, never written.
-    EXPECT_EQ(typeAt(homeDirectory() + "/home-6/Library/Caches/KPLMagazine/mag-2013-08.pdf"), 0u);
-    EXPECT_EQ(typeAt(homeDirectory() + "/home-1/Library/Sharing/OfflineQueue.plist"), static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(testing::fileTypeAt(homeDirectory() + "/home-6/Library/Caches/KPLMagazine/mag-2013-08.pdf"), 0u);
+    EXPECT_EQ(testing::fileTypeAt(homeDirectory() + "/home-1/Library/Sharing/OfflineQueue.plist"), static_cast<mode_t>(S_IFIFO));
 }
 
 // A FIFO outside the home is someone's: one given to read is not waited on, and stays where it is.
@@ -249,13 +146,13 @@ TEST_F(NonRegularFileProgramTests, AFIFOOutsideTheHomeIsLeftAndALinkInTheHomeIsF
     EXPECT_TRUE(runs[0].ended) << runs[0].err;
     EXPECT_EQ(runs[0].status, 2);
     EXPECT_EQ(runs[0].err, "kpl: --cacert " + certificates + ": no PEM certificate can be read from it\n");
-    EXPECT_EQ(typeAt(certificates), static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(testing::fileTypeAt(certificates), static_cast<mode_t>(S_IFIFO));
 
     EXPECT_TRUE(runs[1].ended) << runs[1].err;
     EXPECT_EQ(runs[1].status, 0) << runs[1].err;
     EXPECT_TRUE(ns::contains(runs[1].out, "PDF document, 3 pages")) << runs[1].out;
     EXPECT_TRUE(ns::contains(runs[1].out, "page 1 of 3")) << runs[1].out;
-    EXPECT_EQ(typeAt(linked + "/Library/Caches/KPLMagazine/mag-2013-08.pdf"), static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(testing::fileTypeAt(linked + "/Library/Caches/KPLMagazine/mag-2013-08.pdf"), static_cast<mode_t>(S_IFLNK));
 }
 
 }  // namespace

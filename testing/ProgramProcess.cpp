@@ -1,0 +1,184 @@
+#include "testing/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "testing/SourcePaths.h"
+
+extern char** environ;
+
+namespace testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Started {
+    pid_t pid = -1;
+    std::string out, err;
+    std::chrono::steady_clock::time_point at;
+};
+
+// Starts one run; its pid, or -1 with the reason when it could not start. Everything the child
+// needs is made before the fork: between the fork and the exec the child of a process with threads
+// may only make system calls, and it tells the parent why it failed through a pipe closed by exec.
+pid_t start(const ProgramRun& run, const std::string& out, const std::string& err, std::string& failure) {
+    std::vector<std::string> arguments = run.arguments;
+    arguments.insert(arguments.begin(), programPath());
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const bool dropsToUnprivileged = run.unprivileged && unprivilegedRunsAsAnotherUser();
+
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int report[2] = {-1, -1};
+    const bool opened = input >= 0 && output >= 0 && errors >= 0 && ::pipe2(report, O_CLOEXEC) == 0;
+    pid_t pid = -1;
+    if (!opened) {
+        failure = std::string("cannot open the run's files: ") + std::strerror(errno);
+    } else if ((pid = ::fork()) == 0) {
+        int step = 0;
+        const bool ready = (++step, ::dup2(input, 0) == 0) && (++step, ::dup2(output, 1) == 1) &&
+                           (++step, ::dup2(errors, 2) == 2) &&
+                           (!dropsToUnprivileged ||
+                            ((++step, ::setgroups(0, nullptr) == 0) && (++step, ::setgid(kUnprivilegedGroup) == 0) &&
+                             (++step, ::setuid(kUnprivilegedUser) == 0)));
+        if (ready) {
+            ++step;
+            ::execve(argv[0], argv.data(), environ);
+        }
+        const int reason[2] = {step, errno};
+        (void)!::write(report[1], reason, sizeof reason);
+        ::_exit(127);
+    } else if (pid < 0) {
+        failure = std::string("cannot fork: ") + std::strerror(errno);
+    }
+    for (const int fd : {input, output, errors, report[1]}) {
+        if (fd >= 0) ::close(fd);
+    }
+    if (pid > 0) {
+        int reason[2] = {0, 0};
+        ssize_t got;
+        while ((got = ::read(report[0], reason, sizeof reason)) < 0 && errno == EINTR) {
+        }
+        if (got > 0) {
+            static const char* const steps[] = {"", "standard input", "standard output", "standard error",
+                                                "setgroups", "setgid", "setuid", "execve"};
+            const int step = reason[0] >= 1 && reason[0] <= 7 ? reason[0] : 0;
+            failure = std::string("the run failed at ") + steps[step] + ": " + std::strerror(reason[1]);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    if (report[0] >= 0) ::close(report[0]);
+    return pid;
+}
+
+}  // namespace
+
+std::string regularFileContents(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return "";
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t fileTypeAt(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+bool unprivilegedRunsAsAnotherUser() { return ::geteuid() == 0; }
+
+void handOverToUnprivilegedUser(const std::string& path) {
+    if (!unprivilegedRunsAsAnotherUser()) return;
+    const auto give = [](const fs::path& p) {
+        EXPECT_EQ(::lchown(p.c_str(), kUnprivilegedUser, kUnprivilegedGroup), 0) << p << ": " << std::strerror(errno);
+    };
+    give(path);
+    std::error_code error;
+    fs::recursive_directory_iterator it(path, fs::directory_options::none, error);
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) give(it->path());
+    EXPECT_FALSE(error) << path << ": " << error.message();
+}
+
+void runPrograms(std::vector<ProgramRun>& runs, const std::string& folder, std::chrono::seconds deadline) {
+    static std::atomic<int> runsStarted{0};
+    std::vector<Started> started(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::string name = folder + "/run-" + std::to_string(++runsStarted);
+        started[i].out = name + ".out";
+        started[i].err = name + ".err";
+        std::string failure;
+        started[i].at = std::chrono::steady_clock::now();
+        started[i].pid = start(runs[i], started[i].out, started[i].err, failure);
+        EXPECT_GT(started[i].pid, 0) << programPath() << ": " << failure;
+    }
+    // One waiter a run tells when it ends; at the deadline, what still runs is killed, which ends
+    // its waiter too. A waiter looks at its run's end before reaping it, so a pid is never
+    // signalled after it has been reaped (and may stand for another process). Reaping with wait4
+    // gives that one child's usage, whatever else ends meanwhile.
+    std::mutex mutex;
+    std::condition_variable endedOne;
+    std::vector<bool> killed(runs.size(), false);
+    std::size_t running = 0;
+    std::vector<std::thread> waiters;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (started[i].pid < 0) continue;
+        ++running;
+        waiters.emplace_back([&, i] {
+            siginfo_t info{};
+            const bool waited = ::waitid(P_PID, static_cast<id_t>(started[i].pid), &info, WEXITED | WNOWAIT) == 0;
+            const auto endedAt = std::chrono::steady_clock::now();
+            {
+                std::lock_guard lock(mutex);
+                if (waited && !killed[i]) {
+                    runs[i].ended = true;
+                    runs[i].status = info.si_code == CLD_EXITED ? info.si_status : -1;
+                }
+                runs[i].elapsed = endedAt - started[i].at;
+                --running;
+            }
+            endedOne.notify_one();
+            struct rusage usage {};
+            if (::wait4(started[i].pid, nullptr, 0, &usage) == started[i].pid) runs[i].peakMemoryKiB = usage.ru_maxrss;
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        if (!endedOne.wait_for(lock, deadline, [&] { return running == 0; })) {
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                if (started[i].pid < 0 || runs[i].ended) continue;
+                killed[i] = true;
+                ::kill(started[i].pid, SIGKILL);
+            }
+        }
+    }
+    for (auto& waiter : waiters) waiter.join();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (started[i].pid < 0) continue;
+        runs[i].out = regularFileContents(started[i].out);
+        runs[i].err = regularFileContents(started[i].err);
+    }
+}
+
+}  // namespace testing
