@@ -107,20 +107,6 @@ mode_t fileTypeAt(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
-bool unprivilegedRunsAsAnotherUser() { return ::geteuid() == 0; }
-
-void handOverToUnprivilegedUser(const std::string& path) {
-    if (!unprivilegedRunsAsAnotherUser()) return;
-    const auto give = [](const fs::path& p) {
-        EXPECT_EQ(::lchown(p.c_str(), kUnprivilegedUser, kUnprivilegedGroup), 0) << p << ": " << std::strerror(errno);
-    };
-    give(path);
-    std::error_code error;
-    fs::recursive_directory_iterator it(path, fs::directory_options::none, error);
-    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) give(it->path());
-    EXPECT_FALSE(error) << path << ": " << error.message();
-}
-
 void runPrograms(std::vector<ProgramRun>& runs, const std::string& folder, std::chrono::seconds deadline) {
     static std::atomic<int> runsStarted{0};
     std::vector<Started> started(runs.size());

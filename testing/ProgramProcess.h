@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "testing/UnprivilegedUser.h"
+
 namespace testing {
 
-// The user and group an unprivileged run takes when the tests run as root: nobody, nogroup.
-inline constexpr uid_t kUnprivilegedUser = 65534;
-inline constexpr gid_t kUnprivilegedGroup = 65534;
 // Far more than a run takes (a few seconds, or a command's 10 s bound), far less than the tests' own.
 inline constexpr std::chrono::seconds kProgramDeadline{60};
 
@@ -39,13 +38,6 @@ struct ProgramRun {
 // fails the test and stays as it was.
 void runPrograms(std::vector<ProgramRun>& runs, const std::string& folder,
                  std::chrono::seconds deadline = kProgramDeadline);
-
-// Whether an unprivileged run runs as another user than the tests (they run as root).
-bool unprivilegedRunsAsAnotherUser();
-// When the tests run as root, makes `path` and everything below it (links themselves, not what
-// they lead to) the unprivileged user's, so that a run of that user may read and write them as a
-// person does in their own home. Does nothing otherwise.
-void handOverToUnprivilegedUser(const std::string& path);
 
 // The bytes of a regular file; "" for anything else (a FIFO the test must not wait on either).
 std::string regularFileContents(const std::string& path);

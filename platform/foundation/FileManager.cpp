@@ -104,6 +104,20 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// What a file's reader or writer reaches at the path: the type (S_IFMT) of what stands there, a
+// link followed; S_IFLNK for a link that leads nowhere or round in a loop; 0 when nothing is there.
+mode_t typeReached(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return 0;
+    if (!S_ISLNK(st.st_mode)) return st.st_mode & S_IFMT;
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : S_IFLNK;
+}
+
+// Whether something reached as `type` (typeReached) stands in a file's place for good, so that
+// below the home it goes aside rather than refuse or hold every write: a FIFO, a socket, a device,
+// or a link that leads nowhere, which a write would follow out of the place or replace.
+bool blocksAFile(mode_t type) { return RegularFile::isSpecialMode(type) || S_ISLNK(type); }
+
 // Writes every byte, retrying short writes and interruptions; false with errno set on failure.
 bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
     while (size > 0) {
@@ -259,7 +273,7 @@ Result<void> FileManager::createHomeDirectoryAtPath(std::string_view pathView) c
     std::lock_guard lock(gFolderMakingMutex);
     const auto file = fileInTheWayOfFolder(path);
     if (!file || !isBelowHome(*file)) return createDirectoryAtPath(path, true);
-    auto aside = moveAside(*file);
+    auto aside = moveAside(*file, Place::Folder);
     auto made = createDirectoryAtPath(path, true);
     if (!made && !aside) return aside.error();
     return made;
@@ -283,7 +297,7 @@ Result<void> FileManager::removeFileAtPath(std::string_view pathView) const {
         return Result<void>::success();
     }
     if (!isBelowHome(path)) return standingError(path, RegularFile::kindOfMode(st.st_mode), "Cannot remove");
-    auto aside = moveAside(path);
+    auto aside = moveAside(path, Place::File);
     if (!aside) return aside.error();
     return Result<void>::success();
 }
@@ -292,6 +306,12 @@ Result<void> FileManager::moveItemAtPath(std::string_view sourceView, std::strin
     const std::string source(sourceView);
     const std::string destination(destinationView);
     if (!exists(source)) return fileError(kFileNoSuchFileError, source, ENOENT, "Cannot move");
+    if (typeReached(destination) == S_IFLNK && isBelowHome(destination)) {
+        // A link that leads nowhere would refuse every move of the file for good. Another writer
+        // may have moved it meanwhile, so the place is looked at again whatever the move answers.
+        struct stat st {};
+        (void)moveAside(destination, ::lstat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? Place::Folder : Place::File);
+    }
     if (exists(destination)) return fileError(kFileWriteFileExistsError, destination, EEXIST, "Cannot move to");
     if (::rename(source.c_str(), destination.c_str()) == 0) return Result<void>::success();
     const int error = errno;
@@ -360,7 +380,12 @@ Result<void> FileManager::setModificationDate(Date date, std::string_view pathVi
 }
 
 std::optional<Data> FileManager::contentsAtPath(std::string_view pathView) const {
-    return RegularFile::open(std::string(pathView), O_RDONLY).readToEnd();
+    auto file = RegularFile::open(std::string(pathView), O_RDONLY);
+    if (file.size() > kMaximumContentsLength) return std::nullopt;
+    // One byte past the longest, so a file that grew since it was opened is caught too.
+    auto data = file.readAtMost(kMaximumContentsLength + 1);
+    if (data && data->size() > kMaximumContentsLength) return std::nullopt;
+    return data;
 }
 
 std::optional<Data> FileManager::contentsAtPath(std::string_view pathView, std::uint64_t offset, std::size_t length) const {
@@ -375,22 +400,28 @@ Result<Data> FileManager::contentsOfFileAtPath(std::string_view pathView, std::u
         return fileError(readCode(file.error()), path, file.error(), "Cannot read");
     }
     // One byte past the longest, so a file that grew since it was opened is caught too.
-    auto data = file.size() > maximumLength ? std::nullopt : file.read(0, static_cast<std::size_t>(maximumLength) + 1);
+    const std::uint64_t size = file.size();
+    auto data = size > maximumLength ? std::nullopt : file.readAtMost(maximumLength + (maximumLength < UINT64_MAX ? 1 : 0));
     if (data && data->size() <= maximumLength) return std::move(*data);
-    if (!data && file.size() <= maximumLength) return fileError(kFileReadUnknownError, path, EIO, "Cannot read");
+    if (!data && size <= maximumLength) return fileError(kFileReadUnknownError, path, EIO, "Cannot read");
     file.close();
-    if (isBelowHome(path)) (void)moveAside(path);
+    if (isBelowHome(path)) {
+        const std::uint64_t length = data ? data->size() : size;
+        (void)moveAside(path, Place::File,
+                        "a file of " + std::to_string(length) + " bytes, more than the " + std::to_string(maximumLength) +
+                            " read there,");
+    }
     return fileError(kFileReadTooLargeError, path, EFBIG, "Cannot read");
 }
 
 Result<RegularFile> FileManager::openFileForWriting(const std::string& path, int flags, bool setsAside, std::string_view what) const {
     auto file = RegularFile::open(path, flags);
     const mode_t standing = file.standingType();
-    if (!file.isOpen() && setsAside && (S_ISDIR(standing) || (RegularFile::isSpecialMode(standing) && isBelowHome(path)))) {
+    if (!file.isOpen() && setsAside && (S_ISDIR(standing) || (blocksAFile(standing) && isBelowHome(path)))) {
         // What stands there would refuse every write for good, or hold it: it goes aside, and the
         // file starts anew. Another writer may have moved it meanwhile, so the open is tried again
         // whatever the move answers.
-        auto aside = moveAside(path);
+        auto aside = moveAside(path, Place::File);
         file = RegularFile::open(path, flags);
         if (!file.isOpen() && !aside) return aside.error();
     }
@@ -423,19 +454,27 @@ Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, cons
 
 namespace {
 
-// The temporary file of an atomic write of `name`: "." + name + "." and mkostemp's six characters
-// (letters and digits).
+// The temporary file of an atomic write of `name`: "." + name + "." and mkostemps's six characters
+// (letters and digits), then the mark. Before the mark, writes left the same name without it, which
+// a person's own files may bear as well (".notes.backup"): such a name is taken for a temporary
+// file only beside the file whose writer removes its own.
 constexpr std::size_t kTemporarySuffixLength = 6;
 std::string temporaryPrefixOf(const std::string& name) { return "." + name + "."; }
 
-// Whether `name` is that of the temporary file of an atomic write of some file.
-bool isTemporaryFileName(std::string_view name) {
+// Whether `name` is that of the temporary file of an atomic write of some file, without the mark.
+bool isUnmarkedTemporaryFileName(std::string_view name) {
     if (name.size() < 3 + kTemporarySuffixLength || name.front() != '.') return false;
     const std::string_view suffix = name.substr(name.size() - kTemporarySuffixLength);
     const bool random = std::all_of(suffix.begin(), suffix.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
     return random && name[name.size() - kTemporarySuffixLength - 1] == '.';
+}
+
+// Whether `name` is that of the temporary file of an atomic write as this program names it now.
+bool isMarkedTemporaryFileName(std::string_view name) {
+    const std::string_view mark = FileManager::kTemporaryFileMark;
+    return name.ends_with(mark) && isUnmarkedTemporaryFileName(name.substr(0, name.size() - mark.size()));
 }
 
 // Removes the entry when it is a regular file itself (not a link to one).
@@ -449,14 +488,17 @@ bool removeRegularFile(const fs::directory_entry& entry) {
 std::size_t FileManager::removeAbandonedTemporaryFilesOfPath(std::string_view pathView) const {
     const fs::path target{std::string(pathView)};
     const std::string prefix = temporaryPrefixOf(target.filename().string());
+    const std::size_t unmarked = prefix.size() + kTemporarySuffixLength;
     const std::string directory = folderOfPath(pathView);
     std::size_t removed = 0;
     std::error_code ec;
     fs::directory_iterator it(directory, ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + kTemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
-        if (isTemporaryFileName(name) && removeRegularFile(*it)) ++removed;
+        if (!name.starts_with(prefix)) continue;
+        const bool ofPath = (name.size() == unmarked && isUnmarkedTemporaryFileName(name)) ||
+                            (name.size() == unmarked + std::strlen(kTemporaryFileMark) && isMarkedTemporaryFileName(name));
+        if (ofPath && removeRegularFile(*it)) ++removed;
     }
     return removed;
 }
@@ -466,7 +508,8 @@ std::size_t FileManager::removeAbandonedTemporaryFilesBelowFolder(std::string_vi
     std::error_code ec;
     fs::recursive_directory_iterator it(fs::path(std::string(folder)), fs::directory_options::skip_permission_denied, ec);
     for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        if (isTemporaryFileName(it->path().filename().string()) && removeRegularFile(*it)) ++removed;
+        const std::string name = it->path().filename().string();
+        if ((isUnmarkedTemporaryFileName(name) || isMarkedTemporaryFileName(name)) && removeRegularFile(*it)) ++removed;
     }
     return removed;
 }
@@ -476,34 +519,35 @@ std::size_t FileManager::removeAbandonedTemporaryFilesInFolder(std::string_view 
     std::error_code ec;
     fs::directory_iterator it(fs::path(std::string(folder)), ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        if (isTemporaryFileName(it->path().filename().string()) && removeRegularFile(*it)) ++removed;
+        if (isMarkedTemporaryFileName(it->path().filename().string()) && removeRegularFile(*it)) ++removed;
     }
     return removed;
 }
 
-Result<std::string> FileManager::moveAside(std::string_view pathView) const {
+Result<std::string> FileManager::moveAside(std::string_view pathView, Place place, const std::string& standing) const {
     const std::string path(pathView);
+    const mode_t type = typeReached(path);
     struct stat st {};
-    const bool there = ::lstat(path.c_str(), &st) == 0;
-    const bool folder = there && S_ISDIR(st.st_mode);
-    const bool link = there && S_ISLNK(st.st_mode);
+    const bool folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool link = !folder && S_ISLNK(st.st_mode);
     const std::string kind = folder ? "folder" : "file";
-    // A FIFO, a socket or a device (or a link to one) may stand in the place of a file or a folder.
-    std::string special;
-    if (!folder && ::stat(path.c_str(), &st) == 0 && RegularFile::isSpecialMode(st.st_mode)) special = RegularFile::kindOfMode(st.st_mode);
+    // Named as a person would see it: a FIFO, a socket or a device by what it is, whether reached
+    // through a link or not; another link by where it leads.
+    std::string what = standing;
+    if (what.empty() && link && !RegularFile::isSpecialMode(type)) {
+        if (place == Place::Folder && !S_ISDIR(type)) {
+            what = "a symbolic link that leads to no folder";
+        } else if (S_ISDIR(type) || S_ISREG(type)) {
+            what = S_ISDIR(type) ? "a symbolic link to a folder" : "a symbolic link to a file";
+        }
+    }
+    if (what.empty()) what = RegularFile::kindOfMode(folder ? S_IFDIR : type);
     for (int n = 1; n <= kMaximumItemsAside; ++n) {
         std::string aside = path + "." + kind + (n == 1 ? std::string() : "-" + std::to_string(n));
         if (exists(aside)) continue;
         if (auto moved = moveItemAtPath(path, aside); !moved) return moved.error();
-        if (folder) {
-            std::fprintf(stderr, "FileManager: a folder stood in the place of \"%s\"; moved to \"%s\"\n", path.c_str(), aside.c_str());
-        } else if (!special.empty()) {
-            std::fprintf(stderr, "FileManager: %s stood in the place of \"%s\"; moved to \"%s\"\n", special.c_str(), path.c_str(),
-                         aside.c_str());
-        } else {
-            std::fprintf(stderr, "FileManager: a %s stood in the place of the folder \"%s\"; moved to \"%s\"\n",
-                         link ? "symbolic link that leads to no folder" : "file", path.c_str(), aside.c_str());
-        }
+        std::fprintf(stderr, "FileManager: %s stood in the place of the %s \"%s\"; moved to \"%s\"\n", what.c_str(),
+                     place == Place::File ? "file" : "folder", path.c_str(), aside.c_str());
         return aside;
     }
     return fileError(kFileWriteFileExistsError, path, EEXIST, "No free name to move aside the " + kind);
@@ -518,8 +562,8 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
     }
     const std::string directory = folderOfPath(pathView);
 
-    std::string temporary = (fs::path(directory) / (temporaryPrefixOf(name) + "XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary = (fs::path(directory) / (temporaryPrefixOf(name) + "XXXXXX" + kTemporaryFileMark)).string();
+    const int fd = ::mkostemps(temporary.data(), static_cast<int>(std::strlen(kTemporaryFileMark)), O_CLOEXEC);
     if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot write");
 
     auto fail = [&](Error error) -> Result<void> {
@@ -544,17 +588,17 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         ::unlink(temporary.c_str());
         return fileError(writeCode(error), path, error, "Cannot write");
     }
-    // The rename would replace a FIFO, a socket or a device, or a link to one, which may be someone's:
-    // below the home it goes aside as a folder does; elsewhere it stays and the write fails.
-    if (struct stat standing {}; ::stat(path.c_str(), &standing) == 0 && RegularFile::isSpecialMode(standing.st_mode)) {
-        const std::string kind = RegularFile::kindOfMode(standing.st_mode);
+    // The rename would replace a FIFO, a socket or a device, or a link to one, or a link that leads
+    // nowhere, which may be someone's: below the home it goes aside as a folder does; elsewhere it
+    // stays and the write fails.
+    if (const mode_t standing = typeReached(path); blocksAFile(standing)) {
         if (!isBelowHome(path)) {
             ::unlink(temporary.c_str());
-            return standingError(path, kind, "Cannot write");
+            return standingError(path, RegularFile::kindOfMode(standing), "Cannot write");
         }
         // Another writer may have moved it meanwhile: only one that still stands there fails the write.
-        auto aside = moveAside(path);
-        if (!aside && ::stat(path.c_str(), &standing) == 0 && RegularFile::isSpecialMode(standing.st_mode)) {
+        auto aside = moveAside(path, Place::File);
+        if (!aside && blocksAFile(typeReached(path))) {
             ::unlink(temporary.c_str());
             return aside.error();
         }
@@ -564,7 +608,7 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         // A folder in the file's place would refuse every write for good: it goes beside the file,
         // and what it holds with it. Another writer may have moved it meanwhile, so the rename is
         // tried again whatever the move answers.
-        auto aside = moveAside(path);
+        auto aside = moveAside(path, Place::File);
         renamed = ::rename(temporary.c_str(), path.c_str());
         if (renamed != 0 && !aside) {
             ::unlink(temporary.c_str());
@@ -602,6 +646,21 @@ std::optional<Error> FileManager::writeFaultFor(const std::string& path) const {
         fault = writeFault_;
     }
     return fault ? fault(path) : std::nullopt;
+}
+
+Result<Data> contentsOfFileToDecode(std::string_view pathView, std::optional<std::uint64_t> maximumLength) {
+    const auto manager = FileManager::defaultManager();
+    if (maximumLength) {
+        auto data = manager->contentsOfFileAtPath(pathView, *maximumLength);
+        if (data || data.error().code() == kFileReadTooLargeError) return data;
+    } else if (auto data = manager->contentsAtPath(pathView)) {
+        return std::move(*data);
+    }
+    const std::string path(pathView);
+    Value::Dictionary info;
+    info[kLocalizedDescriptionKey] = Value("The file \"" + path + "\" couldn't be opened.");
+    info[kFilePathErrorKey] = Value(path);
+    return Error(kCocoaErrorDomain, kFileNoSuchFileError, std::move(info));
 }
 
 }  // namespace ns

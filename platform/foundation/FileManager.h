@@ -87,9 +87,12 @@ public:
     // Removes a file the program wrote itself: a regular file, or a symbolic link (the link, not what
     // it leads to). Nothing else is deleted: a folder (with what it holds), a FIFO, a socket or a
     // device in the file's place below the home goes aside (`moveAside`, said on standard error) and
-    // the place is clear; elsewhere it stays and the removal fails. A missing file fails with 4.
+    // the place is clear; elsewhere (a folder reached through a link that leads out of the home is
+    // elsewhere) it stays and the removal fails. A missing file fails with 4.
     Result<void> removeFileAtPath(std::string_view path) const;
-    // Fails with 516 when the destination exists; the source is left as it was on failure.
+    // Fails with 516 when the destination exists; the source is left as it was on failure. A
+    // symbolic link that leads nowhere (or round in a loop) at the destination below the home goes
+    // aside first (`moveAside`), as it would under a write of the file, and the move is made.
     Result<void> moveItemAtPath(std::string_view source, std::string_view destination) const;
     Result<void> copyItemAtPath(std::string_view source, std::string_view destination) const;
     // Names (not paths) of the folder's entries without hidden ones (leading "."), sorted.
@@ -97,8 +100,13 @@ public:
     Result<FileAttributes> attributesOfItemAtPath(std::string_view path) const;
     Result<void> setModificationDate(Date date, std::string_view path) const;
 
-    // The file's bytes; nil when it is missing, a folder or unreadable, and when something else
-    // stands in its place (a FIFO, a socket, a device), which is never waited on.
+    // The longest file `contentsAtPath(path)` reads whole: far more than any file the program reads
+    // so (its bundle's files, certificates, local pages), far less than would exhaust its memory.
+    static constexpr std::uint64_t kMaximumContentsLength = 64 * 1024 * 1024;
+    // The file's bytes; nil when it is missing, a folder or unreadable, when something else stands
+    // in its place (a FIFO, a socket, a device), which is never waited on, and when it is longer
+    // than kMaximumContentsLength, which is left unread where it is. For a file the program keeps
+    // in the home, with a bound of its own, see contentsOfFileAtPath.
     std::optional<Data> contentsAtPath(std::string_view path) const;
     // Up to `length` of the file's bytes from `offset` (fewer at its end, none past it), without
     // reading the rest; nil as for the whole file.
@@ -125,26 +133,36 @@ public:
     // part. The folder must exist. On failure the target is untouched and the temporary file removed.
     // A folder in the target's place is moved aside (`moveAside`, said on standard error), so a file
     // the program keeps comes back at its next write; so is a FIFO, a socket or a device below the
-    // home folder (one elsewhere fails the write and stays).
+    // home folder, and a symbolic link that leads nowhere (or round in a loop), which the rename
+    // would replace: one elsewhere fails the write and stays. A link to a file or a folder that
+    // exists is replaced by the file. The temporary file is named ".NAME.XXXXXX" followed by
+    // kTemporaryFileMark, so that no one's file is taken for one.
     Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed) const;
+    static constexpr const char* kTemporaryFileMark = ".kpltmp";
     // Removes the temporary files that atomic writes of `path` left behind when the process died
-    // before their rename (".NAME.XXXXXX" beside it). For a launch: a write of the path under way
-    // in this process would lose its temporary file. Answers how many were removed.
+    // before their rename: the regular files beside it named ".NAME.XXXXXX" and the mark, or
+    // without it as writes named them before they were marked. For a writer's first use of its
+    // own files: a write of the path under way in this process would lose its temporary file.
+    // Answers how many were removed.
     std::size_t removeAbandonedTemporaryFilesOfPath(std::string_view path) const;
     // The same for every file in `folder` and the folders below it (symbolic links not followed):
-    // each regular file named as such a temporary file (".NAME.XXXXXX", six letters or digits)
-    // goes. For a launch, before anything writes. Answers how many were removed.
+    // each regular file named as such a temporary file, marked or not, goes. Answers how many were
+    // removed.
     std::size_t removeAbandonedTemporaryFilesBelowFolder(std::string_view folder) const;
     // Removes the temporary files that atomic writes left in `folder` itself (not in the folders
     // below it) when the process died before their rename: regular files named as this program's
-    // atomic writes name them, nothing else. Answers how many were removed.
+    // atomic writes name them (the mark included), nothing else: not a link, not a folder, not a
+    // name without the mark. Answers how many were removed.
     std::size_t removeAbandonedTemporaryFilesInFolder(std::string_view folder) const;
     // For files written piece by piece (downloads, logs): makes the file empty (creating it, not
     // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
     // flushed to the disk. The append makes a missing file unless `createsMissingFile` is false
     // (a download whose file vanished must fail, not go on without its beginning); when it makes
     // one, and when it empties one, what stands in the file's place is moved aside first, as for an
-    // atomic write; else that fails the write. Neither waits on a FIFO or a device. Not atomic: a
+    // atomic write; else that fails the write. A file is made only where nothing stands, never
+    // through a link: one that leads nowhere (or round in a loop) is in the way as a FIFO is. An
+    // existing file, or a link to one, is written as it is; a regular file that cannot be opened
+    // (no permission) fails the write and stays. Neither waits on a FIFO or a device. Not atomic: a
     // failed append may leave part of the bytes, so the caller discards or mends the file. Both
     // consult the write fault.
     Result<void> createEmptyFileAtPath(std::string_view path) const;
@@ -159,18 +177,21 @@ public:
     void setSimulatesFullDisk(bool on);
 
 private:
-    // Moves the folder or file at `path`, which stands where the program keeps the other kind,
-    // beside it, under the first free name of "NAME.folder", "NAME.folder-2", ... (for a file
-    // "NAME.file", ...; at most kMaximumItemsAside; a FIFO, a socket or a device goes as a file
-    // does, in the place of either): what it holds may be someone's, so nothing of it is deleted.
-    // A symbolic link is moved itself, as a file. Says so on standard error and answers the new path.
+    // Moves what stands at `path` where the program keeps a file or a folder (`place`), and cannot
+    // be what it keeps, beside it, under the first free name of "NAME.folder", "NAME.folder-2", ...
+    // for a folder and "NAME.file", ... for anything else (at most kMaximumItemsAside): what it
+    // holds may be someone's, so nothing of it is deleted. A symbolic link is moved itself, as a
+    // file. Says on standard error what stood there (`standing`, else what the path shows), in the
+    // place of which, and where it went; answers the new path.
     static constexpr int kMaximumItemsAside = 100;
-    Result<std::string> moveAside(std::string_view path) const;
+    enum class Place { File, Folder };
+    Result<std::string> moveAside(std::string_view path, Place place, const std::string& standing = "") const;
     // The regular file at `path` opened for writing with `flags` (open(2)'s), never waiting on what
-    // stands there. When `setsAside`, what stands in the file's place goes aside first (`moveAside`):
-    // a folder anywhere, as for an atomic write; a FIFO, a socket or a device only below the home,
-    // so nothing someone keeps elsewhere is touched. Else, or where it stays, the open fails with an
-    // error that starts with `what`.
+    // stands there, made (O_CREAT) never through a link. When `setsAside`, what stands in the file's
+    // place goes aside first (`moveAside`): a folder anywhere, as for an atomic write; a FIFO, a
+    // socket, a device or a link that leads nowhere only below the home, so nothing someone keeps
+    // elsewhere is touched. Else, or where it stays, the open fails with an error that starts with
+    // `what`. A regular file that cannot be opened is no thing in the way: it stays.
     Result<RegularFile> openFileForWriting(const std::string& path, int flags, bool setsAside, std::string_view what) const;
     // Whether `path` is below the home folder (symbolic links resolved), not the home itself.
     bool isBelowHome(std::string_view path) const;
@@ -180,5 +201,11 @@ private:
     mutable std::mutex mutex_;
     WriteFault writeFault_;
 };
+
+// The bytes of a file a decoder reads whole (property lists, keyed archives): with a maximum as
+// FileManager::contentsOfFileAtPath reads them (a longer file fails with 263 and, below the home,
+// goes aside), without as FileManager::contentsAtPath does. Any other failure is error 4, "The file
+// "PATH" couldn't be opened."
+Result<Data> contentsOfFileToDecode(std::string_view path, std::optional<std::uint64_t> maximumLength);
 
 }  // namespace ns

@@ -202,29 +202,31 @@ Result<Value> KeyedUnarchiver::unarchiveValueWithData(const Data& data) { return
 
 namespace {
 
-Result<Data> readArchiveFile(std::string_view path) {
-    auto data = FileManager::defaultManager()->contentsAtPath(path);
-    if (!data) {
-        Value::Dictionary info;
-        info[kLocalizedDescriptionKey] = Value("The file \"" + std::string(path) + "\" couldn't be opened.");
-        info[kFilePathErrorKey] = Value(std::string(path));
-        return Error(kCocoaErrorDomain, kFileNoSuchFileError, std::move(info));
-    }
-    return std::move(*data);
+// Decodes the bytes of the file at `path` read as contentsOfFileToDecode reads them.
+template <class Decoded>
+Result<Decoded> decodeFile(std::string_view path, std::optional<std::uint64_t> maximumLength,
+                           Result<Decoded> (*decode)(const Data&)) {
+    auto data = contentsOfFileToDecode(path, maximumLength);
+    if (!data) return data.error();
+    return decode(*data);
 }
 
 }  // namespace
 
 Result<std::shared_ptr<Object>> KeyedUnarchiver::unarchiveObjectWithFile(std::string_view path) {
-    auto data = readArchiveFile(path);
-    if (!data) return data.error();
-    return unarchiveObjectWithData(*data);
+    return decodeFile(path, std::nullopt, &unarchiveObjectWithData);
+}
+
+Result<std::shared_ptr<Object>> KeyedUnarchiver::unarchiveObjectWithFile(std::string_view path, std::uint64_t maximumLength) {
+    return decodeFile(path, maximumLength, &unarchiveObjectWithData);
 }
 
 Result<Value> KeyedUnarchiver::unarchiveValueWithFile(std::string_view path) {
-    auto data = readArchiveFile(path);
-    if (!data) return data.error();
-    return unarchiveValueWithData(*data);
+    return decodeFile(path, std::nullopt, &unarchiveValueWithData);
+}
+
+Result<Value> KeyedUnarchiver::unarchiveValueWithFile(std::string_view path, std::uint64_t maximumLength) {
+    return decodeFile(path, maximumLength, &unarchiveValueWithData);
 }
 
 bool KeyedUnarchiver::containsValueForKey(std::string_view key) const { return state_->field(key) != nullptr; }

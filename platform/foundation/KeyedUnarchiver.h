@@ -31,11 +31,17 @@ public:
     // The root object; nil when the archived root is nil; an error when the root is a value that
     // is no object or an object that cannot be made.
     static Result<std::shared_ptr<Object>> unarchiveObjectWithData(const Data& data);
-    // As above from a file; a missing file is error 4.
+    // As above from a file; a missing file is error 4, and so is one longer than
+    // FileManager::kMaximumContentsLength.
     static Result<std::shared_ptr<Object>> unarchiveObjectWithFile(std::string_view path);
+    // The same for a file the program keeps, which it never writes longer than `maximumLength`: a
+    // longer one is not read, fails with 263 and goes aside below the home
+    // (FileManager::contentsOfFileAtPath).
+    static Result<std::shared_ptr<Object>> unarchiveObjectWithFile(std::string_view path, std::uint64_t maximumLength);
     // The root as a value (for archives whose root is an array, a dictionary or a string).
     static Result<Value> unarchiveValueWithData(const Data& data);
     static Result<Value> unarchiveValueWithFile(std::string_view path);
+    static Result<Value> unarchiveValueWithFile(std::string_view path, std::uint64_t maximumLength);
 
     // For `initWithCoder`, about the object being decoded.
     bool containsValueForKey(std::string_view key) const;

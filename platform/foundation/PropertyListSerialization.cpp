@@ -368,17 +368,26 @@ Result<Value> PropertyListSerialization::propertyListWithData(const Data& data, 
     return value;
 }
 
+namespace {
+
+Result<Value> propertyListOfFile(std::string_view path, std::optional<std::uint64_t> maximumLength, PropertyListFormat* format) {
+    auto data = contentsOfFileToDecode(path, maximumLength);
+    if (!data) return data.error();
+    return PropertyListSerialization::propertyListWithData(*data, format);
+}
+
+}  // namespace
+
 Result<Value> PropertyListSerialization::propertyListWithContentsOfFile(std::string_view path,
                                                                        PropertyListFormat* format) {
-    auto data = FileManager::defaultManager()->contentsAtPath(path);
-    if (!data) {
-        Value::Dictionary info;
-        info[kLocalizedDescriptionKey] = Value("The file \"" + std::string(path) + "\" couldn't be opened.");
-        info[kFilePathErrorKey] = Value(std::string(path));
-        return Error(kCocoaErrorDomain, kFileNoSuchFileError, std::move(info));
-    }
-    return propertyListWithData(*data, format);
+    return propertyListOfFile(path, std::nullopt, format);
 }
+
+Result<Value> PropertyListSerialization::propertyListWithContentsOfFile(std::string_view path, std::uint64_t maximumLength,
+                                                                       PropertyListFormat* format) {
+    return propertyListOfFile(path, maximumLength, format);
+}
+
 
 Result<Data> PropertyListSerialization::dataWithPropertyList(const Value& plist, PropertyListFormat format) {
     auto node = nodeFromValue(plist, format == PropertyListFormat::XML, 1);

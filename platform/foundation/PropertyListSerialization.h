@@ -29,7 +29,13 @@ public:
     // The property list in the bytes; `format`, when given, receives the format found.
     static Result<Value> propertyListWithData(const Data& data, PropertyListFormat* format = nullptr);
     // The property list of a file; a missing file is error 4, unreadable contents error 3840.
+    // A file longer than FileManager::kMaximumContentsLength reads as missing.
     static Result<Value> propertyListWithContentsOfFile(std::string_view path, PropertyListFormat* format = nullptr);
+    // The same for a file the program keeps, which it never writes longer than `maximumLength`: a
+    // longer one is not read, fails with 263 and goes aside below the home
+    // (FileManager::contentsOfFileAtPath).
+    static Result<Value> propertyListWithContentsOfFile(std::string_view path, std::uint64_t maximumLength,
+                                                        PropertyListFormat* format = nullptr);
     static Result<Data> dataWithPropertyList(const Value& plist, PropertyListFormat format);
     // Whether the value can be written as a property list (no null, no object, dates in range).
     static bool propertyListIsValid(const Value& plist);

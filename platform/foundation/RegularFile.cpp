@@ -6,11 +6,34 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 namespace ns {
 
 RegularFile RegularFile::open(const std::string& path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) == 0 || (flags & O_EXCL) != 0) return openOnce(path, flags, mode);
+    // open(2) with O_CREAT makes the file a link leads to, wherever that is: a link that leads
+    // nowhere would have a file made outside the place the caller keeps. So an existing file is
+    // opened without O_CREAT, and a missing one made with O_EXCL, which refuses any link.
+    const int existing = flags & ~O_CREAT;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        RegularFile file = openOnce(path, existing, mode);
+        if (file.isOpen() || file.standingType_ != 0 || (file.error_ != ENOENT && file.error_ != ELOOP)) return file;
+        file = openOnce(path, flags | O_EXCL, mode);
+        if (file.isOpen() || file.error_ != EEXIST) return file;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) {
+            file.error_ = 0;
+            file.standingType_ = S_IFLNK;
+            return file;
+        }
+        // Another writer made the file meanwhile: it is opened as it is.
+    }
+    return openOnce(path, existing, mode);
+}
+
+RegularFile RegularFile::openOnce(const std::string& path, int flags, mode_t mode) {
     RegularFile file;
     const auto refuse = [&file](mode_t standing) {
         file.error_ = 0;
@@ -54,11 +77,11 @@ std::string RegularFile::kindOfMode(mode_t mode) {
     if (S_ISFIFO(mode)) return "a FIFO";
     if (S_ISSOCK(mode)) return "a socket";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISLNK(mode)) return "a symbolic link that leads nowhere";
     return "a file";
 }
 
-bool RegularFile::isSpecialMode(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode); }
+bool RegularFile::isSpecialMode(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode); }
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), error_(other.error_), standingType_(other.standingType_), size_(other.size_) {}
@@ -83,13 +106,16 @@ int RegularFile::close() {
     return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
 }
 
-std::optional<Data> RegularFile::readToEnd() const {
+std::optional<Data> RegularFile::readToEnd() const { return readAtMost(UINT64_MAX); }
+
+std::optional<Data> RegularFile::readAtMost(std::uint64_t length) const {
     if (fd_ < 0) return std::nullopt;
     Data data;
-    data.reserve(static_cast<std::size_t>(size_));
+    data.reserve(static_cast<std::size_t>(std::min(size_, length)));
     std::uint8_t buffer[65536];
-    for (std::uint64_t offset = 0;;) {
-        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, static_cast<off_t>(offset));
+    for (std::uint64_t offset = 0; offset < length;) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, length - offset));
+        const ssize_t n = ::pread(fd_, buffer, wanted, static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;

@@ -33,10 +33,19 @@ std::uint64_t registerInstance(UserDefaults* defaults) {
 
 // The dictionary of a defaults file; nil with the reason when it cannot be read as one.
 Result<Value::Dictionary> readDictionary(const std::string& path) {
-    auto plist = PropertyListSerialization::propertyListWithContentsOfFile(path);
+    auto plist = PropertyListSerialization::propertyListWithContentsOfFile(path, UserDefaults::kMaximumFileLength);
     if (!plist) return plist.error();
     if (!plist->isDictionary()) return Error::withDescription(kCocoaErrorDomain, kFileReadCorruptFileError, "no dictionary");
     return *plist->dictionary();
+}
+
+// Why values that take `length` bytes are not written to `path`.
+Error tooLongError(const std::string& path, std::size_t length) {
+    Value::Dictionary info;
+    info[kLocalizedDescriptionKey] = Value("Cannot write \"" + path + "\": the settings take " + std::to_string(length) +
+                                           " bytes, more than the " + std::to_string(UserDefaults::kMaximumFileLength) + " kept");
+    info[kFilePathErrorKey] = Value(path);
+    return Error(kCocoaErrorDomain, kFileWriteUnknownError, std::move(info));
 }
 
 // The values of the file at `path`, else of its copy at `previous` when the file is missing or
@@ -253,11 +262,15 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
             auto manager = FileManager::defaultManager();
             // A file in the way of the folder, below the home, goes aside rather than failing every write.
             (void)manager->createHomeDirectoryAtPath(FileManager::folderOfPath(path_));
-            auto result = manager->writeAtomically(path_, *data);
+            // Nothing is written that the next launch would refuse to read.
+            const bool fits = data->size() <= kMaximumFileLength;
+            auto result = fits ? manager->writeAtomically(path_, *data) : Result<void>(tooLongError(path_, data->size()));
             written = result.ok();
             // The copy waits for no flush while the file itself is whole on the disk.
-            (void)manager->writeAtomically(previousCopyPath(), *data,
-                                           written ? FileManager::Durability::Unflushed : FileManager::Durability::Flushed);
+            if (fits) {
+                (void)manager->writeAtomically(previousCopyPath(), *data,
+                                               written ? FileManager::Durability::Unflushed : FileManager::Durability::Flushed);
+            }
             if (written) {
                 writtenChanges_ = snapshot;
                 reportedWriteFailure_ = false;

@@ -24,6 +24,8 @@
 // until a write succeeds the changes are not saved (`unsavedChangesError`). Temporary files of
 // writes cut short by a killed process are removed when the defaults open. A missing file with no
 // copy starts empty (and is replaced at the next change).
+// Neither file is ever longer than kMaximumFileLength: values that would take more are not saved
+// (a failed write, as above), and a longer file is not read but damaged, and goes aside ("NAME.file").
 // Left out: domains and suites, other processes' changes, change notifications, key-value observing.
 // Thread-safe. The shared instance reads the home folder in force when it is first used.
 #include <cstdint>
@@ -44,6 +46,9 @@ inline constexpr const char* UserDefaultsDidChangeNotification = "NSUserDefaults
 
 class UserDefaults {
 public:
+    // The longest file of settings written or read: far more than settings take.
+    static constexpr std::uint64_t kMaximumFileLength = 4 * 1024 * 1024;
+
     // Reads the file at `path` (missing or damaged: its copy, else empty), once the changes that
     // other instances hold for it are written.
     explicit UserDefaults(std::string path);

@@ -97,7 +97,16 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path, D
     // A folder or an unreadable file in the image's place reads as a missing file.
     auto contents = ns::FileManager::defaultManager()->contentsAtPath(path);
     if (!contents) return nullptr;
-    ns::Data data = std::move(*contents);
+    return imageWithFileData(path, std::move(*contents), decoding);
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path, std::uint64_t maximumLength, Decoding decoding) {
+    auto contents = ns::FileManager::defaultManager()->contentsOfFileAtPath(path, maximumLength);
+    if (!contents) return nullptr;
+    return imageWithFileData(path, std::move(*contents), decoding);
+}
+
+std::shared_ptr<Image> Image::imageWithFileData(const std::string& path, ns::Data data, Decoding decoding) {
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
     bool retina = name.size() >= 3 && name.compare(name.size() - 3, 3, "@2x") == 0;

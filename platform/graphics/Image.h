@@ -83,8 +83,12 @@ public:
         OnFirstUse,
     };
     // The file's image; scale 2 when the name without extension ends in "@2x". Nil when the file is
-    // missing or not an image.
+    // missing or not an image, or longer than ns::FileManager::kMaximumContentsLength.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path, Decoding decoding = Decoding::Now);
+    // The same for a file the program keeps, which it never writes longer than `maximumLength`: a
+    // longer one is not read, and below the home goes aside (ns::FileManager::contentsOfFileAtPath).
+    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path, std::uint64_t maximumLength,
+                                                          Decoding decoding = Decoding::Now);
     // Every frame of a GIF (first to last), each as described at ImageFrame. Frames after a read
     // error are left out; an error when not even the first frame can be read, or when all frames
     // together hold more than the limit's pixels.
@@ -112,6 +116,8 @@ public:
 
 private:
     friend struct ImageAccess;
+    // The image of a file's bytes, named by the file's path (for its scale).
+    static std::shared_ptr<Image> imageWithFileData(const std::string& path, ns::Data data, Decoding decoding);
     int width_ = 0;
     int height_ = 0;
     float scale_ = 1;

@@ -7,7 +7,12 @@
 // size: it is rewritten atomically, keeping the newest lines that fill half of it, so the rewrite
 // comes once in many appends. A line cut short (a crash during a write) is skipped by `read`, and
 // the next append starts on a line of its own. A failed write reports the error.
+// The file is never read whole, however long it has grown: `read` takes it a piece at a time and
+// skips a line longer than kMaximumLineLength (which `append` refuses to write), and the drop of
+// the oldest lines reads only the newest ones it keeps. The temporary files of rewrites that a
+// killed process left beside the file go at its first append in a process.
 // Thread-safe: appends to the same path are serialised process-wide.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +24,9 @@ namespace svc {
 
 class JSONLinesFile {
 public:
+    // The longest line written or read: far more than a record of a share or an event takes.
+    static constexpr std::size_t kMaximumLineLength = 1024 * 1024;
+
     // `relativePath` is resolved against the home folder in force at each call ("Library/x.jsonl");
     // `maximumSize` in bytes, 0 for none.
     explicit JSONLinesFile(std::string relativePath, std::uint64_t maximumSize = 0)
@@ -26,8 +34,9 @@ public:
 
     std::string path() const;
     std::uint64_t maximumSize() const { return maximumSize_; }
-    // Appends one line per value (each must be a JSON object or array); the folder is made when
-    // missing, a file in its place moved aside.
+    // Appends one line per value (each must be a JSON object or array, of at most
+    // kMaximumLineLength bytes as JSON, else nothing is written); the folder is made when missing,
+    // a file in its place moved aside.
     ns::Result<void> append(const std::vector<ns::Value>& objects) const;
     // The lines that read as JSON, in order (a missing file: none).
     std::vector<ns::Value> read() const;
@@ -37,6 +46,8 @@ private:
 
     std::string relativePath_;
     std::uint64_t maximumSize_ = 0;
+    // The file whose abandoned temporary files went, at its first append (under the append lock).
+    mutable std::string sweptPath_;
 };
 
 }  // namespace svc

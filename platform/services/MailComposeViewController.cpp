@@ -18,6 +18,8 @@ namespace {
 struct MailSettings {
     bool canSendMail = true;
     UnwrittenRecords unwritten;
+    // The sent folder whose abandoned temporary files went, at the first message sent into it.
+    std::string sweptFolder;
 };
 ns::SharedInstance<MailSettings> gSettings;
 
@@ -151,6 +153,11 @@ void MailComposeViewController::send() {
     const std::filesystem::path folder = std::filesystem::path(manager->homeDirectory()) / kSentFolderRelativePath;
     auto written = manager->createHomeDirectoryAtPath(folder.string());
     std::string path;
+    if (written && gSettings.get()->sweptFolder != folder.string()) {
+        // Messages are written on the main thread only: none is under way now.
+        (void)manager->removeAbandonedTemporaryFilesInFolder(folder.string());
+        gSettings.get()->sweptFolder = folder.string();
+    }
     if (written) {
         const std::string stem = formatted(ns::Date::now(), "%Y%m%d-%H%M%S");
         for (int n = 1;; ++n) {

@@ -63,6 +63,11 @@ std::optional<ns::Error> PhotoLibrary::save(const std::shared_ptr<cg::Image>& im
     const auto manager = ns::FileManager::defaultManager();
     const std::string folder = savedPhotosFolder();
     if (auto made = manager->createHomeDirectoryAtPath(folder); !made) return made.error();
+    if (sweptFolder_ != folder) {
+        // Saves go one at a time: none is under way now.
+        (void)manager->removeAbandonedTemporaryFilesInFolder(folder);
+        sweptFolder_ = folder;
+    }
     int next = 1;
     if (auto names = manager->contentsOfDirectoryAtPath(folder)) {
         for (const std::string& name : *names) {

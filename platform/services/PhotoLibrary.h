@@ -6,8 +6,9 @@
 // call; an image that is nil or cannot be encoded is not saved and reported as an error; the person
 // may refuse access (`setAuthorizationDenied`), which fails every write with the access error.
 // Differs: each saved image is written as a PNG file, `<home>/Media/DCIM/IMG_NNNN.png`
-// (NNNN counting from 0001), atomically, so a test or a person can see what was saved; a failed
-// write (a full disk) is reported with the file system's error.
+// (NNNN counting from 0001), atomically, so a test or a person can see what was saved (the
+// temporary files of writes a killed process left there go at the first save); a failed write (a
+// full disk) is reported with the file system's error.
 // Left out: albums, metadata, reading the library back other than listing the saved files, videos.
 // Thread-safe; the completion always runs on the main queue. One shared instance (`sharedInstance`),
 // dropped with the shared instances.
@@ -54,6 +55,8 @@ private:
 
     mutable std::mutex mutex_;
     bool denied_ = false;
+    // The album folder whose abandoned temporary files went, at the first save into it.
+    std::string sweptFolder_;
 };
 
 }  // namespace svc

@@ -213,7 +213,10 @@ ns::Result<void> Sharing::recordSent(const std::vector<ns::Value>& shares) const
 void Sharing::loadOfflineQueueIfNeeded() const {
     if (offlineQueue_) return;
     offlineQueue_.emplace();
-    const auto list = ns::PropertyListSerialization::propertyListWithContentsOfFile(homePath(kOfflineQueueRelativePath));
+    const std::string path = homePath(kOfflineQueueRelativePath);
+    // The queue is written on the main thread only, and only once read: no write is under way now.
+    (void)ns::FileManager::defaultManager()->removeAbandonedTemporaryFilesOfPath(path);
+    const auto list = ns::PropertyListSerialization::propertyListWithContentsOfFile(path, kMaximumOfflineQueueLength);
     if (!list || !list->isArray()) return;  // missing or unreadable: an empty queue
     for (const ns::Value& entry : *list->array()) {
         if (entry["service"].string() && ShareItem::fromDictionaryRepresentation(entry["item"])) {
@@ -252,6 +255,12 @@ ns::Result<void> Sharing::writeOfflineQueue() const {
     ns::Result<ns::Data> data =
         ns::PropertyListSerialization::dataWithPropertyList(ns::Value(*offlineQueue_), ns::PropertyListFormat::XML);
     if (!data) return data.error();
+    // Nothing is written that the next launch would refuse to read.
+    if (data->size() > kMaximumOfflineQueueLength) {
+        return ns::Error::withDescription(ns::kCocoaErrorDomain, ns::kFileWriteUnknownError,
+                                          "Cannot write \"" + path + "\": the queue takes " + std::to_string(data->size()) +
+                                              " bytes, more than the " + std::to_string(kMaximumOfflineQueueLength) + " kept");
+    }
     return manager->writeAtomically(path, *data);
 }
 

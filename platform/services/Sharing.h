@@ -12,9 +12,11 @@
 // callback is a URL whose scheme begins with "fb" followed by the configured application id.
 // Differs: nothing is sent: a share that would go out is written as a JSON line to
 // `<home>/Library/Sharing/sent.jsonl`; the offline queue is the property list
-// `<home>/Library/Sharing/OfflineQueue.plist` (written atomically; an unreadable one starts empty);
-// a file in the place of their folder is moved aside. A share that cannot be written is said on
-// standard error and counted in `unwrittenShares`.
+// `<home>/Library/Sharing/OfflineQueue.plist` (written atomically; an unreadable one starts empty,
+// and so does one longer than kMaximumOfflineQueueLength, which goes aside as "NAME.file" unread;
+// a queue that would take more is not saved); the temporary files of its writes that a killed
+// process left go when it is first read. A file in the place of their folder is moved aside. A
+// share that cannot be written is said on standard error and counted in `unwrittenShares`.
 // Whether the network is up is asked of the host watcher handed to it (`setReachability`, the
 // launch's watcher) or of a check function; without either, of net::Reachability's simulated status
 // (the system backend watches hosts only: without a watcher the network counts as up there).
@@ -23,6 +25,7 @@
 //
 // Main thread only. One shared instance (`shared`), dropped with the shared instances.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +60,8 @@ public:
 
     static constexpr const char* kSentLogRelativePath = "Library/Sharing/sent.jsonl";
     static constexpr const char* kOfflineQueueRelativePath = "Library/Sharing/OfflineQueue.plist";
+    // The longest offline queue written or read: many thousands of shares.
+    static constexpr std::uint64_t kMaximumOfflineQueueLength = 4 * 1024 * 1024;
 
     static std::shared_ptr<Sharing> shared();
 

@@ -160,7 +160,7 @@ TEST_F(FileManagerNonRegularFileTest, WritesBelowTheHomeMoveItAsideAndWriteTheFi
                 EXPECT_EQ(files->contentsAtPath(file), bytes(writer.written));
             }
             EXPECT_EQ(typeAt(file + ".file"), type);
-            EXPECT_EQ(said, "FileManager: " + kind + " stood in the place of \"" + file + "\"; moved to \"" + file + ".file\"\n");
+            EXPECT_EQ(said, "FileManager: " + kind + " stood in the place of the file \"" + file + "\"; moved to \"" + file + ".file\"\n");
         }
     }
     EXPECT_EQ(typeAt(outsideFIFO()), static_cast<mode_t>(S_IFIFO));
@@ -171,7 +171,7 @@ TEST_F(FileManagerNonRegularFileTest, WritesBelowTheHomeMoveItAsideAndWriteTheFi
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(files->createEmptyFileAtPath(emptied).ok());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "FileManager: a folder stood in the place of \"" + emptied + "\"; moved to \"" + emptied + ".folder\"\n");
+              "FileManager: a folder stood in the place of the file \"" + emptied + "\"; moved to \"" + emptied + ".folder\"\n");
     EXPECT_EQ(files->contentsAtPath(emptied), bytes(""));
     EXPECT_TRUE(fs::is_directory(emptied + ".folder/inside"));
 }
@@ -209,7 +209,7 @@ TEST_F(FileManagerNonRegularFileTest, AFIFOWhereAFolderBelongsGoesAsideNamedForW
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(files->createHomeDirectoryAtPath(folder).ok());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "FileManager: a FIFO stood in the place of \"" + folder + "\"; moved to \"" + folder + ".file\"\n");
+              "FileManager: a FIFO stood in the place of the folder \"" + folder + "\"; moved to \"" + folder + ".file\"\n");
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(typeAt(folder + ".file"), static_cast<mode_t>(S_IFIFO));
 }

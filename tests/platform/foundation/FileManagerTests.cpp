@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -136,8 +137,8 @@ TEST_F(FileManagerTest, AFolderInTheFilesPlaceIsMovedAsideWithWhatItHolds) {
         EXPECT_EQ(files->contentsAtPath(file + ".folder-2"), bytes("someone's file"));
         EXPECT_EQ(files->contentsAtPath(file + ".folder-3/inside/note"), bytes("second"));
         EXPECT_EQ(allEntries(path(folder)), (std::vector<std::string>{"state", "state.folder", "state.folder-2", "state.folder-3"}));
-        EXPECT_EQ(report, "FileManager: a folder stood in the place of \"" + file + "\"; moved to \"" + file + ".folder\"\n" +
-                              "FileManager: a folder stood in the place of \"" + file + "\"; moved to \"" + file + ".folder-3\"\n");
+        EXPECT_EQ(report, "FileManager: a folder stood in the place of the file \"" + file + "\"; moved to \"" + file + ".folder\"\n" +
+                              "FileManager: a folder stood in the place of the file \"" + file + "\"; moved to \"" + file + ".folder-3\"\n");
     }
 }
 
@@ -164,6 +165,7 @@ TEST_F(FileManagerTest, TheTemporaryFilesOfKilledWritesGoFromEveryFolderBelowAnd
         {"Library/Preferences/.UserDefaults.plist.previous.a1B2c3", true},
         {"Library/Caches/Thumbs/.0b3f9e.AbCdEf", true},
         {"Documents/.sent-1.eml.000000", true},
+        {"Documents/.sent-2.eml.Ab12Cd.kpltmp", true},
         {"Library/Caches/KPLInHouseNotificationCache/KPLNotificationKind2", false},
         {"Library/Caches/Thumbs/.hidden", false},
         {"Library/Caches/Thumbs/.name.ab-cd_", false},   // not mkostemp's letters and digits
@@ -177,11 +179,83 @@ TEST_F(FileManagerTest, TheTemporaryFilesOfKilledWritesGoFromEveryFolderBelowAnd
     write("Library/.folder.ABCDEF/kept", "x");
     std::filesystem::create_symlink(path("Documents"), path("Library/.link.ABCDEF"));
 
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesBelowFolder(path("")), 4u);
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesBelowFolder(path("")), 5u);
     for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(path(c.relative)), !c.removed) << c.relative;
     EXPECT_TRUE(std::filesystem::exists(path("Library/.folder.ABCDEF/kept")));
     EXPECT_TRUE(std::filesystem::is_symlink(path("Library/.link.ABCDEF")));
     EXPECT_EQ(files->removeAbandonedTemporaryFilesBelowFolder(path("missing")), 0u);
+}
+
+// An atomic write's temporary file bears the mark, so that what a killed write leaves is told
+// from a person's files, and the sweep of its folder takes it.
+TEST_F(FileManagerTest, AnAtomicWritesTemporaryFileIsMarkedAsTheProgramsOwn) {
+    const std::string folder = files->cachesDirectory();
+    std::vector<std::string> during;
+    files->setWriteFault([&](const std::string&) -> std::optional<ns::Error> {
+        during = allEntries(folder);
+        return std::nullopt;
+    });
+    ASSERT_TRUE(files->writeAtomically(folder + "/state", bytes("x")).ok());
+    files->setWriteFault(nullptr);
+    ASSERT_EQ(during.size(), 1u);
+    const std::string temporary = during[0];
+    EXPECT_TRUE(temporary.starts_with(".state.")) << temporary;
+    EXPECT_TRUE(temporary.ends_with(ns::FileManager::kTemporaryFileMark)) << temporary;
+    EXPECT_EQ(temporary.size(), std::string(".state.XXXXXX").size() + std::strlen(ns::FileManager::kTemporaryFileMark));
+    EXPECT_EQ(allEntries(folder), std::vector<std::string>{"state"});
+    // Left behind by a write that was killed, it goes.
+    write("Library/Caches/" + temporary, "half a write");
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 1u);
+    EXPECT_EQ(allEntries(folder), std::vector<std::string>{"state"});
+}
+
+// The sweep of a folder takes only what this program's writes left there: marked temporary files,
+// regular ones, in that folder itself. A person's ".notes.backup" reads like the temporary files of
+// writes made before they were marked, so those stay too.
+TEST_F(FileManagerTest, TheSweepOfAFolderRemovesOnlyTheProgramsMarkedTemporaryFiles) {
+    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    struct Case {
+        std::string name;  // in Library/Sharing
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {".OfflineQueue.plist.Ab12Cd" + mark, true},
+        {".sent.jsonl.000000" + mark, true},
+        {".notes.backup", false},
+        {".OfflineQueue.plist.Ab12Cd", false},
+        {"OfflineQueue.plist.Ab12Cd" + mark, false},  // not hidden
+        {".notes.ab-cd_" + mark, false},               // not mkostemps's letters and digits
+        {".notes.Ab12Cd" + mark + ".old", false},
+        {"Inner/.notes.Ab12Cd" + mark, false},  // below the folder
+    };
+    for (const auto& c : cases) write("Library/Sharing/" + c.name, "someone's");
+    std::filesystem::create_directories(path("Library/Sharing/.folder.Ab12Cd" + mark));
+    std::filesystem::create_symlink(path("Library/Sharing/.notes.backup"), path("Library/Sharing/.link.Ab12Cd" + mark));
+
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(path("Library/Sharing")), 2u);
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(path("Library/Sharing/" + c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(path("Library/Sharing/.folder.Ab12Cd" + mark)));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("Library/Sharing/.link.Ab12Cd" + mark)));
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(path("missing")), 0u);
+}
+
+// A writer sweeping its own file takes that file's temporary files of both forms, and nothing else.
+TEST_F(FileManagerTest, TheSweepOfAFilesTemporaryFilesTakesBothFormsOfThatNameOnly) {
+    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {".OfflineQueue.plist.Ab12Cd", true},
+        {".OfflineQueue.plist.Xy34Zw" + mark, true},
+        {".OfflineQueue.plist.previous.Ab12Cd", false},  // another file's
+        {".OfflineQueue.plist.Ab12C", false},
+        {".OfflineQueue.plist.Ab12Cd.old", false},
+        {".Other.plist.Ab12Cd" + mark, false},
+        {"OfflineQueue.plist", false},
+    };
+    for (const auto& [name, removed] : cases) write("Library/Sharing/" + name, "x");
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesOfPath(path("Library/Sharing/OfflineQueue.plist")), 2u);
+    for (const auto& [name, removed] : cases) {
+        EXPECT_EQ(std::filesystem::exists(path("Library/Sharing/" + name)), !removed) << name;
+    }
 }
 
 TEST_F(FileManagerTest, AppendingAddsAtTheEndAndMakesAMissingFileOnlyWhenAsked) {

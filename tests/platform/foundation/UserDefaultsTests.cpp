@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <future>
 #include <thread>
 
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/RunLoop.h"
+#include "testing/LargestAllocation.h"
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
 namespace user_defaults_tests {
@@ -308,17 +311,59 @@ TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
     const std::string folder = path("Library/Preferences") + "/";
     // What killed writes leave, beside files that only look alike.
     for (const char* name : {".UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.previous.Qw9Rt2", ".UserDefaults.plist.toolong1",
-                             ".Other.plist.Ab3xYz", "UserDefaults.plist.Ab3xYz"}) {
+                             ".Other.plist.Ab3xYz", "UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.Cd4eFg.kpltmp",
+                             ".UserDefaults.plist.previous.Hi5jKl.kpltmp"}) {
         std::ofstream(folder + name) << "half a write";
     }
     UserDefaults defaults(file());
     for (const auto& [name, kept] : std::vector<std::pair<std::string, bool>>{{".UserDefaults.plist.Ab3xYz", false},
                                                                             {".UserDefaults.plist.previous.Qw9Rt2", false},
+                                                                            {".UserDefaults.plist.Cd4eFg.kpltmp", false},
+                                                                            {".UserDefaults.plist.previous.Hi5jKl.kpltmp", false},
                                                                             {".UserDefaults.plist.toolong1", true},
                                                                             {".Other.plist.Ab3xYz", true},
                                                                             {"UserDefaults.plist.Ab3xYz", true}}) {
         EXPECT_EQ(std::filesystem::exists(folder + name), kept) << name;
     }
+}
+
+// A settings file far longer than settings take (a disk's damage, or someone's file) was read whole
+// at every launch: a gigabyte took twice that in memory. Now it is not read: the previous copy is,
+// the file goes aside and the next change writes a new one. Settings that would take more than a
+// launch reads are not written either: the change stays in memory, as when a write fails.
+TEST_F(UserDefaultsTest, AFileLongerThanSettingsTakeIsNotReadNorWritten) {
+    {
+        UserDefaults defaults(file());
+        defaults.setObject(Value("Serie B"), "tournament");
+    }
+    writeFile("");
+    ASSERT_EQ(::truncate(file().c_str(), 1ll << 30), 0);
+    ::testing::internal::CaptureStderr();
+    testing::LargestAllocation largest;
+    UserDefaults again = reread();
+    EXPECT_LT(largest.bytes(), UserDefaults::kMaximumFileLength);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(again.stringForKey("tournament"), "Serie B");
+    EXPECT_NE(report.find("moved to \"" + file() + ".file\""), std::string::npos) << report;
+    EXPECT_NE(report.find("cannot be read (Cannot read \"" + file() + "\": File too large); reading the previous copy"),
+              std::string::npos)
+        << report;
+    again.setInteger(3, "channel");
+    EXPECT_EQ(onDisk().at("tournament"), Value("Serie B"));
+    EXPECT_EQ(std::filesystem::file_size(file() + ".file"), 1ull << 30);
+
+    ::testing::internal::CaptureStderr();
+    again.setObject(Value(ns::Data(UserDefaults::kMaximumFileLength, 1)), "picture");
+    EXPECT_FALSE(again.synchronize());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("UserDefaults: cannot save the settings (Cannot write \"" + file() +
+                                                            "\": the settings take "),
+              std::string::npos);
+    ASSERT_TRUE(again.unsavedChangesError().has_value());
+    EXPECT_LE(std::filesystem::file_size(file()), UserDefaults::kMaximumFileLength);
+    EXPECT_FALSE(onDisk().contains("picture"));
+    again.removeObjectForKey("picture");
+    EXPECT_TRUE(again.synchronize());
+    EXPECT_EQ(reread().integerForKey("channel"), 3);
 }
 
 // While writes fail the values live in memory, and the failure is known until a write succeeds: a

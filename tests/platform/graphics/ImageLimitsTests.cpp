@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "tests/platform/graphics/ImageFixtures.h"
-#include "tests/platform/graphics/LargestAllocation.h"
+#include "testing/LargestAllocation.h"
 #include "testing/SourcePaths.h"
 
 namespace image_limits_tests {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/TestEnvironment.h"
 #include "tests/platform/graphics/ImageFixtures.h"
 
 namespace image_tests {
@@ -154,6 +155,25 @@ TEST(Image, AFolderInPlaceOfTheFileIsAMissingImage) {
     for (auto decoding : {cg::Image::Decoding::Now, cg::Image::Decoding::OnFirstUse}) {
         EXPECT_FALSE(cg::Image::imageWithContentsOfFile(folder, decoding));
     }
+}
+
+// A picture the program keeps is read up to its caller's maximum, whichever the decoding; a longer
+// one is no image, and goes aside in the home.
+TEST(Image, AFileLongerThanItsCallersMaximumIsNoImage) {
+    testing::TestEnvironment environment;
+    const std::string file = environment.homeDirectory() + "/kpl_icon.png";
+    const ns::Data png = samplePNG();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
+    for (auto decoding : {cg::Image::Decoding::Now, cg::Image::Decoding::OnFirstUse}) {
+        auto image = cg::Image::imageWithContentsOfFile(file, png.size(), decoding);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixels(), samplePixels());
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(cg::Image::imageWithContentsOfFile(file, png.size() - 1));
+    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file + ".file"));
 }
 
 TEST(Image, AFileDecodedOnFirstUseReadsAsTheSameImage) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "testing/FIFORelease.h"
-#include "tests/platform/graphics/LargestAllocation.h"
+#include "testing/LargestAllocation.h"
 
 namespace pdf_document_tests {
 namespace {

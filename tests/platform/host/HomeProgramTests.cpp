@@ -195,7 +195,7 @@ TEST_F(HomeProgramTests, AFolderInThePlaceOfTheAnalyticsLogGoesAsideAndTheEvents
     std::ofstream(log + "/note.txt") << "someone's";
     const Ran ran = runProgram({"--home", home()}, "tab Results\nbackground 5\nforeground\n");
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(occurrences(ran.err, "FileManager: a folder stood in the place of \"" + log + "\"; moved to \"" + log + ".folder\"\n"), 1)
+    EXPECT_EQ(occurrences(ran.err, "FileManager: a folder stood in the place of the file \"" + log + "\"; moved to \"" + log + ".folder\"\n"), 1)
         << ran.err;
     ASSERT_TRUE(fs::is_regular_file(log));
     const std::string events = contentsOf(log);

@@ -110,7 +110,7 @@ TEST_F(NonRegularFileProgramTests, AFIFOWhereTheHomeKeepsAFileHoldsNoRunAndGoesA
             if (at != std::string::npos) from = at + shown.size();
         }
         EXPECT_TRUE(includes(run.err, c.says)) << c.says << "\n" << run.err;
-        const std::string movedAside = "FileManager: a FIFO stood in the place of \"" + file + "\"; moved to \"" + file + ".file\"\n";
+        const std::string movedAside = "FileManager: a FIFO stood in the place of the file \"" + file + "\"; moved to \"" + file + ".file\"\n";
         if (c.written) {
             EXPECT_EQ(testing::fileTypeAt(file + ".file"), static_cast<mode_t>(S_IFIFO));
             EXPECT_EQ(testing::fileTypeAt(file), static_cast<mode_t>(S_IFREG));

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
+#include "testing/LargestAllocation.h"
 #include "testing/TestEnvironment.h"
 
 namespace json_lines_file_tests {
@@ -61,6 +64,56 @@ TEST_F(JSONLinesFileTests, ALineCutShortIsSkippedAndTheNextAppendStartsOnItsOwnL
     std::ofstream(file.path(), std::ios::app) << "{\"n\":2,\"pa";
     ASSERT_TRUE(file.append({line(3)}));
     EXPECT_EQ(numbers(file), (std::vector<long long>{1, 3}));
+}
+
+// A record grown past any size (a gigabyte, or one endless line) was read whole to drop its
+// oldest lines, and by `read`. Now the drop reads only the newest lines it keeps, and `read` takes
+// the file a piece at a time, skipping a line longer than any written.
+TEST_F(JSONLinesFileTests, AHugeFileIsNeverReadWhole) {
+    svc::JSONLinesFile bounded("Library/Log/bounded.jsonl", 1000);
+    ASSERT_TRUE(bounded.append({line(0)}));
+    const auto huge = [](const std::string& path) {
+        // Zeros, no line end: one line as long as the file.
+        ASSERT_EQ(::truncate(path.c_str(), 64ll << 20), 0);
+    };
+    huge(bounded.path());
+    testing::LargestAllocation largest;
+    ASSERT_TRUE(bounded.append({line(1)}));
+    EXPECT_LT(largest.bytes(), 64u * 1024);
+    EXPECT_EQ(numbers(bounded), (std::vector<long long>{1}));
+    EXPECT_LE(std::filesystem::file_size(bounded.path()), 500u);
+
+    svc::JSONLinesFile unbounded("Library/Log/unbounded.jsonl");
+    ASSERT_TRUE(unbounded.append({line(2)}));
+    huge(unbounded.path());
+    std::ofstream(unbounded.path(), std::ios::app) << "\n{\"n\":3}\n";
+    testing::LargestAllocation reading;
+    EXPECT_EQ(numbers(unbounded), (std::vector<long long>{2, 3}));
+    EXPECT_LT(reading.bytes(), 2 * svc::JSONLinesFile::kMaximumLineLength);
+}
+
+// What `read` would skip is not written.
+TEST_F(JSONLinesFileTests, ALineLongerThanAnyReadIsRefused) {
+    svc::JSONLinesFile file("Library/Log/lines.jsonl");
+    ASSERT_TRUE(file.append({line(1)}));
+    const ns::Value tooLong(ns::Value::Dictionary{{"text", std::string(svc::JSONLinesFile::kMaximumLineLength, 'x')}});
+    const auto appended = file.append({line(2), tooLong});
+    ASSERT_FALSE(appended.ok());
+    EXPECT_NE(appended.error().localizedDescription().find("more than the"), std::string::npos);
+    EXPECT_EQ(numbers(file), (std::vector<long long>{1}));
+}
+
+// What a rewrite killed before its rename left beside the file goes at the first append, in either
+// form; nothing else does.
+TEST_F(JSONLinesFileTests, TheFirstAppendRemovesTheFilesAbandonedTemporaryFiles) {
+    svc::JSONLinesFile file("Library/Log/lines.jsonl", 1000);
+    const std::string folder = std::filesystem::path(file.path()).parent_path().string() + "/";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::pair<std::string, bool>> names = {
+        {".lines.jsonl.Ab12Cd.kpltmp", false}, {".lines.jsonl.Xy34Zw", false}, {".notes.backup", true}, {".other.jsonl.Ab12Cd.kpltmp", true}};
+    for (const auto& [name, kept] : names) std::ofstream(folder + name) << "half a write";
+    ASSERT_TRUE(file.append({line(1)}));
+    for (const auto& [name, kept] : names) EXPECT_EQ(std::filesystem::exists(folder + name), kept) << name;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/services/Sharing.h"
 #include "platform/services/SharingActionSheet.h"
+#include "testing/LargestAllocation.h"
 #include "testing/TestEnvironment.h"
 
 namespace sharing_tests {
@@ -199,6 +203,33 @@ TEST_F(SharingTests, AnUnreadableOfflineQueueStartsEmpty) {
     ns::resetSharedInstances();
     install();
     EXPECT_EQ(sharing->offlineQueue().size(), 1u);
+}
+
+// A queue file far longer than any queue (a gigabyte) was read whole at every launch, and kept.
+// Now it is not read: the queue starts empty and the file goes aside. A queue that would take more
+// than a launch reads is not saved: its shares stay in memory and count as unwritten.
+TEST_F(SharingTests, AnOfflineQueueLongerThanAnyIsNotReadNorWritten) {
+    const std::string path = homeDirectory() + "/" + svc::Sharing::kOfflineQueueRelativePath;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream{path};
+    ASSERT_EQ(::truncate(path.c_str(), 1ll << 30), 0);
+    ::testing::internal::CaptureStderr();
+    testing::LargestAllocation largest;
+    EXPECT_TRUE(sharing->offlineQueue().empty());
+    EXPECT_LT(largest.bytes(), svc::Sharing::kMaximumOfflineQueueLength);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "FileManager: a file of 1073741824 bytes, more than the " + std::to_string(svc::Sharing::kMaximumOfflineQueueLength) +
+                  " read there, stood in the place of the file \"" + path + "\"; moved to \"" + path + ".file\"\n");
+
+    online = false;
+    const auto huge = svc::ShareItem::textItem(std::string(svc::Sharing::kMaximumOfflineQueueLength, 'x'));
+    ::testing::internal::CaptureStderr();
+    const auto shared = sharing->share(*huge, "Twitter");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(shared.ok());
+    EXPECT_NE(said.find("the queue takes "), std::string::npos) << said;
+    EXPECT_EQ(sharing->unwrittenShares().count, 1u);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(SharingTests, AChosenFavouriteMovesToTheFrontWhenAutoOrdered) {

@@ -1,7 +1,7 @@
 #pragma once
-// The largest single heap allocation made while a LargestAllocation lives, for the graphics tests
-// that show a decoder or reader does not allocate what its input declares or holds (tracked under
-// the address sanitizer; 0 elsewhere).
+// The largest single heap allocation made while a LargestAllocation lives, for the tests that show
+// a decoder or reader does not allocate what its input declares or holds (tracked under the
+// address sanitizer; 0 elsewhere).
 #include <atomic>
 #include <cstddef>
 
