@@ -1,20 +1,15 @@
 #include "Classes/additions/NSKeyedUnarchiver+KPLAdditions.h"
 
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 
 namespace KPLAdditions {
 
 ns::Result<ns::Value> unarchiveKeptValueWithFile(std::string_view path) {
-    auto data = ns::FileManager::defaultManager()->contentsOfFileAtPath(path, kKeptArchiveMaximumFileLength);
-    if (!data.ok()) return data.error();
-    return ns::KeyedUnarchiver::unarchiveValueWithData(data.value());
+    return ns::KeyedUnarchiver::unarchiveValueWithFile(path, kKeptArchiveMaximumFileLength);
 }
 
 ns::Result<std::shared_ptr<ns::Object>> unarchiveKeptObjectWithFile(std::string_view path) {
-    auto data = ns::FileManager::defaultManager()->contentsOfFileAtPath(path, kKeptArchiveMaximumFileLength);
-    if (!data.ok()) return data.error();
-    return ns::KeyedUnarchiver::unarchiveObjectWithData(data.value());
+    return ns::KeyedUnarchiver::unarchiveObjectWithFile(path, kKeptArchiveMaximumFileLength);
 }
 
 }  // namespace KPLAdditions
