@@ -2,8 +2,8 @@
 // The application delegate's sweep, at launch, of the temporary files that atomic writes left when
 // the last process died before their rename. It looks only into the folders the application writes
 // its files in, one at a time and none below them, and takes only the program's own temporaries
-// there: whatever else lies in the home, in those folders or beside them, is never looked at. The
-// settings' folder is the user defaults' own to sweep.
+// there: nothing else in them is touched, and the rest of the home is not walked at all. The
+// settings, and the platform's other writers, sweep their own folders.
 //
 // The class operations of the delegate, as free functions; for a launch, before anything writes.
 #include <cstddef>
