@@ -171,14 +171,14 @@ TEST_F(FileManagerOwnFilesTest, ALinkThatLeadsNowhereWhereAFileIsKeptGoesAsideBe
                 SCOPED_TRACE(std::string(writer.name) + (loop ? ", a loop" : ", to nowhere") + (below ? " below the home" : " elsewhere"));
                 const std::string folder = (below ? path("Library/Sharing") : outside) + "/" + std::to_string(++n);
                 const std::string file = folder + "/sent.jsonl";
-                const std::string target = loop ? file : outside + "/unmounted-" + std::to_string(n) + "/sent.jsonl";
+                const std::string target = loop ? file : outside + "/nowhere-" + std::to_string(n) + ".jsonl";
                 fs::create_directories(folder);
                 fs::create_symlink(target, file);
                 ::testing::internal::CaptureStderr();
                 const auto written = writer.write(file);
                 const std::string said = ::testing::internal::GetCapturedStderr();
                 if (!loop) {
-                    EXPECT_FALSE(fs::exists(fs::path(target).parent_path()));
+                    EXPECT_FALSE(fs::exists(target));
                 }
                 if (below) {
                     ASSERT_TRUE(written.ok()) << written.error().localizedDescription();
