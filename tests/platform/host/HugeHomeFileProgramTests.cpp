@@ -53,7 +53,7 @@ TEST_F(HugeHomeFileProgramTests, AGigabyteWhereTheHomeKeepsASmallFileIsSetAsideU
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string home = homeDirectory() + "/home-" + std::to_string(i);
         fs::copy(made, home, fs::copy_options::recursive);
-        // The last match shown is kept only while a match is open.
+        // Made where missing: the last match shown is kept only while a match is open.
         std::ofstream(home + "/" + cases[i].file, std::ios::app).close();
         fs::resize_file(home + "/" + cases[i].file, kGigabyte);
         runs.push_back({arguments(home, cases[i].script)});
