@@ -3,8 +3,8 @@
 #include "Classes/Models/Section/KPLSection.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/dispatch/Queue.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "toolkit/cache/JXKObjectCache.h"
 #include "toolkit/utilities/JXK.h"
 
 namespace KPLAppDelegateSuppressCaches {
@@ -42,7 +42,7 @@ bool isSuppressedCacheAtURL(const ns::URL& url) {
 }
 
 void suppressCacheAtURL(const ns::URL& url) {
-    (void)ns::FileManager::defaultManager()->removeItemAtPath(url.path());
+    (void)JXKObjectCache::removeStandardFilesInContainer(url);
     ns::UserDefaults::standardUserDefaults()->setBool(true, suppressedCacheKeyForURL(url));
 }
 

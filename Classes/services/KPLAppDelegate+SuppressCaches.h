@@ -1,9 +1,11 @@
 #pragma once
 // The application delegate's removal of old thumbnail caches. Earlier builds kept one thumbnail
-// folder per news screen and section directly in the Caches folder; each launch removes those
-// folders once, off the main thread, and marks each one in the user defaults
+// folder per news screen and section directly in the Caches folder; each launch removes the
+// thumbnails of those folders once, off the main thread, and marks each one in the user defaults
 // ("KPLSuppressedCaches.<folder name>" = YES) so it is never touched again, even when a folder of
-// that name appears later. A folder that is missing or cannot be removed is marked all the same.
+// that name appears later. Only the thumbnails go (regular files named by the SHA-1 of their
+// address): anything else in such a folder, and the folder, stay. A folder that is missing or
+// cannot be read is marked all the same.
 //
 // The class operations of the delegate, as free functions; any thread (they touch only the file
 // system, the user defaults, the parameters and the sections catalog, all thread-safe).
@@ -23,7 +25,7 @@ inline constexpr const char* kQueueLabel = "it.kpl.suppresscaches";
 // A name that cannot be a folder of the Caches folder (it holds "/" or is "." or "..") is skipped.
 std::vector<ns::URL> suppressableCacheURLs();
 bool isSuppressedCacheAtURL(const ns::URL& url);
-// Removes the item (errors ignored), then marks it done.
+// Removes the folder's thumbnails (errors ignored), then marks it done.
 void suppressCacheAtURL(const ns::URL& url);
 // "KPLSuppressedCaches." followed by the URL's last path component.
 std::string suppressedCacheKeyForURL(const ns::URL& url);

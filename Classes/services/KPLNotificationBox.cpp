@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Classes/Models/LiveMatch/KPLLiveMatchesList.h"
+#include "Classes/additions/NSKeyedUnarchiver+KPLAdditions.h"
 #include "Classes/additions/NSString+KPLAdditions.h"
 #include "Classes/networking/KPLAppFeedHTTPClient.h"
 #include "Classes/services/KPLParameters.h"
@@ -13,7 +14,6 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/UserDefaults.h"
@@ -60,7 +60,7 @@ bool isIdentifier(std::string_view text) {
 // The saved set; an entry that is no identifier (saved before they were checked) is left out.
 IdentifierSet readSet(const std::string& path) {
     IdentifierSet identifiers;
-    const ns::Result<ns::Value> archived = ns::KeyedUnarchiver::unarchiveValueWithFile(path);
+    const ns::Result<ns::Value> archived = KPLAdditions::unarchiveKeptValueWithFile(path);
     if (!archived || !archived->isArray()) return identifiers;
     for (const ns::Value& value : *archived->array()) {
         if (const std::string* text = value.string(); text && isIdentifier(*text)) identifiers.insert(*text);

@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kResourceBundle = "KP&L";
 
-// An icon is a few dozen points wide: a longer download or a bigger picture is refused.
+// An icon is a few dozen points wide: a longer download or a bigger picture is refused. The cache
+// file holds the download's bytes, so it is never longer either.
 constexpr std::int64_t kMaximumIconDownloadLength = 1024 * 1024;
 constexpr cg::ImageDecodingLimits kIconDecodingLimits{1'000'000};
 
@@ -175,14 +176,18 @@ std::shared_ptr<cg::Image> KPLTeam::readCachedIcon() const {
     // A folder, a FIFO or a device in the file's place may be someone's: it is left to the next
     // write, which moves it aside.
     if (!attributes.ok() || !attributes->isRegularFile) return nullptr;
-    if (auto image = cg::Image::imageWithContentsOfFile(path)) {
-        decodedCacheFile_ = CacheFileStamp{attributes->modificationDate, attributes->size};
-        return image;
+    // The file holds a download as it came: a longer one is no icon of ours and is not read.
+    auto data = files->contentsOfFileAtPath(path, static_cast<std::uint64_t>(kMaximumIconDownloadLength));
+    if (data.ok()) {
+        if (auto image = cg::Image::imageWithData(*data, 1, kIconDecodingLimits)) {
+            decodedCacheFile_ = CacheFileStamp{attributes->modificationDate, attributes->size};
+            return image;
+        }
     }
     // Damaged or unreadable: kept, it would pass for a valid icon for days and the club would show
     // the placeholder all that time. Gone, it is missing, and the next feed that names the club
-    // fetches it again.
-    (void)files->removeItemAtPath(path);
+    // fetches it again. One too long to read went aside already.
+    if (data.ok() || !data.error().is(ns::kCocoaErrorDomain, ns::kFileReadTooLargeError)) (void)files->removeFileAtPath(path);
     decodedCacheFile_.reset();
     return nullptr;
 }

@@ -62,8 +62,9 @@ public:
     std::shared_ptr<cg::Image> icon() const;
     void setIcon(std::shared_ptr<cg::Image> icon);
     // Whether the cache file exists, is younger than kIconCacheLifetime and decodes. A cache file
-    // that cannot be read or decoded, found here or by `icon`, is removed: the club has no cached
-    // icon and the next feed naming it fetches it again.
+    // that cannot be read or decoded, found here or by `icon`, is removed, and one longer than any
+    // icon downloaded is not read but set aside: either way the club has no cached icon and the
+    // next feed naming it fetches it again.
     bool hasValidCachedIcon() const;
     // Queues a download of the icon unless one for this club is already queued or loading; a nil
     // URL is ignored.

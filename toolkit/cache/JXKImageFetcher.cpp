@@ -9,6 +9,12 @@ namespace {
 // pixel memory is taken.
 constexpr cg::ImageDecodingLimits kImageDecodingLimits{4'000'000};
 
+// The PNG of such a picture holds at most 4 bytes a pixel and a byte a row (at most a row a pixel),
+// which deflate may grow by libpng's bound of an eighth and a sixty-fourth; chunks add a few bytes.
+constexpr std::uint64_t kLongestPNGData = kImageDecodingLimits.maxPixelCount * 5;
+static_assert(JXKImageFetcher::kMaximumCachedImageFileLength > kLongestPNGData + kLongestPNGData / 8 + kLongestPNGData / 64 + 1024);
+static_assert(JXKImageFetcher::kMaximumCachedImageFileLength > std::uint64_t{JXKImageFetcher::kMaximumImageDownloadLength});
+
 std::shared_ptr<JXKURLConnection> standardConnection(const ns::URL& url, std::int64_t maximumBodyLength) {
     net::URLRequest request(url);
     request.setMaximumBodyLength(maximumBodyLength);
@@ -66,6 +72,7 @@ const std::shared_ptr<JXKURLConnectionQueue>& JXKImageFetcher::connectionQueue()
 const std::shared_ptr<JXKObjectCache>& JXKImageFetcher::cache() {
     if (cache_) return cache_;
     cache_ = std::make_shared<JXKObjectCache>();
+    cache_->setMaximumFileLength(kMaximumCachedImageFileLength);
     cache_->setFileCachedObjectTransformer([](const JXKObjectCacheKey&, const JXKObjectCache::Object& object) -> std::optional<ns::Data> {
         if (auto downloaded = std::dynamic_pointer_cast<DownloadedImageData>(object)) return downloaded->data;
         auto image = std::dynamic_pointer_cast<cg::Image>(object);

@@ -61,6 +61,10 @@ public:
     // system's data-length error), so nothing of it is kept or cached.
     static constexpr std::int64_t kMaximumImageDownloadLength = 4 * 1024 * 1024;
     static constexpr std::int64_t kMaximumThumbnailDownloadLength = 512 * 1024;
+    // The longest file its cache reads back: above a download's bytes and above the PNG of the
+    // largest picture it decodes, which may be longer than what was downloaded. A longer file is
+    // not read (it is a miss, and goes aside below the home).
+    static constexpr std::uint64_t kMaximumCachedImageFileLength = 24 * 1024 * 1024;
 
     // A plain GET of the URL (default cache policy and time-out), run in the background, buffered,
     // taking a full picture's length at most.

@@ -1,5 +1,7 @@
 #include "toolkit/cache/JXKObjectCache.h"
 
+#include <algorithm>
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -37,13 +39,43 @@ ns::URL JXKObjectCache::standardFileCacheURLForStringKey(std::string_view key, c
     return containerURL.appendingPathComponent(JXK::string(key, JXKStringTransformSHA1Hex).value_or(""));
 }
 
+std::optional<ns::URL> JXKObjectCache::standardFileCacheContainerURL() {
+    auto caches = JXK::URLForCachesDirectory();
+    if (!caches) return std::nullopt;
+    return caches->appendingPathComponent("JXKObjectCache");
+}
+
+bool JXKObjectCache::isStandardFileCacheName(std::string_view name) {
+    return name.size() == 40 && std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::size_t JXKObjectCache::removeStandardFilesInContainer(const ns::URL& containerURL, double minimumAge) {
+    auto files = ns::FileManager::defaultManager();
+    const std::string folder = containerURL.path();
+    auto names = files->contentsOfDirectoryAtPath(folder);
+    if (!names.ok()) return 0;
+    const ns::Date now = ns::Date::now();
+    std::size_t removed = 0;
+    for (const auto& name : *names) {
+        if (!isStandardFileCacheName(name)) continue;
+        const std::string path = folder + "/" + name;
+        auto attributes = files->attributesOfItemAtPath(path);
+        if (!attributes.ok() || !attributes->isRegularFile) continue;
+        if (minimumAge > 0 && now.timeIntervalSinceDate(attributes->modificationDate) < minimumAge) continue;
+        if (files->removeFileAtPath(path).ok()) ++removed;
+    }
+    return removed;
+}
+
 std::optional<ns::URL> JXKObjectCache::fileCacheURLForKey(const JXKObjectCacheKey& key) const {
     if (fileCacheURLHandler_) {
         if (auto url = fileCacheURLHandler_(key)) return url;
     }
-    auto caches = JXK::URLForCachesDirectory();
-    if (!caches) return std::nullopt;
-    return standardFileCacheURLForStringKey(key.description(), caches->appendingPathComponent("JXKObjectCache"));
+    auto container = standardFileCacheContainerURL();
+    if (!container) return std::nullopt;
+    return standardFileCacheURLForStringKey(key.description(), *container);
 }
 
 JXKObjectCache::MemoryCache& JXKObjectCache::cacheDictionary() {
@@ -92,7 +124,9 @@ void JXKObjectCache::loadObjectForKey(const std::optional<JXKObjectCacheKey>& ke
         }
     }
     const bool runs = runOnFile_(*key, [key = *key, completionHandler](JXKObjectCache& cache, const std::string& path) {
-        auto object = cache.objectForFileCachedData(ns::FileManager::defaultManager()->contentsAtPath(path), key);
+        // A file far longer than the cache writes is not read whole: it loads as a damaged one does.
+        auto read = ns::FileManager::defaultManager()->contentsOfFileAtPath(path, cache.maximumFileLength());
+        auto object = cache.objectForFileCachedData(read.ok() ? std::optional<ns::Data>(std::move(read.value())) : std::nullopt, key);
         onMain([object, completionHandler] { completionHandler(object, JXKObjectCacheLocationFile); });
     });
     if (!runs) completionHandler(nullptr, JXKObjectCacheLocationFile);
@@ -162,7 +196,7 @@ void JXKObjectCache::removeObjectForKey(const std::optional<JXKObjectCacheKey>& 
     }
     if (!asked.file) return;
     const bool runs = runOnFile_(*key, [completionHandler](JXKObjectCache&, const std::string& path) {
-        auto removed = ns::FileManager::defaultManager()->removeItemAtPath(path);
+        auto removed = ns::FileManager::defaultManager()->removeFileAtPath(path);
         bool success = removed.ok();
         std::optional<ns::Error> error;
         if (!success) {

@@ -8,7 +8,10 @@
 // and in it the 40 lower-case hexadecimal digits of the SHA-1 of the key's description (UTF-8), no
 // extension (a `fileCacheURLHandler` may choose another file). The contents are exactly the bytes
 // of the object transformer, or else a keyed archive of the object; no header. Files are written
-// atomically after their folder is made. A missing, empty or undecodable file loads as nil.
+// atomically after their folder is made. A missing, empty or undecodable file loads as nil, and so
+// does one longer than `maximumFileLength`, which is not read (below the home it goes aside, said on
+// standard error). A removal deletes only a file (or a link): anything else in its place is the
+// platform's to set aside (`ns::FileManager::removeFileAtPath`).
 //
 // Contract:
 // - Main thread: load, save, exists, remove and cleanMemoryCache (the memory location is not
@@ -56,6 +59,22 @@ public:
 
     // The folder URL with the 40-digit SHA-1 of the string appended.
     static ns::URL standardFileCacheURLForStringKey(std::string_view key, const ns::URL& containerURL);
+    // The folder of the standard files, "JXKObjectCache" in the Caches folder; nil when the Caches
+    // folder cannot be had.
+    static std::optional<ns::URL> standardFileCacheContainerURL();
+    // Whether a file name is one a standard file goes by: 40 lower-case hexadecimal digits.
+    static bool isStandardFileCacheName(std::string_view name);
+    // Removes from the folder its standard files last written at least `minimumAge` seconds ago
+    // (every one with 0): regular files named as standard files, each through removeFileAtPath.
+    // Nothing else in the folder is touched and no folder below it is entered, so what someone put
+    // there stays. Any thread (the caller keeps the folder's writers away); answers how many went.
+    static std::size_t removeStandardFilesInContainer(const ns::URL& containerURL, double minimumAge = 0);
+
+    // The longest file the file location reads back: set it above anything the cache saves (its
+    // transformer's output, or the archive of the largest object), before the cache is used.
+    static constexpr std::uint64_t kDefaultMaximumFileLength = 16 * 1024 * 1024;
+    std::uint64_t maximumFileLength() const { return maximumFileLength_; }
+    void setMaximumFileLength(std::uint64_t length) { maximumFileLength_ = length; }
 
     // The completion is called exactly once; without one nothing is done.
     void loadObjectForKey(const std::optional<JXKObjectCacheKey>& key, JXKObjectCacheLocation locations,
@@ -105,6 +124,7 @@ private:
     FileCacheURLHandler fileCacheURLHandler_;
     FileCachedDataTransformer fileCachedDataTransformer_;
     FileCachedObjectTransformer fileCachedObjectTransformer_;
+    std::uint64_t maximumFileLength_ = kDefaultMaximumFileLength;
     std::unique_ptr<MemoryCache> cacheDictionary_;
     ns::ObserverToken memoryWarningObserver_;
 };

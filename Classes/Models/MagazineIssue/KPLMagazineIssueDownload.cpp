@@ -45,7 +45,17 @@ KPLMagazineIssueDownload::~KPLMagazineIssueDownload() {
 void KPLMagazineIssueDownload::removeLeftoverTemporaryFiles() {
     auto folder = JXK::URLForTemporaryDirectory();
     if (!folder) return;
-    (void)ns::FileManager::defaultManager()->removeItemAtPath(folder->appendingPathComponent(KPLMagazineIssue::kFolderName).path());
+    auto files = ns::FileManager::defaultManager();
+    const std::string path = folder->appendingPathComponent(KPLMagazineIssue::kFolderName).path();
+    auto names = files->contentsOfDirectoryAtPath(path);
+    if (!names.ok()) return;
+    // Only what a download names: an issue's file, a regular one. What else is there stays.
+    for (const auto& name : *names) {
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".pdf") != 0) continue;
+        if (!KPLMagazineIssue::isValidIssueCode(std::string_view(name).substr(0, name.size() - 4))) continue;
+        auto attributes = files->attributesOfItemAtPath(path + "/" + name);
+        if (attributes.ok() && attributes->isRegularFile) (void)files->removeFileAtPath(path + "/" + name);
+    }
 }
 
 std::optional<ns::Error> KPLMagazineIssueDownload::errorOfNotification(const ns::Notification& notification) {
@@ -95,7 +105,7 @@ void KPLMagazineIssueDownload::stopDownload() {
 }
 
 void KPLMagazineIssueDownload::removeTemporaryFile_() {
-    if (!tempFilePath_.empty()) (void)ns::FileManager::defaultManager()->removeItemAtPath(tempFilePath_);
+    if (!tempFilePath_.empty()) (void)ns::FileManager::defaultManager()->removeFileAtPath(tempFilePath_);
     tempFileOpen_ = false;
 }
 

@@ -89,7 +89,8 @@ public:
     void stopDownload();
 
     // Removes what downloads killed with the process left in the temporary folder (the launch calls
-    // it, before any download starts).
+    // it, before any download starts): the issues' files there (CODE.pdf, regular files), nothing
+    // else of the folder.
     static void removeLeftoverTemporaryFiles();
 
     // The error of an error notification; nil when it carries none (the file was no PDF).

@@ -31,9 +31,7 @@ std::shared_ptr<ui::TableViewCell> KPLLoadingTableViewController::tableViewCellF
 }
 
 ns::URL KPLLoadingTableViewController::thumbnailsFileCacheContainerURL() {
-    return ns::URL::fileURLWithPath(ns::FileManager::defaultManager()->cachesDirectory() +
-                                        "/KPLLoadingTableViewController-ThumbsCache",
-                                    true);
+    return ns::URL::fileURLWithPath(ns::FileManager::defaultManager()->cachesDirectory() + "/" + kThumbnailsCacheFolderName, true);
 }
 
 std::shared_ptr<cg::Image> KPLLoadingTableViewController::cachedPlaceholder() {
@@ -159,17 +157,9 @@ void KPLLoadingTableViewController::applicationDidEnterBackground(const ns::Noti
 }
 
 void KPLLoadingTableViewController::removeOldThumbnailsFromFileCache() {
-    auto files = ns::FileManager::defaultManager();
-    std::string folder = thumbnailsFileCacheContainerURL().path();
-    auto names = files->contentsOfDirectoryAtPath(folder);
-    if (!names.ok()) return;
-    ns::Date now = ns::Date::now();
-    for (const auto& name : *names) {
-        std::string path = folder + "/" + name;
-        auto attributes = files->attributesOfItemAtPath(path);
-        if (!attributes.ok() || attributes->isDirectory) continue;
-        if (now.timeIntervalSinceDate(attributes->modificationDate) >= kThumbnailFileLifetime) (void)files->removeItemAtPath(path);
-    }
+    // Only the thumbnails, which go by the SHA-1 of their address: whatever else is in the folder,
+    // or behind a link in its place, is not the screen's to delete.
+    (void)JXKObjectCache::removeStandardFilesInContainer(thumbnailsFileCacheContainerURL(), kThumbnailFileLifetime);
 }
 
 void KPLLoadingTableViewController::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) {

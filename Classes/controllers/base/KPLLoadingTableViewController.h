@@ -49,7 +49,8 @@ public:
     virtual std::optional<ns::URL> thumbnailURLForRowAtIndexPath(ui::IndexPath) { return std::nullopt; }
     virtual std::shared_ptr<cg::Image> thumbnailPlaceholderImage() { return nullptr; }
     virtual void updateCell(ui::TableViewCell&, const std::shared_ptr<cg::Image>& /*withThumbnail*/) {}
-    // "KPLLoadingTableViewController-ThumbsCache" in the Caches folder.
+    // kThumbnailsCacheFolderName in the Caches folder.
+    static constexpr const char* kThumbnailsCacheFolderName = "KPLLoadingTableViewController-ThumbsCache";
     virtual ns::URL thumbnailsFileCacheContainerURL();
     virtual bool shouldScrollTableToTopWhileLoadingContentsForReason(KPLLoadingContentsReason) { return true; }
     int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 0; }
@@ -64,7 +65,8 @@ public:
     // A GET of the URL with "Referer" = "iphone." followed by the parameter "KPLBaseHost".
     std::shared_ptr<JXKURLConnection> newConnectionForThumbnailAtURL_(const ns::URL& url, ui::IndexPath indexPath_);
     void removeDownloadedThumbnailsFromMemory();
-    // Deletes the thumbnail files (hidden ones skipped) modified a day or more ago.
+    // Deletes the thumbnail files modified a day or more ago: regular files named by the SHA-1 of
+    // their address; nothing else in the folder.
     void removeOldThumbnailsFromFileCache();
     void cancelThumbnailDownloads();
     const std::shared_ptr<JXKImageFetcher>& thumbnailsFetcher();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Models/LiveMatch/KPLLiveMatch.h"
+#include "Classes/additions/NSKeyedUnarchiver+KPLAdditions.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/controllers/live/KPLLiveMatchViewController.h"
 #include "Classes/controllers/live/views/KPLIdleLiveMatchCell.h"
@@ -18,7 +19,6 @@
 #include "platform/foundation/BlockOperation.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarItems.h"
@@ -547,7 +547,7 @@ std::optional<ns::URL> KPLLiveMatchesViewController::lastPushedLiveMatchFileURL(
 std::optional<KPLLiveMatchesViewController::LiveMatches> KPLLiveMatchesViewController::loadPreviousInProgressLiveMatchesCache() {
     auto url = previousInProgressLiveMatchesCacheURL();
     if (!url) return std::nullopt;
-    auto archived = ns::KeyedUnarchiver::unarchiveValueWithFile(url->path());
+    auto archived = KPLAdditions::unarchiveKeptValueWithFile(url->path());
     if (!archived || !archived->isArray()) return std::nullopt;
     LiveMatches matches;
     for (const auto& value : *archived->array()) {
@@ -578,7 +578,7 @@ void KPLLiveMatchesViewController::savePreviousInProgressLiveMatchesCache(const 
 std::shared_ptr<KPLLiveMatch> KPLLiveMatchesViewController::loadLastPushedLiveMatch() {
     auto url = lastPushedLiveMatchFileURL();
     if (!url) return nullptr;
-    auto archived = ns::KeyedUnarchiver::unarchiveObjectWithFile(url->path());
+    auto archived = KPLAdditions::unarchiveKeptObjectWithFile(url->path());
     return archived ? std::dynamic_pointer_cast<KPLLiveMatch>(*archived) : nullptr;
 }
 
@@ -595,7 +595,7 @@ void KPLLiveMatchesViewController::saveLastPushedLiveMatch(const std::shared_ptr
     if (!match) {
         const std::string path = url->path();
         lastPushedLiveMatchSaveQueue_->addOperation(ns::BlockOperation::make(
-            [path] { (void)ns::FileManager::defaultManager()->removeItemAtPath(path); }));
+            [path] { (void)ns::FileManager::defaultManager()->removeFileAtPath(path); }));
         return;
     }
     // Encoded now, on the main thread where the match changes, so that the save queue never reads

@@ -658,7 +658,7 @@ void KPLMagazineViewController::didFailLoadingContentsWithError(const std::optio
 
 ns::URL KPLMagazineViewController::thumbnailsFileCacheContainerURL() {
     auto caches = JXK::URLForCachesDirectory();
-    return caches ? caches->appendingPathComponent("KPLMagazineViewController-ThumbsCache")
+    return caches ? caches->appendingPathComponent(kThumbnailsCacheFolderName)
                   : KPLLoadingZebraPagedTableViewController::thumbnailsFileCacheContainerURL();
 }
 

@@ -490,7 +490,7 @@ void KPLPhotogalleriesViewController::updateCell(ui::TableViewCell& cell, const 
 
 ns::URL KPLPhotogalleriesViewController::thumbnailsFileCacheContainerURL() {
     auto caches = JXK::URLForCachesDirectory();
-    return caches ? caches->appendingPathComponent("KPLPhotogalleriesViewController-ThumbsCache")
+    return caches ? caches->appendingPathComponent(kThumbnailsCacheFolderName)
                   : KPLLoadingZebraPagedTableViewController::thumbnailsFileCacheContainerURL();
 }
 

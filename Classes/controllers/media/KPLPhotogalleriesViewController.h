@@ -151,6 +151,8 @@ public:
     std::optional<ns::URL> thumbnailURLForRowAtIndexPath(ui::IndexPath indexPath) override;
     std::shared_ptr<cg::Image> thumbnailPlaceholderImage() override;
     void updateCell(ui::TableViewCell& cell, const std::shared_ptr<cg::Image>& thumbnail) override;
+    // kThumbnailsCacheFolderName in the Caches folder.
+    static constexpr const char* kThumbnailsCacheFolderName = "KPLPhotogalleriesViewController-ThumbsCache";
     ns::URL thumbnailsFileCacheContainerURL() override;
     cg::Color backgroundColorForRowAtIndexPath(ui::IndexPath indexPath, bool odd) override;
     void setCell(ui::TableViewCell& cell, const cg::Color& backgroundColor, const cg::Color& textShadowColor,

@@ -276,7 +276,7 @@ void KPLYouTubeVideosViewController::didFailLoadingContentsWithError(const std::
 
 ns::URL KPLYouTubeVideosViewController::thumbnailsFileCacheContainerURL() {
     auto caches = JXK::URLForCachesDirectory();
-    return caches ? caches->appendingPathComponent("KPLYouTubeVideosViewController-ThumbsCache")
+    return caches ? caches->appendingPathComponent(kThumbnailsCacheFolderName)
                   : KPLLoadingZebraPagedTableViewController::thumbnailsFileCacheContainerURL();
 }
 

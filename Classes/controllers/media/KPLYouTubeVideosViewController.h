@@ -81,6 +81,8 @@ public:
     void didFailLoadingContentsWithError(const std::optional<ns::Error>& error) override;
     bool shouldDisplayReloadBarButtonItem() override { return true; }
     bool usesThumbnails() override { return true; }
+    // kThumbnailsCacheFolderName in the Caches folder.
+    static constexpr const char* kThumbnailsCacheFolderName = "KPLYouTubeVideosViewController-ThumbsCache";
     ns::URL thumbnailsFileCacheContainerURL() override;
     std::optional<ns::URL> thumbnailURLForRowAtIndexPath(ui::IndexPath indexPath) override;
     std::shared_ptr<cg::Image> thumbnailPlaceholderImage() override;

@@ -412,8 +412,7 @@ void KPLNewsViewController::showLoadingContentsError(const std::optional<ns::Err
 }
 
 ns::URL KPLNewsViewController::thumbnailsFileCacheContainerURL() {
-    return ns::URL::fileURLWithPath(ns::FileManager::defaultManager()->cachesDirectory() + "/KPLNewsViewController-ThumbsCache",
-                                    true);
+    return ns::URL::fileURLWithPath(ns::FileManager::defaultManager()->cachesDirectory() + "/" + kThumbnailsCacheFolderName, true);
 }
 
 std::optional<ns::URL> KPLNewsViewController::thumbnailURLForRowAtIndexPath(ui::IndexPath indexPath) {

@@ -140,6 +140,8 @@ public:
     bool shouldDisplayReloadBarButtonItem() override { return true; }
     bool displaysDebugTextView() override { return false; }
     bool usesThumbnails() override { return true; }
+    // kThumbnailsCacheFolderName in the Caches folder.
+    static constexpr const char* kThumbnailsCacheFolderName = "KPLNewsViewController-ThumbsCache";
     ns::URL thumbnailsFileCacheContainerURL() override;
     std::optional<ns::URL> thumbnailURLForRowAtIndexPath(ui::IndexPath indexPath) override;
     std::shared_ptr<cg::Image> thumbnailPlaceholderImage() override;

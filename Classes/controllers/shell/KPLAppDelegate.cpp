@@ -2,6 +2,7 @@
 
 #include "Classes/Models/MagazineIssue/KPLMagazineIssueDownload.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
+#include "Classes/controllers/shell/KPLAppDelegate+AbandonedFiles.h"
 #include "Classes/services/KPLAnalytics.h"
 #include "Classes/services/KPLAppDelegate+SuppressCaches.h"
 #include "Classes/services/KPLNotificationBox.h"
@@ -14,7 +15,6 @@
 #include "platform/dispatch/Once.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/NetworkActivityIndicatorManager.h"
@@ -58,10 +58,9 @@ const std::shared_ptr<KPLNotificationBox>& KPLAppDelegate::notificationBox() {
 }
 
 bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const ns::Value&) {
-    // What atomic writes killed with the last process left beside their files, wherever the
-    // application keeps them (caches, settings, archives, logs): first, before anything writes.
-    const auto files = ns::FileManager::defaultManager();
-    (void)files->removeAbandonedTemporaryFilesBelowFolder(files->homeDirectory());
+    // What atomic writes killed with the last process left beside the application's files: first,
+    // before anything writes. Only in its own folders: the rest of the home is someone else's.
+    (void)KPLAppDelegateAbandonedFiles::removeAbandonedTemporaryFiles();
     // Before any screen asks for a banner: the application's custom events read the build's
     // parameters through the advertising library, and the mediation makes them by class name.
     KPLAdvertisingParameters::setProvider([](std::string_view key) { return KPLParameters::parameterForKey(key); });

@@ -1,8 +1,9 @@
 #include "Classes/controllers/shell/KPLCachesArchive.h"
 
+#include "Classes/additions/NSKeyedUnarchiver+KPLAdditions.h"
+
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
 #include "toolkit/utilities/JXK.h"
 
 namespace KPLCachesArchive {
@@ -20,7 +21,7 @@ bool write(const std::shared_ptr<ns::Object>& object, const std::string& name) {
 }
 
 std::shared_ptr<ns::Object> read(const std::string& name) {
-    auto object = ns::KeyedUnarchiver::unarchiveObjectWithFile(pathOfFile(name));
+    auto object = KPLAdditions::unarchiveKeptObjectWithFile(pathOfFile(name));
     return object ? *object : nullptr;
 }
 

@@ -129,6 +129,7 @@ TEST_F(KPLTeamTests, ACacheFileThatDoesNotDecodeIsRemovedAndFetchedAgain) {
         std::function<ns::Data()> damaged;
         bool screenAsksFirst;  // else a feed's decoder does
         bool unreadable = false;
+        bool setAside = false;  // longer than any icon: not read, moved aside as NAME.file
     };
     std::vector<Case> cases = {
         {"Zeros", [&] { return ns::Data(png.size(), 0); }, false},
@@ -142,6 +143,14 @@ TEST_F(KPLTeamTests, ACacheFileThatDoesNotDecodeIsRemovedAndFetchedAgain) {
          },
          false},
         {"Not a picture", [] { return ns::Data{'<', 'h', 't', 'm', 'l', '>'}; }, true},
+        // A picture that would decode, with more bytes after it than any icon downloaded has.
+        {"Too long",
+         [&] {
+             ns::Data padded = png;
+             padded.resize(1024 * 1024 + 1);
+             return padded;
+         },
+         true, false, true},
     };
     // An owner's permissions bind every user but the superuser.
     if (::geteuid() != 0) cases.push_back({"Unreadable", [&] { return png; }, false, true});
@@ -151,10 +160,15 @@ TEST_F(KPLTeamTests, ACacheFileThatDoesNotDecodeIsRemovedAndFetchedAgain) {
         writeCacheFile(*team, c.damaged());
         if (c.unreadable) std::filesystem::permissions(team->iconCacheURL().path(), std::filesystem::perms::none);
         advance(60);  // young: by its age alone it would pass for valid for days
+        ::testing::internal::CaptureStderr();
         if (c.screenAsksFirst) {
             EXPECT_EQ(team->icon(), nullptr);  // the placeholder shows
         }
         EXPECT_FALSE(team->hasValidCachedIcon());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string path = team->iconCacheURL().path();
+        EXPECT_EQ(said.find("moved to \"" + path + ".file\"") != std::string::npos, c.setAside) << said;
+        EXPECT_EQ(std::filesystem::exists(path + ".file"), c.setAside);
         EXPECT_FALSE(cacheFileExists(*team));
         EXPECT_EQ(team->icon(), nullptr);
 

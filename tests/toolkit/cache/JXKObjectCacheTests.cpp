@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/foundation/ClassRegistry.h"
 #include "platform/foundation/Coding.h"
 #include "platform/foundation/FileManager.h"
@@ -192,6 +197,107 @@ TEST_F(JXKObjectCacheTest, UnreadableFilesLoadAsNil) {
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(calls, (Calls{{"<nil>", 2}}));
     }
+}
+
+// A file far longer than the cache ever writes (a disk error, someone's file) is not read whole:
+// it is a miss, and goes aside so that the next save writes the entry anew.
+TEST_F(JXKObjectCacheTest, AFileLongerThanTheCacheReadsIsAMissAndGoesAside) {
+    cache_->saveObject(std::make_shared<CacheNote>("kept"), JXKObjectCacheKey("abc"), 2);
+    ASSERT_TRUE(runUntilIdle());
+    const std::string path = cachesFile(kSHA1OfABC);
+    const auto length = ns::FileManager::defaultManager()->attributesOfItemAtPath(path)->size;
+
+    cache_->setMaximumFileLength(length);
+    cache_->loadObjectForKey(JXKObjectCacheKey("abc"), 2, recordLoad());
+    ASSERT_TRUE(runUntilIdle());
+    cache_->setMaximumFileLength(length - 1);
+    ::testing::internal::CaptureStderr();
+    cache_->loadObjectForKey(JXKObjectCacheKey("abc"), 2, recordLoad());
+    ASSERT_TRUE(runUntilIdle());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(calls, (Calls{{"kept", 2}, {"<nil>", 2}}));
+    EXPECT_NE(said.find("moved to \"" + path + ".file\""), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path + ".file"), length);
+
+    calls.clear();
+    cache_->saveObject(std::make_shared<CacheNote>("new"), JXKObjectCacheKey("abc"), 2);
+    cache_->setMaximumFileLength(JXKObjectCache::kDefaultMaximumFileLength);
+    cache_->loadObjectForKey(JXKObjectCacheKey("abc"), 2, recordLoad());
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(calls, (Calls{{"new", 2}}));
+}
+
+// The removal of an entry deletes the file it wrote, never what someone put in its place.
+TEST_F(JXKObjectCacheTest, RemovingAnEntrySetsAsideAFolderInItsPlace) {
+    const std::string path = cachesFile(kSHA1OfABC);
+    std::filesystem::create_directories(path);
+    std::ofstream(path + "/notes.txt") << "mine";
+    ::testing::internal::CaptureStderr();
+    cache_->removeObjectForKey(JXKObjectCacheKey("abc"), 2, recordSave());
+    ASSERT_TRUE(runUntilIdle());
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(calls, (Calls{{"yes", 2}}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path + ".folder/notes.txt"));
+}
+
+// What the owner of a folder of standard files clears: its entries by name and age, nothing else.
+TEST_F(JXKObjectCacheTest, RemovingStandardFilesTakesOnlyOldRegularFilesNamedAsEntries) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(homeDirectory()) / "entries";
+    const fs::path elsewhere = fs::path(homeDirectory()) / "elsewhere";
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "notes.txt") << "mine";
+    const std::string young = "0123456789abcdef0123456789abcdef01234567";
+    const std::string old = "89abcdef0123456789abcdef0123456789abcdef";
+    enum class Kind { file, directory, fifo, link };
+    struct Case {
+        std::string name;
+        Kind kind;
+        double age;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {old, Kind::file, 3600, true},
+        {young, Kind::file, 3599, false},
+        {"notes.txt", Kind::file, 7200, false},
+        {"0123456789ABCDEF0123456789ABCDEF01234567", Kind::file, 7200, false},  // not as the cache names them
+        {"0123456789abcdef0123456789abcdef0123456", Kind::file, 7200, false},   // one digit short
+        {"fedcba9876543210fedcba9876543210fedcba98", Kind::directory, 7200, false},
+        {"ffffffffffffffffffffffffffffffffffffffff", Kind::fifo, 7200, false},
+        {"1111111111111111111111111111111111111111", Kind::link, 7200, true},  // the link, not the notes
+    };
+    auto files = ns::FileManager::defaultManager();
+    for (const auto& c : cases) {
+        const fs::path path = folder / c.name;
+        if (c.kind == Kind::file) std::ofstream(path) << "x";
+        if (c.kind == Kind::directory) fs::create_directories(path / "inside");
+        if (c.kind == Kind::fifo) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        }
+        if (c.kind == Kind::link) fs::create_symlink(elsewhere / "notes.txt", path);
+        if (c.kind != Kind::link) {
+            ASSERT_TRUE(files->setModificationDate(ns::Date::now().addingTimeInterval(-c.age), path.string()).ok());
+        }
+    }
+    ASSERT_TRUE(files->setModificationDate(ns::Date::now().addingTimeInterval(-7200), (elsewhere / "notes.txt").string()).ok());
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(JXKObjectCache::removeStandardFilesInContainer(ns::URL::fileURLWithPath(folder.string(), true), 3600), 2u);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // nothing went aside
+    for (const auto& c : cases) {
+        std::error_code ec;
+        EXPECT_EQ(!fs::exists(fs::symlink_status(folder / c.name, ec)), c.removed) << c.name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(elsewhere / "notes.txt"));
+    EXPECT_TRUE(fs::is_directory(folder / "fedcba9876543210fedcba9876543210fedcba98" / "inside"));
+
+    // Without an age every entry goes; a folder that is not there is no error.
+    EXPECT_EQ(JXKObjectCache::removeStandardFilesInContainer(ns::URL::fileURLWithPath(folder.string(), true)), 1u);
+    EXPECT_FALSE(fs::exists(folder / young));
+    EXPECT_EQ(JXKObjectCache::removeStandardFilesInContainer(ns::URL::fileURLWithPath((folder / "none").string(), true)), 0u);
 }
 
 TEST_F(JXKObjectCacheTest, AFailedWriteReportsTheErrorAndKeepsTheOldFile) {

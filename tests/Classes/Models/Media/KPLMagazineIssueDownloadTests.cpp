@@ -256,6 +256,25 @@ TEST_F(KPLMagazineIssueDownloadTests, AStoppedDownloadKeepsNothingAndPostsNothin
     EXPECT_EQ(ui::Application::sharedApplication()->backgroundTaskCount(), 0u);
 }
 
+// What a download killed with the process left goes at the next launch; the rest of the folder,
+// which may be someone's, stays.
+TEST_F(KPLMagazineIssueDownloadTests, TheLaunchRemovesOnlyTheIssuesLeftInTheTemporaryFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(temporaryFile("mag-1")).parent_path();
+    fs::create_directories(folder / "mag-3.pdf" / "inside");
+    std::ofstream(temporaryFile("mag-1")) << "%PDF-1.4 cut short";
+    std::ofstream(folder / "notes.txt") << "mine";
+    std::ofstream(folder / ".pdf") << "mine";
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "sub" / "mag-2.pdf") << "mine";
+
+    KPLMagazineIssueDownload::removeLeftoverTemporaryFiles();
+    EXPECT_FALSE(fs::exists(temporaryFile("mag-1")));
+    for (const char* kept : {"notes.txt", ".pdf", "sub/mag-2.pdf", "mag-3.pdf/inside"}) EXPECT_TRUE(fs::exists(folder / kept)) << kept;
+    KPLMagazineIssueDownload::removeLeftoverTemporaryFiles();  // nothing left of its own: nothing happens
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+}
+
 TEST_F(KPLMagazineIssueDownloadTests, NeverReplacesAFileAlreadyInCaches) {
     LoopbackFeedServer::Answer answer;
     answer.body = fixturePDF();

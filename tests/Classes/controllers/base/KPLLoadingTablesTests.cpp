@@ -311,24 +311,31 @@ TEST_F(KPLLoadingTablesThumbnailTests, ScrollingPastRowsDoesNotDownloadTheirThum
     EXPECT_LE(started, 1);
 }
 
+// Only the thumbnails go, by the name the cache gives them: a file someone keeps in the folder stays.
 TEST_F(KPLLoadingTablesThumbnailTests, OldThumbnailFilesGoWhenTheApplicationGoesToTheBackground) {
     show();
     auto files = ns::FileManager::defaultManager();
-    std::string folder = list->thumbnailsFileCacheContainerURL().path();
-    ASSERT_TRUE(files->createDirectoryAtPath(folder, true).ok());
+    const ns::URL container = list->thumbnailsFileCacheContainerURL();
+    ASSERT_TRUE(files->createDirectoryAtPath(container.path(), true).ok());
+    auto thumbnail = [&](const char* address) {
+        return JXKObjectCache::standardFileCacheURLForStringKey(address, container).lastPathComponent();
+    };
     struct Case {
-        const char* name;
+        std::string name;
         double age;
         bool kept;
     };
-    const Case cases[] = {{"recent", 23 * 3600, true}, {"old", 24 * 3600, false}, {".hidden", 48 * 3600, true}};
+    const Case cases[] = {{thumbnail("http://img.kpl-demo.example/t/recent.png"), 23 * 3600, true},
+                          {thumbnail("http://img.kpl-demo.example/t/old.png"), 24 * 3600, false},
+                          {"notes.txt", 48 * 3600, true},
+                          {".hidden", 48 * 3600, true}};
     for (const auto& c : cases) {
-        std::string path = folder + "/" + c.name;
+        std::string path = container.path() + "/" + c.name;
         ASSERT_TRUE(files->writeAtomically(path, ns::Data{1, 2, 3}).ok());
         ASSERT_TRUE(files->setModificationDate(ns::Date::now().addingTimeInterval(-c.age), path).ok());
     }
     ui::Application::sharedApplication()->enterBackground();
-    for (const auto& c : cases) EXPECT_EQ(files->fileExistsAtPath(folder + "/" + c.name), c.kept) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(files->fileExistsAtPath(container.path() + "/" + c.name), c.kept) << c.name;
 }
 
 TEST_F(KPLLoadingTablesTests, AListThatGoesAwayStopsItsThumbnailLoadsAndFreesThem) {

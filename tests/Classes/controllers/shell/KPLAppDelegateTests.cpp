@@ -7,6 +7,7 @@
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
 #include "Classes/services/KPLSHKConfigurator.h"
+#include "Classes/services/KPLTeam.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/StringUtilities.h"
@@ -94,20 +95,40 @@ TEST_F(KPLAppDelegateTests, TheLaunchRemovesWhatKilledIssueDownloadsAndWritesLef
     ASSERT_TRUE(files->createDirectoryAtPath(folder, true).ok());
     ASSERT_TRUE(files->writeAtomically(folder + "/mag-1.pdf", ns::Data{'%', 'P', 'D', 'F'}).ok());
     // The temporary files of atomic writes killed before their rename, beside the notification
-    // cache, an archive of the caches and a file of the documents; the files themselves stay.
+    // cache, an archive of the caches, a thumbnail, a team's icon and a file of the documents; the
+    // files themselves stay.
     const std::string cache = KPLNotificationBox::pathOfNotificationsOfKind(KPLNotificationKindMagazine);
     const std::string cacheFolder = ns::FileManager::folderOfPath(cache);
     ASSERT_TRUE(files->createDirectoryAtPath(cacheFolder, true).ok());
     ASSERT_TRUE(files->writeAtomically(cache, ns::Data{'1'}).ok());
+    const std::string mark = ns::FileManager::kTemporaryFileMark;
     const std::vector<std::string> leftovers = {
-        cacheFolder + "/." + std::filesystem::path(cache).filename().string() + ".Xy3kQ0",
-        files->cachesDirectory() + "/.KPLLiveMatches.archive.a1B2c3",
-        files->documentsDirectory() + "/.notes.txt.000000",
+        cacheFolder + "/." + std::filesystem::path(cache).filename().string() + ".Xy3kQ0" + mark,
+        files->cachesDirectory() + "/.KPLLiveMatches.archive.a1B2c3" + mark,
+        files->cachesDirectory() + "/KPLNewsViewController-ThumbsCache/.a9993e364706816aba3e25717850c26c9cd0d89d.Zz9Zz9" + mark,
+        KPLTeam::iconCacheContainerURL().path() + "/.lazio.Ab12Cd" + mark,
+        files->documentsDirectory() + "/.notes.txt.000000" + mark,
     };
-    for (const auto& leftover : leftovers) ASSERT_TRUE(files->writeAtomically(leftover, ns::Data{'x'}).ok());
+    // Named alike, but not the program's own, or not in a folder it writes: a person's.
+    const std::vector<std::string> kept = {
+        files->cachesDirectory() + "/.notes.backup",
+        files->documentsDirectory() + "/.notes.txt.000000",
+        files->cachesDirectory() + "/KPLTeam/.lazio.Ab12Cd" + mark,
+        files->cachesDirectory() + "/projects/.notes.txt.000000" + mark,
+        homeDirectory() + "/.zshrc.Ab12Cd" + mark,
+    };
+    for (const auto& file : leftovers) {
+        ASSERT_TRUE(files->createDirectoryAtPath(ns::FileManager::folderOfPath(file), true).ok());
+        ASSERT_TRUE(files->writeAtomically(file, ns::Data{'x'}).ok());
+    }
+    for (const auto& file : kept) {
+        ASSERT_TRUE(files->createDirectoryAtPath(ns::FileManager::folderOfPath(file), true).ok());
+        ASSERT_TRUE(files->writeAtomically(file, ns::Data{'x'}).ok());
+    }
     launch();
     EXPECT_FALSE(files->fileExistsAtPath(folder + "/mag-1.pdf"));
-    for (const auto& leftover : leftovers) EXPECT_FALSE(files->fileExistsAtPath(leftover)) << leftover;
+    for (const auto& file : leftovers) EXPECT_FALSE(files->fileExistsAtPath(file)) << file;
+    for (const auto& file : kept) EXPECT_TRUE(files->fileExistsAtPath(file)) << file;
     EXPECT_TRUE(files->fileExistsAtPath(cache));
 }
 
