@@ -503,17 +503,6 @@ std::size_t FileManager::removeAbandonedTemporaryFilesOfPath(std::string_view pa
     return removed;
 }
 
-std::size_t FileManager::removeAbandonedTemporaryFilesBelowFolder(std::string_view folder) const {
-    std::size_t removed = 0;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(fs::path(std::string(folder)), fs::directory_options::skip_permission_denied, ec);
-    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if ((isUnmarkedTemporaryFileName(name) || isMarkedTemporaryFileName(name)) && removeRegularFile(*it)) ++removed;
-    }
-    return removed;
-}
-
 std::size_t FileManager::removeAbandonedTemporaryFilesInFolder(std::string_view folder) const {
     std::size_t removed = 0;
     std::error_code ec;

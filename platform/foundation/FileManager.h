@@ -145,10 +145,6 @@ public:
     // own files: a write of the path under way in this process would lose its temporary file.
     // Answers how many were removed.
     std::size_t removeAbandonedTemporaryFilesOfPath(std::string_view path) const;
-    // The same for every file in `folder` and the folders below it (symbolic links not followed):
-    // each regular file named as such a temporary file, marked or not, goes. Answers how many were
-    // removed.
-    std::size_t removeAbandonedTemporaryFilesBelowFolder(std::string_view folder) const;
     // Removes the temporary files that atomic writes left in `folder` itself (not in the folders
     // below it) when the process died before their rename: regular files named as this program's
     // atomic writes name them (the mark included), nothing else: not a link, not a folder, not a

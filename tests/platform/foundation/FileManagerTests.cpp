@@ -155,37 +155,6 @@ TEST_F(FileManagerTest, AFolderThatCannotBeMovedAsideFailsTheWriteAndStays) {
     EXPECT_EQ(allEntries(files->cachesDirectory()).size(), 101u);  // no temporary file left
 }
 
-TEST_F(FileManagerTest, TheTemporaryFilesOfKilledWritesGoFromEveryFolderBelowAndNothingElse) {
-    struct Case {
-        const char* relative;
-        bool removed;
-    };
-    const Case cases[] = {
-        {"Library/Caches/KPLInHouseNotificationCache/.KPLNotificationKind2.Xy3kQ0", true},
-        {"Library/Preferences/.UserDefaults.plist.previous.a1B2c3", true},
-        {"Library/Caches/Thumbs/.0b3f9e.AbCdEf", true},
-        {"Documents/.sent-1.eml.000000", true},
-        {"Documents/.sent-2.eml.Ab12Cd.kpltmp", true},
-        {"Library/Caches/KPLInHouseNotificationCache/KPLNotificationKind2", false},
-        {"Library/Caches/Thumbs/.hidden", false},
-        {"Library/Caches/Thumbs/.name.ab-cd_", false},   // not mkostemp's letters and digits
-        {"Library/Caches/Thumbs/.name.abcdefg", false},  // seven
-        {"Library/Caches/Thumbs/..abcdef", false},       // no name before
-        {"Library/Caches/Thumbs/name.abcdef", false},    // not hidden
-    };
-    for (const auto& c : cases) write(c.relative, "x");
-    // A folder or a link named as a temporary file is no leftover of a write.
-    std::filesystem::create_directories(path("Library/.folder.ABCDEF"));
-    write("Library/.folder.ABCDEF/kept", "x");
-    std::filesystem::create_symlink(path("Documents"), path("Library/.link.ABCDEF"));
-
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesBelowFolder(path("")), 5u);
-    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(path(c.relative)), !c.removed) << c.relative;
-    EXPECT_TRUE(std::filesystem::exists(path("Library/.folder.ABCDEF/kept")));
-    EXPECT_TRUE(std::filesystem::is_symlink(path("Library/.link.ABCDEF")));
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesBelowFolder(path("missing")), 0u);
-}
-
 // An atomic write's temporary file bears the mark, so that what a killed write leaves is told
 // from a person's files, and the sweep of its folder takes it.
 TEST_F(FileManagerTest, AnAtomicWritesTemporaryFileIsMarkedAsTheProgramsOwn) {
@@ -247,6 +216,7 @@ TEST_F(FileManagerTest, TheSweepOfAFilesTemporaryFilesTakesBothFormsOfThatNameOn
         {".OfflineQueue.plist.Xy34Zw" + mark, true},
         {".OfflineQueue.plist.previous.Ab12Cd", false},  // another file's
         {".OfflineQueue.plist.Ab12C", false},
+        {".OfflineQueue.plist.ab-cd_", false},  // not mkostemp's letters and digits
         {".OfflineQueue.plist.Ab12Cd.old", false},
         {".Other.plist.Ab12Cd" + mark, false},
         {"OfflineQueue.plist", false},
