@@ -118,6 +118,23 @@ mode_t typeReached(const std::string& path) {
 // or a link that leads nowhere, which a write would follow out of the place or replace.
 bool blocksAFile(mode_t type) { return RegularFile::isSpecialMode(type) || S_ISLNK(type); }
 
+// A whole read of a file with a bound: the bytes, or none when the file holds more than the bound
+// (`tooLong`, with the length it was found to have) or cannot be read.
+struct BoundedRead {
+    std::optional<Data> data;
+    bool tooLong = false;
+    std::uint64_t length = 0;
+};
+
+// Reads the open file whole when it holds at most `maximumLength` bytes. One byte past the bound is
+// asked for, so a file that grew since it was opened is caught too; memory grows with what is read.
+BoundedRead readWhole(const RegularFile& file, std::uint64_t maximumLength) {
+    if (file.size() > maximumLength) return {std::nullopt, true, file.size()};
+    auto data = file.readAtMost(maximumLength + (maximumLength < UINT64_MAX ? 1 : 0));
+    if (data && data->size() > maximumLength) return {std::nullopt, true, data->size()};
+    return {std::move(data), false, 0};
+}
+
 // Writes every byte, retrying short writes and interruptions; false with errno set on failure.
 bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
     while (size > 0) {
@@ -380,12 +397,7 @@ Result<void> FileManager::setModificationDate(Date date, std::string_view pathVi
 }
 
 std::optional<Data> FileManager::contentsAtPath(std::string_view pathView) const {
-    auto file = RegularFile::open(std::string(pathView), O_RDONLY);
-    if (file.size() > kMaximumContentsLength) return std::nullopt;
-    // One byte past the longest, so a file that grew since it was opened is caught too.
-    auto data = file.readAtMost(kMaximumContentsLength + 1);
-    if (data && data->size() > kMaximumContentsLength) return std::nullopt;
-    return data;
+    return readWhole(RegularFile::open(std::string(pathView), O_RDONLY), kMaximumContentsLength).data;
 }
 
 std::optional<Data> FileManager::contentsAtPath(std::string_view pathView, std::uint64_t offset, std::size_t length) const {
@@ -399,16 +411,13 @@ Result<Data> FileManager::contentsOfFileAtPath(std::string_view pathView, std::u
         if (file.standingType() != 0) return fileError(kFileNoSuchFileError, path, 0, "Cannot read");
         return fileError(readCode(file.error()), path, file.error(), "Cannot read");
     }
-    // One byte past the longest, so a file that grew since it was opened is caught too.
-    const std::uint64_t size = file.size();
-    auto data = size > maximumLength ? std::nullopt : file.readAtMost(maximumLength + (maximumLength < UINT64_MAX ? 1 : 0));
-    if (data && data->size() <= maximumLength) return std::move(*data);
-    if (!data && size <= maximumLength) return fileError(kFileReadUnknownError, path, EIO, "Cannot read");
+    auto read = readWhole(file, maximumLength);
+    if (read.data) return std::move(*read.data);
+    if (!read.tooLong) return fileError(kFileReadUnknownError, path, EIO, "Cannot read");
     file.close();
     if (isBelowHome(path)) {
-        const std::uint64_t length = data ? data->size() : size;
         (void)moveAside(path, Place::File,
-                        "a file of " + std::to_string(length) + " bytes, more than the " + std::to_string(maximumLength) +
+                        "a file of " + std::to_string(read.length) + " bytes, more than the " + std::to_string(maximumLength) +
                             " read there,");
     }
     return fileError(kFileReadTooLargeError, path, EFBIG, "Cannot read");

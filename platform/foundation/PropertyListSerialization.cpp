@@ -388,7 +388,6 @@ Result<Value> PropertyListSerialization::propertyListWithContentsOfFile(std::str
     return propertyListOfFile(path, maximumLength, format);
 }
 
-
 Result<Data> PropertyListSerialization::dataWithPropertyList(const Value& plist, PropertyListFormat format) {
     auto node = nodeFromValue(plist, format == PropertyListFormat::XML, 1);
     if (!node) return node.error();
