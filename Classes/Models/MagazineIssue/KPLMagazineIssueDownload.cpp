@@ -51,8 +51,9 @@ void KPLMagazineIssueDownload::removeLeftoverTemporaryFiles() {
     if (!names.ok()) return;
     // Only what a download names: an issue's file, a regular one. What else is there stays.
     for (const auto& name : *names) {
-        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".pdf") != 0) continue;
-        if (!KPLMagazineIssue::isValidIssueCode(std::string_view(name).substr(0, name.size() - 4))) continue;
+        constexpr std::string_view kExtension = ".pdf";
+        if (!name.ends_with(kExtension)) continue;
+        if (!KPLMagazineIssue::isValidIssueCode(std::string_view(name).substr(0, name.size() - kExtension.size()))) continue;
         auto attributes = files->attributesOfItemAtPath(path + "/" + name);
         if (attributes.ok() && attributes->isRegularFile) (void)files->removeFileAtPath(path + "/" + name);
     }
