@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <random>
 
 #include "Classes/operations/KPLFeedNodeReader.h"
 #include "platform/foundation/FileManager.h"
@@ -45,6 +46,16 @@ std::optional<ns::URL> fileURLInFolder(const std::optional<ns::URL>& folder, std
     return folder->appendingPathComponent(KPLMagazineIssue::kFolderName).appendingPathComponent(std::string(code) + ".pdf");
 }
 
+// Six random letters or digits, as a temporary file's name holds them.
+std::string randomSuffix() {
+    static constexpr std::string_view kCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
+    std::string suffix(6, ' ');
+    for (char& c : suffix) c = kCharacters[pick(generator)];
+    return suffix;
+}
+
 }  // namespace
 
 std::shared_ptr<ns::DateFormatter> KPLMagazineIssue::XMLNodeDateFormatter() {
@@ -85,8 +96,16 @@ bool KPLMagazineIssue::isValidIssueCode(std::string_view code) {
     return code.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+std::optional<ns::URL> KPLMagazineIssue::temporaryDownloadFolderURL() {
+    auto temporary = JXK::URLForTemporaryDirectory();
+    if (!temporary) return std::nullopt;
+    return temporary->appendingPathComponent(kFolderName);
+}
+
 std::optional<ns::URL> KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode(std::string_view code) {
-    return fileURLInFolder(JXK::URLForTemporaryDirectory(), code);
+    auto folder = temporaryDownloadFolderURL();
+    if (!folder || !isValidIssueCode(code)) return std::nullopt;
+    return folder->appendingPathComponent("." + std::string(code) + ".pdf." + randomSuffix() + ns::FileManager::kTemporaryFileMark);
 }
 
 std::optional<ns::URL> KPLMagazineIssue::persistentDestinationFileURLForIssueWithCode(std::string_view code) {
@@ -122,13 +141,18 @@ bool KPLMagazineIssue::checkDownloadedFile() const {
     const std::string path = url->path();
     auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(path);
     if (!attributes || attributes->isDirectory) return false;
-    auto document = cg::PDFDocument::openFile(path);
-    const bool opens = document.ok() && (*document)->pageCount() > 0;
+    bool opens = false;
+    // A file longer than any download is none of the program's: finding that out by parsing it
+    // would hold the list for as long as reading it takes.
+    if (attributes->size <= static_cast<std::uint64_t>(kMaximumFileLength)) {
+        auto document = cg::PDFDocument::openFile(path);
+        opens = document.ok() && (*document)->pageCount() > 0;
+    }
     downloadedFileCheck_ = DownloadedFileCheck{attributes->size, attributes->modificationDate.timeIntervalSince1970(), opens};
     return opens;
 }
 
 bool KPLMagazineIssue::deleteDownloadedFile() const {
     if (!hasBeenDownloaded()) return false;
-    return ns::FileManager::defaultManager()->removeItemAtPath(downloadedFileURL()->path()).ok();
+    return ns::FileManager::defaultManager()->removeFileAtPath(downloadedFileURL()->path()).ok();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // KPLMagazineIssue: one issue of the companion magazine as the magazine web service lists it, and
-// the two places its PDF lives: a temporary file while it downloads (<tmp>/KPLMagazine/CODE.pdf)
-// and the downloaded file (<Caches>/KPLMagazine/CODE.pdf). An issue counts as downloaded exactly
-// when that file exists; nothing else records downloads.
+// the two places its PDF lives: a temporary file while it downloads, in <tmp>/KPLMagazine and
+// named as the file manager names the temporary files of its atomic writes
+// (.CODE.pdf.XXXXXX.kpltmp), so that the launch's sweep of abandoned temporaries takes what a
+// killed download left there and nothing of a person's; and the downloaded file
+// (<Caches>/KPLMagazine/CODE.pdf). An issue counts as downloaded exactly when that file exists;
+// nothing else records downloads.
 //
 // The code names files, so only a code that is one plain file name has file locations: an empty
 // code, or one holding "/", "\", ".." or a NUL, has none (the list drops such issues when it
@@ -25,6 +28,11 @@ class KPLMagazineIssue : public ns::Object {
 public:
     NS_CLASS_NAME(KPLMagazineIssue)
     static constexpr const char* kFolderName = "KPLMagazine";
+    // The longest PDF the program takes for an issue: an issue runs to some tens of megabytes, a
+    // thick one full of photographs to two or three hundred; twice that is no issue but a server
+    // that does not stop. The download takes no more, whatever the list announces, so a longer file
+    // in an issue's place is none the program downloaded: it is damaged, and is never read.
+    static constexpr std::int64_t kMaximumFileLength = 512ll * 1024 * 1024;
 
     // Fills the issue from one "magazine" element; a missing element leaves its field nil (0 for the
     // size). A nil formatter means a new one of `XMLNodeDateFormatter`.
@@ -35,7 +43,10 @@ public:
 
     // Whether the code can name the issue's files (see above).
     static bool isValidIssueCode(std::string_view code);
-    // The two file locations of an issue; nil for a code that cannot name a file. They create nothing.
+    // The folder of the downloads' temporary files, <tmp>/KPLMagazine; nil without a temporary folder.
+    static std::optional<ns::URL> temporaryDownloadFolderURL();
+    // The two file locations of an issue; nil for a code that cannot name a file. They create
+    // nothing. The temporary one is a new name at each call (XXXXXX: six random letters or digits).
     static std::optional<ns::URL> temporaryDownloadDestinationFileURLForIssueWithCode(std::string_view code);
     static std::optional<ns::URL> persistentDestinationFileURLForIssueWithCode(std::string_view code);
 
@@ -66,13 +77,17 @@ public:
     // folder), which only deleting it clears.
     bool hasBeenDownloaded() const;
     // The downloaded file opens as a PDF document with pages: no folder, nothing unreadable, cut
-    // short or damaged. The answer is kept with the issue and the file opened again only when its
-    // size or date has changed since: the list asks `checkDownloadedFile` when it decodes its issues
-    // (off the main thread) and when a download ends, so drawing a row only reads the answer.
+    // short or damaged, and no longer than kMaximumFileLength (a longer one is not opened). The
+    // answer is kept with the issue and the file opened again only when its size or date has
+    // changed since: the list asks `checkDownloadedFile` when it decodes its issues (off the main
+    // thread) and when a download ends, so drawing a row only reads the answer.
     bool downloadedFileOpens() const;
     // Opens the downloaded file now, keeps the answer and gives it.
     bool checkDownloadedFile() const;
-    // Removes the downloaded file (or what took its place); NO when there was none or the removal failed.
+    // Removes the downloaded file, or the link at its place (not what it leads to), as the file
+    // manager removes a file the program wrote: a folder, a FIFO or a device in its place is not
+    // deleted but moved aside below the home (NAME.folder, NAME.file, said on standard error), and
+    // stays where it is elsewhere. NO when there was none or the place could not be cleared.
     bool deleteDownloadedFile() const;
 
 private:

@@ -28,9 +28,9 @@ std::shared_ptr<KPLMagazineIssueDownload> KPLMagazineIssueDownload::initWithIssu
 }
 
 std::int64_t KPLMagazineIssueDownload::maximumFileLengthForAnnouncedLength(std::int64_t announced) {
-    if (announced <= 0) return kMaximumUnannouncedFileLength;
-    const std::int64_t slack = std::max(announced / 4, kMinimumFileLengthSlack);
-    return announced > INT64_MAX - slack ? INT64_MAX : announced + slack;
+    constexpr std::int64_t kLongest = KPLMagazineIssue::kMaximumFileLength;
+    if (announced <= 0 || announced >= kLongest) return kLongest;
+    return std::min(announced + std::max(announced / 4, kMinimumFileLengthSlack), kLongest);
 }
 
 KPLMagazineIssueDownload::~KPLMagazineIssueDownload() {
@@ -40,23 +40,6 @@ KPLMagazineIssueDownload::~KPLMagazineIssueDownload() {
         removeTemporaryFile_();
     }
     endBackgroundTask_();
-}
-
-void KPLMagazineIssueDownload::removeLeftoverTemporaryFiles() {
-    auto folder = JXK::URLForTemporaryDirectory();
-    if (!folder) return;
-    auto files = ns::FileManager::defaultManager();
-    const std::string path = folder->appendingPathComponent(KPLMagazineIssue::kFolderName).path();
-    auto names = files->contentsOfDirectoryAtPath(path);
-    if (!names.ok()) return;
-    // Only what a download names: an issue's file, a regular one. What else is there stays.
-    for (const auto& name : *names) {
-        constexpr std::string_view kExtension = ".pdf";
-        if (!name.ends_with(kExtension)) continue;
-        if (!KPLMagazineIssue::isValidIssueCode(std::string_view(name).substr(0, name.size() - kExtension.size()))) continue;
-        auto attributes = files->attributesOfItemAtPath(path + "/" + name);
-        if (attributes.ok() && attributes->isRegularFile) (void)files->removeFileAtPath(path + "/" + name);
-    }
 }
 
 std::optional<ns::Error> KPLMagazineIssueDownload::errorOfNotification(const ns::Notification& notification) {
@@ -75,6 +58,7 @@ void KPLMagazineIssueDownload::startDownload() {
     expectedDataLength_ = -1;
     responseError_.reset();
     tempFileOpen_ = false;
+    tempFilePath_.clear();
     beginBakgroundTask_();
     auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
     if (!issueDownloadURL_) {
@@ -124,14 +108,17 @@ void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& 
             return;
         }
     }
-    auto temporary = KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode(issueCode_);
-    if (!temporary) {
-        failWith_(downloadError(KPLMagazineIssueDownloadErrorNoFileName, "The issue has no name to be stored under."));
-        return;
+    // The file is named once for the download: a second response starts the same file again, so
+    // it holds only what follows the last response.
+    if (tempFilePath_.empty()) {
+        auto temporary = KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode(issueCode_);
+        if (!temporary) {
+            failWith_(downloadError(KPLMagazineIssueDownloadErrorNoFileName, "The issue has no name to be stored under."));
+            return;
+        }
+        tempFilePath_ = temporary->path();
     }
-    tempFilePath_ = temporary->path();
     auto files = ns::FileManager::defaultManager();
-    // A second response starts the file again: it holds only what follows the last response.
     auto made = files->createHomeDirectoryAtPath(ns::FileManager::folderOfPath(tempFilePath_));
     if (made.ok()) made = files->createEmptyFileAtPath(tempFilePath_);
     if (!made.ok()) {

@@ -10,12 +10,13 @@
 // all remove the temporary file, so nothing partial is ever left in either folder or taken for an
 // issue. A file already at the destination is never replaced.
 //
-// The body may be as long as the issue list announces (`remoteFileBytesCount`, whatever it is) and a
-// quarter more (a list may round or lag behind a re-published file), and
-// kMaximumUnannouncedFileLength when the list announces no size; a longer one fails with the
-// loading system's data-length error. The transfer may take as long as that length needs at a slow
-// mobile speed (it shows its progress and the reader can stop it), and fails sooner only when the
-// server stalls or drips.
+// The body may be as long as the issue list announces (`remoteFileBytesCount`) and a quarter more
+// (a list may round or lag behind a re-published file), never longer than the longest file an
+// issue has (KPLMagazineIssue::kMaximumFileLength), which is also the length taken when the list
+// announces no size; a longer one fails with the loading system's data-length error, so nothing
+// downloaded is taken for damaged for its length. The transfer may take as long as that length
+// needs at a slow mobile speed (it shows its progress and the reader can stop it), and fails sooner
+// only when the server stalls or drips.
 //
 // Main thread only: started, stopped and reporting on the main run loop. While it runs it holds a
 // background task (when the device multitasks), so it goes on in the background. Destroying a
@@ -59,17 +60,14 @@ class KPLMagazineIssueDownload : public ns::Object, public net::URLConnectionDel
 public:
     NS_CLASS_NAME(KPLMagazineIssueDownload)
 
-    // The longest PDF taken when the issue list announces no size: an issue runs to some tens of
-    // megabytes, a thick one full of photographs to two or three hundred; twice that is no issue
-    // but a server that does not stop. The body goes to a file, so this bounds the disk a download
-    // takes (and its copy in Caches), not memory.
-    static constexpr std::int64_t kMaximumUnannouncedFileLength = 512ll * 1024 * 1024;
     // The least added to an announced size.
     static constexpr std::int64_t kMinimumFileLengthSlack = 1024 * 1024;
     // The slowest mobile speed the transfer's deadline allows for its longest body.
     static constexpr double kSlowestBytesPerSecond = 16 * 1024;
 
     // The longest body taken for an issue the list announces at `announced` bytes (0 or less: none).
+    // The body goes to a file, so this bounds the disk a download takes (and its copy in Caches),
+    // not memory.
     static std::int64_t maximumFileLengthForAnnouncedLength(std::int64_t announced);
 
     // Copies the issue's code, PDF address and announced size; starts nothing.
@@ -87,11 +85,6 @@ public:
     void startDownload();
     // Does nothing unless downloading; cancels the transfer and removes the partial file. Posts nothing.
     void stopDownload();
-
-    // Removes what downloads killed with the process left in the temporary folder (the launch calls
-    // it, before any download starts): the issues' files there (CODE.pdf, regular files), nothing
-    // else of the folder.
-    static void removeLeftoverTemporaryFiles();
 
     // The error of an error notification; nil when it carries none (the file was no PDF).
     static std::optional<ns::Error> errorOfNotification(const ns::Notification& notification);
@@ -114,7 +107,7 @@ private:
 
     std::string issueCode_;
     std::optional<ns::URL> issueDownloadURL_;
-    std::int64_t maximumFileLength_ = kMaximumUnannouncedFileLength;
+    std::int64_t maximumFileLength_ = KPLMagazineIssue::kMaximumFileLength;
     bool isDownloading_ = false;
     float progress_ = 0;
     std::shared_ptr<net::URLConnection> connection_;

@@ -1,5 +1,8 @@
 #include "Classes/controllers/shell/KPLAppDelegate+AbandonedFiles.h"
 
+#include <optional>
+
+#include "Classes/Models/MagazineIssue/KPLMagazineIssue.h"
 #include "Classes/controllers/base/KPLLoadingTableViewController.h"
 #include "Classes/controllers/media/KPLMagazineViewController.h"
 #include "Classes/controllers/media/KPLPhotogalleriesViewController.h"
@@ -13,24 +16,47 @@
 
 namespace KPLAppDelegateAbandonedFiles {
 
+namespace {
+
+// The path of the home's folder `relative` ("Library/Caches") when a folder is there, or a link to
+// one; nil otherwise. Only looked at: the file manager's accessors of the home's folders make a
+// missing one and set aside what stands in its place, which is for the writers that keep files there.
+std::optional<std::string> existingHomeFolder(const std::string& relative) {
+    const auto files = ns::FileManager::defaultManager();
+    const std::string path = files->homeDirectory() + "/" + relative;
+    bool isDirectory = false;
+    if (!files->fileExistsAtPath(path, isDirectory) || !isDirectory) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
 std::vector<std::string> foldersOfTheApplication() {
     const auto files = ns::FileManager::defaultManager();
-    const std::string caches = files->cachesDirectory();
-    std::vector<std::string> folders{
-        // The live matches' files and the tablet's saved states lie in the Caches folder itself.
-        caches,
-        caches + "/" + KPLLoadingTableViewController::kThumbnailsCacheFolderName,
-        caches + "/" + KPLNewsViewController::kThumbnailsCacheFolderName,
-        caches + "/" + KPLPhotogalleriesViewController::kThumbnailsCacheFolderName,
-        caches + "/" + KPLMagazineViewController::kThumbnailsCacheFolderName,
-        caches + "/" + KPLYouTubeVideosViewController::kThumbnailsCacheFolderName,
-        KPLPhotogalleryViewController::imagesCacheFolderURL().path(),
-        KPLTeam::iconCacheContainerURL().path(),
-        ns::FileManager::folderOfPath(KPLNotificationBox::pathOfNotificationsOfKind(KPLNotificationKindPhotos)),
-        ns::FileManager::folderOfPath(KPLNotificationBox::pathOfReadNotificationsOfKind(KPLNotificationKindLiveMatch)),
-        files->documentsDirectory(),
-    };
-    if (auto objects = JXKObjectCache::standardFileCacheContainerURL()) folders.push_back(objects->path());
+    std::vector<std::string> folders;
+    // The accessors below answer paths in the Caches or the temporary folder and make that folder
+    // when it is missing: each is asked only when its folder is there, so they make nothing.
+    if (existingHomeFolder("Library/Caches")) {
+        const std::string caches = files->cachesDirectory();
+        folders.insert(folders.end(), {
+            // The live matches' files and the tablet's saved states lie in the Caches folder itself.
+            caches,
+            caches + "/" + KPLLoadingTableViewController::kThumbnailsCacheFolderName,
+            caches + "/" + KPLNewsViewController::kThumbnailsCacheFolderName,
+            caches + "/" + KPLPhotogalleriesViewController::kThumbnailsCacheFolderName,
+            caches + "/" + KPLMagazineViewController::kThumbnailsCacheFolderName,
+            caches + "/" + KPLYouTubeVideosViewController::kThumbnailsCacheFolderName,
+            KPLTeam::iconCacheContainerURL().path(),
+            ns::FileManager::folderOfPath(KPLNotificationBox::pathOfNotificationsOfKind(KPLNotificationKindPhotos)),
+            ns::FileManager::folderOfPath(KPLNotificationBox::pathOfReadNotificationsOfKind(KPLNotificationKindLiveMatch)),
+        });
+        if (auto objects = JXKObjectCache::standardFileCacheContainerURL()) folders.push_back(objects->path());
+    }
+    if (existingHomeFolder("tmp")) {
+        folders.push_back(KPLPhotogalleryViewController::imagesCacheFolderURL().path());
+        if (auto downloads = KPLMagazineIssue::temporaryDownloadFolderURL()) folders.push_back(downloads->path());
+    }
+    if (auto documents = existingHomeFolder("Documents")) folders.push_back(*documents);
     return folders;
 }
 

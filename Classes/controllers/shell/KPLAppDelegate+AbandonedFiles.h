@@ -1,9 +1,11 @@
 #pragma once
 // The application delegate's sweep, at launch, of the temporary files that atomic writes left when
-// the last process died before their rename. It looks only into the folders the application writes
-// its files in, one at a time and none below them, and takes only the program's own temporaries
-// there: nothing else in them is touched, and the rest of the home is not walked at all. The
-// settings, and the platform's other writers, sweep their own folders.
+// the last process died before their rename, and that issue downloads left when it died before
+// they ended (named as those are). It looks only into the folders the application writes its files
+// in that are there, one at a time and none below them, and takes only the program's own
+// temporaries there: it makes no folder and moves nothing aside, nothing else in them is touched,
+// and the rest of the home is not walked at all. The settings, and the platform's other writers,
+// sweep their own folders.
 //
 // The class operations of the delegate, as free functions; for a launch, before anything writes.
 #include <cstddef>
@@ -14,7 +16,8 @@ namespace KPLAppDelegateAbandonedFiles {
 
 // The folders the application writes files in: its Caches folder and the folders there of its
 // saved states, thumbnails, object caches, team icons and notifications, the photo gallery's cache
-// in the temporary folder, and Documents (the ad client's record).
+// and the issue downloads' folder in the temporary folder, and Documents (the ad client's record);
+// of these, those whose Caches, temporary or Documents folder is there. Makes nothing.
 std::vector<std::string> foldersOfTheApplication();
 // Removes the abandoned temporary files of each folder; answers how many went.
 std::size_t removeAbandonedTemporaryFiles();

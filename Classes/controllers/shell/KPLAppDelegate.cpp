@@ -1,6 +1,5 @@
 #include "Classes/controllers/shell/KPLAppDelegate.h"
 
-#include "Classes/Models/MagazineIssue/KPLMagazineIssueDownload.h"
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/controllers/shell/KPLAppDelegate+AbandonedFiles.h"
 #include "Classes/services/KPLAnalytics.h"
@@ -58,8 +57,9 @@ const std::shared_ptr<KPLNotificationBox>& KPLAppDelegate::notificationBox() {
 }
 
 bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const ns::Value&) {
-    // What atomic writes killed with the last process left beside the application's files: first,
-    // before anything writes. Only in its own folders: the rest of the home is someone else's.
+    // What atomic writes and issue downloads killed with the last process left beside the
+    // application's files: first, before anything writes. Only in its own folders: the rest of the
+    // home is someone else's.
     (void)KPLAppDelegateAbandonedFiles::removeAbandonedTemporaryFiles();
     // Before any screen asks for a banner: the application's custom events read the build's
     // parameters through the advertising library, and the mediation makes them by class name.
@@ -95,8 +95,6 @@ bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, 
     svc::Sharing::shared()->flushOfflineQueue();
     // 10. Runs on its own queue; the launch goes on at once.
     beginSuppressingOldCaches();
-    // What issue downloads killed with the last process left: no download runs yet.
-    KPLMagazineIssueDownload::removeLeftoverTemporaryFiles();
     // 11.
     setupDefaultSettings();
     return true;

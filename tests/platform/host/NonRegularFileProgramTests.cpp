@@ -66,6 +66,7 @@ TEST_F(NonRegularFileProgramTests, AFIFOWhereTheHomeKeepsAFileHoldsNoRunAndGoesA
         bool written;                    // the run writes the file: the FIFO goes aside as FILE.file
         std::string holds;               // part of what the file written holds
         std::string says = "";           // part of what standard error says
+        bool setAside = false;           // not written, but the FIFO goes aside as FILE.file
     };
     const std::string magazine = "tab More\ntab Magazine\nrow 0 3\nprint\n";
     const std::vector<Case> cases = {
@@ -79,11 +80,12 @@ TEST_F(NonRegularFileProgramTests, AFIFOWhereTheHomeKeepsAFileHoldsNoRunAndGoesA
         {"Library/Sharing/sent.jsonl", "phone", "tab News\nrow 0 0\ntap Close\nlink 1\ntap Twitter\nprint\n", {"web page"}, true,
          "\"service\":\"Twitter\""},
         {"Library/Analytics/events.jsonl", "phone", "background 5\nprint\n", {"[\"Results\""}, true, "\"type\":\"sessionStart\""},
-        // A FIFO in an issue's place is a damaged issue, which the magazine offers to delete.
+        // A FIFO in an issue's place is a damaged issue, which the magazine offers to delete: it
+        // goes aside, as nothing but the issue's file is deleted.
         {"Library/Caches/KPLMagazine/mag-2013-08.pdf", "phone", magazine + "tap Yes\nprint\n",
          {"\"KPL Magazine, August 2013\" \"Thu, 1 August 2013\" \"13.23 MB\" \"DAMAGED\" (>)",
           "alert \"This issue cannot be opened. Delete it?\": [No] [Yes]", "\"KPL Magazine, August 2013\" \"Thu, 1 August 2013\" \"13.23 MB\" (>)"},
-         false, ""},
+         false, "", "", true},
         {icon, "phone", "tab Results\nprint\n", {"[image sporting_brenta.png]"}, true, "\x89PNG"},
     };
     std::vector<ProgramRun> runs;
@@ -111,9 +113,9 @@ TEST_F(NonRegularFileProgramTests, AFIFOWhereTheHomeKeepsAFileHoldsNoRunAndGoesA
         }
         EXPECT_TRUE(includes(run.err, c.says)) << c.says << "\n" << run.err;
         const std::string movedAside = "FileManager: a FIFO stood in the place of the file \"" + file + "\"; moved to \"" + file + ".file\"\n";
-        if (c.written) {
+        if (c.written || c.setAside) {
             EXPECT_EQ(testing::fileTypeAt(file + ".file"), static_cast<mode_t>(S_IFIFO));
-            EXPECT_EQ(testing::fileTypeAt(file), static_cast<mode_t>(S_IFREG));
+            EXPECT_EQ(testing::fileTypeAt(file), c.written ? static_cast<mode_t>(S_IFREG) : 0u);
             EXPECT_TRUE(includes(testing::regularFileContents(file), c.holds)) << c.holds;
             EXPECT_EQ(occurrences(run.err, movedAside), 1) << run.err;
         } else {
@@ -121,8 +123,7 @@ TEST_F(NonRegularFileProgramTests, AFIFOWhereTheHomeKeepsAFileHoldsNoRunAndGoesA
             EXPECT_FALSE(ns::contains(run.err, "FileManager:")) << run.err;
         }
     }
-    // The magazine's FIFO went as the person asked; the offline queue's stays, never written.
-    EXPECT_EQ(testing::fileTypeAt(homeDirectory() + "/home-6/Library/Caches/KPLMagazine/mag-2013-08.pdf"), 0u);
+    // The offline queue's FIFO stays, never written.
     EXPECT_EQ(testing::fileTypeAt(homeDirectory() + "/home-1/Library/Sharing/OfflineQueue.plist"), static_cast<mode_t>(S_IFIFO));
 }
 

@@ -102,8 +102,15 @@ protected:
     static std::string cachesFile(const std::string& code) {
         return ns::FileManager::defaultManager()->cachesDirectory() + "/KPLMagazine/" + code + ".pdf";
     }
-    static std::string temporaryFile(const std::string& code) {
-        return ns::FileManager::defaultManager()->temporaryDirectory() + "/KPLMagazine/" + code + ".pdf";
+    // The temporary files of the issue's downloads (".CODE.pdf.XXXXXX.kpltmp").
+    static std::vector<std::string> temporaryFiles(const std::string& code) {
+        std::vector<std::string> found;
+        std::error_code none;
+        const std::string folder = ns::FileManager::defaultManager()->temporaryDirectory() + "/KPLMagazine";
+        for (const auto& entry : std::filesystem::directory_iterator(folder, none)) {
+            if (entry.path().filename().string().starts_with("." + code + ".pdf.")) found.push_back(entry.path().string());
+        }
+        return found;
     }
 
     LoopbackFeedServer server;
@@ -136,7 +143,7 @@ TEST_F(KPLMagazineIssueDownloadTests, StreamsTheIssueReportsProgressAndMovesItIn
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(ns::FileManager::defaultManager()->contentsAtPath(cachesFile("mag-1")), ns::Data(pdf.begin(), pdf.end()));
-    EXPECT_FALSE(exists(temporaryFile("mag-1")));
+    EXPECT_TRUE(temporaryFiles("mag-1").empty());
     auto document = cg::PDFDocument::openFile(cachesFile("mag-1"));
     ASSERT_TRUE(document.ok());
     EXPECT_EQ((*document)->pageCount(), 3);
@@ -191,7 +198,7 @@ TEST_F(KPLMagazineIssueDownloadTests, RefusedAnswersPostTheErrorAndLeaveNoFile) 
         }
         EXPECT_EQ(errorUserInfo, c.carriesError) << c.name << ": no error means no user info at all";
         EXPECT_FALSE(exists(cachesFile("bad"))) << c.name;
-        EXPECT_FALSE(exists(temporaryFile("bad"))) << c.name;
+        EXPECT_TRUE(temporaryFiles("bad").empty()) << c.name;
         EXPECT_EQ(ui::Application::sharedApplication()->backgroundTaskCount(), 0u) << c.name;
     }
 }
@@ -200,22 +207,24 @@ TEST_F(KPLMagazineIssueDownloadTests, AWriteErrorCancelsTheDownloadAndReportsIt)
     LoopbackFeedServer::Answer answer;
     answer.body = fixturePDF();
     server.route("/issues/full.pdf", answer);
+    // Writes of the download's temporary file, and of its folder.
+    const auto isFile = [](const std::string& path) { return path.ends_with(ns::FileManager::kTemporaryFileMark); };
     struct Case {
         const char* name;
         std::function<bool(const std::string& path, int writes)> fails;
     };
     const Case cases[] = {
-        {"the folder cannot be made", [](const std::string& path, int) { return !path.ends_with(".pdf"); }},
-        {"the disk fills up while the body arrives", [](const std::string& path, int writes) { return path.ends_with(".pdf") && writes > 1; }},
+        {"the folder cannot be made", [&](const std::string& path, int) { return !isFile(path); }},
+        {"the disk fills up while the body arrives", [&](const std::string& path, int writes) { return isFile(path) && writes > 1; }},
     };
     auto files = ns::FileManager::defaultManager();
     for (const auto& c : cases) {
         events.clear();
         error.reset();
         auto writes = std::make_shared<int>(0);
-        files->setWriteFault([&c, writes](const std::string& path) -> std::optional<ns::Error> {
+        files->setWriteFault([&c, &isFile, writes](const std::string& path) -> std::optional<ns::Error> {
             if (path.find("/KPLMagazine") == std::string::npos) return std::nullopt;
-            if (path.ends_with(".pdf")) ++*writes;
+            if (isFile(path)) ++*writes;
             if (!c.fails(path, *writes)) return std::nullopt;
             return ns::Error(ns::kCocoaErrorDomain, ns::kFileWriteOutOfSpaceError);
         });
@@ -227,7 +236,7 @@ TEST_F(KPLMagazineIssueDownloadTests, AWriteErrorCancelsTheDownloadAndReportsIt)
         ASSERT_TRUE(error) << c.name;
         EXPECT_EQ(error->code(), ns::kFileWriteOutOfSpaceError) << c.name;
         EXPECT_FALSE(exists(cachesFile("full"))) << c.name;
-        EXPECT_FALSE(exists(temporaryFile("full"))) << c.name;
+        EXPECT_TRUE(temporaryFiles("full").empty()) << c.name;
     }
 }
 
@@ -243,7 +252,8 @@ TEST_F(KPLMagazineIssueDownloadTests, AStoppedDownloadKeepsNothingAndPostsNothin
     // The first piece is on disk (a body without a length announces no progress).
     ASSERT_TRUE(testing::runMainLoopUntil([&] {
         std::error_code unknown;
-        return std::filesystem::file_size(temporaryFile("slow"), unknown) == 256 * 1024;
+        const auto files = temporaryFiles("slow");
+        return files.size() == 1 && std::filesystem::file_size(files[0], unknown) == 256 * 1024;
     }));
     download->stopDownload();
     download->stopDownload();
@@ -252,27 +262,8 @@ TEST_F(KPLMagazineIssueDownloadTests, AStoppedDownloadKeepsNothingAndPostsNothin
     EXPECT_EQ(std::count(events.begin(), events.end(), KPLMagazineIssueDownloadErrorNotification), 0);
     EXPECT_EQ(std::count(events.begin(), events.end(), KPLMagazineIssueDownloadSuccessNotification), 0);
     EXPECT_FALSE(exists(cachesFile("slow")));
-    EXPECT_FALSE(exists(temporaryFile("slow")));
+    EXPECT_TRUE(temporaryFiles("slow").empty());
     EXPECT_EQ(ui::Application::sharedApplication()->backgroundTaskCount(), 0u);
-}
-
-// What a download killed with the process left goes at the next launch; the rest of the folder,
-// which may be someone's, stays.
-TEST_F(KPLMagazineIssueDownloadTests, TheLaunchRemovesOnlyTheIssuesLeftInTheTemporaryFolder) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(temporaryFile("mag-1")).parent_path();
-    fs::create_directories(folder / "mag-3.pdf" / "inside");
-    std::ofstream(temporaryFile("mag-1")) << "%PDF-1.4 cut short";
-    std::ofstream(folder / "notes.txt") << "mine";
-    std::ofstream(folder / ".pdf") << "mine";
-    fs::create_directories(folder / "sub");
-    std::ofstream(folder / "sub" / "mag-2.pdf") << "mine";
-
-    KPLMagazineIssueDownload::removeLeftoverTemporaryFiles();
-    EXPECT_FALSE(fs::exists(temporaryFile("mag-1")));
-    for (const char* kept : {"notes.txt", ".pdf", "sub/mag-2.pdf", "mag-3.pdf/inside"}) EXPECT_TRUE(fs::exists(folder / kept)) << kept;
-    KPLMagazineIssueDownload::removeLeftoverTemporaryFiles();  // nothing left of its own: nothing happens
-    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
 }
 
 TEST_F(KPLMagazineIssueDownloadTests, NeverReplacesAFileAlreadyInCaches) {
@@ -322,19 +313,23 @@ TEST_F(KPLMagazineIssueDownloadTests, AFiftyMegabyteIssueStreamsWithFlatMemory) 
     }
 }
 
-TEST_F(KPLMagazineIssueDownloadTests, TheLongestBodyFollowsTheAnnouncedSizeWhateverItIs) {
+// Never longer than the longest file an issue has, which the list takes for damaged when it finds
+// a longer one in an issue's place.
+TEST_F(KPLMagazineIssueDownloadTests, TheLongestBodyFollowsTheAnnouncedSizeUpToTheLongestIssue) {
     constexpr std::int64_t MB = 1024 * 1024;
+    constexpr std::int64_t longestIssue = KPLMagazineIssue::kMaximumFileLength;
     struct Case {
         const char* name;
         std::int64_t announced;
         std::int64_t longest;
     };
     const Case cases[] = {
-        {"no size announced", 0, KPLMagazineIssueDownload::kMaximumUnannouncedFileLength},
+        {"no size announced", 0, longestIssue},
         {"a small issue: a megabyte more", 2 * MB, 3 * MB},
         {"a quarter more", 40 * MB, 50 * MB},
-        {"above the cap of an issue without a size", 600 * MB, 750 * MB},
-        {"a size no addition may pass", INT64_MAX - 10, INT64_MAX},
+        {"a quarter more would pass the longest issue", 480 * MB, longestIssue},
+        {"above the longest issue", 600 * MB, longestIssue},
+        {"a size no addition may pass", INT64_MAX - 10, longestIssue},
     };
     server.route("/issues/any.pdf", LoopbackFeedServer::Answer::text("", 404));
     for (const auto& c : cases) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
 
 #include "Classes/operations/KPLMagazineIssuesDecoding.h"
 #include "platform/foundation/FileManager.h"
@@ -27,6 +32,13 @@ KPLMagazineIssuesDecoding::Issues decode(const std::vector<std::string>& magazin
     EXPECT_TRUE(issues && *issues);
     return issues ? issues->value_or(KPLMagazineIssuesDecoding::Issues{}) : KPLMagazineIssuesDecoding::Issues{};
 }
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string fixturePDF() { return contents(::testing::fixturesDir() + "/media/issue_3_pages.pdf"); }
 
 class KPLMagazineIssueTests : public testing::TestEnvironment {};
 
@@ -113,9 +125,20 @@ TEST_F(KPLMagazineIssueTests, OnlyPlainCodesNameFilesInTheMagazineFolders) {
     auto persistent = KPLMagazineIssue::persistentDestinationFileURLForIssueWithCode("mag-2013-10");
     ASSERT_TRUE(persistent);
     EXPECT_EQ(persistent->path(), files->cachesDirectory() + "/KPLMagazine/mag-2013-10.pdf");
+    // A download's file is named as an atomic write's temporary, a new one each time, so the
+    // launch's sweep takes what a killed download left and nothing else of the folder.
+    const std::string folder = files->temporaryDirectory() + "/KPLMagazine";
     auto temporary = KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode("mag-2013-10");
-    ASSERT_TRUE(temporary);
-    EXPECT_EQ(temporary->path(), files->temporaryDirectory() + "/KPLMagazine/mag-2013-10.pdf");
+    auto another = KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode("mag-2013-10");
+    ASSERT_TRUE(temporary && another);
+    EXPECT_NE(temporary->path(), another->path());
+    const std::string name = std::filesystem::path(temporary->path()).filename().string();
+    EXPECT_EQ(ns::FileManager::folderOfPath(temporary->path()), folder);
+    EXPECT_TRUE(name.starts_with(".mag-2013-10.pdf.") && name.ends_with(ns::FileManager::kTemporaryFileMark)) << name;
+    ASSERT_TRUE(files->createDirectoryAtPath(folder, true).ok());
+    for (const auto& file : {temporary->path(), folder + "/mag-2013-10.pdf", folder + "/my-notes.pdf"}) std::ofstream(file) << "%PDF";
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 1u);
+    EXPECT_FALSE(std::filesystem::exists(temporary->path()));
 
     // An issue without a valid code is never downloaded and deletes nothing.
     KPLMagazineIssue codeless;
@@ -135,12 +158,68 @@ TEST_F(KPLMagazineIssueTests, DownloadedExactlyWhileItsFileExists) {
     EXPECT_TRUE(issue.deleteDownloadedFile());
     EXPECT_FALSE(issue.hasBeenDownloaded());
 
-    // A folder in the file's place counts as there, so it can be deleted and the issue downloaded again.
-    ASSERT_TRUE(files->createDirectoryAtPath(issue.downloadedFileURL()->path() + "/inside", true).ok());
-    EXPECT_TRUE(issue.hasBeenDownloaded());
-    EXPECT_FALSE(issue.downloadedFileOpens());
-    EXPECT_TRUE(issue.deleteDownloadedFile());
-    EXPECT_FALSE(issue.hasBeenDownloaded());
+}
+
+// Something else in the file's place counts as there, so that deleting the issue clears the place
+// and it can be downloaded again; but only the program's file, or a link, is deleted: what else
+// stands there (a person's folder with its files, a FIFO) goes aside whole, and what a link leads
+// to stays.
+TEST_F(KPLMagazineIssueTests, DeletingTheIssueSetsAsideWhatIsNoFileOfItsOwn) {
+    namespace fs = std::filesystem;
+    KPLMagazineIssue issue;
+    issue.setCode("mag-1");
+    const std::string path = issue.downloadedFileURL()->path();
+    const std::string elsewhere = homeDirectory() + "/elsewhere.pdf";
+    std::ofstream(elsewhere) << "%PDF mine";
+    struct Case {
+        const char* name;
+        std::function<void()> put;
+        std::string aside;  // where it went ("": deleted)
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directories(path + "/sub"); std::ofstream(path + "/sub/deep.txt") << "mine"; }, ".folder"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, ".file"},
+        {"a link to a file elsewhere", [&] { fs::create_symlink(elsewhere, path); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(homeDirectory() + "/Library/Caches/KPLMagazine");
+        fs::create_directories(homeDirectory() + "/Library/Caches/KPLMagazine");
+        c.put();
+        const auto type = fs::symlink_status(path).type();
+        EXPECT_TRUE(issue.hasBeenDownloaded());
+        EXPECT_TRUE(issue.deleteDownloadedFile());
+        EXPECT_FALSE(issue.hasBeenDownloaded());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        if (!c.aside.empty()) {
+            EXPECT_EQ(fs::symlink_status(path + c.aside).type(), type);
+        }
+        if (c.aside == ".folder") {
+            EXPECT_EQ(contents(path + ".folder/sub/deep.txt"), "mine");
+        }
+    }
+    EXPECT_EQ(contents(elsewhere), "%PDF mine");
+}
+
+// A file longer than any download is damaged as it stands: it is not opened, however it reads (a
+// sparse file that is a whole document, its bytes mostly a hole, opens up to that length).
+TEST_F(KPLMagazineIssueTests, AFileLongerThanAnyDownloadIsDamagedWithoutBeingOpened) {
+    namespace fs = std::filesystem;
+    const std::string pdf = fixturePDF();
+    const std::string tail = pdf.substr(pdf.rfind("startxref"));
+    KPLMagazineIssue issue;
+    issue.setCode("mag-4");
+    const std::string path = issue.downloadedFileURL()->path();
+    fs::create_directories(fs::path(path).parent_path());
+    for (const auto& [length, opens] : {std::pair{KPLMagazineIssue::kMaximumFileLength, true}, std::pair{KPLMagazineIssue::kMaximumFileLength + 1, false}}) {
+        SCOPED_TRACE(length);
+        std::ofstream(path, std::ios::binary) << pdf;
+        fs::resize_file(path, static_cast<std::uintmax_t>(length) - tail.size());
+        std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+        ASSERT_EQ(fs::file_size(path), static_cast<std::uintmax_t>(length));
+        EXPECT_EQ(issue.checkDownloadedFile(), opens);
+        EXPECT_EQ(issue.downloadedFileOpens(), opens);
+    }
 }
 
 TEST_F(KPLMagazineIssueTests, OnlyAWholePDFWithPagesOpensAndAChangedFileIsLookedAtAgain) {
@@ -149,11 +228,7 @@ TEST_F(KPLMagazineIssueTests, OnlyAWholePDFWithPagesOpensAndAChangedFileIsLooked
     EXPECT_FALSE(issue.downloadedFileOpens()) << "no file";
     auto files = ns::FileManager::defaultManager();
     ASSERT_TRUE(files->createDirectoryAtPath(files->cachesDirectory() + "/KPLMagazine", true).ok());
-    std::string pdf;
-    {
-        std::ifstream in(::testing::fixturesDir() + "/media/issue_3_pages.pdf", std::ios::binary);
-        pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string pdf = fixturePDF();
     std::string flipped = pdf;
     flipped[0] = static_cast<char>(flipped[0] ^ 0x01);
     const std::pair<const char*, std::string> files_[] = {
@@ -176,11 +251,7 @@ TEST_F(KPLMagazineIssueTests, KeepsWhetherItsFileOpensUntilTheFileChangesOrItIsA
     issue.setCode("mag-3");
     auto files = ns::FileManager::defaultManager();
     ASSERT_TRUE(files->createDirectoryAtPath(files->cachesDirectory() + "/KPLMagazine", true).ok());
-    std::string pdf;
-    {
-        std::ifstream in(::testing::fixturesDir() + "/media/issue_3_pages.pdf", std::ios::binary);
-        pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string pdf = fixturePDF();
     const std::string path = issue.downloadedFileURL()->path();
     ASSERT_TRUE(files->writeAtomically(path, ns::Data(pdf.begin(), pdf.end())).ok());
     EXPECT_TRUE(issue.checkDownloadedFile());

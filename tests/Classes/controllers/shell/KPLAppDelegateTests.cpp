@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLParameters.h"
@@ -91,12 +92,10 @@ TEST_F(KPLAppDelegateTests, TheLaunchStartsTheSharedServices) {
 
 TEST_F(KPLAppDelegateTests, TheLaunchRemovesWhatKilledIssueDownloadsAndWritesLeft) {
     auto files = ns::FileManager::defaultManager();
-    const std::string folder = files->temporaryDirectory() + "/KPLMagazine";
-    ASSERT_TRUE(files->createDirectoryAtPath(folder, true).ok());
-    ASSERT_TRUE(files->writeAtomically(folder + "/mag-1.pdf", ns::Data{'%', 'P', 'D', 'F'}).ok());
+    const std::string downloads = files->temporaryDirectory() + "/KPLMagazine";
     // The temporary files of atomic writes killed before their rename, beside the notification
-    // cache, an archive of the caches, a thumbnail, a team's icon and a file of the documents; the
-    // files themselves stay.
+    // cache, an archive of the caches, a thumbnail, a team's icon and a file of the documents, and
+    // that of an issue's download killed before it ended; the files themselves stay.
     const std::string cache = KPLNotificationBox::pathOfNotificationsOfKind(KPLNotificationKindMagazine);
     const std::string cacheFolder = ns::FileManager::folderOfPath(cache);
     ASSERT_TRUE(files->createDirectoryAtPath(cacheFolder, true).ok());
@@ -108,9 +107,12 @@ TEST_F(KPLAppDelegateTests, TheLaunchRemovesWhatKilledIssueDownloadsAndWritesLef
         files->cachesDirectory() + "/KPLNewsViewController-ThumbsCache/.a9993e364706816aba3e25717850c26c9cd0d89d.Zz9Zz9" + mark,
         KPLTeam::iconCacheContainerURL().path() + "/.lazio.Ab12Cd" + mark,
         files->documentsDirectory() + "/.notes.txt.000000" + mark,
+        downloads + "/.mag-1.pdf.Qw12Er" + mark,
     };
     // Named alike, but not the program's own, or not in a folder it writes: a person's.
     const std::vector<std::string> kept = {
+        downloads + "/my-notes.pdf",
+        downloads + "/mag-1.pdf",
         files->cachesDirectory() + "/.notes.backup",
         files->documentsDirectory() + "/.notes.txt.000000",
         files->cachesDirectory() + "/KPLTeam/.lazio.Ab12Cd" + mark,
@@ -126,10 +128,25 @@ TEST_F(KPLAppDelegateTests, TheLaunchRemovesWhatKilledIssueDownloadsAndWritesLef
         ASSERT_TRUE(files->writeAtomically(file, ns::Data{'x'}).ok());
     }
     launch();
-    EXPECT_FALSE(files->fileExistsAtPath(folder + "/mag-1.pdf"));
     for (const auto& file : leftovers) EXPECT_FALSE(files->fileExistsAtPath(file)) << file;
     for (const auto& file : kept) EXPECT_TRUE(files->fileExistsAtPath(file)) << file;
     EXPECT_TRUE(files->fileExistsAtPath(cache));
+}
+
+// The sweep looks into the folders that are there: it makes none, and sets nothing aside in the
+// place of one (a Documents that leads to a drive not mounted, a file of a person's named "tmp").
+TEST_F(KPLAppDelegateTests, TheLaunchMakesNoFolderItOnlyLooksInto) {
+    namespace fs = std::filesystem;
+    const std::string home = homeDirectory();
+    fs::create_symlink("/nonexistent/unmounted/Documents", home + "/Documents");
+    std::ofstream(home + "/tmp") << "mine";
+    launch();
+    std::error_code notALink;
+    EXPECT_EQ(fs::read_symlink(home + "/Documents", notALink), "/nonexistent/unmounted/Documents");
+    EXPECT_TRUE(fs::is_regular_file(home + "/tmp"));
+    for (const char* aside : {"/Documents.file", "/Documents.folder", "/tmp.file"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(home + aside))) << aside;
+    }
 }
 
 TEST_F(KPLAppDelegateTests, TheLaunchGoesOnWithoutParameters) {
