@@ -9,7 +9,6 @@
 #include "platform/net/URLError.h"
 #include "platform/net/URLResponse.h"
 #include "platform/ui/Device.h"
-#include "toolkit/utilities/JXK.h"
 
 namespace {
 
