@@ -567,6 +567,19 @@ TEST_F(UserDefaultsTest, PendingChangesAreOnDiskBeforeAnyoneCouldMissThem) {
     }
 }
 
+// Reading the settings makes no folder (nor sets aside a file in the place of one): only a write does.
+TEST_F(UserDefaultsTest, TheSharedInstanceMakesItsFolderOnlyToWrite) {
+    std::filesystem::create_directories(path("Library"));
+    std::ofstream(path("Library/Preferences")) << "someone's";
+    EXPECT_FALSE(UserDefaults::standardUserDefaults()->boolForKey("seen"));
+    EXPECT_EQ(allEntries(path("Library")), std::vector<std::string>{"Preferences"});
+    std::filesystem::remove(path("Library/Preferences"));
+    EXPECT_FALSE(UserDefaults::standardUserDefaults()->boolForKey("seen"));
+    EXPECT_TRUE(allEntries(path("Library")).empty());
+    UserDefaults::standardUserDefaults()->setBool(true, "seen");
+    EXPECT_TRUE(std::filesystem::is_regular_file(file()));
+}
+
 TEST_F(UserDefaultsTest, TheSharedInstanceFollowsTheHomeAfterAReset) {
     UserDefaults::standardUserDefaults()->setBool(true, "seen");
     ns::resetSharedInstances();
