@@ -698,14 +698,17 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
     // The rename would replace a FIFO, a socket or a device, or a link to one, or a link that leads
     // nowhere, which may be someone's: below the home it goes aside as a folder does; elsewhere it
     // stays and the write fails. A link to a folder goes aside as the folder would.
-    const mode_t standing = typeReached(path);
-    struct stat own {};
-    const bool linkToAFolder = S_ISDIR(standing) && ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
-    if (blocksAFile(standing) || linkToAFolder) {
-        if (!linkToAFolder && !isBelowHome(path)) return standingError(path, RegularFile::kindOfMode(standing), "Cannot write");
+    const auto inTheWay = [&path] {
+        const mode_t type = typeReached(path);
+        struct stat own {};
+        return blocksAFile(type) || (S_ISDIR(type) && ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode));
+    };
+    if (inTheWay()) {
+        const mode_t standing = typeReached(path);
+        if (!S_ISDIR(standing) && !isBelowHome(path)) return standingError(path, RegularFile::kindOfMode(standing), "Cannot write");
         // Another writer may have moved it meanwhile: only one that still stands there fails the write.
         auto aside = moveAside(path, Place::File);
-        if (!aside && typeReached(path) == standing) return aside.error();
+        if (!aside && inTheWay()) return aside.error();
     }
     int renamed = ::rename(temporary->path.c_str(), file.c_str());
     if (renamed != 0 && errno == EISDIR) {

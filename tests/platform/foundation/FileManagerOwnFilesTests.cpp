@@ -286,6 +286,14 @@ TEST_F(FileManagerOwnFilesTest, AWriteKeepsTheModeOfWhatItReplacesAndTheUmaskOfW
     }
     EXPECT_EQ(fileTypeAt(path("Library/linked")), static_cast<mode_t>(S_IFLNK));
     EXPECT_EQ(testing::regularFileContents(outside + "/private"), "new");
+    // So for a record begun by an append.
+    const mode_t before = ::umask(077);
+    const auto appended = files->appendDataToFileAtPath(path("Library/record.jsonl"), bytes("{}\n"));
+    ::umask(before);
+    ASSERT_TRUE(appended.ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(path("Library/record.jsonl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // A file the program keeps is read up to its reader's maximum: one longer is not read, goes aside
