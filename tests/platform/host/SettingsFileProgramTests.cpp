@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/controllers/shell/KPLiPhoneAppDelegate.h"
+#include "platform/foundation/UserDefaults.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
 
 namespace settings_file_program_tests {
@@ -27,14 +29,24 @@ const std::string kChange = "tab Photogalleries\n";
 
 class SettingsFileProgramTests : public HomeFilesProgramFixture {
 protected:
+    // Settings at `file` (and their previous copy beside it) as a run that left the Results tab
+    // shown (the third) would have written them.
+    static void putSettings(const std::string& file) {
+        fs::create_directories(fs::path(file).parent_path());
+        ns::UserDefaults settings(file);
+        settings.setObject(ns::Value(KPLiPhoneAppDelegate::kCurrentVersion), KPLiPhoneAppDelegate::kLastVersionUsedKey);
+        settings.setInteger(2, KPLiPhoneAppDelegate::kLastUsedTabKey);
+        settings.setObject(ns::Value("Bruni"), "kLastSearchText");
+    }
+    // A home holding such settings; its path.
+    std::string homeWithSettings(const std::string& name) {
+        const std::string home = homeDirectory() + "/" + name;
+        putSettings(home + kSettings);
+        return home;
+    }
     static mode_t modeOf(const std::string& path) {
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-    }
-    std::string copyOf(const std::string& home, const std::string& name) {
-        const std::string copy = homeDirectory() + "/" + name;
-        fs::copy(home, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        return copy;
     }
 };
 
@@ -43,7 +55,7 @@ protected:
 // was. Now the file the link leads to is written, with its mode, its temporary file beside it,
 // and the link stays.
 TEST_F(SettingsFileProgramTests, TheSettingsAreWrittenThroughALinkAndTheLinkStays) {
-    const std::string home = madeHome("made", "tab Results\n");
+    const std::string home = homeWithSettings("home");
     const std::string dotfiles = homeDirectory() + "/dotfiles";
     const std::string kept = dotfiles + "/kpl.plist";
     fs::create_directories(dotfiles);
@@ -51,10 +63,8 @@ TEST_F(SettingsFileProgramTests, TheSettingsAreWrittenThroughALinkAndTheLinkStay
     ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
     fs::create_symlink(kept, home + kSettings);
     const std::string before = regularFileContents(kept);
-    std::vector<ProgramRun> runs = {{arguments(home, kChange)}};
+    std::vector<ProgramRun> runs = {{arguments(home, "print\n" + kChange)}};
     runAll(runs);
-    std::vector<ProgramRun> again = {{arguments(home, "print\n")}};
-    runAll(again);
 
     EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
     EXPECT_EQ(runs[0].err, "");
@@ -63,7 +73,11 @@ TEST_F(SettingsFileProgramTests, TheSettingsAreWrittenThroughALinkAndTheLinkStay
     EXPECT_NE(regularFileContents(kept), before);
     EXPECT_EQ(modeOf(kept), 0600u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator()), 1);
-    EXPECT_TRUE(ns::contains(again[0].out, "[\"Photogalleries\"")) << again[0].out;
+    // Read through the link too.
+    EXPECT_TRUE(ns::contains(runs[0].out, "[\"Results\"")) << runs[0].out;
+    ns::UserDefaults written(kept);
+    EXPECT_EQ(written.integerForKey("LastUsedTab"), 3);
+    EXPECT_EQ(written.stringForKey("kLastSearchText"), "Bruni");
 }
 
 // As a person: a settings file made read-only was replaced by a new 0644 file, exit 0, nothing said;
@@ -72,7 +86,6 @@ TEST_F(SettingsFileProgramTests, TheSettingsAreWrittenThroughALinkAndTheLinkStay
 // With Library read-only the reason named the settings file ("No such file or directory"), not the
 // folder that could not be made.
 TEST_F(SettingsFileProgramTests, ASettingsFileThatMayNotBeWrittenOrReadIsLeftAsItIs) {
-    const std::string made = madeHome("made", "tab Results\nsetting KPLSettingsPreferenceLiveMatchSmartRefresh false\n");
     const std::string denied = std::strerror(EACCES);
     struct Case {
         std::string name;
@@ -96,7 +109,7 @@ TEST_F(SettingsFileProgramTests, ASettingsFileThatMayNotBeWrittenOrReadIsLeftAsI
             fs::create_directories(home + "/Library");
             ASSERT_EQ(::chmod((home + "/Library").c_str(), 0555), 0);
         } else {
-            home = copyOf(made, c.name);
+            putSettings(home + kSettings);
             before.push_back(regularFileContents(home + kSettings));
             ASSERT_EQ(::chmod((home + kSettings).c_str(), c.mode), 0);
         }
@@ -131,7 +144,7 @@ TEST_F(SettingsFileProgramTests, ASettingsFileThatMayNotBeWrittenOrReadIsLeftAsI
 // the files were 0644 beside folders of 0700. Now a file replaced keeps its mode, and a new one
 // takes the umask's.
 TEST_F(SettingsFileProgramTests, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
-    const std::string made = madeHome("made", "tab Results\n");
+    const std::string made = homeWithSettings("made");
     ASSERT_EQ(::chmod((made + kSettings).c_str(), 0600), 0);
     const std::string fresh = homeDirectory() + "/fresh";
     std::vector<ProgramRun> runs = {{arguments(made, kChange)}, {arguments(fresh, kChange)}};
@@ -154,7 +167,7 @@ TEST_F(SettingsFileProgramTests, AReplacedFileKeepsItsModeAndANewOneTakesTheUmas
 // A link to a file far longer than settings take goes aside itself: it was named "a file of N
 // bytes"; now it is named as the link it is. The file it leads to stays.
 TEST_F(SettingsFileProgramTests, ALinkToAHugeFileIsNamedAsALinkWhenItGoesAside) {
-    const std::string home = madeHome("made", "tab Results\n");
+    const std::string home = homeWithSettings("home");
     const std::string huge = homeDirectory() + "/huge";
     std::ofstream{huge};
     ASSERT_EQ(::truncate(huge.c_str(), 1ll << 30), 0);

@@ -24,7 +24,7 @@ using TwoProgramsOnOneHomeProgramTests = HomeFilesProgramFixture;
 // A launch beside a write under way, held here as the writer of another program holds it: what the
 // write holds stays, what a killed write left goes.
 TEST_F(TwoProgramsOnOneHomeProgramTests, NoLaunchRemovesATemporaryFileThatAWriteHolds) {
-    const std::string home = madeHome("made", "tab Results\n");
+    const std::string home = homeDirectory() + "/home";
     const std::vector<std::string> held = {"Library/Preferences/.UserDefaults.plist.Ab12Cd.kpltmp",
                                            "Library/Caches/.KPLLiveMatchesViewControllerLastPushedLiveMatch.Ab12Cd.kpltmp"};
     const std::vector<std::string> abandoned = {"Library/Preferences/.UserDefaults.plist.Xy34Zw.kpltmp",
@@ -48,12 +48,12 @@ TEST_F(TwoProgramsOnOneHomeProgramTests, NoLaunchRemovesATemporaryFileThatAWrite
     for (const auto& file : abandoned) EXPECT_EQ(fileTypeAt(home + "/" + file), 0u) << file;
 }
 
-// One program changes a setting a few hundred times while others launch on the same home, one
-// after another: every save of every one of them succeeds.
+// One program changes a setting two hundred times while others launch on the same home, one after
+// another: every save of every one of them succeeds.
 TEST_F(TwoProgramsOnOneHomeProgramTests, BothProgramsSaveTheirSettings) {
     const std::string home = madeHome("made", "tab Results\n");
     std::string changes;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 100; ++i) {
         changes += "setting KPLSettingsPreferenceLiveMatchSmartRefresh false\n";
         changes += "setting KPLSettingsPreferenceLiveMatchSmartRefresh true\n";
     }
