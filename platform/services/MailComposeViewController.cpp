@@ -161,7 +161,7 @@ void MailComposeViewController::send() {
         gSettings.get()->sweptFolder = folder.string();
     }
     if (written) {
-        // The first free name of the second: a file that stands at one is never replaced.
+        // The first free name for this second of the clock: a file that stands at one is never replaced.
         const std::string stem = formatted(ns::Date::now(), "%Y%m%d-%H%M%S");
         std::vector<std::string> paths;
         for (int n = 1; n <= kMaximumMessagesPerSecond; ++n) paths.push_back((folder / (stem + "-" + std::to_string(n) + ".eml")).string());
