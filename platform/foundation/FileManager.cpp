@@ -1,6 +1,7 @@
 #include "platform/foundation/FileManager.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <set>
 #include <system_error>
 
@@ -252,12 +254,12 @@ std::optional<std::string> FileManager::fileInTheWayOfFolder(std::string_view pa
 Result<void> FileManager::createDirectoryAtPath(std::string_view pathView, bool withIntermediateDirectories) const {
     const std::string path(pathView);
     if (path.empty()) return fileError(kFileNoSuchFileError, path, ENOENT, "Cannot create the folder");
-    if (auto fault = writeFaultFor(path)) return *fault;
     bool isDirectory = false;
     if (fileExistsAtPath(path, isDirectory)) {
         if (isDirectory) return Result<void>::success();
         return fileError(kFileWriteFileExistsError, path, EEXIST, "Cannot create the folder");
     }
+    if (auto fault = writeFaultFor(path)) return *fault;
     std::error_code ec;
     if (withIntermediateDirectories) {
         fs::create_directories(path, ec);
@@ -283,6 +285,9 @@ bool FileManager::isBelowHome(std::string_view pathView) const {
 
 Result<void> FileManager::createHomeDirectoryAtPath(std::string_view pathView) const {
     const std::string path(pathView);
+    // A folder that is there takes no write.
+    bool isDirectory = false;
+    if (fileExistsAtPath(path, isDirectory) && isDirectory) return Result<void>::success();
     if (auto fault = writeFaultFor(path)) return *fault;
     // One thread at a time looks and moves, so none moves aside the folder another has just made
     // in the file's place. Another process may have moved the file meanwhile, so the folder is made
@@ -416,9 +421,12 @@ Result<Data> FileManager::contentsOfFileAtPath(std::string_view pathView, std::u
     if (!read.tooLong) return fileError(kFileReadUnknownError, path, EIO, "Cannot read");
     file.close();
     if (isBelowHome(path)) {
+        // A link goes aside itself, and is named as one.
+        struct stat st {};
+        const bool link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
         (void)moveAside(path, Place::File,
-                        "a file of " + std::to_string(read.length) + " bytes, more than the " + std::to_string(maximumLength) +
-                            " read there,");
+                        std::string(link ? "a symbolic link to a file of " : "a file of ") + std::to_string(read.length) +
+                            " bytes, more than the " + std::to_string(maximumLength) + " read there,");
     }
     return fileError(kFileReadTooLargeError, path, EFBIG, "Cannot read");
 }
@@ -449,13 +457,17 @@ Result<void> FileManager::createEmptyFileAtPath(std::string_view pathView) const
 
 Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, const Data& data, bool createsMissingFile) const {
     const std::string path(pathView);
-    auto file = openFileForWriting(path, O_WRONLY | O_APPEND | (createsMissingFile ? O_CREAT : 0), createsMissingFile, "Cannot write");
-    if (!file) return file.error();
-    const int fd = file->descriptor();
-    if (auto fault = writeFaultFor(path)) {
-        (void)writeAll(fd, data.data(), data.size() / 2);
+    // Under a fault a missing file is not made, as in a folder that refuses writes, and a file that
+    // is there takes part of the bytes, as on a disk that fills up.
+    const auto fault = writeFaultFor(path);
+    const bool creates = createsMissingFile && !fault;
+    auto file = openFileForWriting(path, O_WRONLY | O_APPEND | (creates ? O_CREAT : 0), creates, "Cannot write");
+    if (fault) {
+        if (file) (void)writeAll(file->descriptor(), data.data(), data.size() / 2);
         return *fault;
     }
+    if (!file) return file.error();
+    const int fd = file->descriptor();
     if (!writeAll(fd, data.data(), data.size())) return fileError(writeCode(errno), path, errno, "Cannot write");
     if (const int error = file->close(); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
     return Result<void>::success();
@@ -463,15 +475,17 @@ Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, cons
 
 namespace {
 
-// The temporary file of an atomic write of `name`: "." + name + "." and mkostemps's six characters
-// (letters and digits), then the mark. Before the mark, writes left the same name without it, which
-// a person's own files may bear as well (".notes.backup"): such a name is taken for a temporary
-// file only beside the file whose writer removes its own.
+// The temporary file of an atomic write of `name`: "." + name + "." and six letters or digits, then
+// the mark. Before the mark, writes left the same name without it, which a person's own files may
+// bear as well (".notes.backup"): those are never taken for temporary files.
 constexpr std::size_t kTemporarySuffixLength = 6;
 std::string temporaryPrefixOf(const std::string& name) { return "." + name + "."; }
 
-// Whether `name` is that of the temporary file of an atomic write of some file, without the mark.
-bool isUnmarkedTemporaryFileName(std::string_view name) {
+// Whether `name` is that of the temporary file of an atomic write as this program names it.
+bool isTemporaryFileName(std::string_view name) {
+    const std::string_view mark = FileManager::kTemporaryFileMark;
+    if (!name.ends_with(mark)) return false;
+    name.remove_suffix(mark.size());
     if (name.size() < 3 + kTemporarySuffixLength || name.front() != '.') return false;
     const std::string_view suffix = name.substr(name.size() - kTemporarySuffixLength);
     const bool random = std::all_of(suffix.begin(), suffix.end(), [](char c) {
@@ -480,34 +494,110 @@ bool isUnmarkedTemporaryFileName(std::string_view name) {
     return random && name[name.size() - kTemporarySuffixLength - 1] == '.';
 }
 
-// Whether `name` is that of the temporary file of an atomic write as this program names it now.
-bool isMarkedTemporaryFileName(std::string_view name) {
-    const std::string_view mark = FileManager::kTemporaryFileMark;
-    return name.ends_with(mark) && isUnmarkedTemporaryFileName(name.substr(0, name.size() - mark.size()));
+std::string randomTemporarySuffix() {
+    static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
+    std::string suffix(kTemporarySuffixLength, 'x');
+    for (char& c : suffix) c = kCharacters[pick(random)];
+    return suffix;
 }
 
-// Removes the entry when it is a regular file itself (not a link to one).
-bool removeRegularFile(const fs::directory_entry& entry) {
+// Whether the open descriptor is the file that `path` names itself (a link not followed).
+bool isNamedBy(int fd, const std::string& path) {
+    struct stat own {}, named {};
+    return ::fstat(fd, &own) == 0 && ::lstat(path.c_str(), &named) == 0 && own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
+// The temporary file of an atomic write, open for writing. It is locked (flock) from its making to
+// its end, whether renamed over its target or removed, and a sweep removes only a temporary file
+// it can lock: one another writer, in this process or another one, is writing stays.
+struct TemporaryFile {
+    std::string path;
+    int fd = -1;
+    // Renamed over its target: its name is no longer its own.
+    bool renamed = false;
+
+    TemporaryFile() = default;
+    TemporaryFile(TemporaryFile&& other) noexcept
+        : path(std::move(other.path)), fd(std::exchange(other.fd, -1)), renamed(other.renamed) {}
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    // Removes the file unless it was renamed, and lets go of the lock.
+    ~TemporaryFile() {
+        if (fd < 0) return;
+        if (!renamed) ::unlink(path.c_str());
+        ::close(fd);
+    }
+};
+
+// Makes the temporary file of an atomic write of `name` in `directory`, as open(2) makes a new file
+// (mode 0666 less the umask), and locks it; errors name `path`, the file being written.
+Result<TemporaryFile> makeTemporaryFile(const std::string& directory, const std::string& name, const std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        TemporaryFile temporary;
+        temporary.path = (fs::path(directory) / (temporaryPrefixOf(name) + randomTemporarySuffix() + FileManager::kTemporaryFileMark)).string();
+        temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (temporary.fd < 0) {
+            if (errno == EEXIST) continue;
+            return fileError(writeCode(errno), path, errno, "Cannot write");
+        }
+        int locked;
+        do {
+            locked = ::flock(temporary.fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        // A sweep may have taken the file between its making and the lock: another name then. (On a
+        // file system without locks no sweep can lock it either, so none takes it.)
+        if (isNamedBy(temporary.fd, temporary.path)) return temporary;
+        temporary.renamed = true;  // the name is no longer this file's
+    }
+    return fileError(kFileWriteFileExistsError, path, EEXIST, "Cannot write");
+}
+
+// Removes the temporary file at `path` that an atomic write left when its process died: a regular
+// file itself (not a link), which no writer holds locked; the name is looked at again under the
+// lock, so a file that a finished write renamed meanwhile is not taken.
+bool removeAbandonedTemporaryFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         isNamedBy(fd, path) && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// Where an atomic write of `path` puts its bytes: the file a symbolic link there leads to, when it
+// leads to a regular file, so the file is written and the link stays; else the path itself.
+std::string writtenFileOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return path;
+    }
     std::error_code ec;
-    return entry.symlink_status(ec).type() == fs::file_type::regular && ::unlink(entry.path().c_str()) == 0;
+    const fs::path reached = fs::canonical(path, ec);
+    return ec ? path : reached.string();
 }
 
 }  // namespace
 
 std::size_t FileManager::removeAbandonedTemporaryFilesOfPath(std::string_view pathView) const {
-    const fs::path target{std::string(pathView)};
-    const std::string prefix = temporaryPrefixOf(target.filename().string());
-    const std::size_t unmarked = prefix.size() + kTemporarySuffixLength;
-    const std::string directory = folderOfPath(pathView);
+    // Beside the path, and beside the file a link there leads to, where writes of it go.
+    std::vector<std::string> places{std::string(pathView)};
+    if (std::string reached = writtenFileOf(places.front()); reached != places.front()) places.push_back(std::move(reached));
     std::size_t removed = 0;
-    std::error_code ec;
-    fs::directory_iterator it(directory, ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix)) continue;
-        const bool ofPath = (name.size() == unmarked && isUnmarkedTemporaryFileName(name)) ||
-                            (name.size() == unmarked + std::strlen(kTemporaryFileMark) && isMarkedTemporaryFileName(name));
-        if (ofPath && removeRegularFile(*it)) ++removed;
+    for (const std::string& place : places) {
+        const std::string prefix = temporaryPrefixOf(fs::path(place).filename().string());
+        const std::size_t length = prefix.size() + kTemporarySuffixLength + std::strlen(kTemporaryFileMark);
+        std::error_code ec;
+        fs::directory_iterator it(folderOfPath(place), ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() == length && name.starts_with(prefix) && isTemporaryFileName(name) &&
+                removeAbandonedTemporaryFile(it->path().string())) {
+                ++removed;
+            }
+        }
     }
     return removed;
 }
@@ -517,7 +607,7 @@ std::size_t FileManager::removeAbandonedTemporaryFilesInFolder(std::string_view 
     std::error_code ec;
     fs::directory_iterator it(fs::path(std::string(folder)), ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        if (isMarkedTemporaryFileName(it->path().filename().string()) && removeRegularFile(*it)) ++removed;
+        if (isTemporaryFileName(it->path().filename().string()) && removeAbandonedTemporaryFile(it->path().string())) ++removed;
     }
     return removed;
 }
@@ -551,75 +641,117 @@ Result<std::string> FileManager::moveAside(std::string_view pathView, Place plac
     return fileError(kFileWriteFileExistsError, path, EEXIST, "No free name to move aside the " + kind);
 }
 
+namespace {
+
+// The bytes of an atomic write of `path` in a locked temporary file beside `file` (the file
+// written: `path` itself, or the file a link there leads to), flushed when `flushed`, made as
+// open(2) makes a new file or, when it replaces one (`replaced`), with that file's mode and, where
+// the program may give it, its owner; ready to be renamed. A fault (`faultNow`, asked once the
+// temporary file is made) stops it halfway, as a disk that fills up would.
+Result<TemporaryFile> writeTemporaryFile(const std::string& path, const std::string& file, const Data& data, bool flushed,
+                                         const std::function<std::optional<Error>()>& faultNow, const struct stat* replaced) {
+    auto temporary = makeTemporaryFile(FileManager::folderOfPath(file), fs::path(file).filename().string(), path);
+    if (!temporary) return temporary.error();
+    const int fd = temporary->fd;
+    if (auto fault = faultNow()) {
+        (void)writeAll(fd, data.data(), data.size() / 2);
+        return *fault;
+    }
+    if (!writeAll(fd, data.data(), data.size())) return fileError(writeCode(errno), path, errno, "Cannot write");
+    if (replaced) {
+        struct stat made {};
+        if (::fstat(fd, &made) == 0 && (made.st_uid != replaced->st_uid || made.st_gid != replaced->st_gid)) {
+            (void)::fchown(fd, replaced->st_uid, replaced->st_gid);
+        }
+        (void)::fchmod(fd, replaced->st_mode & 0777);
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, timespecFromDate(Date::now())};
+    ::futimens(fd, times);
+    if (flushed && ::fsync(fd) != 0) return fileError(writeCode(errno), path, errno, "Cannot write");
+    // A close tells what the system could not write after all (on a network file system); the
+    // file's own descriptor stays open, with its lock, until the rename.
+    if (const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); copy >= 0 && ::close(copy) != 0) {
+        return fileError(writeCode(errno), path, errno, "Cannot write");
+    }
+    return temporary;
+}
+
+}  // namespace
+
 Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability) const {
     const std::string path(pathView);
-    const fs::path target(path);
-    const std::string name = target.filename().string();
+    const std::string name = fs::path(path).filename().string();
     if (name.empty() || name == "." || name == "..") {
         return fileError(kFileWriteUnknownError, path, EINVAL, "Cannot write");
     }
-    const std::string directory = folderOfPath(pathView);
-
-    std::string temporary = (fs::path(directory) / (temporaryPrefixOf(name) + "XXXXXX" + kTemporaryFileMark)).string();
-    const int fd = ::mkostemps(temporary.data(), static_cast<int>(std::strlen(kTemporaryFileMark)), O_CLOEXEC);
-    if (fd < 0) return fileError(writeCode(errno), path, errno, "Cannot write");
-
-    auto fail = [&](Error error) -> Result<void> {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return error;
-    };
-
-    if (auto fault = writeFaultFor(path)) {
-        // Stop halfway, as a disk that fills up would, so the clean-up path is the one exercised.
-        (void)writeAll(fd, data.data(), data.size() / 2);
-        return fail(*fault);
+    const std::string file = writtenFileOf(path);
+    // A file the program may not write stays as it is, as under open(2).
+    struct stat replaced {};
+    const bool replacing = ::stat(file.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    if (replacing && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+        return fileError(writeCode(errno), path, errno, "Cannot write");
     }
-    if (!writeAll(fd, data.data(), data.size())) return fail(fileError(writeCode(errno), path, errno, "Cannot write"));
-    ::fchmod(fd, 0644);
-    const timespec times[2] = {{0, UTIME_OMIT}, timespecFromDate(Date::now())};
-    ::futimens(fd, times);
     const bool flushed = durability == Durability::Flushed;
-    if (flushed && ::fsync(fd) != 0) return fail(fileError(writeCode(errno), path, errno, "Cannot write"));
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return fileError(writeCode(error), path, error, "Cannot write");
-    }
+    auto temporary = writeTemporaryFile(path, file, data, flushed, [&] { return writeFaultFor(path); }, replacing ? &replaced : nullptr);
+    if (!temporary) return temporary.error();
+
     // The rename would replace a FIFO, a socket or a device, or a link to one, or a link that leads
     // nowhere, which may be someone's: below the home it goes aside as a folder does; elsewhere it
-    // stays and the write fails.
-    if (const mode_t standing = typeReached(path); blocksAFile(standing)) {
-        if (!isBelowHome(path)) {
-            ::unlink(temporary.c_str());
-            return standingError(path, RegularFile::kindOfMode(standing), "Cannot write");
-        }
+    // stays and the write fails. A link to a folder goes aside as the folder would.
+    const auto inTheWay = [&path] {
+        const mode_t type = typeReached(path);
+        struct stat own {};
+        return blocksAFile(type) || (S_ISDIR(type) && ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode));
+    };
+    if (inTheWay()) {
+        const mode_t standing = typeReached(path);
+        if (!S_ISDIR(standing) && !isBelowHome(path)) return standingError(path, RegularFile::kindOfMode(standing), "Cannot write");
         // Another writer may have moved it meanwhile: only one that still stands there fails the write.
         auto aside = moveAside(path, Place::File);
-        if (!aside && blocksAFile(typeReached(path))) {
-            ::unlink(temporary.c_str());
-            return aside.error();
-        }
+        if (!aside && inTheWay()) return aside.error();
     }
-    int renamed = ::rename(temporary.c_str(), path.c_str());
+    int renamed = ::rename(temporary->path.c_str(), file.c_str());
     if (renamed != 0 && errno == EISDIR) {
         // A folder in the file's place would refuse every write for good: it goes beside the file,
         // and what it holds with it. Another writer may have moved it meanwhile, so the rename is
         // tried again whatever the move answers.
         auto aside = moveAside(path, Place::File);
-        renamed = ::rename(temporary.c_str(), path.c_str());
-        if (renamed != 0 && !aside) {
-            ::unlink(temporary.c_str());
-            return aside.error();
-        }
+        renamed = ::rename(temporary->path.c_str(), file.c_str());
+        if (renamed != 0 && !aside) return aside.error();
     }
-    if (renamed != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return fileError(writeCode(error), path, error, "Cannot write");
-    }
-    if (flushed) syncDirectorySoon(directory);
+    if (renamed != 0) return fileError(writeCode(errno), path, errno, "Cannot write");
+    temporary->renamed = true;
+    if (flushed) syncDirectorySoon(folderOfPath(file));
     return Result<void>::success();
+}
+
+Result<std::string> FileManager::writeNewFileAtomically(const std::vector<std::string>& paths, const Data& data) const {
+    if (paths.empty()) return fileError(kFileWriteUnknownError, "", EINVAL, "Cannot write");
+    const std::string& first = paths.front();
+    const std::string folder = folderOfPath(first);
+    auto temporary = writeTemporaryFile(first, first, data, true, [&] { return writeFaultFor(first); }, nullptr);
+    if (!temporary) return temporary.error();
+    for (const std::string& path : paths) {
+        if (exists(path)) continue;
+        int made = ::renameat2(AT_FDCWD, temporary->path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        if (made == 0) {
+            temporary->renamed = true;
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            // A file system that renames only by replacing: the file gets its name as a second link,
+            // never over anything, and the temporary name goes with the temporary file.
+            made = ::link(temporary->path.c_str(), path.c_str());
+        }
+        if (made == 0) {
+            syncDirectorySoon(folder);
+            return path;
+        }
+        if (errno != EEXIST) return fileError(writeCode(errno), path, errno, "Cannot write");
+    }
+    Value::Dictionary info;
+    info[kLocalizedDescriptionKey] = Value("Cannot write a new file in \"" + folder + "\": all " + std::to_string(paths.size()) +
+                                           " names it may take are taken");
+    info[kFilePathErrorKey] = Value(folder);
+    return Error(kCocoaErrorDomain, kFileWriteFileExistsError, std::move(info));
 }
 
 void FileManager::setWriteFault(WriteFault fault) {

@@ -131,24 +131,33 @@ public:
     // Writes a temporary file beside the target, flushes it to the disk (unless `durability` says
     // otherwise) and renames it over the target, so readers see the old or the new bytes, never a
     // part. The folder must exist. On failure the target is untouched and the temporary file removed.
-    // A folder in the target's place is moved aside (`moveAside`, said on standard error), so a file
-    // the program keeps comes back at its next write; so is a FIFO, a socket or a device below the
-    // home folder, and a symbolic link that leads nowhere (or round in a loop), which the rename
-    // would replace: one elsewhere fails the write and stays. A link to a file or a folder that
-    // exists is replaced by the file. The temporary file is named ".NAME.XXXXXX" followed by
-    // kTemporaryFileMark, so that no one's file is taken for one.
+    // A symbolic link to a regular file is followed: the file it leads to is written (its temporary
+    // file beside it) and the link stays. A file that this process may not write stays as it is and
+    // fails the write (513), as open(2) would; a file replaced keeps its mode (and its owner, where
+    // this process may give it), and a new one has the mode open(2) gives, 0666 less the umask.
+    // A folder in the target's place, or a link to one, is moved aside (`moveAside`, said on
+    // standard error), so a file the program keeps comes back at its next write; so is a FIFO, a
+    // socket or a device below the home folder, and a symbolic link that leads nowhere (or round in
+    // a loop), which the rename would replace: one elsewhere fails the write and stays. The temporary
+    // file is named ".NAME.XXXXXX" followed by kTemporaryFileMark, so that no one's file is taken for
+    // one, and is locked (flock) until the write ends, so that no sweep takes it meanwhile.
     Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed) const;
+    // Writes a new file, flushed as writeAtomically does, under the first of `paths` (all in one
+    // folder, which must exist) where nothing stands, and answers that path: nothing is ever
+    // replaced, not even by another writer that takes the same name meanwhile. When every path is
+    // taken it fails with 516.
+    Result<std::string> writeNewFileAtomically(const std::vector<std::string>& paths, const Data& data) const;
     static constexpr const char* kTemporaryFileMark = ".kpltmp";
-    // Removes the temporary files that atomic writes of `path` left behind when the process died
-    // before their rename: the regular files beside it named ".NAME.XXXXXX" and the mark, or
-    // without it as writes named them before they were marked. For a writer's first use of its
-    // own files: a write of the path under way in this process would lose its temporary file.
+    // Removes the temporary files that atomic writes of `path` left behind when their process died
+    // before the rename: the regular files named ".NAME.XXXXXX" and the mark beside it, and beside
+    // the file a link at `path` leads to. One that a write, in this process or another, is still
+    // writing stays; so does a name without the mark, which may be a person's (".notes.backup").
     // Answers how many were removed.
     std::size_t removeAbandonedTemporaryFilesOfPath(std::string_view path) const;
     // Removes the temporary files that atomic writes left in `folder` itself (not in the folders
-    // below it) when the process died before their rename: regular files named as this program's
-    // atomic writes name them (the mark included), nothing else: not a link, not a folder, not a
-    // name without the mark. Answers how many were removed.
+    // below it) when their process died before the rename: regular files named as this program's
+    // atomic writes name them (the mark included) that no write is still writing; nothing else: not
+    // a link, not a folder, not a name without the mark. Answers how many were removed.
     std::size_t removeAbandonedTemporaryFilesInFolder(std::string_view folder) const;
     // For files written piece by piece (downloads, logs): makes the file empty (creating it, not
     // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
@@ -164,9 +173,9 @@ public:
     Result<void> createEmptyFileAtPath(std::string_view path) const;
     Result<void> appendDataToFileAtPath(std::string_view path, const Data& data, bool createsMissingFile = true) const;
 
-    // Test seam: a fault consulted before every write (atomic writes, folder creation, copies).
-    // When it returns an error for a path the write fails with it, after an atomic write has
-    // already put part of the bytes into its temporary file, as a full disk would.
+    // Test seam: a fault consulted before every write (atomic writes, the making of a folder that is
+    // not there, copies). When it returns an error for a path the write fails with it, after an
+    // atomic write has already put part of the bytes into its temporary file, as a full disk would.
     using WriteFault = std::function<std::optional<Error>(const std::string& path)>;
     void setWriteFault(WriteFault fault);
     // Shorthand: every write fails with the out-of-space error (640) while on.

@@ -21,8 +21,9 @@ class RegularFile {
 public:
     // Opens `path` with `flags` as open(2) takes them (O_RDONLY, or O_WRONLY with O_CREAT, O_TRUNC,
     // O_APPEND); O_NONBLOCK (for the open alone), O_NOCTTY and O_CLOEXEC are added. With O_CREAT an
-    // existing file (or one a link leads to) is opened as it is, and a missing one made with O_EXCL.
-    static RegularFile open(const std::string& path, int flags, mode_t mode = 0644);
+    // existing file (or one a link leads to) is opened as it is, and a missing one made with O_EXCL,
+    // with `mode` less the umask, as open(2) makes it.
+    static RegularFile open(const std::string& path, int flags, mode_t mode = 0666);
     // What a file of this mode is, as a person would say it: "a folder", "a FIFO", "a socket",
     // "a device", "a file"; and for a link, which stands in a file's place only when it leads
     // nowhere (others are followed), "a symbolic link that leads nowhere".

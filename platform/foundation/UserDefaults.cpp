@@ -1,10 +1,15 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
 
@@ -39,10 +44,20 @@ Result<Value::Dictionary> readDictionary(const std::string& path) {
     return *plist->dictionary();
 }
 
-// The values of the file at `path`, else of its copy at `previous` when the file is missing or
-// damaged, or when a folder stands in its place (which the next write moves aside). Neither file: a
-// first launch, empty.
-Value::Dictionary readDefaults(const std::string& path, const std::string& previous) {
+// Why the file at `path` may not be replaced: it stands there but this process may not read it, so
+// the values it holds are unknown; nil when it can be read, or nothing readable stands there.
+std::optional<Error> unreadableFileError(const std::string& path) {
+    const auto file = RegularFile::open(path, O_RDONLY);
+    if (file.isOpen() || (file.error() != EACCES && file.error() != EPERM)) return std::nullopt;
+    return Error::withDescription(kCocoaErrorDomain, kFileWriteNoPermissionError,
+                                  "Cannot write \"" + path + "\": it cannot be read (" + std::strerror(file.error()) +
+                                      "), so what it holds is kept as it is");
+}
+
+// The values of the file at `path`, else of its copy at `previous` when the file is missing,
+// damaged or unreadable, or when a folder stands in its place (which the next write moves aside).
+// Neither file: a first launch, empty.
+Value::Dictionary readDefaults(const std::string& path, const std::string& previous, const std::optional<Error>& unreadable) {
     auto manager = FileManager::defaultManager();
     bool isDirectory = false;
     std::string trouble;
@@ -51,6 +66,8 @@ Value::Dictionary readDefaults(const std::string& path, const std::string& previ
         trouble = "it is missing";
     } else if (isDirectory) {
         trouble = "a folder stands in its place";
+    } else if (unreadable) {
+        trouble = std::strerror(EACCES);
     } else {
         auto current = readDictionary(path);
         if (current) return std::move(*current);
@@ -72,20 +89,12 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), id_(regis
             if (other != this && other->path_ == path_) other->writePending();
         }
     }
-    bool alone = true;
-    {
-        auto& live = liveInstances();
-        std::lock_guard lock(live.mutex);
-        for (const auto& [id, other] : live.byId) alone = alone && (other == this || other->path_ != path_);
-    }
-    // No write of the file can be under way when no other instance has it open: what a killed
-    // process left half written goes.
-    if (alone) {
-        auto manager = FileManager::defaultManager();
-        manager->removeAbandonedTemporaryFilesOfPath(path_);
-        manager->removeAbandonedTemporaryFilesOfPath(previousCopyPath());
-    }
-    values_ = readDefaults(path_, previousCopyPath());
+    // What a killed process left half written goes; a write under way, here or in another process, stays.
+    auto manager = FileManager::defaultManager();
+    manager->removeAbandonedTemporaryFilesOfPath(path_);
+    manager->removeAbandonedTemporaryFilesOfPath(previousCopyPath());
+    unreadableError_ = unreadableFileError(path_);
+    values_ = readDefaults(path_, previousCopyPath(), unreadableError_);
 }
 
 UserDefaults::~UserDefaults() {
@@ -131,8 +140,8 @@ void UserDefaults::changed(std::unique_lock<std::mutex>& lock) {
 
 std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
     return gStandard.get([] {
-        auto manager = FileManager::defaultManager();
-        return std::make_shared<UserDefaults>(manager->preferencesDirectory() + "/UserDefaults.plist");
+        // The folder is made at the first write, not by a read.
+        return std::make_shared<UserDefaults>(FileManager::defaultManager()->homeDirectory() + "/Library/Preferences/UserDefaults.plist");
     });
 }
 
@@ -252,13 +261,17 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
         if (!writtenChanges_ || *writtenChanges_ < snapshot) {
             auto manager = FileManager::defaultManager();
             // A file in the way of the folder, below the home, goes aside rather than failing every write.
-            (void)manager->createHomeDirectoryAtPath(FileManager::folderOfPath(path_));
-            // Nothing is written that the next launch would refuse to read.
+            auto made = manager->createHomeDirectoryAtPath(FileManager::folderOfPath(path_));
+            // Nothing is written that the next launch would refuse to read, nor over a file whose
+            // values were never read.
             const bool fits = data->size() <= kMaximumFileLength;
-            auto result = fits ? manager->writeAtomically(path_, *data) : Result<void>(writeTooLongError(path_, "the settings", data->size(), kMaximumFileLength));
+            auto result = !made              ? made
+                          : unreadableError_ ? Result<void>(*unreadableError_)
+                          : !fits            ? Result<void>(writeTooLongError(path_, "the settings", data->size(), kMaximumFileLength))
+                                             : manager->writeAtomically(path_, *data);
             written = result.ok();
             // The copy waits for no flush while the file itself is whole on the disk.
-            if (fits) {
+            if (made && fits) {
                 (void)manager->writeAtomically(previousCopyPath(), *data,
                                                written ? FileManager::Durability::Unflushed : FileManager::Durability::Flushed);
             }

@@ -21,8 +21,11 @@
 // A write that fails is reported once on standard error (again after a write that succeeded); the
 // values stay in memory and each later change, `synchronize` and `writePendingChanges` try again.
 // The copy is tried even then, but the next launch reads it only if the file is missing or damaged:
-// until a write succeeds the changes are not saved (`unsavedChangesError`). Temporary files of
-// writes cut short by a killed process are removed when the defaults open. A missing file with no
+// until a write succeeds the changes are not saved (`unsavedChangesError`). A file this process may
+// not write fails every write so; so does one it may not read (its values are read from the copy),
+// which is never replaced, so the values it holds are not lost. A symbolic link to a file is read
+// and written through, and stays. Temporary files of writes cut short by a killed process are
+// removed when the defaults open (not one that another process is writing). A missing file with no
 // copy starts empty (and is replaced at the next change).
 // Neither file is ever longer than kMaximumFileLength: values that would take more are not saved
 // (a failed write, as above), and a longer file is not read but damaged, and goes aside ("NAME.file").
@@ -130,6 +133,9 @@ private:
     bool reportedWriteFailure_ = false;  // under writeMutex_
     // The error of the last write, while it failed (under mutex_).
     std::optional<Error> writeError_;
+    // Why the file is never written in this instance's life: it stood there unreadable when the
+    // instance opened it (set by the constructor only).
+    std::optional<Error> unreadableError_;
 };
 
 }  // namespace ns

@@ -25,6 +25,7 @@
 #include "platform/host/Session.h"
 #include "platform/net/HTTPURLProtocol.h"
 #include "platform/services/MailComposeViewController.h"
+#include "platform/services/PhotoLibrary.h"
 #include "platform/services/Sharing.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
@@ -81,6 +82,9 @@ std::vector<std::string> lossesOfTheRun() {
     }
     if (auto shares = svc::Sharing::shared()->unwrittenShares(); shares.count > 0) {
         losses.push_back(lossOf(shares, "share", "made", "recorded"));
+    }
+    if (auto pictures = svc::PhotoLibrary::sharedInstance()->unwrittenImages(); pictures.count > 0) {
+        losses.push_back(lossOf(pictures, "picture", "saved", "written"));
     }
     return losses;
 }

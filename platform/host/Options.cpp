@@ -61,9 +61,9 @@ std::string Options::help() {
            "  KPL_MAIN_BUNDLE  run on another build's main bundle folder: its parameters, sections and contents\n"
            "\n"
            "Exit status: 0 when every command succeeded; 1 when a command failed, the application did\n"
-           "not launch, or settings changed, a message sent or a share made in the run could not be\n"
-           "saved (standard error says why); 2 for bad options, a home folder that is a file or a link\n"
-           "that leads to no folder, or has one in its path, or a script that cannot be read.\n";
+           "not launch, or settings changed, a message sent, a share made or a picture saved in the run\n"
+           "could not be saved (standard error says why); 2 for bad options, a home folder that is a file\n"
+           "or a link that leads to no folder, or has one in its path, or a script that cannot be read.\n";
 }
 
 ns::Result<Options> Options::parse(int argc, char** argv) {

@@ -55,7 +55,6 @@ ns::Result<void> JSONLinesFile::append(const std::vector<ns::Value>& objects) co
         return made.error();
     }
     if (sweptPath_ != target) {
-        // Every write of such a file in this process holds the lock: none is under way now.
         (void)manager->removeAbandonedTemporaryFilesOfPath(target);
         sweptPath_ = target;
     }

@@ -15,6 +15,9 @@
 namespace svc {
 namespace {
 
+// The most messages written in one second of the clock: far more than a person sends.
+constexpr int kMaximumMessagesPerSecond = 1000;
+
 struct MailSettings {
     bool canSendMail = true;
     UnwrittenRecords unwritten;
@@ -154,18 +157,21 @@ void MailComposeViewController::send() {
     auto written = manager->createHomeDirectoryAtPath(folder.string());
     std::string path;
     if (written && gSettings.get()->sweptFolder != folder.string()) {
-        // Messages are written on the main thread only: none is under way now.
         (void)manager->removeAbandonedTemporaryFilesInFolder(folder.string());
         gSettings.get()->sweptFolder = folder.string();
     }
     if (written) {
+        // The first free name for this second of the clock: a file that stands at one is never replaced.
         const std::string stem = formatted(ns::Date::now(), "%Y%m%d-%H%M%S");
-        for (int n = 1;; ++n) {
-            path = (folder / (stem + "-" + std::to_string(n) + ".eml")).string();
-            if (!manager->fileExistsAtPath(path)) break;
-        }
+        std::vector<std::string> paths;
+        for (int n = 1; n <= kMaximumMessagesPerSecond; ++n) paths.push_back((folder / (stem + "-" + std::to_string(n) + ".eml")).string());
         const std::string text = messageText();
-        written = manager->writeAtomically(path, ns::Data(text.begin(), text.end()));
+        auto made = manager->writeNewFileAtomically(paths, ns::Data(text.begin(), text.end()));
+        if (made) {
+            path = std::move(*made);
+        } else {
+            written = made.error();
+        }
     }
     if (!written) {
         gSettings.get()->unwritten.add(1, written.error());

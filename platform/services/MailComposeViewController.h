@@ -7,7 +7,8 @@
 // Cancel on the left and Send on the right; the delegate gets the result (cancelled, sent or failed
 // with the error) and dismisses the sheet itself; without a delegate nothing happens on either button.
 // Differs: a sent message is written as a file, `<home>/Library/Mail/Sent/<date>-<n>.eml` (headers
-// and body as text; new lines in header fields become spaces), atomically; a file in the place of
+// and body as text; new lines in header fields become spaces; n the first number whose name is
+// free, so no file is replaced), atomically; a file in the place of
 // that folder is moved aside; the temporary files of writes a killed process left there go at the
 // first message sent. A failed write gives the result "failed" with its error, is said on
 // standard error and counted in `unwrittenMessages`. Left out: attachments, drafts (saving),

@@ -60,11 +60,19 @@ std::optional<ns::Error> PhotoLibrary::save(const std::shared_ptr<cg::Image>& im
                                           "Invalid data");
     }
     std::lock_guard lock(mutex_);  // one numbering at a time
+    auto saved = write(*png);
+    if (!saved) {
+        unwritten_.add(1, saved.error());
+        std::fprintf(stderr, "PhotoLibrary: cannot save the picture (%s); it is lost\n", saved.error().localizedDescription().c_str());
+    }
+    return saved ? std::nullopt : std::optional<ns::Error>(saved.error());
+}
+
+ns::Result<void> PhotoLibrary::write(const ns::Data& png) {
     const auto manager = ns::FileManager::defaultManager();
     const std::string folder = savedPhotosFolder();
     if (auto made = manager->createHomeDirectoryAtPath(folder); !made) return made.error();
     if (sweptFolder_ != folder) {
-        // Saves go one at a time: none is under way now.
         (void)manager->removeAbandonedTemporaryFilesInFolder(folder);
         sweptFolder_ = folder;
     }
@@ -74,12 +82,23 @@ std::optional<ns::Error> PhotoLibrary::save(const std::shared_ptr<cg::Image>& im
             if (isSavedImageName(name)) next = std::max(next, std::atoi(name.substr(4, 4).c_str()) + 1);
         }
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "IMG_%04d.png", next % 10000);
-    if (auto written = manager->writeAtomically((std::filesystem::path(folder) / name).string(), *png); !written) {
-        return written.error();
+    // The number after the highest one, else the first free one from the start; a file that stands
+    // at a name, whoever's it is, is never replaced.
+    std::vector<std::string> paths;
+    paths.reserve(kLastImageNumber);
+    for (int i = 0; i < kLastImageNumber; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.png", (next - 1 + i) % kLastImageNumber + 1);
+        paths.push_back((std::filesystem::path(folder) / name).string());
     }
-    return std::nullopt;
+    auto written = manager->writeNewFileAtomically(paths, png);
+    if (!written) return written.error();
+    return {};
+}
+
+UnwrittenRecords PhotoLibrary::unwrittenImages() const {
+    std::lock_guard lock(mutex_);
+    return unwritten_;
 }
 
 void PhotoLibrary::writeImageToSavedPhotosAlbum(const std::shared_ptr<cg::Image>& image, Completion completion) {

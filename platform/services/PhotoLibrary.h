@@ -6,9 +6,11 @@
 // call; an image that is nil or cannot be encoded is not saved and reported as an error; the person
 // may refuse access (`setAuthorizationDenied`), which fails every write with the access error.
 // Differs: each saved image is written as a PNG file, `<home>/Media/DCIM/IMG_NNNN.png`
-// (NNNN counting from 0001), atomically, so a test or a person can see what was saved (the
-// temporary files of writes a killed process left there go at the first save); a failed write (a
-// full disk) is reported with the file system's error.
+// (NNNN counting from 0001, after the highest number there; past 9999, the first free one),
+// atomically, so a test or a person can see what was saved (the temporary files of writes a killed
+// process left there go at the first save). A file already at a name, whoever's, is never replaced.
+// A failed write (a full disk, no free name) is reported with the file system's error, said on
+// standard error and counted in `unwrittenImages`.
 // Left out: albums, metadata, reading the library back other than listing the saved files, videos.
 // Thread-safe; the completion always runs on the main queue. One shared instance (`sharedInstance`),
 // dropped with the shared instances.
@@ -20,6 +22,9 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Result.h"
+#include "platform/foundation/Value.h"
+#include "platform/services/UnwrittenRecords.h"
 
 namespace cg { class Image; }
 
@@ -50,13 +55,22 @@ public:
     void setAuthorizationDenied(bool denied);
     bool isAuthorizationDenied() const;
 
+    // The images handed over whose files could not be written: they are lost.
+    UnwrittenRecords unwrittenImages() const;
+
 private:
+    // The highest number of a saved image's name.
+    static constexpr int kLastImageNumber = 9999;
+
     std::optional<ns::Error> save(const std::shared_ptr<cg::Image>& image);
+    // Writes the PNG file under the next free name; with mutex_ held.
+    ns::Result<void> write(const ns::Data& png);
 
     mutable std::mutex mutex_;
     bool denied_ = false;
     // The album folder whose abandoned temporary files went, at the first save into it.
     std::string sweptFolder_;
+    UnwrittenRecords unwritten_;
 };
 
 }  // namespace svc

@@ -214,7 +214,6 @@ void Sharing::loadOfflineQueueIfNeeded() const {
     if (offlineQueue_) return;
     offlineQueue_.emplace();
     const std::string path = homePath(kOfflineQueueRelativePath);
-    // The queue is written on the main thread only, and only once read: no write is under way now.
     (void)ns::FileManager::defaultManager()->removeAbandonedTemporaryFilesOfPath(path);
     const auto list = ns::PropertyListSerialization::propertyListWithContentsOfFile(path, kMaximumOfflineQueueLength);
     if (!list || !list->isArray()) return;  // missing or unreadable: an empty queue

@@ -202,27 +202,103 @@ TEST_F(FileManagerOwnFilesTest, ALinkThatLeadsNowhereWhereAFileIsKeptGoesAsideBe
     }
 }
 
-// A link a person made to a file that exists is followed by an append and replaced by a write
-// of the whole file, as before.
-TEST_F(FileManagerOwnFilesTest, ALinkToAFileThatExistsIsFollowedByAnAppendAndReplacedByAWholeWrite) {
+// A link a person made to a file that exists (settings kept among their dotfiles) is followed by
+// an append and by a write of the whole file: the file it leads to is written, its temporary file
+// beside it, and the link stays. A whole write used to replace the link with a file of its own and
+// leave the person's file as it was. A link to a folder goes aside, as a folder does.
+TEST_F(FileManagerOwnFilesTest, ALinkToAFileThatExistsIsFollowedByEveryWrite) {
     write(outside + "/log", "old\n");
-    write(outside + "/settings", "old");
+    write(outside + "/dotfiles/settings", "old");
+    fs::create_directories(outside + "/folder");
     fs::create_directories(path("Library"));
     fs::create_symlink(outside + "/log", path("Library/log"));
-    fs::create_symlink(outside + "/settings", path("Library/settings"));
+    fs::create_symlink("../" + fs::path(outside).filename().string() + "/dotfiles/settings", path("settings"));
+    fs::create_symlink(path("settings"), path("Library/settings"));  // a link to a link
+    fs::create_symlink(outside + "/folder", path("Library/state"));
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(files->appendDataToFileAtPath(path("Library/log"), bytes("new\n")).ok());
     ASSERT_TRUE(files->writeAtomically(path("Library/settings"), bytes("new")).ok());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(files->writeAtomically(path("Library/settings"), bytes("newer"), ns::FileManager::Durability::Unflushed).ok());
+    ASSERT_TRUE(files->writeAtomically(path("Library/state"), bytes("state")).ok());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "FileManager: a symbolic link to a folder stood in the place of the file \"" + path("Library/state") + "\"; moved to \"" +
+                  path("Library/state.file") + "\"\n");
     EXPECT_EQ(linkTarget(path("Library/log")), outside + "/log");
     EXPECT_EQ(files->contentsAtPath(outside + "/log"), bytes("old\nnew\n"));
-    EXPECT_EQ(fileTypeAt(path("Library/settings")), static_cast<mode_t>(S_IFREG));
-    EXPECT_EQ(files->contentsAtPath(path("Library/settings")), bytes("new"));
-    EXPECT_EQ(files->contentsAtPath(outside + "/settings"), bytes("old"));
+    EXPECT_EQ(linkTarget(path("Library/settings")), path("settings"));
+    EXPECT_EQ(fileTypeAt(path("settings")), static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(files->contentsAtPath(outside + "/dotfiles/settings"), bytes("newer"));
+    EXPECT_EQ(allEntries(outside + "/dotfiles"), std::vector<std::string>{"settings"});
+    EXPECT_EQ(files->contentsAtPath(path("Library/state")), bytes("state"));
+    EXPECT_EQ(linkTarget(path("Library/state.file")), outside + "/folder");
+    EXPECT_TRUE(allEntries(outside + "/folder").empty());
+}
+
+// An atomic write made a file of mode 0644 whatever it replaced and whatever the umask, and
+// replaced a file its owner had made read-only. Now a file the program may not write stays, and the
+// write fails as open(2) would; a file replaced keeps its mode, and a new one has open(2)'s.
+TEST_F(FileManagerOwnFilesTest, AWriteKeepsTheModeOfWhatItReplacesAndTheUmaskOfWhatItMakes) {
+    struct Case {
+        std::string file;
+        mode_t mode;  // of the file there before; 0: none
+        mode_t umask;
+        bool written;
+        mode_t after;
+    };
+    write(outside + "/private", "old");
+    ASSERT_EQ(::chmod((outside + "/private").c_str(), 0600), 0);
+    fs::create_directories(path("Library"));
+    fs::create_symlink(outside + "/private", path("Library/linked"));
+    const std::vector<Case> cases = {
+        {path("Library/settings"), 0600, 022, true, 0600},
+        {path("Library/shared"), 0664, 077, true, 0664},
+        {path("Library/read-only"), 0444, 022, false, 0444},
+        {path("Library/write-only"), 0200, 022, true, 0200},
+        {path("Library/new"), 0, 022, true, 0644},
+        {path("Library/private"), 0, 077, true, 0600},
+        {path("Library/linked"), 0, 022, true, 0600},
+    };
+    for (const auto& c : cases) {
+        if (c.mode != 0) {
+            write(c.file, "old");
+            ASSERT_EQ(::chmod(c.file.c_str(), c.mode), 0);
+        }
+    }
+    testing::handOverToUnprivilegedUser(outside);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::optional<ns::Result<void>> written;
+        const mode_t before = ::umask(c.umask);
+        {
+            testing::UnprivilegedFileChecks asAPerson(home);
+            written = files->writeAtomically(c.file, bytes("new"));
+        }
+        ::umask(before);
+        EXPECT_EQ(written->ok(), c.written);
+        struct stat st {};
+        ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        if (!c.written) {
+            EXPECT_EQ(written->error().code(), ns::kFileWriteNoPermissionError);
+            EXPECT_EQ(written->error().localizedDescription(), "Cannot write \"" + c.file + "\": Permission denied");
+            EXPECT_EQ(testing::regularFileContents(c.file), "old");
+        }
+    }
+    EXPECT_EQ(fileTypeAt(path("Library/linked")), static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(testing::regularFileContents(outside + "/private"), "new");
+    // So for a record begun by an append.
+    const mode_t before = ::umask(077);
+    const auto appended = files->appendDataToFileAtPath(path("Library/record.jsonl"), bytes("{}\n"));
+    ::umask(before);
+    ASSERT_TRUE(appended.ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(path("Library/record.jsonl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // A file the program keeps is read up to its reader's maximum: one longer is not read, goes aside
-// below the home (so the next write starts anew) and stays elsewhere.
+// below the home (so the next write starts anew) and stays elsewhere. A link to such a file goes
+// aside itself, named as a link (it was named "a file of N bytes").
 TEST_F(FileManagerOwnFilesTest, AFileLongerThanItsReaderTakesIsNotReadAndGoesAsideBelowTheHome) {
     constexpr std::uint64_t kMaximum = 64;
     struct Case {
@@ -237,10 +313,17 @@ TEST_F(FileManagerOwnFilesTest, AFileLongerThanItsReaderTakesIsNotReadAndGoesAsi
         {path("Library/Sharing/longer"), kMaximum + 1, false, true},
         {path("Library/Sharing/huge"), 1ull << 32, false, true},
         {outside + "/longer", kMaximum + 1, false, false},
+        {path("Library/Sharing/linked"), kMaximum + 1, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        writeSparse(c.file, c.length);
+        const bool link = c.file.ends_with("/linked");
+        if (link) {
+            writeSparse(outside + "/linked", c.length);
+            fs::create_symlink(outside + "/linked", c.file);
+        } else {
+            writeSparse(c.file, c.length);
+        }
         ::testing::internal::CaptureStderr();
         testing::LargestAllocation largest;
         const auto data = files->contentsOfFileAtPath(c.file, kMaximum);
@@ -253,12 +336,15 @@ TEST_F(FileManagerOwnFilesTest, AFileLongerThanItsReaderTakesIsNotReadAndGoesAsi
             EXPECT_EQ(data.error().code(), ns::kFileReadTooLargeError);
             EXPECT_EQ(data.error().localizedDescription(), "Cannot read \"" + c.file + "\": File too large");
         }
-        EXPECT_EQ(fileTypeAt(c.file), c.aside ? 0u : static_cast<mode_t>(S_IFREG));
-        EXPECT_EQ(fileTypeAt(c.file + ".file"), c.aside ? static_cast<mode_t>(S_IFREG) : 0u);
-        EXPECT_EQ(said, c.aside ? "FileManager: a file of " + std::to_string(c.length) + " bytes, more than the 64 read there, stood in "
-                                  "the place of the file \"" + c.file + "\"; moved to \"" + c.file + ".file\"\n"
+        const mode_t type = link ? S_IFLNK : S_IFREG;
+        EXPECT_EQ(fileTypeAt(c.file), c.aside ? 0u : type);
+        EXPECT_EQ(fileTypeAt(c.file + ".file"), c.aside ? type : 0u);
+        EXPECT_EQ(said, c.aside ? "FileManager: " + std::string(link ? "a symbolic link to a file" : "a file") + " of " +
+                                      std::to_string(c.length) + " bytes, more than the 64 read there, stood in the place of the file \"" +
+                                      c.file + "\"; moved to \"" + c.file + ".file\"\n"
                                 : "");
     }
+    EXPECT_EQ(fs::file_size(outside + "/linked"), kMaximum + 1);
     for (const std::string& missing : {path("Library/Sharing/missing"), path("Library")}) {
         const auto data = files->contentsOfFileAtPath(missing, kMaximum);
         ASSERT_FALSE(data.ok());

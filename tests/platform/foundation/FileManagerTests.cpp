@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -208,24 +212,86 @@ TEST_F(FileManagerTest, TheSweepOfAFolderRemovesOnlyTheProgramsMarkedTemporaryFi
     EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(path("missing")), 0u);
 }
 
-// A writer sweeping its own file takes that file's temporary files of both forms, and nothing else.
-TEST_F(FileManagerTest, TheSweepOfAFilesTemporaryFilesTakesBothFormsOfThatNameOnly) {
+// A writer sweeping its own file takes that file's marked temporary files, and nothing else: a
+// person's hidden backups beside it look like the unmarked temporary files of old writes.
+TEST_F(FileManagerTest, TheSweepOfAFilesTemporaryFilesTakesOnlyItsMarkedOnes) {
     const std::string mark = ns::FileManager::kTemporaryFileMark;
     const std::vector<std::pair<std::string, bool>> cases = {
-        {".OfflineQueue.plist.Ab12Cd", true},
         {".OfflineQueue.plist.Xy34Zw" + mark, true},
-        {".OfflineQueue.plist.previous.Ab12Cd", false},  // another file's
-        {".OfflineQueue.plist.Ab12C", false},
-        {".OfflineQueue.plist.ab-cd_", false},  // not mkostemp's letters and digits
+        {".OfflineQueue.plist.Ab12Cd", false},
+        {".OfflineQueue.plist.backup", false},
+        {".OfflineQueue.plist.old123", false},
+        {".OfflineQueue.plist.previous.Ab12Cd" + mark, false},  // another file's
+        {".OfflineQueue.plist.Ab12C" + mark, false},
+        {".OfflineQueue.plist.ab-cd_" + mark, false},  // not letters and digits
         {".OfflineQueue.plist.Ab12Cd.old", false},
         {".Other.plist.Ab12Cd" + mark, false},
         {"OfflineQueue.plist", false},
     };
     for (const auto& [name, removed] : cases) write("Library/Sharing/" + name, "x");
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesOfPath(path("Library/Sharing/OfflineQueue.plist")), 2u);
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesOfPath(path("Library/Sharing/OfflineQueue.plist")), 1u);
     for (const auto& [name, removed] : cases) {
         EXPECT_EQ(std::filesystem::exists(path("Library/Sharing/" + name)), !removed) << name;
     }
+}
+
+// Two programs on one home: the launch of one swept the temporary file that the other was writing,
+// and that write failed ("No such file or directory"). A temporary file is locked while it is
+// written, and the sweeps take only one they can lock.
+TEST_F(FileManagerTest, NoSweepTakesATemporaryFileThatAWriteHolds) {
+    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    const std::string folder = files->cachesDirectory();
+    const std::string temporary = folder + "/.state.Ab12Cd" + mark;
+    write("Library/Caches/.state.Ab12Cd" + mark, "half a write");
+    const int held = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 0u);
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesOfPath(folder + "/state"), 0u);
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+    ::close(held);
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesOfPath(folder + "/state"), 1u);
+
+    // Writes and sweeps of the same folder at once: every write lands.
+    std::atomic<bool> writing{true};
+    std::thread sweeper([&] {
+        while (writing) {
+            (void)files->removeAbandonedTemporaryFilesInFolder(folder);
+            (void)files->removeAbandonedTemporaryFilesOfPath(folder + "/state");
+        }
+    });
+    int failed = 0;
+    for (int i = 0; i < 1000; ++i) {
+        if (!files->writeAtomically(folder + "/state", bytes(std::to_string(i)), ns::FileManager::Durability::Unflushed)) ++failed;
+    }
+    writing = false;
+    sweeper.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(files->contentsAtPath(folder + "/state"), bytes("999"));
+    EXPECT_EQ(allEntries(folder), std::vector<std::string>{"state"});
+}
+
+// A new file (a saved picture, a message sent) takes the first name where nothing stands, a link
+// that leads nowhere included, and never replaces anything.
+TEST_F(FileManagerTest, ANewFileTakesTheFirstFreeNameAndReplacesNothing) {
+    const std::string folder = path("Media/DCIM");
+    write("Media/DCIM/IMG_0001.png", "someone's picture");
+    std::filesystem::create_symlink(path("nowhere"), folder + "/IMG_0002.png");
+    const std::vector<std::string> names = {folder + "/IMG_0001.png", folder + "/IMG_0002.png", folder + "/IMG_0003.png"};
+    const auto written = files->writeNewFileAtomically(names, bytes("new picture"));
+    ASSERT_TRUE(written.ok()) << written.error().localizedDescription();
+    EXPECT_EQ(*written, names[2]);
+    EXPECT_EQ(files->contentsAtPath(names[0]), bytes("someone's picture"));
+    EXPECT_EQ(linkTarget(names[1]), path("nowhere"));
+    EXPECT_EQ(files->contentsAtPath(names[2]), bytes("new picture"));
+    EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
+
+    const auto full = files->writeNewFileAtomically(names, bytes("another picture"));
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error().code(), ns::kFileWriteFileExistsError);
+    EXPECT_EQ(full.error().localizedDescription(), "Cannot write a new file in \"" + folder + "\": all 3 names it may take are taken");
+    EXPECT_EQ(files->contentsAtPath(names[2]), bytes("new picture"));
+    EXPECT_EQ(allEntries(folder), (std::vector<std::string>{"IMG_0001.png", "IMG_0002.png", "IMG_0003.png"}));
 }
 
 TEST_F(FileManagerTest, AppendingAddsAtTheEndAndMakesAMissingFileOnlyWhenAsked) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -11,12 +14,15 @@
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/RunLoop.h"
 #include "testing/LargestAllocation.h"
+#include "testing/ProgramProcess.h"
+#include "testing/UnprivilegedUser.h"
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
 namespace user_defaults_tests {
 namespace {
 
 using ns::Date;
+using ns::Error;
 using ns::UserDefaults;
 using ns::Value;
 using kpltest::bytes;
@@ -311,19 +317,84 @@ TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
     const std::string folder = path("Library/Preferences") + "/";
     // What killed writes leave, beside files that only look alike.
     for (const char* name : {".UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.previous.Qw9Rt2", ".UserDefaults.plist.toolong1",
+                             ".UserDefaults.plist.backup",
                              ".Other.plist.Ab3xYz", "UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.Cd4eFg.kpltmp",
                              ".UserDefaults.plist.previous.Hi5jKl.kpltmp"}) {
         std::ofstream(folder + name) << "half a write";
     }
     UserDefaults defaults(file());
-    for (const auto& [name, kept] : std::vector<std::pair<std::string, bool>>{{".UserDefaults.plist.Ab3xYz", false},
-                                                                            {".UserDefaults.plist.previous.Qw9Rt2", false},
+    // Without the mark, a name may be a person's backup: it stays.
+    for (const auto& [name, kept] : std::vector<std::pair<std::string, bool>>{{".UserDefaults.plist.Ab3xYz", true},
+                                                                            {".UserDefaults.plist.previous.Qw9Rt2", true},
                                                                             {".UserDefaults.plist.Cd4eFg.kpltmp", false},
                                                                             {".UserDefaults.plist.previous.Hi5jKl.kpltmp", false},
                                                                             {".UserDefaults.plist.toolong1", true},
+                                                                            {".UserDefaults.plist.backup", true},
                                                                             {".Other.plist.Ab3xYz", true},
                                                                             {"UserDefaults.plist.Ab3xYz", true}}) {
         EXPECT_EQ(std::filesystem::exists(folder + name), kept) << name;
+    }
+}
+
+// As a person, with a settings file made read-only, or unreadable: the one was replaced by a new
+// file, the other read as empty and then replaced, its values lost. Now neither is written: the
+// values are read from the copy where the file cannot be read, the changes stay in memory and are
+// known unsaved. With Library read-only the error named the file ("No such file or directory"),
+// not the folder that could not be made.
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadOrWrittenIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        mode_t mode;        // of the file
+        mode_t folderMode;  // of Library
+        std::string readKept;  // the value read of "kept"
+        std::string reason;
+    };
+    const std::string denied = std::strerror(EACCES);
+    const std::vector<Case> cases = {
+        {"read-only", 0444, 0755, "in the file", "Cannot write \"" + file() + "\": " + denied},
+        {"unreadable", 0, 0755, "in the copy",
+         "Cannot write \"" + file() + "\": it cannot be read (" + denied + "), so what it holds is kept as it is"},
+        {"write-only", 0200, 0755, "in the copy",
+         "Cannot write \"" + file() + "\": it cannot be read (" + denied + "), so what it holds is kept as it is"},
+        {"read-only Library", 0, 0555, "", "Cannot create the folder \"" + path("Library/Preferences") + "\": " + denied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path("Library"));
+        std::string before;
+        if (c.folderMode == 0755) {
+            {
+                UserDefaults first(file());
+                first.setObject(Value("in the copy"), "kept");
+            }
+            const std::string copy = testing::regularFileContents(file());
+            UserDefaults(file()).setObject(Value("in the file"), "kept");
+            before = testing::regularFileContents(file());
+            std::ofstream(file() + ".previous", std::ios::binary | std::ios::trunc) << copy;
+            ASSERT_EQ(::chmod(file().c_str(), c.mode), 0);
+        } else {
+            std::filesystem::create_directories(path("Library"));
+            ASSERT_EQ(::chmod(path("Library").c_str(), c.folderMode), 0);
+        }
+        std::optional<Error> unsaved;
+        std::string readKept;
+        ::testing::internal::CaptureStderr();
+        {
+            testing::UnprivilegedFileChecks asAPerson(home);
+            UserDefaults defaults(file());
+            readKept = defaults.stringForKey("kept").value_or("");
+            defaults.setObject(Value("changed"), "tournament");
+            unsaved = defaults.unsavedChangesError();
+        }
+        (void)::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(::chmod(path("Library").c_str(), 0755), 0);
+        EXPECT_EQ(readKept, c.readKept);
+        ASSERT_TRUE(unsaved.has_value());
+        EXPECT_EQ(unsaved->localizedDescription(), c.reason);
+        if (!before.empty()) {
+            ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
+            EXPECT_EQ(testing::regularFileContents(file()), before);
+        }
     }
 }
 
@@ -494,6 +565,19 @@ TEST_F(UserDefaultsTest, PendingChangesAreOnDiskBeforeAnyoneCouldMissThem) {
         });
         ns::RunLoop::main().runUntilIdle();
     }
+}
+
+// Reading the settings makes no folder (nor sets aside a file in the place of one): only a write does.
+TEST_F(UserDefaultsTest, TheSharedInstanceMakesItsFolderOnlyToWrite) {
+    std::filesystem::create_directories(path("Library"));
+    std::ofstream(path("Library/Preferences")) << "someone's";
+    EXPECT_FALSE(UserDefaults::standardUserDefaults()->boolForKey("seen"));
+    EXPECT_EQ(allEntries(path("Library")), std::vector<std::string>{"Preferences"});
+    std::filesystem::remove(path("Library/Preferences"));
+    EXPECT_FALSE(UserDefaults::standardUserDefaults()->boolForKey("seen"));
+    EXPECT_TRUE(allEntries(path("Library")).empty());
+    UserDefaults::standardUserDefaults()->setBool(true, "seen");
+    EXPECT_TRUE(std::filesystem::is_regular_file(file()));
 }
 
 TEST_F(UserDefaultsTest, TheSharedInstanceFollowsTheHomeAfterAReset) {

@@ -163,8 +163,8 @@ TEST_F(HomeProgramTests, SettingsThatCannotBeWrittenAreSaidToBeLostAndFailTheRun
     EXPECT_TRUE(ns::hasSuffix(ran.err, "kpl: the settings changed in this run were not saved (" + reason + ")\n")) << ran.err;
     EXPECT_FALSE(ns::contains(ran.err, "kept for the next launch")) << ran.err;
     EXPECT_TRUE(ns::contains(host::Options::help(), "1 when a command failed, the application did\n"
-                                                    "not launch, or settings changed, a message sent or a share made in the run could not be\n"
-                                                    "saved"));
+                                                    "not launch, or settings changed, a message sent, a share made or a picture saved in the run\n"
+                                                    "could not be saved"));
     // What it said: the next launch finds the settings as the run before left them (where the
     // folder itself refused the writes: root's refusal went with the run's shared instances).
     if (::geteuid() != 0) {

@@ -18,12 +18,17 @@ using testing::ProgramRun;
 
 using OwnFilesProgramTests = HomeFilesProgramFixture;
 
+// A person's hidden backups beside the program's own files were taken for the temporary files of
+// its writes (an unmarked one matched any six letters or digits) and deleted by the first use of
+// each writer. Now only the marked ones go.
 TEST_F(OwnFilesProgramTests, TheLaunchKeepsAPersonsFilesAnywhereInTheHomeAndRemovesTheSettingsTemporary) {
     // A home a first run made, with its settings, and one the launch makes.
     const std::vector<std::string> homes = {madeHome("made", "tab Results\n"), homeDirectory() + "/new"};
     const std::vector<std::string> persons = {".zshrc.backup", "projects/x/.notes.before", ".cache/.chrome.Ab12Cd",
-                                              "Library/Caches/.notes.backup"};
-    const std::string settingsTemporary = "Library/Preferences/.UserDefaults.plist.Ab12Cd";
+                                              "Library/Caches/.notes.backup", "Library/Preferences/.UserDefaults.plist.backup",
+                                              "Library/Preferences/.UserDefaults.plist.Ab12Cd",
+                                              "Library/Preferences/.UserDefaults.plist.previous.backup"};
+    const std::string settingsTemporary = "Library/Preferences/.UserDefaults.plist.Xy34Zw.kpltmp";
     std::vector<ProgramRun> runs;
     for (const auto& home : homes) {
         for (const auto& file : persons) put(home + "/" + file);
@@ -41,6 +46,26 @@ TEST_F(OwnFilesProgramTests, TheLaunchKeepsAPersonsFilesAnywhereInTheHomeAndRemo
         for (const auto& file : persons) EXPECT_EQ(testing::regularFileContents(homes[i] + "/" + file), "mine\n") << file;
         EXPECT_EQ(testing::fileTypeAt(homes[i] + "/" + settingsTemporary), 0u);
     }
+}
+
+// So for the records of shares and events, and the offline queue, at their writers' first use.
+TEST_F(OwnFilesProgramTests, TheRecordsFirstWritesKeepAPersonsBackupsBesideThem) {
+    const std::string home = homeDirectory() + "/home";
+    const std::vector<std::string> persons = {"Library/Sharing/.sent.jsonl.backup",         "Library/Sharing/.sent.jsonl.old123",
+                                              "Library/Sharing/.OfflineQueue.plist.backup", "Library/Analytics/.events.jsonl.backup",
+                                              "Library/Analytics/.events.jsonl.Ab12Cd"};
+    const std::vector<std::string> temporaries = {"Library/Sharing/.sent.jsonl.Ab12Cd.kpltmp",
+                                                  "Library/Sharing/.OfflineQueue.plist.Ab12Cd.kpltmp",
+                                                  "Library/Analytics/.events.jsonl.Ab12Cd.kpltmp"};
+    for (const auto& file : persons) put(home + "/" + file);
+    for (const auto& file : temporaries) put(home + "/" + file, "half a write");
+    std::vector<ProgramRun> runs = {{arguments(home, "tab News\nrow 0 0\ntap Close\nlink 1\ntap Twitter\nbackground 5\n")}};
+    runAll(runs);
+    EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
+    EXPECT_EQ(runs[0].err, "");
+    EXPECT_TRUE(ns::contains(testing::regularFileContents(home + "/Library/Sharing/sent.jsonl"), "Twitter"));
+    for (const auto& file : persons) EXPECT_EQ(testing::regularFileContents(home + "/" + file), "mine\n") << file;
+    for (const auto& file : temporaries) EXPECT_EQ(testing::fileTypeAt(home + "/" + file), 0u) << file;
 }
 
 // Dropping the last match shown (the live list does at every showing) deletes its own file only.

@@ -1,6 +1,7 @@
 // Each writer of the platform that keeps files in the home removes the temporary files that its own
 // atomic writes left when a process was killed, when it first touches its files: only those, never
-// a file of a person's that looks alike (".notes.backup").
+// a file of a person's that looks alike (".notes.backup"), nor one named as the temporary files of
+// writes were before they bore the mark (".sent.jsonl.old123").
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,12 +58,12 @@ TEST_F(AbandonedTemporaryFilesTests, EachWriterRemovesItsOwnAtItsFirstUseAndNoth
              runUntilIdle();
          }},
         {"Library/Analytics",
-         {".events.jsonl.Ab12Cd" + mark, ".events.jsonl.Xy34Zw"},
-         {".notes.backup", ".other.jsonl.Ab12Cd" + mark},
+         {".events.jsonl.Ab12Cd" + mark},
+         {".notes.backup", ".other.jsonl.Ab12Cd" + mark, ".events.jsonl.Xy34Zw", ".events.jsonl.backup"},
          [] { svc::AnalyticsClient::sharedClient()->logEvent("Opened"); }},
         {"Library/Sharing",
-         {".OfflineQueue.plist.Ab12Cd" + mark, ".OfflineQueue.plist.Xy34Zw"},
-         {".notes.backup", ".sent.jsonl.Ab12Cd"},
+         {".OfflineQueue.plist.Ab12Cd" + mark},
+         {".notes.backup", ".sent.jsonl.Ab12Cd", ".OfflineQueue.plist.Xy34Zw", ".OfflineQueue.plist.backup", ".sent.jsonl.old123"},
          [] { (void)svc::Sharing::shared()->offlineQueue(); }},
     };
     for (const auto& c : cases) {

@@ -103,14 +103,15 @@ TEST_F(JSONLinesFileTests, ALineLongerThanAnyReadIsRefused) {
     EXPECT_EQ(numbers(file), (std::vector<long long>{1}));
 }
 
-// What a rewrite killed before its rename left beside the file goes at the first append, in either
-// form; nothing else does.
+// What a rewrite killed before its rename left beside the file goes at the first append; nothing
+// else does, not even a name without the mark, which may be a person's backup.
 TEST_F(JSONLinesFileTests, TheFirstAppendRemovesTheFilesAbandonedTemporaryFiles) {
     svc::JSONLinesFile file("Library/Log/lines.jsonl", 1000);
     const std::string folder = std::filesystem::path(file.path()).parent_path().string() + "/";
     std::filesystem::create_directories(folder);
     const std::vector<std::pair<std::string, bool>> names = {
-        {".lines.jsonl.Ab12Cd.kpltmp", false}, {".lines.jsonl.Xy34Zw", false}, {".notes.backup", true}, {".other.jsonl.Ab12Cd.kpltmp", true}};
+        {".lines.jsonl.Ab12Cd.kpltmp", false}, {".lines.jsonl.Xy34Zw", true}, {".lines.jsonl.backup", true},
+        {".notes.backup", true},               {".other.jsonl.Ab12Cd.kpltmp", true}};
     for (const auto& [name, kept] : names) std::ofstream(folder + name) << "half a write";
     ASSERT_TRUE(file.append({line(1)}));
     for (const auto& [name, kept] : names) EXPECT_EQ(std::filesystem::exists(folder + name), kept) << name;

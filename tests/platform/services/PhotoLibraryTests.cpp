@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/PhotoLibrary.h"
+#include "testing/ProgramProcess.h"
 #include "testing/TestEnvironment.h"
 
 namespace photo_library_tests {
@@ -66,6 +70,40 @@ TEST_F(PhotoLibraryTests, FailuresAreReportedAndSaveNothing) {
     EXPECT_EQ(denied->code(), svc::kPhotoLibraryAccessUserDeniedError);
 
     EXPECT_TRUE(svc::PhotoLibrary::sharedInstance()->savedImagePaths().empty());
+}
+
+// The album held a person's IMG_0000.png beside IMG_9999.png: the next save numbered 10000 % 10000
+// and replaced it, and each later save replaced the one before. Now a save takes a free name (the
+// first from the start, past 9999) and replaces nothing; with every name taken it fails and is lost.
+TEST_F(PhotoLibraryTests, ASaveTakesAFreeNameAndReplacesNoFile) {
+    const std::string folder = homeDirectory() + "/Media/DCIM/";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"IMG_9999.png", "IMG_0000.png", "IMG_0002.png"}) std::ofstream(folder + name) << "someone's";
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(save(redSquare(2)).has_value());
+    for (const char* name : {"IMG_9999.png", "IMG_0000.png", "IMG_0002.png"}) {
+        EXPECT_EQ(testing::regularFileContents(folder + name), "someone's") << name;
+    }
+    for (const char* name : {"IMG_0001.png", "IMG_0003.png"}) {
+        EXPECT_NE(cg::Image::imageWithContentsOfFile(folder + name), nullptr) << name;
+    }
+    EXPECT_EQ(svc::PhotoLibrary::sharedInstance()->unwrittenImages().count, 0u);
+
+    for (int n = 4; n < 9999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.png", n);
+        std::ofstream(folder + name) << "someone's";
+    }
+    ::testing::internal::CaptureStderr();
+    const auto full = save(redSquare(2));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->code(), ns::kFileWriteFileExistsError);
+    const std::string reason = "Cannot write a new file in \"" + homeDirectory() + "/Media/DCIM\": all 9999 names it may take are taken";
+    EXPECT_EQ(full->localizedDescription(), reason);
+    EXPECT_EQ(said, "PhotoLibrary: cannot save the picture (" + reason + "); it is lost\n");
+    const auto unwritten = svc::PhotoLibrary::sharedInstance()->unwrittenImages();
+    EXPECT_EQ(unwritten.count, 1u);
+    EXPECT_EQ(testing::regularFileContents(folder + "IMG_9999.png"), "someone's");
 }
 
 }  // namespace

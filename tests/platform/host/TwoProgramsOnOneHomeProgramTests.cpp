@@ -1,0 +1,84 @@
+// Two kpl on one home: while one changed its settings again and again, each launch of the other
+// removed the temporary files of the first one's writes, as if a killed process had left them, and
+// those writes failed ("No such file or directory"). Now a write holds its temporary file locked
+// (flock) until it ends, and no sweep removes a temporary file that it cannot lock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/host/HomeFilesProgramFixture.h"
+
+namespace two_programs_on_one_home_program_tests {
+namespace {
+
+using testing::fileTypeAt;
+using testing::ProgramRun;
+
+using TwoProgramsOnOneHomeProgramTests = HomeFilesProgramFixture;
+
+// A launch beside a write under way, held here as the writer of another program holds it: what the
+// write holds stays, what a killed write left goes.
+TEST_F(TwoProgramsOnOneHomeProgramTests, NoLaunchRemovesATemporaryFileThatAWriteHolds) {
+    const std::string home = homeDirectory() + "/home";
+    const std::vector<std::string> held = {"Library/Preferences/.UserDefaults.plist.Ab12Cd.kpltmp",
+                                           "Library/Caches/.KPLLiveMatchesViewControllerLastPushedLiveMatch.Ab12Cd.kpltmp"};
+    const std::vector<std::string> abandoned = {"Library/Preferences/.UserDefaults.plist.Xy34Zw.kpltmp",
+                                                "Library/Caches/.KPLLiveMatchesViewControllerLastPushedLiveMatch.Xy34Zw.kpltmp"};
+    std::vector<int> locks;
+    for (const auto& file : held) {
+        put(home + "/" + file, "half a write");
+        const int fd = ::open((home + "/" + file).c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << file;
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0) << file;
+        locks.push_back(fd);
+    }
+    for (const auto& file : abandoned) put(home + "/" + file, "half a write");
+    std::vector<ProgramRun> runs = {{arguments(home, "tab Results\n")}};
+    runAll(runs);
+    for (const int fd : locks) ::close(fd);
+
+    EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
+    EXPECT_EQ(runs[0].err, "");
+    for (const auto& file : held) EXPECT_EQ(testing::regularFileContents(home + "/" + file), "half a write") << file;
+    for (const auto& file : abandoned) EXPECT_EQ(fileTypeAt(home + "/" + file), 0u) << file;
+}
+
+// One program changes a setting two hundred times while others launch on the same home, one after
+// another: every save of every one of them succeeds.
+TEST_F(TwoProgramsOnOneHomeProgramTests, BothProgramsSaveTheirSettings) {
+    const std::string home = madeHome("made", "tab Results\n");
+    std::string changes;
+    for (int i = 0; i < 100; ++i) {
+        changes += "setting KPLSettingsPreferenceLiveMatchSmartRefresh false\n";
+        changes += "setting KPLSettingsPreferenceLiveMatchSmartRefresh true\n";
+    }
+    std::vector<ProgramRun> changing = {{arguments(home, changes)}};
+    std::atomic<bool> done{false};
+    std::thread first([&] {
+        runAll(changing);
+        done = true;
+    });
+    std::vector<ProgramRun> launches;
+    // At least one launch, and at most as many as would take far longer than the changes.
+    while (launches.size() < 40 && (launches.empty() || !done)) {
+        std::vector<ProgramRun> launch = {{arguments(home)}};
+        runAll(launch);
+        launches.push_back(launch[0]);
+    }
+    first.join();
+
+    EXPECT_TRUE(changing[0].ended && changing[0].status == 0) << changing[0].err;
+    EXPECT_EQ(changing[0].err, "");
+    for (const auto& launch : launches) {
+        EXPECT_TRUE(launch.ended && launch.status == 0) << launch.err;
+        EXPECT_EQ(launch.err, "");
+    }
+}
+
+}  // namespace
+}  // namespace two_programs_on_one_home_program_tests
