@@ -17,6 +17,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/foundation/HeldTemporaryFile.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/WorkerPool.h"
@@ -677,6 +678,17 @@ Result<TemporaryFile> writeTemporaryFile(const std::string& path, const std::str
 }
 
 }  // namespace
+
+Result<std::shared_ptr<HeldTemporaryFile>> FileManager::createHeldTemporaryFileForPath(std::string_view pathView) const {
+    const std::string path(pathView);
+    const std::string name = fs::path(path).filename().string();
+    if (name.empty() || name == "." || name == "..") return fileError(kFileWriteUnknownError, path, EINVAL, "Cannot write");
+    auto temporary = makeTemporaryFile(folderOfPath(path), name, path);
+    if (!temporary) return temporary.error();
+    if (auto fault = writeFaultFor(temporary->path)) return *fault;
+    temporary->renamed = true;  // from here the file is the writer's to move or remove
+    return std::make_shared<HeldTemporaryFile>(temporary->path, std::exchange(temporary->fd, -1));
+}
 
 Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability) const {
     const std::string path(pathView);

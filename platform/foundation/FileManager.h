@@ -25,6 +25,7 @@
 
 namespace ns {
 
+class HeldTemporaryFile;
 class RegularFile;
 
 inline constexpr std::int64_t kFileReadNoPermissionError = 257;
@@ -148,6 +149,12 @@ public:
     // taken it fails with 516.
     Result<std::string> writeNewFileAtomically(const std::vector<std::string>& paths, const Data& data) const;
     static constexpr const char* kTemporaryFileMark = ".kpltmp";
+    // Makes the temporary file for bytes of `path` that come piece by piece (a download): empty, in
+    // `path`'s folder (which must exist), named and locked as an atomic write's temporary file is, so
+    // that no sweep takes it while the returned object holds it. The writer fills it with
+    // appendDataToFileAtPath and then moves it into place or removes it. Consults the write fault
+    // for the temporary file's path.
+    Result<std::shared_ptr<HeldTemporaryFile>> createHeldTemporaryFileForPath(std::string_view path) const;
     // Removes the temporary files that atomic writes of `path` left behind when their process died
     // before the rename: the regular files named ".NAME.XXXXXX" and the mark beside it, and beside
     // the file a link at `path` leads to. One that a write, in this process or another, is still

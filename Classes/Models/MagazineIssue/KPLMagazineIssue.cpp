@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
-#include <random>
 
 #include "Classes/operations/KPLFeedNodeReader.h"
 #include "platform/foundation/FileManager.h"
@@ -44,16 +43,6 @@ std::int64_t leadingInteger(const std::optional<std::string>& text) {
 std::optional<ns::URL> fileURLInFolder(const std::optional<ns::URL>& folder, std::string_view code) {
     if (!folder || !KPLMagazineIssue::isValidIssueCode(code)) return std::nullopt;
     return folder->appendingPathComponent(KPLMagazineIssue::kFolderName).appendingPathComponent(std::string(code) + ".pdf");
-}
-
-// Six random letters or digits, as a temporary file's name holds them.
-std::string randomSuffix() {
-    static constexpr std::string_view kCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
-    std::string suffix(6, ' ');
-    for (char& c : suffix) c = kCharacters[pick(generator)];
-    return suffix;
 }
 
 }  // namespace
@@ -103,9 +92,7 @@ std::optional<ns::URL> KPLMagazineIssue::temporaryDownloadFolderURL() {
 }
 
 std::optional<ns::URL> KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode(std::string_view code) {
-    auto folder = temporaryDownloadFolderURL();
-    if (!folder || !isValidIssueCode(code)) return std::nullopt;
-    return folder->appendingPathComponent("." + std::string(code) + ".pdf." + randomSuffix() + ns::FileManager::kTemporaryFileMark);
+    return fileURLInFolder(JXK::URLForTemporaryDirectory(), code);
 }
 
 std::optional<ns::URL> KPLMagazineIssue::persistentDestinationFileURLForIssueWithCode(std::string_view code) {

@@ -1,9 +1,9 @@
 #pragma once
 // KPLMagazineIssue: one issue of the companion magazine as the magazine web service lists it, and
-// the two places its PDF lives: a temporary file while it downloads, in <tmp>/KPLMagazine and
-// named as the file manager names the temporary files of its atomic writes
-// (.CODE.pdf.XXXXXX.kpltmp), so that the launch's sweep of abandoned temporaries takes what a
-// killed download left there and nothing of a person's; and the downloaded file
+// the two places its PDF lives: a temporary file while it downloads, the file manager's held
+// temporary file of <tmp>/KPLMagazine/CODE.pdf (.CODE.pdf.XXXXXX.kpltmp there), so that the
+// launch's sweep of abandoned temporaries takes what a killed download left there, nothing of a
+// person's and nothing another running program is downloading; and the downloaded file
 // (<Caches>/KPLMagazine/CODE.pdf). An issue counts as downloaded exactly when that file exists;
 // nothing else records downloads.
 //
@@ -46,7 +46,7 @@ public:
     // The folder of the downloads' temporary files, <tmp>/KPLMagazine; nil without a temporary folder.
     static std::optional<ns::URL> temporaryDownloadFolderURL();
     // The two file locations of an issue; nil for a code that cannot name a file. They create
-    // nothing. The temporary one is a new name at each call (XXXXXX: six random letters or digits).
+    // nothing. The download's temporary file is the held temporary file of the first.
     static std::optional<ns::URL> temporaryDownloadDestinationFileURLForIssueWithCode(std::string_view code);
     static std::optional<ns::URL> persistentDestinationFileURLForIssueWithCode(std::string_view code);
 

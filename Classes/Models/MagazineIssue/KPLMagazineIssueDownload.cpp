@@ -57,6 +57,7 @@ void KPLMagazineIssueDownload::startDownload() {
     expectedDataLength_ = -1;
     responseError_.reset();
     tempFileOpen_ = false;
+    tempFileHandle_.reset();
     tempFilePath_.clear();
     beginBakgroundTask_();
     auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
@@ -91,6 +92,7 @@ void KPLMagazineIssueDownload::stopDownload() {
 void KPLMagazineIssueDownload::removeTemporaryFile_() {
     if (!tempFilePath_.empty()) (void)ns::FileManager::defaultManager()->removeFileAtPath(tempFilePath_);
     tempFileOpen_ = false;
+    tempFileHandle_.reset();
 }
 
 void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& connection,
@@ -107,22 +109,32 @@ void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& 
             return;
         }
     }
-    // The file is named once for the download: a second response starts the same file again, so
-    // it holds only what follows the last response.
-    if (tempFilePath_.empty()) {
+    auto files = ns::FileManager::defaultManager();
+    // The file is made once for the download, and held until it ends so that no other program's
+    // launch takes it for abandoned: a second response starts the same file again, so it holds
+    // only what follows the last response.
+    if (tempFileHandle_) {
+        if (auto emptied = files->createEmptyFileAtPath(tempFilePath_); !emptied.ok()) {
+            failWith_(emptied.error());
+            return;
+        }
+    } else {
         auto temporary = KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode(issueCode_);
         if (!temporary) {
             failWith_(downloadError(KPLMagazineIssueDownloadErrorNoFileName, "The issue has no name to be stored under."));
             return;
         }
-        tempFilePath_ = temporary->path();
-    }
-    auto files = ns::FileManager::defaultManager();
-    auto made = files->createHomeDirectoryAtPath(ns::FileManager::folderOfPath(tempFilePath_));
-    if (made.ok()) made = files->createEmptyFileAtPath(tempFilePath_);
-    if (!made.ok()) {
-        failWith_(made.error());
-        return;
+        if (auto made = files->createHomeDirectoryAtPath(ns::FileManager::folderOfPath(temporary->path())); !made.ok()) {
+            failWith_(made.error());
+            return;
+        }
+        auto held = files->createHeldTemporaryFileForPath(temporary->path());
+        if (!held) {
+            failWith_(held.error());
+            return;
+        }
+        tempFileHandle_ = *held;
+        tempFilePath_ = tempFileHandle_->path();
     }
     tempFileOpen_ = true;
 }
@@ -160,6 +172,7 @@ void KPLMagazineIssueDownload::connectionDidFinishLoading(net::URLConnection& co
         removeTemporaryFile_();
         fireErrorNotification_(std::nullopt);
     }
+    tempFileHandle_.reset();
     endBackgroundTask_();
 }
 

@@ -28,6 +28,7 @@
 
 #include "Classes/Models/MagazineIssue/KPLMagazineIssue.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/HeldTemporaryFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/net/URLConnection.h"
@@ -111,6 +112,8 @@ private:
     bool isDownloading_ = false;
     float progress_ = 0;
     std::shared_ptr<net::URLConnection> connection_;
+    // Holds the temporary file, locked, from its making to the download's end.
+    std::shared_ptr<ns::HeldTemporaryFile> tempFileHandle_;
     std::string tempFilePath_;
     bool tempFileOpen_ = false;
     ui::BackgroundTaskIdentifier backgroundTask_ = ui::kBackgroundTaskInvalid;

@@ -125,20 +125,24 @@ TEST_F(KPLMagazineIssueTests, OnlyPlainCodesNameFilesInTheMagazineFolders) {
     auto persistent = KPLMagazineIssue::persistentDestinationFileURLForIssueWithCode("mag-2013-10");
     ASSERT_TRUE(persistent);
     EXPECT_EQ(persistent->path(), files->cachesDirectory() + "/KPLMagazine/mag-2013-10.pdf");
-    // A download's file is named as an atomic write's temporary, a new one each time, so the
-    // launch's sweep takes what a killed download left and nothing else of the folder.
+    // A download writes the held temporary file of <tmp>/KPLMagazine/CODE.pdf: the launch's sweep
+    // takes one a killed download left, not one a running download holds, and nothing else there.
     const std::string folder = files->temporaryDirectory() + "/KPLMagazine";
     auto temporary = KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode("mag-2013-10");
-    auto another = KPLMagazineIssue::temporaryDownloadDestinationFileURLForIssueWithCode("mag-2013-10");
-    ASSERT_TRUE(temporary && another);
-    EXPECT_NE(temporary->path(), another->path());
-    const std::string name = std::filesystem::path(temporary->path()).filename().string();
-    EXPECT_EQ(ns::FileManager::folderOfPath(temporary->path()), folder);
-    EXPECT_TRUE(name.starts_with(".mag-2013-10.pdf.") && name.ends_with(ns::FileManager::kTemporaryFileMark)) << name;
+    ASSERT_TRUE(temporary);
+    EXPECT_EQ(temporary->path(), folder + "/mag-2013-10.pdf");
     ASSERT_TRUE(files->createDirectoryAtPath(folder, true).ok());
-    for (const auto& file : {temporary->path(), folder + "/mag-2013-10.pdf", folder + "/my-notes.pdf"}) std::ofstream(file) << "%PDF";
+    auto held = files->createHeldTemporaryFileForPath(temporary->path());
+    ASSERT_TRUE(held.ok());
+    const std::string heldPath = (*held)->path();
+    const std::string name = std::filesystem::path(heldPath).filename().string();
+    EXPECT_TRUE(name.starts_with(".mag-2013-10.pdf.") && name.ends_with(ns::FileManager::kTemporaryFileMark)) << name;
+    for (const auto& file : {folder + "/mag-2013-10.pdf", folder + "/my-notes.pdf"}) std::ofstream(file) << "%PDF";
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 0u) << "a download still holds it";
+    held->reset();  // the download ended without its rename: the process died
     EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 1u);
-    EXPECT_FALSE(std::filesystem::exists(temporary->path()));
+    EXPECT_FALSE(std::filesystem::exists(heldPath));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/mag-2013-10.pdf") && std::filesystem::exists(folder + "/my-notes.pdf"));
 
     // An issue without a valid code is never downloaded and deletes nothing.
     KPLMagazineIssue codeless;
