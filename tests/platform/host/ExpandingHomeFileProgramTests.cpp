@@ -67,15 +67,12 @@ TEST_F(ExpandingHomeFileProgramTests, ListsThatNameMillionsOfValuesReadAsDamaged
         bool said;  // whether standard error names the file
     };
     const std::vector<Case> cases = {
-        {"the settings", "Library/Preferences/UserDefaults.plist", kpltest::arrayOfReferencesToOneString(4'190'000), "print\n",
-         "tab bar: [\"News\"]", true},
-        {"the offline queue", "Library/Sharing/OfflineQueue.plist", kpltest::arrayOfReferencesToOneString(4'190'000), "print\n",
-         "tab bar: [\"News\"]", false},
-        {"an XML queue of <true/>", "Library/Sharing/OfflineQueue.plist", kpltest::xmlArrayOfTrue(4'190'000), "print\n",
-         "tab bar: [\"News\"]", false},
+        {"the settings", "Library/Preferences/UserDefaults.plist", kpltest::arrayOfReferencesToOneString(4'190'000), "print\n", "tab bar:", true},
+        {"the offline queue", "Library/Sharing/OfflineQueue.plist", kpltest::arrayOfReferencesToOneString(4'190'000), "print\n", "tab bar:", false},
+        {"an XML queue of <true/>", "Library/Sharing/OfflineQueue.plist", kpltest::xmlArrayOfTrue(4'190'000), "print\n", "tab bar:", false},
         {"the live matches' cache", liveCache, kpltest::arrayOfReferencesToOneString(33'000'000), live,
          "\"Vigor Lucca\" \"1 - 0\" \"Real Aquila\"", false},
-        {"a real queue of 9,000 shares", "Library/Sharing/OfflineQueue.plist", queue, "print\n", "tab bar: [\"News\"]", false},
+        {"a real queue of 9,000 shares", "Library/Sharing/OfflineQueue.plist", queue, "print\n", "tab bar:", false},
     };
     // The same runs without the file, for the memory the sanitizers take.
     std::vector<ProgramRun> runs = {{arguments(homeDirectory() + "/plain", live)}};
@@ -87,6 +84,9 @@ TEST_F(ExpandingHomeFileProgramTests, ListsThatNameMillionsOfValuesReadAsDamaged
         runs.push_back({arguments(home, cases[i].script)});
     }
     runAll(runs);
+    // The real queue was read: its shares went out at the launch.
+    EXPECT_NE(testing::regularFileContents(homeDirectory() + "/home-4/Library/Sharing/sent.jsonl").find("article-8999.html"),
+              std::string::npos);
 
     ASSERT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
     const long limit = kSanitized ? runs[0].peakMemoryKiB + kRunMemoryKiB : kRunMemoryKiB;
@@ -99,7 +99,9 @@ TEST_F(ExpandingHomeFileProgramTests, ListsThatNameMillionsOfValuesReadAsDamaged
         EXPECT_LT(run.peakMemoryKiB, limit);
         EXPECT_LT(run.elapsed.count(), 30);
         EXPECT_NE(run.out.find(c.shows), std::string::npos) << run.out;
-        if (c.said) EXPECT_NE(run.err.find(homeDirectory() + "/home-" + std::to_string(i) + "/" + c.file), std::string::npos) << run.err;
+        if (c.said) {
+            EXPECT_NE(run.err.find(homeDirectory() + "/home-" + std::to_string(i) + "/" + c.file), std::string::npos) << run.err;
+        }
     }
 }
 

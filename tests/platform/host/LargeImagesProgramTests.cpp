@@ -162,7 +162,9 @@ TEST_F(LargeImagesProgramTests, ListsGridsAndCarouselsOfHugePicturesStaySmallAnd
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_LT(run.peakMemoryKiB, kSanitized ? small.peakMemoryKiB + kSanitizerMarginKiB : kRunMemoryKiB);
         EXPECT_NE(run.out.find(relaunch ? "[image big-" : cases[i].shows), std::string::npos) << run.out;
-        if (relaunch) EXPECT_NE(run.out.find("[image 501-1-thumb.jpg]"), std::string::npos) << run.out;
+        if (relaunch) {
+            EXPECT_NE(run.out.find("[image 501-1-thumb.jpg]"), std::string::npos) << run.out;
+        }
     }
 }
 
