@@ -79,6 +79,7 @@ private:
         position_ = offset;
         const std::uint8_t marker = bytes_[position_++];
         const std::uint8_t low = marker & 0x0F;
+        // Data, strings and UIDs count below with what they hold; any other value counts here.
         if ((marker >> 4) != 0x4 && (marker >> 4) != 0x5 && (marker >> 4) != 0x6 && (marker >> 4) != 0x8 &&
             !charge(DecodedSize::kValue)) {
             return expandsTooFar();
@@ -210,7 +211,8 @@ private:
         auto entries = count(low);
         const std::uint64_t perEntry = isDictionary ? 2 : 1;
         if (!entries || *entries > (tableOffset_ - position_) / refSize_ / perEntry) return corrupt("bad container");
-        // The references stay in the file: a copy of them would take eight bytes for each of its.
+        // The references are read where they stand: a copy would take eight bytes for each one-byte
+        // reference.
         const std::uint64_t refs = position_;
         const std::uint64_t refCount = *entries * perEntry;
         for (std::uint64_t i = 0; i < refCount; ++i) {
