@@ -177,7 +177,10 @@ void JXKImageFetcher::searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSe
     if ((searchDomains & JXKImageFetcherSearchDomainFile) && url.isFileURL()) {
         auto self = sharedAs<JXKImageFetcher>();
         auto queue = dispatch::Queue::makeSerial("it.dostra.jxkit.JXKImageFetcher.FileImageLoading");
-        queue->async([self, url, cacheToLocations, limits = decodingLimits()->get(), completionHandler = std::move(completionHandler)] {
+        // A local file may be as large as any image the platform decodes; the display size still applies.
+        cg::ImageDecodingLimits limits = decodingLimits()->get();
+        limits.maxPixelCount = cg::ImageDecodingLimits{}.maxPixelCount;
+        queue->async([self, url, cacheToLocations, limits, completionHandler = std::move(completionHandler)] {
             auto image = cg::Image::imageWithContentsOfFile(url.path(), limits);
             dispatch::Queue::main()->async([self, url, cacheToLocations, image, completionHandler] {
                 // A local file is never copied into the file cache.
