@@ -4,7 +4,10 @@
 // become a value of its own, 300 MB for a file of 4 MB and 2 GB (and 20 s) for the live matches'
 // cache of 33 MB. Now such a file reads as damaged, quickly, and the run stays small; a real queue
 // of thousands of shares still reads, within the same bound.
+#include <malloc.h>
+
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,23 +59,26 @@ TEST_F(ExpandingHomeFileProgramTests, ListsThatNameMillionsOfValuesReadAsDamaged
     const std::string made = madeHome("made", live);
     const std::string liveCache = "Library/Caches/KPLLiveMatchesViewControllerPreviousInProgressLiveMatchesCache";
     ASSERT_TRUE(fs::exists(made + "/" + liveCache));
-    const ns::Data queue = queueOfShares(9000);
-    ASSERT_LT(queue.size(), 4u << 20);
+    ASSERT_LT(queueOfShares(9000).size(), 4u << 20);
     struct Case {
         const char* name;
         std::string file;  // under the home
-        ns::Data contents;
+        std::function<ns::Data()> contents;
         std::string script;
         std::string shows;
         bool said;  // whether standard error names the file
     };
     const std::vector<Case> cases = {
-        {"the settings", "Library/Preferences/UserDefaults.plist", kpltest::arrayOfReferencesToOneString(4'190'000), "print\n", "tab bar:", true},
-        {"the offline queue", "Library/Sharing/OfflineQueue.plist", kpltest::arrayOfReferencesToOneString(4'190'000), "print\n", "tab bar:", false},
-        {"an XML queue of <true/>", "Library/Sharing/OfflineQueue.plist", kpltest::xmlArrayOfTrue(4'190'000), "print\n", "tab bar:", false},
-        {"the live matches' cache", liveCache, kpltest::arrayOfReferencesToOneString(33'000'000), live,
+        {"the settings", "Library/Preferences/UserDefaults.plist", [] { return kpltest::arrayOfReferencesToOneString(4'190'000); }, "print\n",
+         "tab bar:", true},
+        {"the offline queue", "Library/Sharing/OfflineQueue.plist", [] { return kpltest::arrayOfReferencesToOneString(4'190'000); }, "print\n",
+         "tab bar:", false},
+        {"an XML queue of <true/>", "Library/Sharing/OfflineQueue.plist", [] { return kpltest::xmlArrayOfTrue(4'190'000); }, "print\n", "tab bar:",
+         false},
+        {"the live matches' cache", liveCache, [] { return kpltest::arrayOfReferencesToOneString(33'000'000); }, live,
          "\"Vigor Lucca\" \"1 - 0\" \"Real Aquila\"", false},
-        {"a real queue of 9,000 shares", "Library/Sharing/OfflineQueue.plist", queue, "print\n", "tab bar:", false},
+        {"a real queue of 9,000 shares", "Library/Sharing/OfflineQueue.plist", [] { return queueOfShares(9000); }, "print\n",
+         "tab bar:", false},
     };
     // The same runs without the file, for the memory the sanitizers take.
     std::vector<ProgramRun> runs = {{arguments(homeDirectory() + "/plain", live)}};
@@ -80,9 +86,12 @@ TEST_F(ExpandingHomeFileProgramTests, ListsThatNameMillionsOfValuesReadAsDamaged
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string home = homeDirectory() + "/home-" + std::to_string(i);
         fs::copy(made, home, fs::copy_options::recursive);
-        write(home + "/" + cases[i].file, cases[i].contents);
+        write(home + "/" + cases[i].file, cases[i].contents());
         runs.push_back({arguments(home, cases[i].script)});
     }
+    // A run's peak counts the pages it had from this process when forked: the files' bytes, freed,
+    // go back to the system first.
+    ::malloc_trim(0);
     runAll(runs);
     // The real queue was read: its shares went out at the launch.
     EXPECT_NE(testing::regularFileContents(homeDirectory() + "/home-4/Library/Sharing/sent.jsonl").find("article-8999.html"),

@@ -53,7 +53,8 @@ public:
 
 private:
     LoopbackHTTPServer::Answer answer(const LoopbackHTTPServer::Request& request) const {
-        const bool picture = request.path.starts_with("/thumbs/") || request.path.starts_with("/galleries/images/");
+        const bool image = request.path.ends_with(".png") || request.path.ends_with(".jpg");
+        const bool picture = request.path.starts_with("/thumbs/") || (request.path.starts_with("/galleries/") && image);
         if (picture_ && picture) {
             LoopbackHTTPServer::Answer big;
             big.contentType = "image/png";
