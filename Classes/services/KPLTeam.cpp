@@ -13,6 +13,7 @@
 #include "platform/net/URLRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 #include "toolkit/networking/JXKURLConnection.h"
 #include "toolkit/networking/JXKURLConnectionQueue.h"
 #include "toolkit/utilities/JXK.h"
@@ -25,6 +26,13 @@ constexpr const char* kResourceBundle = "KP&L";
 // file holds the download's bytes, so it is never longer either.
 constexpr std::int64_t kMaximumIconDownloadLength = 1024 * 1024;
 constexpr cg::ImageDecodingLimits kIconDecodingLimits{1'000'000};
+// The largest an icon is shown (the line-ups' 44 points): a bigger picture is kept no larger than
+// it needs to fill that.
+constexpr cg::Size kLargestIconSize{44, 44};
+
+cg::ImageDecodingLimits iconDecodingLimits() {
+    return kIconDecodingLimits.boxedTo(kLargestIconSize, static_cast<float>(ui::Screen::mainScreen().scale()));
+}
 
 struct NameHash {
     using is_transparent = void;
@@ -179,7 +187,7 @@ std::shared_ptr<cg::Image> KPLTeam::readCachedIcon() const {
     // The file holds a download as it came: a longer one is no icon of ours and is not read.
     auto data = files->contentsOfFileAtPath(path, static_cast<std::uint64_t>(kMaximumIconDownloadLength));
     if (data.ok()) {
-        if (auto image = cg::Image::imageWithData(*data, 1, kIconDecodingLimits)) {
+        if (auto image = cg::Image::imageWithData(*data, 1, iconDecodingLimits())) {
             decodedCacheFile_ = CacheFileStamp{attributes->modificationDate, attributes->size};
             return image;
         }
@@ -285,7 +293,7 @@ std::shared_ptr<JXKURLConnection> KPLTeam::iconDownloadOperationForURL(const ns:
 }
 
 void KPLTeam::cacheIconImageData(const ns::Data& data) {
-    auto image = cg::Image::imageWithData(data, 1, kIconDecodingLimits);
+    auto image = cg::Image::imageWithData(data, 1, iconDecodingLimits());
     if (!image) return;
     ui::setNameOfImage(image, downloadedIconName());
     auto fileManager = ns::FileManager::defaultManager();

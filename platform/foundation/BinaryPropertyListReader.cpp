@@ -65,22 +65,25 @@ public:
         }
         if (count_ > (tableLimit - tableOffset_) / offsetSize_) return corrupt("bad offset table");
         onPath_.assign(static_cast<std::size_t>(count_), false);
-        // Each value made costs at least one reference byte in the file unless containers are
-        // shared; a value far larger than the file can only come from such sharing.
-        budget_ = 4 * static_cast<std::uint64_t>(size_) + 1024;
+        // Every reference to an object makes a value of its own: a file of a few megabytes that
+        // refers to one object millions of times would take hundreds.
+        budget_ = kMaximumDecodedSize;
         return object(top, 1);
     }
 
 private:
     Result<Value> object(std::uint64_t index, int depth) {
         if (depth > kMaxDepth) return corrupt("nested too deeply");
-        if (budget_ == 0) return corrupt("shared containers expand too far");
-        --budget_;
         const std::uint64_t offset = bigEndian(bytes_ + tableOffset_ + index * offsetSize_, offsetSize_);
         if (offset < 8 || offset >= tableOffset_) return corrupt("bad object offset");
         position_ = offset;
         const std::uint8_t marker = bytes_[position_++];
         const std::uint8_t low = marker & 0x0F;
+        // Data, strings and UIDs count below with what they hold; any other value counts here.
+        if ((marker >> 4) != 0x4 && (marker >> 4) != 0x5 && (marker >> 4) != 0x6 && (marker >> 4) != 0x8 &&
+            !charge(DecodedSize::kValue)) {
+            return expandsTooFar();
+        }
         switch (marker >> 4) {
             case 0x0:
                 if (marker == 0x08) return Value(false);
@@ -99,6 +102,7 @@ private:
             case 0x4: {
                 auto length = count(low);
                 if (!length || !available(*length)) return corrupt("bad data length");
+                if (!charge(DecodedSize::data(*length))) return expandsTooFar();
                 const std::uint8_t* start = bytes_ + position_;
                 return Value(Data(start, start + *length));
             }
@@ -110,6 +114,7 @@ private:
                 // Written for ASCII; anything above is taken as Latin-1 rather than passed on as
                 // bytes that are no UTF-8.
                 for (std::uint64_t i = 0; i < *length; ++i) appendUTF8(text, bytes_[position_ + i]);
+                if (!charge(DecodedSize::string(text.size()))) return expandsTooFar();
                 return Value(std::move(text));
             }
             case 0x6: return utf16String(low);
@@ -118,6 +123,7 @@ private:
                 if (width > 8 || !available(width)) return corrupt("bad UID");
                 const auto uid = bigEndian(bytes_ + position_, width);
                 if (uid > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) return corrupt("bad UID");
+                if (!charge(DecodedSize::kValue + DecodedSize::entry(6) + DecodedSize::kValue)) return expandsTooFar();
                 return Value(Value::Dictionary{{"CF$UID", Value(static_cast<long long>(uid))}});
             }
             case 0xA:
@@ -197,6 +203,7 @@ private:
             }
             appendUTF8(text, code);
         }
+        if (!charge(DecodedSize::string(text.size()))) return expandsTooFar();
         return Value(std::move(text));
     }
 
@@ -204,42 +211,59 @@ private:
         auto entries = count(low);
         const std::uint64_t perEntry = isDictionary ? 2 : 1;
         if (!entries || *entries > (tableOffset_ - position_) / refSize_ / perEntry) return corrupt("bad container");
-        std::vector<std::uint64_t> refs(static_cast<std::size_t>(*entries * perEntry));
-        for (std::size_t i = 0; i < refs.size(); ++i) {
-            refs[i] = bigEndian(bytes_ + position_ + i * refSize_, refSize_);
-            if (refs[i] >= count_) return corrupt("bad reference");
+        // The references are read where they stand: a copy would take eight bytes for each one-byte
+        // reference.
+        const std::uint64_t refs = position_;
+        const std::uint64_t refCount = *entries * perEntry;
+        for (std::uint64_t i = 0; i < refCount; ++i) {
+            if (reference(refs, i) >= count_) return corrupt("bad reference");
         }
+        // Each element takes a value at least: an array too long for what is left is refused before
+        // its storage is taken.
+        if (*entries > budget_ / DecodedSize::kValue) return expandsTooFar();
         if (onPath_[index]) return corrupt("reference cycle");
         onPath_[index] = true;
-        Result<Value> result = isDictionary ? dictionary(refs, depth) : array(refs, depth);
+        Result<Value> result = isDictionary ? dictionary(refs, *entries, depth) : array(refs, *entries, depth);
         onPath_[index] = false;
         return result;
     }
 
-    Result<Value> array(const std::vector<std::uint64_t>& refs, int depth) {
+    std::uint64_t reference(std::uint64_t at, std::uint64_t i) const {
+        return bigEndian(bytes_ + at + i * refSize_, refSize_);
+    }
+
+    Result<Value> array(std::uint64_t refs, std::uint64_t entries, int depth) {
         Value::Array items;
-        items.reserve(refs.size());
-        for (std::uint64_t ref : refs) {
-            auto item = object(ref, depth + 1);
+        items.reserve(static_cast<std::size_t>(entries));
+        for (std::uint64_t i = 0; i < entries; ++i) {
+            auto item = object(reference(refs, i), depth + 1);
             if (!item) return item;
             items.push_back(std::move(item).value());
         }
         return Value(std::move(items));
     }
 
-    Result<Value> dictionary(const std::vector<std::uint64_t>& refs, int depth) {
-        Value::Dictionary entries;
-        const std::size_t half = refs.size() / 2;
-        for (std::size_t i = 0; i < half; ++i) {
-            auto key = object(refs[i], depth + 1);
+    Result<Value> dictionary(std::uint64_t refs, std::uint64_t entries, int depth) {
+        Value::Dictionary values;
+        for (std::uint64_t i = 0; i < entries; ++i) {
+            // The entry's node; its key and value count as they are read.
+            if (!charge(DecodedSize::kEntry)) return expandsTooFar();
+            auto key = object(reference(refs, i), depth + 1);
             if (!key) return key;
             if (!key->isString()) return corrupt("dictionary key is no string");
-            auto value = object(refs[half + i], depth + 1);
+            auto value = object(reference(refs, entries + i), depth + 1);
             if (!value) return value;
-            entries.insert_or_assign(*key->string(), std::move(value).value());
+            values.insert_or_assign(*key->string(), std::move(value).value());
         }
-        return Value(std::move(entries));
+        return Value(std::move(values));
     }
+
+    bool charge(std::uint64_t bytes) {
+        if (bytes > budget_) return false;
+        budget_ -= bytes;
+        return true;
+    }
+    static Error expandsTooFar() { return corrupt("the values take more memory than a property list may"); }
 
     const std::uint8_t* bytes_;
     std::size_t size_;

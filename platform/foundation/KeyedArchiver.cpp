@@ -156,6 +156,11 @@ Result<Data> KeyedArchiver::archivedDataWithRootObject(const Value& root) {
     plist_dict_set_item(archive.get(), ka::kVersionKey, plist_new_uint(ka::kVersion));
     plist_dict_set_item(archive.get(), ka::kTopKey, top.release());
     plist_dict_set_item(archive.get(), ka::kObjectsKey, state.objects.release());
+    // Nothing is written that the unarchiver would refuse.
+    if (plist_internal::decodedSizeOfNode(archive.get()) > plist_internal::kMaximumDecodedSize) {
+        return Error::withDescription(kCocoaErrorDomain, kCoderInvalidValueError,
+                                      "The archived values take more memory than an archive may.");
+    }
     auto data = plist_internal::writeBinary(archive.get());
     if (!data) {
         return Error::withDescription(kCocoaErrorDomain, kCoderInvalidValueError, "The archive could not be written.");

@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 #include <openssl/evp.h>
 
 #include <charconv>
@@ -27,6 +28,66 @@ std::optional<Data> writeBinary(plist_t node) {
     Data data(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
     std::free(bytes);
     return data;
+}
+
+namespace {
+
+void addDecodedSize(plist_t node, std::uint64_t& total, std::uint64_t limit) {
+    if (total > limit || !node) return;
+    std::uint64_t length = 0;
+    switch (plist_get_node_type(node)) {
+        case PLIST_STRING:
+        case PLIST_KEY:
+            (void)plist_get_string_ptr(node, &length);
+            total += DecodedSize::string(length);
+            return;
+        case PLIST_DATA:
+            (void)plist_get_data_ptr(node, &length);
+            total += DecodedSize::data(length);
+            return;
+        case PLIST_UID: total += DecodedSize::kValue + DecodedSize::entry(6) + DecodedSize::kValue; return;
+        case PLIST_ARRAY: {
+            total += DecodedSize::kValue;
+            plist_array_iter iterator = nullptr;
+            plist_array_new_iter(node, &iterator);
+            for (plist_t item = nullptr;; ) {
+                plist_array_next_item(node, iterator, &item);
+                if (!item || total > limit) break;
+                addDecodedSize(item, total, limit);
+            }
+            std::free(iterator);
+            return;
+        }
+        case PLIST_DICT: {
+            total += DecodedSize::kValue;
+            plist_dict_iter iterator = nullptr;
+            plist_dict_new_iter(node, &iterator);
+            for (;;) {
+                char* key = nullptr;
+                plist_t item = nullptr;
+                plist_dict_next_item(node, iterator, &key, &item);
+                if (!item) {
+                    std::free(key);
+                    break;
+                }
+                total += DecodedSize::entry(key ? std::strlen(key) : 0);
+                std::free(key);
+                addDecodedSize(item, total, limit);
+                if (total > limit) break;
+            }
+            std::free(iterator);
+            return;
+        }
+        default: total += DecodedSize::kValue; return;
+    }
+}
+
+}  // namespace
+
+std::uint64_t decodedSizeOfNode(plist_t node, std::uint64_t limit) {
+    std::uint64_t total = 0;
+    addDecodedSize(node, total, limit);
+    return total;
 }
 
 bool isValidUTF8(std::string_view text, bool forXML) {
@@ -106,42 +167,6 @@ std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.substr(0, 1))) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.substr(text.size() - 1))) text.remove_suffix(1);
     return text;
-}
-
-bool named(const xmlNode* node, const char* name) {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-// The text of an element that may hold only text; nil when it holds an element.
-std::optional<std::string> textOf(const xmlNode* element) {
-    std::string text;
-    for (const xmlNode* child = element->children; child; child = child->next) {
-        switch (child->type) {
-            case XML_TEXT_NODE:
-            case XML_CDATA_SECTION_NODE:
-                if (child->content) text += reinterpret_cast<const char*>(child->content);
-                break;
-            case XML_COMMENT_NODE:
-            case XML_PI_NODE: break;
-            default: return std::nullopt;
-        }
-    }
-    return text;
-}
-
-// The element children, or nil when non-blank text sits between them.
-std::optional<std::vector<const xmlNode*>> elementChildren(const xmlNode* element) {
-    std::vector<const xmlNode*> elements;
-    for (const xmlNode* child = element->children; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE) {
-            elements.push_back(child);
-        } else if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
-            if (child->content && !isBlank(reinterpret_cast<const char*>(child->content))) return std::nullopt;
-        } else if (child->type != XML_COMMENT_NODE && child->type != XML_PI_NODE) {
-            return std::nullopt;
-        }
-    }
-    return elements;
 }
 
 std::optional<int> digits(std::string_view text, std::size_t at, std::size_t count) {
@@ -232,80 +257,198 @@ std::optional<Data> parseBase64(std::string_view text) {
     return data;
 }
 
-Result<Value> valueFromElement(const xmlNode* element, int depth) {
-    if (depth > kMaxDepth) return corrupt("nested too deeply");
-    const std::string name = reinterpret_cast<const char*>(element->name);
-    if (name == "dict") {
-        auto children = elementChildren(element);
-        if (!children || children->size() % 2 != 0) return corrupt("malformed dict");
-        Value::Dictionary dictionary;
-        for (std::size_t i = 0; i < children->size(); i += 2) {
-            const xmlNode* key = (*children)[i];
-            if (!named(key, "key")) return corrupt("dict entry without key");
-            auto keyText = textOf(key);
-            if (!keyText) return corrupt("malformed key");
-            auto value = valueFromElement((*children)[i + 1], depth + 1);
-            if (!value) return value;
-            dictionary.insert_or_assign(std::move(*keyText), std::move(value).value());
-        }
-        return Value(std::move(dictionary));
-    }
-    if (name == "array") {
-        auto children = elementChildren(element);
-        if (!children) return corrupt("malformed array");
-        Value::Array array;
-        array.reserve(children->size());
-        for (const xmlNode* child : *children) {
-            auto value = valueFromElement(child, depth + 1);
-            if (!value) return value;
-            array.push_back(std::move(value).value());
-        }
-        return Value(std::move(array));
-    }
-    if (name == "true" || name == "false") {
-        auto children = elementChildren(element);
-        if (!children || !children->empty()) return corrupt("malformed " + name);
-        return Value(name == "true");
-    }
-    auto text = textOf(element);
-    if (!text) return corrupt("malformed " + name);
-    if (name == "string") return Value(std::move(*text));
+// The scalar of an element named `name` from its text.
+Result<Value> scalarOf(const std::string& name, std::string text) {
+    if (name == "string") return Value(std::move(text));
     if (name == "integer") {
-        if (auto value = parseInteger(*text)) return *value;
+        if (auto value = parseInteger(text)) return *value;
         return corrupt("malformed integer");
     }
     if (name == "real") {
-        if (auto value = parseReal(*text)) return Value(*value);
+        if (auto value = parseReal(text)) return Value(*value);
         return corrupt("malformed real");
     }
     if (name == "date") {
-        if (auto seconds = parseDate(*text)) return Value(Date(*seconds));
+        if (auto seconds = parseDate(text)) return Value(Date(*seconds));
         return corrupt("malformed date");
     }
     if (name == "data") {
-        if (auto data = parseBase64(*text)) return Value(std::move(*data));
+        if (auto data = parseBase64(text)) return Value(std::move(*data));
         return corrupt("malformed data");
     }
     return corrupt("unknown element " + name);
 }
 
-struct DocumentDeleter {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+struct TextReaderDeleter {
+    void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
+};
+
+// Reads an XML list as libxml2's reader streams it, node by node, so that only the value made
+// grows: a document tree would take a few hundred bytes for each element of the file. The values
+// are counted against plist_internal::kMaximumDecodedSize as the binary reader counts them.
+class XMLListReader {
+public:
+    explicit XMLListReader(xmlTextReader* reader) : reader_(reader) {}
+
+    Result<Value> read() {
+        if (!nextNode()) return corrupt("not a property list");
+        // Before the root: the declaration's neighbours, a document type, comments.
+        while (type() != XML_READER_TYPE_ELEMENT) {
+            if (!skippable() && type() != XML_READER_TYPE_DOCUMENT_TYPE) return corrupt("not a property list");
+            if (!nextNode()) return corrupt("not a property list");
+        }
+        Result<Value> root = Value();
+        if (name() != "plist") {
+            root = element(1);
+        } else if (xmlTextReaderIsEmptyElement(reader_)) {
+            return corrupt("plist must hold one value");
+        } else {
+            std::optional<Value> value;
+            for (;;) {
+                if (!nextNode()) return corrupt("not a property list");
+                if (type() == XML_READER_TYPE_END_ELEMENT) break;
+                if (type() == XML_READER_TYPE_ELEMENT) {
+                    if (value) return corrupt("plist must hold one value");
+                    auto item = element(1);
+                    if (!item) return item;
+                    value = std::move(item).value();
+                } else if (!skippable()) {
+                    return corrupt("plist must hold one value");
+                }
+            }
+            if (!value) return corrupt("plist must hold one value");
+            root = std::move(*value);
+        }
+        if (!root) return root;
+        // What follows the root may only be comments, but it must be well-formed.
+        for (;;) {
+            const int status = xmlTextReaderRead(reader_);
+            if (status == 0) break;
+            if (status < 0) return corrupt("not a property list");
+        }
+        return root;
+    }
+
+private:
+    bool nextNode() { return xmlTextReaderRead(reader_) == 1; }
+    int type() const { return xmlTextReaderNodeType(reader_); }
+    std::string name() const {
+        const xmlChar* text = xmlTextReaderConstName(reader_);
+        return text ? reinterpret_cast<const char*>(text) : "";
+    }
+    std::string_view value() const {
+        const xmlChar* text = xmlTextReaderConstValue(reader_);
+        return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+    }
+    bool isText() const {
+        const int t = type();
+        return t == XML_READER_TYPE_TEXT || t == XML_READER_TYPE_CDATA || t == XML_READER_TYPE_WHITESPACE ||
+               t == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+    }
+    // Nodes that may stand between elements: comments, processing instructions, blank text.
+    bool skippable() const {
+        const int t = type();
+        if (t == XML_READER_TYPE_COMMENT || t == XML_READER_TYPE_PROCESSING_INSTRUCTION) return true;
+        return isText() && isBlank(value());
+    }
+    bool charge(std::uint64_t bytes) {
+        if (bytes > budget_) return false;
+        budget_ -= bytes;
+        return true;
+    }
+    static Error expandsTooFar() { return corrupt("the values take more memory than a property list may"); }
+
+    // The text of the element the reader stands on, up to its end; nil when it holds an element.
+    std::optional<std::string> text() {
+        std::string collected;
+        if (xmlTextReaderIsEmptyElement(reader_)) return collected;
+        for (;;) {
+            if (!nextNode()) return std::nullopt;
+            const int t = type();
+            if (t == XML_READER_TYPE_END_ELEMENT) return collected;
+            if (isText()) {
+                collected += value();
+            } else if (t != XML_READER_TYPE_COMMENT && t != XML_READER_TYPE_PROCESSING_INSTRUCTION) {
+                return std::nullopt;
+            }
+        }
+    }
+
+    // The value of the element the reader stands on; the reader ends on its end.
+    Result<Value> element(int depth) {
+        if (depth > kMaxDepth) return corrupt("nested too deeply");
+        const std::string tag = name();
+        if (!charge(plist_internal::DecodedSize::kValue)) return expandsTooFar();
+        if (tag == "dict" || tag == "array") return container(tag == "dict", depth);
+        if (tag == "true" || tag == "false") {
+            if (!xmlTextReaderIsEmptyElement(reader_)) {
+                for (;;) {
+                    if (!nextNode()) return corrupt("malformed " + tag);
+                    if (type() == XML_READER_TYPE_END_ELEMENT) break;
+                    if (!skippable()) return corrupt("malformed " + tag);
+                }
+            }
+            return Value(tag == "true");
+        }
+        auto content = text();
+        if (!content) return corrupt("malformed " + tag);
+        if (tag == "string" && !charge(plist_internal::DecodedSize::string(content->size()) - plist_internal::DecodedSize::kValue)) {
+            return expandsTooFar();
+        }
+        auto scalar = scalarOf(tag, std::move(*content));
+        if (scalar && scalar->isData() &&
+            !charge(plist_internal::DecodedSize::data(scalar->data()->size()) - plist_internal::DecodedSize::kValue)) {
+            return expandsTooFar();
+        }
+        return scalar;
+    }
+
+    Result<Value> container(bool isDictionary, int depth) {
+        const char* malformed = isDictionary ? "malformed dict" : "malformed array";
+        Value::Array items;
+        Value::Dictionary entries;
+        std::optional<std::string> key;
+        if (!xmlTextReaderIsEmptyElement(reader_)) {
+            for (;;) {
+                if (!nextNode()) return corrupt(malformed);
+                if (type() == XML_READER_TYPE_END_ELEMENT) break;
+                if (type() != XML_READER_TYPE_ELEMENT) {
+                    if (!skippable()) return corrupt(malformed);
+                    continue;
+                }
+                if (isDictionary && !key) {
+                    if (name() != "key") return corrupt("dict entry without key");
+                    key = text();
+                    if (!key) return corrupt("malformed key");
+                    if (!charge(plist_internal::DecodedSize::entry(key->size()))) return expandsTooFar();
+                    continue;
+                }
+                auto item = element(depth + 1);
+                if (!item) return item;
+                if (isDictionary) {
+                    entries.insert_or_assign(std::move(*key), std::move(item).value());
+                    key.reset();
+                } else {
+                    items.push_back(std::move(item).value());
+                }
+            }
+        }
+        if (key) return corrupt(malformed);
+        return isDictionary ? Value(std::move(entries)) : Value(std::move(items));
+    }
+
+    xmlTextReader* reader_;
+    std::uint64_t budget_ = plist_internal::kMaximumDecodedSize;
 };
 
 Result<Value> readXML(const Data& data) {
     if (data.size() > static_cast<std::size_t>(INT_MAX)) return corrupt("too large");
     std::call_once(gXMLInit, [] { xmlInitParser(); });
-    std::unique_ptr<xmlDoc, DocumentDeleter> document(
-        xmlReadMemory(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!document) return corrupt("not a property list");
-    const xmlNode* root = xmlDocGetRootElement(document.get());
-    if (!root) return corrupt("not a property list");
-    if (!named(root, "plist")) return valueFromElement(root, 1);
-    auto children = elementChildren(root);
-    if (!children || children->size() != 1) return corrupt("plist must hold one value");
-    return valueFromElement(children->front(), 1);
+    std::unique_ptr<xmlTextReader, TextReaderDeleter> reader(
+        xmlReaderForMemory(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()), nullptr, nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!reader) return corrupt("not a property list");
+    return XMLListReader(reader.get()).read();
 }
 
 // ---- value to libplist nodes
@@ -391,6 +534,10 @@ Result<Value> PropertyListSerialization::propertyListWithContentsOfFile(std::str
 Result<Data> PropertyListSerialization::dataWithPropertyList(const Value& plist, PropertyListFormat format) {
     auto node = nodeFromValue(plist, format == PropertyListFormat::XML, 1);
     if (!node) return node.error();
+    // Nothing is written that a reader would refuse.
+    if (plist_internal::decodedSizeOfNode(node->get()) > plist_internal::kMaximumDecodedSize) {
+        return invalidForWriting("the values take more memory than a property list may");
+    }
     if (format == PropertyListFormat::Binary) {
         auto data = plist_internal::writeBinary(node->get());
         if (!data) return invalidForWriting("libplist wrote nothing");

@@ -69,6 +69,8 @@ struct RunLoop::State {
     int undatedActivities = 0;
     double waitLimit = 10;
     std::atomic<std::uint64_t> timeouts{0};
+    // Main thread only.
+    std::function<void()> passObserver;
     // The end of the WaitBound in force.
     std::optional<SteadyClock::time_point> boundEnd;
 
@@ -144,7 +146,17 @@ bool RunLoop::runPass() {
     }
     const double now = Clock::current().now();
     while (runDueEntry(now)) ran = true;
+    if (ran && state_->passObserver) {
+        // A copy: the observer may replace itself.
+        auto observer = state_->passObserver;
+        observer();
+    }
     return ran;
+}
+
+void RunLoop::setPassObserver(std::function<void()> observer) {
+    requireMainThread("setPassObserver called off the main thread");
+    state_->passObserver = std::move(observer);
 }
 
 bool RunLoop::runDueEntry(double now) {

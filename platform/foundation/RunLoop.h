@@ -6,7 +6,8 @@
 // until a limit date. Differs: there is only the main run loop (no per-thread loops, no modes, no
 // input sources); time is read from ns::Clock, so a test installs a ns::ManualClock and moves it
 // instead of waiting; `runUntilIdle` also waits for background work that holds a
-// ns::BackgroundActivity. Left out: run-loop observers, ports, modes other than the default.
+// ns::BackgroundActivity. Left out: ports, modes other than the default, and observers but one of
+// the loop's passes (setPassObserver).
 //
 // Threads: `perform`, `performAfter`, `stop` and the queries are thread-safe. The run calls
 // (`runUntilIdle`, `runOnce`, `run`) and `reset` belong to the main thread; blocks and timers run
@@ -105,6 +106,10 @@ public:
     double backgroundWaitLimit() const;
     // How many waits gave up since the program started (tests check it did not grow).
     std::uint64_t backgroundWaitTimeouts() const;
+
+    // Called on the main thread after every pass of the loop that ran a block or timer, between
+    // turns (a watcher of the process, as ui::MemoryWarningMonitor); nullptr removes it. Main thread.
+    void setPassObserver(std::function<void()> observer);
 
     std::size_t queuedBlockCount() const;
     // The earliest fire time of a scheduled timer or delayed block (seconds on ns::Clock).

@@ -54,13 +54,18 @@ bool looksLikeGIF(const ns::Data& d) {
 
 namespace {
 
+float sanitizedScale(float scale) { return scale > 0 && std::isfinite(scale) ? scale : 1.0f; }
+
+// A reduced bitmap keeps the image's size in points: its scale shrinks by as much as its width.
 std::shared_ptr<Image> makeImage(detail::Bitmap bitmap, float scale, Image::Format format) {
+    scale = sanitizedScale(scale);
+    if (bitmap.sourceWidth > 0 && bitmap.sourceWidth != bitmap.width) {
+        scale = static_cast<float>(static_cast<double>(scale) * bitmap.width / bitmap.sourceWidth);
+    }
     auto image = std::make_shared<Image>(bitmap.width, bitmap.height, std::move(bitmap.rgba), scale);
     ImageAccess::setFormat(*image, format);
     return image;
 }
-
-float sanitizedScale(float scale) { return scale > 0 && std::isfinite(scale) ? scale : 1.0f; }
 
 }  // namespace
 
@@ -74,15 +79,16 @@ ns::Result<std::shared_ptr<Image>> Image::decode(const ns::Data& data, float sca
         return makeImage(std::move(bitmap.value()), scale, Format::PNG);
     }
     if (detail::looksLikeJPEG(data)) {
-        int reduction = 1;
-        auto bitmap = detail::decodeJPEG(data, limits, reduction);
+        auto bitmap = detail::decodeJPEG(data, limits);
         if (!bitmap) return bitmap.error();
-        // A reduced image keeps its size in points.
-        return makeImage(std::move(bitmap.value()), sanitizedScale(scale) / static_cast<float>(reduction), Format::JPEG);
+        return makeImage(std::move(bitmap.value()), scale, Format::JPEG);
     }
     if (detail::looksLikeGIF(data)) {
         auto bitmap = detail::decodeGIF(data, limits);
         if (!bitmap) return bitmap.error();
+        if (auto reduced = detail::reducedSize(bitmap->width, bitmap->height, limits)) {
+            return makeImage(detail::reduceBitmap(*bitmap, *reduced), scale, Format::GIF);
+        }
         return makeImage(std::move(bitmap.value()), scale, Format::GIF);
     }
     return detail::imageError(kImageErrorUnknownFormat, data.empty() ? "No image data." : "The data is not a PNG, JPEG or GIF image.");
@@ -106,7 +112,14 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path, s
     return imageWithFileData(path, std::move(*contents), decoding);
 }
 
-std::shared_ptr<Image> Image::imageWithFileData(const std::string& path, ns::Data data, Decoding decoding) {
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path, const ImageDecodingLimits& limits) {
+    auto contents = ns::FileManager::defaultManager()->contentsAtPath(path);
+    if (!contents) return nullptr;
+    return imageWithFileData(path, std::move(*contents), Decoding::Now, limits);
+}
+
+std::shared_ptr<Image> Image::imageWithFileData(const std::string& path, ns::Data data, Decoding decoding,
+                                                const ImageDecodingLimits& limits) {
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
     bool retina = name.size() >= 3 && name.compare(name.size() - 3, 3, "@2x") == 0;
@@ -118,7 +131,7 @@ std::shared_ptr<Image> Image::imageWithFileData(const std::string& path, ns::Dat
         ImageAccess::decodeOnFirstUse(*image, std::move(data));
         return image;
     }
-    return imageWithData(data, scale);
+    return imageWithData(data, scale, limits);
 }
 
 const std::vector<std::uint8_t>& Image::pixels() const {

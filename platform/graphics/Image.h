@@ -44,8 +44,21 @@ class Image;
 // What one decode may make. A JPEG larger than maxPixelCount is decoded at 1/2, 1/4 or 1/8 of its
 // size when that brings it within (its size in points stays: the scale grows by as much); any
 // other image above it is refused.
+//
+// With a box (boxPixelWidth and boxPixelHeight both positive: the pixels of the place the image is
+// shown at), an image larger than needed to fill the box with its aspect kept is reduced while it
+// is decoded to the least size that still fills it, and at most to kMaxBoxMultiple times the box's
+// pixels (a very long image). Its size in points stays (the scale shrinks by as much). A JPEG is
+// decoded at the nearest eighth above, a PNG row by row, so neither needs its full bitmap; a GIF
+// and an interlaced PNG are decoded whole and then reduced.
 struct ImageDecodingLimits {
     std::uint64_t maxPixelCount = 40'000'000;
+    int boxPixelWidth = 0;
+    int boxPixelHeight = 0;
+
+    static constexpr std::uint64_t kMaxBoxMultiple = 4;
+    // The limits with the box that `size` points take at `scale` pixels a point.
+    ImageDecodingLimits boxedTo(Size size, float scale) const;
 };
 
 // One frame of an animated GIF: the frame drawn alone at its place on a clear canvas of the
@@ -89,6 +102,8 @@ public:
     // longer one is not read, and below the home goes aside (ns::FileManager::contentsOfFileAtPath).
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path, std::uint64_t maximumLength,
                                                           Decoding decoding = Decoding::Now);
+    // The file's image decoded now within the limits (a box reduces it).
+    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path, const ImageDecodingLimits& limits);
     // Every frame of a GIF (first to last), each as described at ImageFrame. Frames after a read
     // error are left out; an error when not even the first frame can be read, or when all frames
     // together hold more than the limit's pixels.
@@ -117,7 +132,8 @@ public:
 private:
     friend struct ImageAccess;
     // The image of a file's bytes, named by the file's path (for its scale).
-    static std::shared_ptr<Image> imageWithFileData(const std::string& path, ns::Data data, Decoding decoding);
+    static std::shared_ptr<Image> imageWithFileData(const std::string& path, ns::Data data, Decoding decoding,
+                                                    const ImageDecodingLimits& limits = {});
     int width_ = 0;
     int height_ = 0;
     float scale_ = 1;

@@ -1,6 +1,7 @@
 #pragma once
 // Private glue of cg::Image: one decoder per format, sharing the error helpers and the pixel limit.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,46 @@ struct ImageAccess {
 
 namespace detail {
 
-// Decoded pixels before they become an Image.
+// Decoded pixels before they become an Image; the source size is the image's before any reduction.
 struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
 };
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+// The size an image of width x height is kept at under the limits' box (see ImageDecodingLimits);
+// nullopt when it is kept whole.
+std::optional<PixelSize> reducedSize(std::uint64_t width, std::uint64_t height, const ImageDecodingLimits& limits);
+
+// Reduces an image fed to it row by row, top to bottom, to a smaller size: each pixel of the result
+// is the average of the source pixels that fall in it, their colour weighted by their alpha (a
+// clear pixel lends no colour). Holds one row of sums, never the source.
+class RowReducer {
+public:
+    RowReducer(PixelSize source, PixelSize target);
+    // The next source row: source.width RGBA pixels.
+    void addRow(const std::uint8_t* rgba);
+    // The result, once every source row came.
+    Bitmap take();
+
+private:
+    void flushRow();
+    PixelSize source_;
+    PixelSize target_;
+    int sourceRow_ = 0;
+    int targetRow_ = 0;
+    std::vector<int> column_;             // the target column of each source column
+    std::vector<std::uint64_t> sums_;     // per target pixel: red, green and blue times alpha, alpha, count
+    Bitmap result_;
+};
+// A whole decoded bitmap reduced to `target`.
+Bitmap reduceBitmap(const Bitmap& bitmap, PixelSize target);
 
 ns::Error imageError(std::int64_t code, std::string description);
 // An error unless width x height is positive and within Image::kMaxPixelCount.
@@ -41,8 +76,9 @@ bool looksLikeGIF(const ns::Data& data);
 ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& limits);
 // The PNG's size from its header, checked as decodePNG checks it; `rgba` stays empty.
 ns::Result<Bitmap> readPNGHeader(const ns::Data& data, const ImageDecodingLimits& limits);
-// A JPEG too large for the limit comes at a reduced size: `reduction` is then 2, 4 or 8.
-ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits, int& reduction);
+// A JPEG too large for the limit's pixel count comes at 1/2, 1/4 or 1/8 of its size; one larger than
+// its box, reduced to it.
+ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits);
 // The first frame on its logical screen.
 ns::Result<Bitmap> decodeGIF(const ns::Data& data, const ImageDecodingLimits& limits);
 struct GIFFrameBitmap {

@@ -1,6 +1,7 @@
 // JPEG reading with libjpeg. libjpeg reports errors by calling error_exit, which must not return:
 // it longjmps back into the helper that made the call, where only plain data is live between the
 // setjmp and the jump.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -70,20 +71,23 @@ bool readHeader(jpeg_decompress_struct& info, ErrorManager& manager, const ns::D
     return true;
 }
 
-bool startDecompress(jpeg_decompress_struct& info, ErrorManager& manager, unsigned reduction) {
+// Decodes at scale_num / scale_denom of the image's size.
+bool startDecompress(jpeg_decompress_struct& info, ErrorManager& manager, unsigned numerator, unsigned denominator) {
     if (setjmp(manager.jump)) return false;
     J_COLOR_SPACE space = info.jpeg_color_space;
     if (space == JCS_GRAYSCALE) info.out_color_space = JCS_GRAYSCALE;
     else if (space == JCS_CMYK || space == JCS_YCCK) info.out_color_space = JCS_CMYK;
     else info.out_color_space = JCS_RGB;
-    info.scale_num = 1;
-    info.scale_denom = reduction;
+    info.scale_num = numerator;
+    info.scale_denom = denominator;
     jpeg_start_decompress(&info);
     return true;
 }
 
-// Converts each row into `pixels` as it arrives; false on an error or when the data ends early.
-bool readScanlines(jpeg_decompress_struct& info, ErrorManager& manager, JSAMPLE* row, std::uint8_t* pixels) {
+// Converts each row as it arrives, into `pixels` or, with a reducer, into `converted` and on to the
+// reducer; false on an error or when the data ends early.
+bool readScanlines(jpeg_decompress_struct& info, ErrorManager& manager, JSAMPLE* row, std::uint8_t* pixels,
+                   std::uint8_t* converted, RowReducer* reducer) {
     if (setjmp(manager.jump)) return false;
     const bool inverted = info.saw_Adobe_marker;
     const std::size_t rowStride = static_cast<std::size_t>(info.output_width) * 4;
@@ -91,7 +95,12 @@ bool readScanlines(jpeg_decompress_struct& info, ErrorManager& manager, JSAMPLE*
         JSAMPROW rows[1] = {row};
         JDIMENSION y = info.output_scanline;
         if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
-        convertRow(row, pixels + static_cast<std::size_t>(y) * rowStride, info.output_width, info.out_color_space, inverted);
+        if (reducer) {
+            convertRow(row, converted, info.output_width, info.out_color_space, inverted);
+            reducer->addRow(converted);
+        } else {
+            convertRow(row, pixels + static_cast<std::size_t>(y) * rowStride, info.output_width, info.out_color_space, inverted);
+        }
     }
     if (manager.truncated || info.output_scanline < info.output_height) {
         std::snprintf(manager.message, sizeof manager.message, "the data ends before the image");
@@ -113,7 +122,7 @@ unsigned reductionWithin(std::uint64_t width, std::uint64_t height, std::uint64_
 
 }  // namespace
 
-ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits, int& reduction) {
+ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits) {
     jpeg_decompress_struct info;
     ErrorManager manager;
     std::memset(&info, 0, sizeof info);
@@ -137,17 +146,40 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& l
         return imageError(kImageErrorTooLarge, "The JPEG image has " + std::to_string(width) + " x " + std::to_string(height) +
                                                    " pixels, more than allowed here.");
     }
-    if (!startDecompress(info, manager, chosen)) return unreadable();
+    // Within a box, libjpeg decodes at the least eighth that still covers the box's size, and the
+    // rows are reduced the rest of the way as they come.
+    unsigned numerator = 1, denominator = chosen;
+    auto target = reducedSize(width, height, limits);
+    if (target && (width + chosen - 1) / chosen > static_cast<std::uint64_t>(target->width)) {
+        numerator = 8;
+        denominator = 8;
+        while (numerator > 1 && (width * (numerator - 1) + 7) / 8 >= static_cast<std::uint64_t>(target->width) &&
+               (height * (numerator - 1) + 7) / 8 >= static_cast<std::uint64_t>(target->height)) {
+            --numerator;
+        }
+    }
+    if (!startDecompress(info, manager, numerator, denominator)) return unreadable();
 
-    Bitmap bitmap;
-    bitmap.width = static_cast<int>(info.output_width);
-    bitmap.height = static_cast<int>(info.output_height);
-    if (bitmap.width <= 0 || bitmap.height <= 0) return imageError(kImageErrorCorrupt, "Unreadable JPEG: the image has no pixels");
+    const int outputWidth = static_cast<int>(info.output_width), outputHeight = static_cast<int>(info.output_height);
+    if (outputWidth <= 0 || outputHeight <= 0) return imageError(kImageErrorCorrupt, "Unreadable JPEG: the image has no pixels");
     std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
+    if (target && (outputWidth > target->width || outputHeight > target->height)) {
+        RowReducer reducer({outputWidth, outputHeight}, {std::min(target->width, outputWidth), std::min(target->height, outputHeight)});
+        std::vector<std::uint8_t> converted(static_cast<std::size_t>(outputWidth) * 4);
+        if (!readScanlines(info, manager, row.data(), nullptr, converted.data(), &reducer)) return unreadable();
+        Bitmap bitmap = reducer.take();
+        bitmap.sourceWidth = static_cast<int>(width);
+        bitmap.sourceHeight = static_cast<int>(height);
+        return bitmap;
+    }
+    Bitmap bitmap;
+    bitmap.width = outputWidth;
+    bitmap.height = outputHeight;
+    bitmap.sourceWidth = static_cast<int>(width);
+    bitmap.sourceHeight = static_cast<int>(height);
     // The one buffer of the image, filled row by row.
     bitmap.rgba.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height) * 4, 0);
-    if (!readScanlines(info, manager, row.data(), bitmap.rgba.data())) return unreadable();
-    reduction = static_cast<int>(chosen);
+    if (!readScanlines(info, manager, row.data(), bitmap.rgba.data(), nullptr, nullptr)) return unreadable();
     return bitmap;
 }
 

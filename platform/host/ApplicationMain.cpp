@@ -28,6 +28,7 @@
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/Sharing.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/MemoryWarningMonitor.h"
 #include "platform/ui/Screen.h"
 
 namespace host {
@@ -168,6 +169,9 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
         auto delegate = Session::makeDelegate(delegateClassName);
         auto launched = delegate ? session.launch(*delegate) : ns::Result<void>(delegate.error());
         printWarnings(session, "launch", std::cerr);
+        // From here on the application hears of high memory as on the device.
+        ui::MemoryWarningMonitor memoryWarnings;
+        if (launched) memoryWarnings.start();
         if (!launched) {
             std::cerr << "kpl: " << launched.error().localizedDescription() << "\n";
             status = 1;
@@ -186,6 +190,7 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
                 if (!runScript(session, in, std::cout, std::cerr, output)) status = 1;
             }
         }
+        memoryWarnings.stop();
         ending.emplace(Session::kSettleBound);
         session.terminate();
     }

@@ -2,6 +2,9 @@
 
 #include "platform/dispatch/Queue.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+
+#include <mutex>
 
 namespace {
 
@@ -34,6 +37,30 @@ public:
 };
 
 }  // namespace
+
+struct JXKImageFetcher::DecodingLimits {
+    cg::ImageDecodingLimits get() const {
+        std::lock_guard lock(mutex);
+        return limits;
+    }
+    void set(cg::ImageDecodingLimits value) {
+        std::lock_guard lock(mutex);
+        limits = value;
+    }
+    mutable std::mutex mutex;
+    cg::ImageDecodingLimits limits = kImageDecodingLimits;
+};
+
+std::shared_ptr<JXKImageFetcher::DecodingLimits> JXKImageFetcher::decodingLimits() {
+    if (!decodingLimits_) decodingLimits_ = std::make_shared<DecodingLimits>();
+    return decodingLimits_;
+}
+
+void JXKImageFetcher::setDisplaySize(std::optional<cg::Size> points) {
+    displaySize_ = points;
+    const auto scale = static_cast<float>(ui::Screen::mainScreen().scale());
+    decodingLimits()->set(points ? kImageDecodingLimits.boxedTo(*points, scale) : kImageDecodingLimits);
+}
 
 JXKImageFetcher::~JXKImageFetcher() {
     if (auto queue = std::dynamic_pointer_cast<JXKImageFetcherURLConnectionQueue_>(connectionQueue_)) {
@@ -81,10 +108,11 @@ const std::shared_ptr<JXKObjectCache>& JXKImageFetcher::cache() {
         if (!png.ok()) return std::nullopt;
         return png.value();
     });
-    cache_->setFileCachedDataTransformer([](const JXKObjectCacheKey&, const std::optional<ns::Data>& data) -> JXKObjectCache::Object {
-        if (!data) return nullptr;
-        return cg::Image::imageWithData(*data, 1, kImageDecodingLimits);
-    });
+    cache_->setFileCachedDataTransformer(
+        [limits = decodingLimits()](const JXKObjectCacheKey&, const std::optional<ns::Data>& data) -> JXKObjectCache::Object {
+            if (!data) return nullptr;
+            return cg::Image::imageWithData(*data, 1, limits->get());
+        });
     return cache_;
 }
 
@@ -149,8 +177,11 @@ void JXKImageFetcher::searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSe
     if ((searchDomains & JXKImageFetcherSearchDomainFile) && url.isFileURL()) {
         auto self = sharedAs<JXKImageFetcher>();
         auto queue = dispatch::Queue::makeSerial("it.dostra.jxkit.JXKImageFetcher.FileImageLoading");
-        queue->async([self, url, cacheToLocations, completionHandler = std::move(completionHandler)] {
-            auto image = cg::Image::imageWithContentsOfFile(url.path());
+        // A local file may be as large as any image the platform decodes; the display size still applies.
+        cg::ImageDecodingLimits limits = decodingLimits()->get();
+        limits.maxPixelCount = cg::ImageDecodingLimits{}.maxPixelCount;
+        queue->async([self, url, cacheToLocations, limits, completionHandler = std::move(completionHandler)] {
+            auto image = cg::Image::imageWithContentsOfFile(url.path(), limits);
             dispatch::Queue::main()->async([self, url, cacheToLocations, image, completionHandler] {
                 // A local file is never copied into the file cache.
                 if (image && (cacheToLocations & JXKObjectCacheLocationMemory)) {
@@ -178,7 +209,8 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
     const auto key = cacheKeyForImageURL_(url);
     auto weakConnection = std::weak_ptr<JXKURLConnection>(connection);
     connection->setCompletionHandler([cache, key, cacheToLocations, weakConnection, reportsFailure = reportsFailedDownloads_(),
-                                      completionHandler = std::move(completionHandler)](bool success, const std::optional<ns::Error>& error) {
+                                      limits = decodingLimits(), completionHandler = std::move(completionHandler)](
+                                         bool success, const std::optional<ns::Error>& error) {
         auto finished = weakConnection.lock();
         if (!finished) return;
         if (!success) {
@@ -186,7 +218,7 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
             if (reportsFailure && !(error && error->isCancellation())) completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
         } else {
             auto data = finished->bufferedData();
-            auto image = data ? cg::Image::imageWithData(*data, 1, kImageDecodingLimits) : nullptr;
+            auto image = data ? cg::Image::imageWithData(*data, 1, limits->get()) : nullptr;
             if (image) {
                 // Memory keeps the image; the file, the bytes it was decoded from.
                 if (cacheToLocations & JXKObjectCacheLocationMemory) cache->saveObject(image, key, JXKObjectCacheLocationMemory);

@@ -19,6 +19,10 @@
 // - The fetcher's cache (made on first use) keeps a downloaded image in its files as the bytes that
 //   came (an image saved there otherwise as PNG) and decodes any image format the platform reads,
 //   so files written as PNG before still read back; the cache key of an image is its URL.
+// - With a display size (the points its images are shown at), every image it decodes, from a
+//   download or from a file, is kept no larger than needed to fill that size at the main screen's
+//   scale (cg::ImageDecodingLimits::boxedTo): a 2000 x 2000 thumbnail shown at 68 points takes
+//   136 x 136 pixels in memory and in views, while its file keeps the bytes that came.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +76,11 @@ public:
     // The same for a thumbnail, taking a thumbnail's length at most.
     static std::shared_ptr<JXKURLConnection> standardConnectionForThumbnailAtURL(const ns::URL& url);
 
+    // The size in points the fetcher's images are shown at; nullopt (the default): kept whole.
+    // Main thread; it applies to the decodes that start after the call.
+    void setDisplaySize(std::optional<cg::Size> points);
+    std::optional<cg::Size> displaySize() const { return displaySize_; }
+
     const std::shared_ptr<JXKURLConnectionQueue>& connectionQueue();
     const std::shared_ptr<JXKObjectCache>& cache();
     void setCache(std::shared_ptr<JXKObjectCache> cache) { cache_ = std::move(cache); }
@@ -96,6 +105,12 @@ private:
     void download(const ns::URL& url, JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
                   CompletionHandler completionHandler);
 
+    // What a decode may make, read by the file queue's transformer and by downloads as they end.
+    struct DecodingLimits;
+    std::shared_ptr<DecodingLimits> decodingLimits();
+
+    std::optional<cg::Size> displaySize_;
+    std::shared_ptr<DecodingLimits> decodingLimits_;
     std::shared_ptr<JXKURLConnectionQueue> connectionQueue_;
     std::shared_ptr<JXKObjectCache> cache_;
     ShouldStartConnectionHandler shouldStartConnectionHandler_;

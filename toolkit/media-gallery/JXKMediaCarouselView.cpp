@@ -1,8 +1,10 @@
 #include "toolkit/media-gallery/JXKMediaCarouselView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/services/MoviePlayerController.h"
+#include "platform/ui/Screen.h"
 #include "toolkit/grid/JXKGridCellOptions.h"
 #include "toolkit/grid/JXKGridCellSize.h"
 #include "toolkit/grid/JXKGridView.h"
@@ -264,6 +266,10 @@ const std::shared_ptr<JXKImageFetcher>& JXKMediaCarouselView::imagesFetcher() {
         // A full photo whose download fails (reset, cut short, timed out) says so as one that came
         // as no picture does, instead of a spinner turning until the next swipe.
         fetcher->setReportsFailedDownloads(true);
+        // A photo fills the screen at most, in either orientation.
+        const cg::Rect screen = ui::Screen::mainScreen().bounds();
+        const cg::Float side = std::max(screen.width(), screen.height());
+        fetcher->setDisplaySize(cg::Size{side, side});
         imagesFetcher_ = std::move(fetcher);
     }
     return imagesFetcher_;

@@ -123,6 +123,7 @@ const std::shared_ptr<JXKImageFetcher>& JXKMediaThumbnailsView::thumbnailsFetche
             auto self = weak.lock();
             return self && JXKMediaGalleryUtils_::isVisibleMediaAsset(asset, self->mediaAssets_, *self->grid_);
         });
+        thumbnailsFetcher_->setDisplaySize(thumbnailSize_);
     }
     return thumbnailsFetcher_;
 }
@@ -146,6 +147,7 @@ void JXKMediaThumbnailsView::reloadThumbnails() {
 void JXKMediaThumbnailsView::setThumbnailSize(cg::Size size) {
     if (size == thumbnailSize_) return;
     thumbnailSize_ = size;
+    if (thumbnailsFetcher_) thumbnailsFetcher_->setDisplaySize(thumbnailSize_);
     grid_->setCellSize(cellSizeWithThumbnailSize_(thumbnailSize_, thumbnailOffset_));
     adjustGridView_();
 }

@@ -205,6 +205,7 @@ const std::shared_ptr<JXKImageFetcher>& KPLLoadingTableViewController::thumbnail
     auto& fetcher = KPLLoadingTableViewController_thumbnailsFetcher_;
     if (fetcher) return fetcher;
     fetcher = std::make_shared<JXKImageFetcher>();
+    fetcher->setDisplaySize(thumbnailDisplaySize());
     std::weak_ptr<KPLLoadingTableViewController> weak = std::static_pointer_cast<KPLLoadingTableViewController>(sharedController());
     // A queued download starts only while one of its rows is still visible.
     fetcher->setShouldStartConnectionHandler([weak](const std::shared_ptr<JXKURLConnection>& connection) {
@@ -223,6 +224,12 @@ const std::shared_ptr<JXKImageFetcher>& KPLLoadingTableViewController::thumbnail
         return JXKObjectCache::standardFileCacheURLForStringKey(key.description(), self->thumbnailsFileCacheContainerURL());
     });
     return fetcher;
+}
+
+cg::Size KPLLoadingTableViewController::thumbnailDisplaySize() {
+    auto table = tableView();
+    const cg::Float side = table && table->rowHeight() > 0 ? table->rowHeight() : 44;
+    return {side, side};
 }
 
 void KPLLoadingTableViewController::releaseThumbnailsFetcher() {

@@ -49,6 +49,10 @@ public:
     virtual std::optional<ns::URL> thumbnailURLForRowAtIndexPath(ui::IndexPath) { return std::nullopt; }
     virtual std::shared_ptr<cg::Image> thumbnailPlaceholderImage() { return nullptr; }
     virtual void updateCell(ui::TableViewCell&, const std::shared_ptr<cg::Image>& /*withThumbnail*/) {}
+    // The size in points a row shows its thumbnail at: thumbnails are kept in memory no larger than
+    // needed to fill it. By default a square as tall as the table's rows, which no thumbnail
+    // exceeds.
+    virtual cg::Size thumbnailDisplaySize();
     // kThumbnailsCacheFolderName in the Caches folder.
     static constexpr const char* kThumbnailsCacheFolderName = "KPLLoadingTableViewController-ThumbsCache";
     virtual ns::URL thumbnailsFileCacheContainerURL();

@@ -482,6 +482,8 @@ std::shared_ptr<cg::Image> KPLPhotogalleriesViewController::thumbnailPlaceholder
     return KPLAdditions::bundledImageNamed("KPLPhotogalleryCellPhotoFrame.png");
 }
 
+cg::Size KPLPhotogalleriesViewController::thumbnailDisplaySize() { return KPLMediaNibs::kPhotogalleryCellThumbnailFrame.size; }
+
 void KPLPhotogalleriesViewController::updateCell(ui::TableViewCell& cell, const std::shared_ptr<cg::Image>& thumbnail) {
     if (auto* row = dynamic_cast<KPLPhotogalleryCell*>(&cell)) {
         if (auto imageView = row->thumbnailImageView()) imageView->setImage(thumbnail);

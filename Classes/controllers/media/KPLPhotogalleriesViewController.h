@@ -151,6 +151,7 @@ public:
     std::optional<ns::URL> thumbnailURLForRowAtIndexPath(ui::IndexPath indexPath) override;
     std::shared_ptr<cg::Image> thumbnailPlaceholderImage() override;
     void updateCell(ui::TableViewCell& cell, const std::shared_ptr<cg::Image>& thumbnail) override;
+    cg::Size thumbnailDisplaySize() override;
     // kThumbnailsCacheFolderName in the Caches folder.
     static constexpr const char* kThumbnailsCacheFolderName = "KPLPhotogalleriesViewController-ThumbsCache";
     ns::URL thumbnailsFileCacheContainerURL() override;

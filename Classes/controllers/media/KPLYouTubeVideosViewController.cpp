@@ -290,6 +290,8 @@ std::shared_ptr<cg::Image> KPLYouTubeVideosViewController::thumbnailPlaceholderI
     return KPLAdditions::bundledImageNamed("KPLYouTubeVideoCellThumbnailPlaceholder.png");
 }
 
+cg::Size KPLYouTubeVideosViewController::thumbnailDisplaySize() { return KPLMediaNibs::kYouTubeCellThumbnailFrame.size; }
+
 void KPLYouTubeVideosViewController::updateCell(ui::TableViewCell& cell, const std::shared_ptr<cg::Image>& thumbnail) {
     if (auto* row = dynamic_cast<KPLYouTubeCell*>(&cell)) {
         if (auto image = row->thumbnailImageView()) image->setImage(thumbnail);

@@ -87,6 +87,7 @@ public:
     std::optional<ns::URL> thumbnailURLForRowAtIndexPath(ui::IndexPath indexPath) override;
     std::shared_ptr<cg::Image> thumbnailPlaceholderImage() override;
     void updateCell(ui::TableViewCell& cell, const std::shared_ptr<cg::Image>& thumbnail) override;
+    cg::Size thumbnailDisplaySize() override;
     int numberOfSectionsOfContent() override { return 1; }
     int numberOfRowsOfContentInSection(int) override { return videos_ ? static_cast<int>(videos_->size()) : 0; }
     int indexOfMoreSection() override { return 1; }

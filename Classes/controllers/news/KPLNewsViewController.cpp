@@ -424,6 +424,8 @@ std::shared_ptr<cg::Image> KPLNewsViewController::thumbnailPlaceholderImage() {
     return KPLAdditions::bundledImageNamed("KPLNewsNoThumbnail.png");
 }
 
+cg::Size KPLNewsViewController::thumbnailDisplaySize() { return KPLNewsNibs::kNewsCellThumbnailFrame.size; }
+
 void KPLNewsViewController::updateCell(ui::TableViewCell& cell, const std::shared_ptr<cg::Image>& thumbnail) {
     if (auto* newsCell = dynamic_cast<KPLNewsCell*>(&cell)) {
         if (auto imageView = newsCell->thumbnailImageView()) imageView->setImage(thumbnail);

@@ -146,6 +146,7 @@ public:
     std::optional<ns::URL> thumbnailURLForRowAtIndexPath(ui::IndexPath indexPath) override;
     std::shared_ptr<cg::Image> thumbnailPlaceholderImage() override;
     void updateCell(ui::TableViewCell& cell, const std::shared_ptr<cg::Image>& thumbnail) override;
+    cg::Size thumbnailDisplaySize() override;
     cg::Color backgroundColorForRowAtIndexPath(ui::IndexPath indexPath, bool odd) override;
     cg::Color textShadowColorForRowAtIndexPath(ui::IndexPath indexPath, bool odd) override;
     void setCell(ui::TableViewCell& cell, const cg::Color& backgroundColor, const cg::Color& textShadowColor,

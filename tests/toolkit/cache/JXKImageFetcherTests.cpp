@@ -295,3 +295,46 @@ TEST_F(JXKImageFetcherTest, AFetcherDroppedWithDownloadsPendingStillFillsItsCach
 
 }  // namespace
 }  // namespace jxk_image_fetcher_tests
+
+namespace jxk_image_fetcher_display_size_tests {
+namespace {
+
+ns::Data flatPNG(int width, int height) {
+    return cg::Image::withPixels(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0x80))
+        ->PNGRepresentation()
+        .value();
+}
+
+class JXKImageFetcherDisplaySizeTest : public testing::TestEnvironment {};
+
+TEST_F(JXKImageFetcherDisplaySizeTest, ImagesAreKeptAtTheSizeTheyAreShownWhileTheirFilesKeepTheBytesThatCame) {
+    testing::FakeURLProtocol::install();
+    const std::string url = "http://img.example/big.png";
+    const ns::Data big = flatPNG(2000, 1000);
+    testing::FakeURLProtocol::respond(url, testing::FakeURLProtocol::Answer::data(std::string(big.begin(), big.end()), "image/png"));
+    auto fetcher = std::make_shared<JXKImageFetcher>();
+    // 68 points on a screen of scale 2: 272 x 136 pixels fill them.
+    fetcher->setDisplaySize(cg::Size{68, 68});
+    std::vector<std::shared_ptr<cg::Image>> images;
+    auto keep = [&images](const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain) { images.push_back(image); };
+
+    fetcher->loadImageForURL(*ns::URL::withString(url), JXKImageFetcherSearchDomainRemote, JXKObjectCacheLocationMemory | JXKObjectCacheLocationFile,
+                             keep);
+    ASSERT_TRUE(runUntilIdle());
+    fetcher->cache()->cleanMemoryCache();
+    fetcher->loadImageForURL(*ns::URL::withString(url), JXKImageFetcherSearchDomainFileCache, JXKObjectCacheLocationMemory, keep);
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(images.size(), 2u);
+    for (const auto& image : images) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixelWidth(), 272);
+        EXPECT_EQ(image->pixelHeight(), 136);
+        EXPECT_NEAR(image->size().width, 2000, 0.5);
+        EXPECT_NEAR(image->size().height, 1000, 4);
+    }
+    const auto file = fetcher->cache()->fileCacheURLForKey(JXKObjectCacheKey(*ns::URL::withString(url)))->path();
+    EXPECT_EQ(ns::FileManager::defaultManager()->contentsAtPath(file), big);
+}
+
+}  // namespace
+}  // namespace jxk_image_fetcher_display_size_tests

@@ -31,7 +31,7 @@ Objects photogalleryCell() {
     // As tall as the albums list's rows; the live badge sits on the bottom of the thumbnail.
     cell->setFrame(cg::Rect(0, 0, 320, 60));
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    add(*cell, "thumbnailImageView", imageView(cg::Rect(6, 6, 48, 48)));
+    add(*cell, "thumbnailImageView", imageView(kPhotogalleryCellThumbnailFrame));
     addTimeParts(*cell, 62);
     auto live = add(*cell, "nowLiveLabel", label(cg::Rect(6, 42, 48, 12), ui::Font::boldSystemFontOfSize(9), cg::Color::white()));
     live->setTextAlignment(ui::TextAlignment::Center);
@@ -44,7 +44,7 @@ Objects youTubeCell() {
     auto cell = std::make_shared<KPLYouTubeCell>();
     cell->setFrame(cg::Rect(0, 0, 320, 60));
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    add(*cell, "thumbnailImageView", imageView(cg::Rect(6, 6, 64, 48)));
+    add(*cell, "thumbnailImageView", imageView(kYouTubeCellThumbnailFrame));
     addTimeParts(*cell, 78);
     return finish(cell);
 }

@@ -19,7 +19,7 @@ Objects newsCell(bool disclosure) {
     if (disclosure) cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     cell->layoutIfNeeded();
     float width = cell->contentView()->bounds().width();
-    add(*cell, "thumbnailImageView", imageView(cg::Rect(8, 10, 68, 68)));
+    add(*cell, "thumbnailImageView", imageView(kNewsCellThumbnailFrame));
     add(*cell, "timeLabel", label(cg::Rect(84, 4, 80, 16), ui::Font::systemFontOfSize(11), KPLAdditions::lightTitleColor()));
     add(*cell, "titleLabel", label(cg::Rect(84, 18, width - 90, 36), ui::Font::boldSystemFontOfSize(14), KPLAdditions::darkTitleColor(), 2));
     add(*cell, "excerptLabel", label(cg::Rect(84, 54, width - 90, 30), ui::Font::systemFontOfSize(12), KPLAdditions::lightTitleColor(), 2));

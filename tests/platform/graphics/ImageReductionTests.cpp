@@ -1,0 +1,156 @@
+// Images decoded within a box (the pixels of the place they are shown at): kept no larger than
+// needed to fill it, their colours and size in points kept, and a PNG or JPEG never decoded whole.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/graphics/Image.h"
+#include "tests/platform/graphics/ImageFixtures.h"
+#include "testing/LargestAllocation.h"
+
+namespace image_reduction_tests {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+
+// A PNG written with libpng's row API: RGBA, or a palette whose first entry is clear, optionally
+// interlaced. `color` answers 0xAARRGGBB.
+ns::Data png(int width, int height, bool interlaced, bool palette, const std::function<std::uint32_t(int, int)>& color) {
+    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(write);
+    ns::Data out;
+    png_set_write_fn(
+        write, &out,
+        [](png_structp p, png_bytep bytes, png_size_t length) {
+            auto* data = static_cast<ns::Data*>(png_get_io_ptr(p));
+            data->insert(data->end(), bytes, bytes + length);
+        },
+        nullptr);
+    png_set_IHDR(write, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        png_color colors[3] = {{0, 0, 0}, {0, 0, 255}, {255, 0, 0}};
+        png_set_PLTE(write, info, colors, 3);
+        png_byte alpha[1] = {0};
+        png_set_tRNS(write, info, alpha, 1, nullptr);
+    }
+    png_write_info(write, info);
+    const int passes = png_set_interlace_handling(write);
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * (palette ? 1 : 4));
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t c = color(x, y);
+                if (palette) {
+                    row[static_cast<std::size_t>(x)] = (c >> 24) == 0 ? 0 : (c & 0xFF) ? 1 : 2;
+                } else {
+                    png_byte* px = &row[static_cast<std::size_t>(x) * 4];
+                    px[0] = static_cast<png_byte>(c >> 16), px[1] = static_cast<png_byte>(c >> 8), px[2] = static_cast<png_byte>(c);
+                    px[3] = static_cast<png_byte>(c >> 24);
+                }
+            }
+            png_write_row(write, row.data());
+        }
+    }
+    png_write_end(write, nullptr);
+    png_destroy_write_struct(&write, &info);
+    return out;
+}
+
+std::uint32_t halves(int x, int width, std::uint32_t left, std::uint32_t right) { return x < width / 2 ? left : right; }
+
+TEST(ImageReduction, AnImageLargerThanItsBoxKeepsOnlyWhatFillsIt) {
+    constexpr int W = 2000, H = 1500;
+    auto opaqueHalves = [](int x, int) { return 0xFF000000 | halves(x, W, kRed, kGreen); };
+    struct Case {
+        const char* name;
+        ns::Data data;
+        std::uint32_t left, right;  // the colours expected at the left and right edges (0: clear)
+    };
+    const Case cases[] = {
+        {"PNG", png(W, H, false, false, opaqueHalves), kRed, kGreen},
+        {"interlaced PNG", png(W, H, true, false, opaqueHalves), kRed, kGreen},
+        {"palette PNG with a clear half", png(W, H, false, true, [](int x, int) { return x < W / 2 ? 0u : 0xFF0000FF; }), 0, kBlue},
+        {"JPEG", fixtures::jpeg(W, H, [](int x, int) { return halves(x, W, kRed, kGreen); }), kRed, kGreen},
+    };
+    // 68 points at scale 2: the image must fill 136 x 136 pixels, so it keeps 181 x 136.
+    const auto limits = cg::ImageDecodingLimits{4'000'000}.boxedTo(cg::Size{68, 68}, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::LargestAllocation largest;
+        auto decoded = cg::Image::decode(c.data, 1, limits);
+        ASSERT_TRUE(decoded.ok()) << decoded.error().localizedDescription();
+        const auto& image = *decoded.value();
+        EXPECT_EQ(image.pixelWidth(), 181);
+        EXPECT_EQ(image.pixelHeight(), 136);
+        EXPECT_NEAR(image.size().width, W, 1);
+        EXPECT_NEAR(image.size().height, H, 12);
+        const auto edge = [](const cg::Color& color, std::uint32_t expected) {
+            if (expected == 0) return color.alpha < 0.01;
+            return color.alpha > 0.99 && std::abs(color.red - ((expected >> 16) & 0xFF) / 255.0) < 0.1 &&
+                   std::abs(color.green - ((expected >> 8) & 0xFF) / 255.0) < 0.1 && std::abs(color.blue - (expected & 0xFF) / 255.0) < 0.1;
+        };
+        EXPECT_TRUE(edge(image.pixelAt(0, 70), c.left));
+        EXPECT_TRUE(edge(image.pixelAt(180, 70), c.right));
+        // Row by row: nothing near the full bitmap's 12 MB was taken (interlaced rows come in passes
+        // over the whole image, which is decoded whole).
+        if (std::string(c.name) != "interlaced PNG") {
+            EXPECT_LT(largest.bytes(), 1u << 20);
+        }
+    }
+}
+
+TEST(ImageReduction, TheBoxBoundsEveryShapeAndLeavesSmallImagesWhole) {
+    struct Case {
+        const char* name;
+        int width, height;
+        cg::Size box;
+        float scale;
+        int keptWidth, keptHeight;
+    };
+    const Case cases[] = {
+        {"smaller than the box", 100, 80, {68, 68}, 2, 100, 80},
+        {"as large as the box", 136, 136, {68, 68}, 2, 136, 136},
+        {"taller than wide", 600, 1200, {39, 52}, 2, 78, 156},
+        // Filling 10 x 10 would keep it whole: it keeps four times the box's pixels at most.
+        {"a long strip", 4000, 10, {10, 10}, 1, 400, 1},
+        {"no box", 900, 900, {0, 0}, 2, 900, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto limits = cg::ImageDecodingLimits{}.boxedTo(c.box, c.scale);
+        for (const auto& data : {png(c.width, c.height, false, false, [](int, int) { return 0xFF336699u; }),
+                                 fixtures::gif(c.width, c.height, {kRed, kGreen}, {{0, 0, c.width, c.height,
+                                               std::vector<std::uint8_t>(static_cast<std::size_t>(c.width * c.height), 1)}})}) {
+            auto image = cg::Image::decode(data, 2, limits);
+            ASSERT_TRUE(image.ok()) << image.error().localizedDescription();
+            EXPECT_EQ(image.value()->pixelWidth(), c.keptWidth);
+            EXPECT_EQ(image.value()->pixelHeight(), c.keptHeight);
+            EXPECT_NEAR(image.value()->size().width, c.width / 2.0, 0.5);
+        }
+    }
+}
+
+TEST(ImageReduction, DamagedDataInABoxIsStillAnError) {
+    const auto limits = cg::ImageDecodingLimits{}.boxedTo(cg::Size{20, 20}, 2);
+    ns::Data whole = png(400, 400, false, false, [](int x, int y) { return 0xFF000000u | static_cast<std::uint32_t>(x * 7 + y * 13); });
+    for (std::size_t length : {whole.size() / 2, whole.size() - 20}) {
+        ns::Data cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        auto image = cg::Image::decode(cut, 1, limits);
+        ASSERT_FALSE(image.ok()) << length;
+        EXPECT_EQ(image.error().code(), cg::kImageErrorCorrupt) << length;
+    }
+    ns::Data flipped = whole;
+    flipped[flipped.size() / 2] ^= 0xFF;
+    EXPECT_FALSE(cg::Image::decode(flipped, 1, limits).ok());
+    ns::Data jpeg = fixtures::jpeg(400, 400, [](int x, int) { return halves(x, 400, kRed, kGreen); });
+    jpeg.resize(jpeg.size() / 2);
+    EXPECT_FALSE(cg::Image::decode(jpeg, 1, limits).ok());
+}
+
+}  // namespace
+}  // namespace image_reduction_tests
