@@ -60,7 +60,7 @@ def summarize(label, listing, log, status, failures):
     try:
         tests = listed_tests(listing)
     except (OSError, ValueError, KeyError):
-        failures.append("the tests of the %s build could not be listed" % label)
+        failures.append("ctest (%s): could not list its tests" % label)
         return 0, 0, 1
     for name, executable, report in tests:
         verdict = verdicts.get(name)
@@ -90,10 +90,10 @@ def summarize(label, listing, log, status, failures):
         failed += failed_cases
         if verdict and not failed_cases:
             failed += 1
-            failures.append("%s (%s): %s after all its cases passed" % (name, label, verdict))
+            failures.append("%s (%s): exited in error after all its cases passed (%s)" % (name, label, verdict))
     if status != 0 and not failed:
         failed += 1
-        failures.append("ctest of the %s build ended with status %d though no test failed" % (label, status))
+        failures.append("ctest (%s): ended with status %d, though none of its tests says it failed" % (label, status))
     return cases, len(executables), failed
 
 
