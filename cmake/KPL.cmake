@@ -199,10 +199,14 @@ endfunction()
 # the code under test as the program is built and the test files, which are not part of it, at -Og.
 set(KPL_TEST_FILE_OPTIONS "" CACHE STRING "Compile options of the test files alone (after the build's own)")
 
-# kpl_add_test(name FOLDERS dir... | SOURCES files... LIBS libs...)
+# kpl_add_test(name FOLDERS dir... | SOURCES files... LIBS libs... [PARTS n])
 # One GoogleTest executable of every .cpp under the folders (relative to tests/), registered with ctest.
+# With PARTS, ctest runs it as n tests side by side (name.1 ... name.n), each the n-th share of its
+# cases (GoogleTest's sharding), so a long executable stays well within its time limit on a busy
+# machine. Each ctest test writes the report of its cases to test-reports/<test>.json in the build
+# folder, which scripts/test adds up.
 function(kpl_add_test name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARTS" "FOLDERS;SOURCES;LIBS" ${ARGN})
   set(sources ${ARG_SOURCES})
   foreach(dir IN LISTS ARG_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -217,7 +221,20 @@ function(kpl_add_test name)
   if(KPL_TEST_FILE_OPTIONS)
     target_compile_options(${name} PRIVATE ${KPL_TEST_FILE_OPTIONS})
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(parts 1)
+  if(ARG_PARTS GREATER 1)
+    set(parts ${ARG_PARTS})
+  endif()
+  foreach(part RANGE 1 ${parts})
+    set(test ${name})
+    set(environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    if(parts GREATER 1)
+      set(test ${name}.${part})
+      math(EXPR shard "${part} - 1")
+      list(APPEND environment "GTEST_TOTAL_SHARDS=${parts}" "GTEST_SHARD_INDEX=${shard}")
+    endif()
+    list(APPEND environment "GTEST_OUTPUT=json:${PROJECT_BINARY_DIR}/test-reports/${test}.json")
+    add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${test} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+  endforeach()
 endfunction()
