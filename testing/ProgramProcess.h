@@ -16,6 +16,13 @@ namespace testing {
 
 // Far more than a run takes (a few seconds, or a command's 10 s bound), far less than the tests' own.
 inline constexpr std::chrono::seconds kProgramDeadline{60};
+// Whether these tests are built with the sanitizers, whose launch alone takes several times the
+// memory of an optimised one: a peak-memory bound then stands above a plain run's peak.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
 
 struct ProgramRun {
     std::vector<std::string> arguments;  // after "kpl"

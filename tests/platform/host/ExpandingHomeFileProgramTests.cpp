@@ -26,11 +26,6 @@ using ExpandingHomeFileProgramTests = HomeFilesProgramFixture;
 
 // The most a run may take; the sanitizers' own memory comes on top of the program's.
 constexpr long kRunMemoryKiB = 100 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 void write(const std::string& path, const ns::Data& data) {
     fs::create_directories(fs::path(path).parent_path());
@@ -98,7 +93,7 @@ TEST_F(ExpandingHomeFileProgramTests, ListsThatNameMillionsOfValuesReadAsDamaged
               std::string::npos);
 
     ASSERT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
-    const long limit = kSanitized ? runs[0].peakMemoryKiB + kRunMemoryKiB : kRunMemoryKiB;
+    const long limit = testing::kSanitizedBuild ? runs[0].peakMemoryKiB + kRunMemoryKiB : kRunMemoryKiB;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const ProgramRun& run = runs[i + 1];

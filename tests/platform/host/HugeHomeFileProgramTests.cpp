@@ -22,11 +22,6 @@ using HugeHomeFileProgramTests = HomeFilesProgramFixture;
 constexpr std::uintmax_t kGigabyte = 1u << 30;
 // The most a run may take; the sanitizers' own memory comes on top of the program's.
 constexpr long kRunMemoryKiB = 100 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 TEST_F(HugeHomeFileProgramTests, AGigabyteWhereTheHomeKeepsASmallFileIsSetAsideUnread) {
     const std::string live = "tab Results\ntap Live\nprint\n";
@@ -61,7 +56,7 @@ TEST_F(HugeHomeFileProgramTests, AGigabyteWhereTheHomeKeepsASmallFileIsSetAsideU
     runAll(runs);
 
     ASSERT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
-    const long limit = kSanitized ? runs[0].peakMemoryKiB + kRunMemoryKiB : kRunMemoryKiB;
+    const long limit = testing::kSanitizedBuild ? runs[0].peakMemoryKiB + kRunMemoryKiB : kRunMemoryKiB;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const ProgramRun& run = runs[i + 1];

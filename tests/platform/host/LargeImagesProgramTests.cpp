@@ -27,11 +27,6 @@ using testing::ProgramRun;
 // demo's own small pictures took, plus this.
 constexpr long kRunMemoryKiB = 150 * 1024;
 constexpr long kSanitizerMarginKiB = 100 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The demo feeds on an http and an https server. With `big`, every thumbnail a list names becomes
 // an address of its own (the same list page names the same addresses every time, so a later
@@ -161,7 +156,7 @@ TEST_F(LargeImagesProgramTests, ListsGridsAndCarouselsOfHugePicturesStaySmallAnd
         ASSERT_TRUE(small.ended && small.status == 0) << small.err;
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_LT(run.peakMemoryKiB, kSanitized ? small.peakMemoryKiB + kSanitizerMarginKiB : kRunMemoryKiB);
+        EXPECT_LT(run.peakMemoryKiB, testing::kSanitizedBuild ? small.peakMemoryKiB + kSanitizerMarginKiB : kRunMemoryKiB);
         EXPECT_NE(run.out.find(relaunch ? "[image big-" : cases[i].shows), std::string::npos) << run.out;
         if (relaunch) {
             EXPECT_NE(run.out.find("[image 501-1-thumb.jpg]"), std::string::npos) << run.out;

@@ -186,11 +186,7 @@ TEST_F(UnusableKeptFileProgramTests, AGigabyteWhereTheHomeKeepsASmallFileIsNotRe
     runAll(runs);
     runAll(again);
 
-#if defined(__SANITIZE_ADDRESS__)
-    const long bound = runs[0].peakMemoryKiB + 100 * 1024;
-#else
-    const long bound = 100 * 1024;
-#endif
+    const long bound = testing::kSanitizedBuild ? runs[0].peakMemoryKiB + 100 * 1024 : 100 * 1024;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.file.empty() ? "beside" : c.file);
