@@ -71,8 +71,9 @@ TEST_F(SettleBoundProgramTests, ACommandShowsALoadThatKeepsComingAndALaterOneSee
         startServer();
         server_->answerPathWith(c.path, {}, trickling(c.path, 25));
         launch();
-        session_->setSettleBound(kBound);
+        // The commands before wait for their own loads, however slow a busy machine makes them.
         for (const char* command : c.before) run(command);
+        session_->setSettleBound(kBound);
         (void)session_->takeWarnings();
 
         const auto start = Clock::now();
@@ -98,9 +99,9 @@ TEST_F(SettleBoundProgramTests, APersonStopsADownloadThatKeepsComingAndTheEndWai
     // About ten seconds of answer for each download.
     server_->answerPathWith(kIssuePath, {}, trickling(kIssuePath, 100));
     launch();
-    session_->setSettleBound(kBound);
     run("tab Magazine");
     run("row 0 0");
+    session_->setSettleBound(kBound);
 
     // The person sees the row's progress, touches the row and answers Yes to the stop alert.
     const auto start = Clock::now();
@@ -131,6 +132,10 @@ TEST_F(SettleBoundProgramTests, TheEndCutsAThumbnailAndTheNextOneItsListAsksFor)
     launch();
     session_->setSettleBound(kBound);
     EXPECT_TRUE(ns::contains(run("scroll down"), "[image KPLNewsNoThumbnail.png] \"Vigor Lucca held"));
+    // On a busy machine the thumbnail's request may reach the server only after the bound: the
+    // program goes on until it has (the answer itself takes ten seconds).
+    const auto asked = Clock::now();
+    while (hits("/thumbs/t6.png") == 0 && secondsSince(asked) < 5.0) (void)run("print");
     // Even a session without a bound waits neither for the one in flight nor for the next.
     session_->setSettleBound(std::nullopt);
     const auto end = Clock::now();
