@@ -1,8 +1,8 @@
-// Property lists whose few megabytes name millions of values: read as damaged quickly instead of
-// taking hundreds of megabytes, while the writers refuse to write anything the readers would refuse.
+// Property lists whose few megabytes name millions of values: read as damaged instead of taking
+// hundreds of megabytes (bench/PropertyListReadingBench.cpp times the refusal), while the writers
+// refuse to write anything the readers would refuse.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "platform/foundation/KeyedArchiver.h"
@@ -23,7 +23,7 @@ using ns::Value;
 constexpr std::size_t kStringCount = 8;
 constexpr std::size_t kLongestString = ((16u << 20) - sizeof(Value)) / kStringCount - sizeof(Value) - 1;
 
-TEST(PropertyListMemory, ListsNamingMillionsOfValuesReadAsDamagedQuickly) {
+TEST(PropertyListMemory, ListsNamingMillionsOfValuesReadAsDamaged) {
     struct Case {
         const char* name;
         ns::Data data;
@@ -35,12 +35,9 @@ TEST(PropertyListMemory, ListsNamingMillionsOfValuesReadAsDamagedQuickly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::LargestAllocation largest;
-        const auto start = std::chrono::steady_clock::now();
         auto read = PropertyListSerialization::propertyListWithData(c.data);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().code(), ns::kPropertyListReadCorruptError);
-        EXPECT_LT(elapsed, std::chrono::seconds(2));
         // No storage for millions of values was ever taken (tracked under the address sanitizer).
         EXPECT_LT(largest.bytes(), 32u << 20);
     }
