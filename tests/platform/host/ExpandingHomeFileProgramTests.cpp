@@ -101,7 +101,8 @@ TEST_F(ExpandingHomeFileProgramTests, ListsThatNameMillionsOfValuesReadAsDamaged
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_LT(run.peakMemoryKiB, limit);
-        EXPECT_LT(run.elapsed.count(), 30);
+        // Refused at once: no command waits on the reading ("still busy after 10 s").
+        EXPECT_EQ(run.err.find("still busy"), std::string::npos) << run.err;
         EXPECT_NE(run.out.find(c.shows), std::string::npos) << run.out;
         if (c.said) {
             EXPECT_NE(run.err.find(homeDirectory() + "/home-" + std::to_string(i) + "/" + c.file), std::string::npos) << run.err;
