@@ -21,13 +21,13 @@ struct ImageAccess {
 
 namespace detail {
 
-// Decoded pixels before they become an Image; the source size is the image's before any reduction.
+// Decoded pixels before they become an Image; the source width is the image's before any reduction
+// (its scale shrinks by as much).
 struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
     int sourceWidth = 0;
-    int sourceHeight = 0;
 };
 
 struct PixelSize {

@@ -45,7 +45,6 @@ RowReducer::RowReducer(PixelSize source, PixelSize target)
     result_.width = target.width;
     result_.height = target.height;
     result_.sourceWidth = source.width;
-    result_.sourceHeight = source.height;
     result_.rgba.assign(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4, 0);
 }
 

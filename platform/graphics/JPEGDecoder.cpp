@@ -169,14 +169,12 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& l
         if (!readScanlines(info, manager, row.data(), nullptr, converted.data(), &reducer)) return unreadable();
         Bitmap bitmap = reducer.take();
         bitmap.sourceWidth = static_cast<int>(width);
-        bitmap.sourceHeight = static_cast<int>(height);
         return bitmap;
     }
     Bitmap bitmap;
     bitmap.width = outputWidth;
     bitmap.height = outputHeight;
     bitmap.sourceWidth = static_cast<int>(width);
-    bitmap.sourceHeight = static_cast<int>(height);
     // The one buffer of the image, filled row by row.
     bitmap.rgba.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height) * 4, 0);
     if (!readScanlines(info, manager, row.data(), bitmap.rgba.data(), nullptr, nullptr)) return unreadable();
