@@ -510,24 +510,23 @@ bool isNamedBy(int fd, const std::string& path) {
     return ::fstat(fd, &own) == 0 && ::lstat(path.c_str(), &named) == 0 && own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }
 
-// The temporary file of an atomic write, open for writing. It is locked (flock) from its making to
-// its end, whether renamed over its target or removed, and a sweep removes only a temporary file
-// it can lock: one another writer, in this process or another one, is writing stays.
+// The temporary file of an atomic write, open for writing and held locked (HeldTemporaryFile) from
+// its making to its end, whether renamed over its target or removed, and a sweep removes only a
+// temporary file it can lock: one another writer, in this process or another one, is writing stays.
 struct TemporaryFile {
-    std::string path;
-    int fd = -1;
-    // Renamed over its target: its name is no longer its own.
+    std::shared_ptr<HeldTemporaryFile> held;
+    // Renamed over its target (or handed on): its name is no longer this write's to remove.
     bool renamed = false;
 
+    const std::string& path() const { return held->path(); }
+    int fd() const { return held->descriptor(); }
+
     TemporaryFile() = default;
-    TemporaryFile(TemporaryFile&& other) noexcept
-        : path(std::move(other.path)), fd(std::exchange(other.fd, -1)), renamed(other.renamed) {}
+    TemporaryFile(TemporaryFile&& other) noexcept : held(std::move(other.held)), renamed(other.renamed) {}
     TemporaryFile& operator=(TemporaryFile&&) = delete;
-    // Removes the file unless it was renamed, and lets go of the lock.
+    // Removes the file unless it was renamed; the lock goes with the last hold of it.
     ~TemporaryFile() {
-        if (fd < 0) return;
-        if (!renamed) ::unlink(path.c_str());
-        ::close(fd);
+        if (held && !renamed) ::unlink(held->path().c_str());
     }
 };
 
@@ -535,20 +534,21 @@ struct TemporaryFile {
 // (mode 0666 less the umask), and locks it; errors name `path`, the file being written.
 Result<TemporaryFile> makeTemporaryFile(const std::string& directory, const std::string& name, const std::string& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        TemporaryFile temporary;
-        temporary.path = (fs::path(directory) / (temporaryPrefixOf(name) + randomTemporarySuffix() + FileManager::kTemporaryFileMark)).string();
-        temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (temporary.fd < 0) {
+        const std::string made = (fs::path(directory) / (temporaryPrefixOf(name) + randomTemporarySuffix() + FileManager::kTemporaryFileMark)).string();
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
             if (errno == EEXIST) continue;
             return fileError(writeCode(errno), path, errno, "Cannot write");
         }
+        TemporaryFile temporary;
+        temporary.held = std::make_shared<HeldTemporaryFile>(made, fd);
         int locked;
         do {
-            locked = ::flock(temporary.fd, LOCK_EX);
+            locked = ::flock(fd, LOCK_EX);
         } while (locked != 0 && errno == EINTR);
         // A sweep may have taken the file between its making and the lock: another name then. (On a
         // file system without locks no sweep can lock it either, so none takes it.)
-        if (isNamedBy(temporary.fd, temporary.path)) return temporary;
+        if (isNamedBy(fd, made)) return temporary;
         temporary.renamed = true;  // the name is no longer this file's
     }
     return fileError(kFileWriteFileExistsError, path, EEXIST, "Cannot write");
@@ -653,7 +653,7 @@ Result<TemporaryFile> writeTemporaryFile(const std::string& path, const std::str
                                          const std::function<std::optional<Error>()>& faultNow, const struct stat* replaced) {
     auto temporary = makeTemporaryFile(FileManager::folderOfPath(file), fs::path(file).filename().string(), path);
     if (!temporary) return temporary.error();
-    const int fd = temporary->fd;
+    const int fd = temporary->fd();
     if (auto fault = faultNow()) {
         (void)writeAll(fd, data.data(), data.size() / 2);
         return *fault;
@@ -685,9 +685,9 @@ Result<std::shared_ptr<HeldTemporaryFile>> FileManager::createHeldTemporaryFileF
     if (name.empty() || name == "." || name == "..") return fileError(kFileWriteUnknownError, path, EINVAL, "Cannot write");
     auto temporary = makeTemporaryFile(folderOfPath(path), name, path);
     if (!temporary) return temporary.error();
-    if (auto fault = writeFaultFor(temporary->path)) return *fault;
+    if (auto fault = writeFaultFor(temporary->path())) return *fault;
     temporary->renamed = true;  // from here the file is the writer's to move or remove
-    return std::make_shared<HeldTemporaryFile>(temporary->path, std::exchange(temporary->fd, -1));
+    return temporary->held;
 }
 
 Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability) const {
@@ -722,13 +722,13 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         auto aside = moveAside(path, Place::File);
         if (!aside && inTheWay()) return aside.error();
     }
-    int renamed = ::rename(temporary->path.c_str(), file.c_str());
+    int renamed = ::rename(temporary->path().c_str(), file.c_str());
     if (renamed != 0 && errno == EISDIR) {
         // A folder in the file's place would refuse every write for good: it goes beside the file,
         // and what it holds with it. Another writer may have moved it meanwhile, so the rename is
         // tried again whatever the move answers.
         auto aside = moveAside(path, Place::File);
-        renamed = ::rename(temporary->path.c_str(), file.c_str());
+        renamed = ::rename(temporary->path().c_str(), file.c_str());
         if (renamed != 0 && !aside) return aside.error();
     }
     if (renamed != 0) return fileError(writeCode(errno), path, errno, "Cannot write");
@@ -745,13 +745,13 @@ Result<std::string> FileManager::writeNewFileAtomically(const std::vector<std::s
     if (!temporary) return temporary.error();
     for (const std::string& path : paths) {
         if (exists(path)) continue;
-        int made = ::renameat2(AT_FDCWD, temporary->path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        int made = ::renameat2(AT_FDCWD, temporary->path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
         if (made == 0) {
             temporary->renamed = true;
         } else if (errno == EINVAL || errno == ENOSYS) {
             // A file system that renames only by replacing: the file gets its name as a second link,
             // never over anything, and the temporary name goes with the temporary file.
-            made = ::link(temporary->path.c_str(), path.c_str());
+            made = ::link(temporary->path().c_str(), path.c_str());
         }
         if (made == 0) {
             syncDirectorySoon(folder);

@@ -1,9 +1,10 @@
 #pragma once
-// ns::HeldTemporaryFile: a temporary file for bytes that come piece by piece (a download), named
-// and locked as the temporary file of an atomic write is (".NAME.XXXXXX" and the mark, flock), so
-// that no sweep of abandoned temporaries, in this process or another, takes it while it is being
-// written. The lock lasts as long as this object; the file itself outlives it: the writer renames
-// it into place or removes it, and one its process left when it died is a sweep's to take.
+// ns::HeldTemporaryFile: a temporary file the program is writing (".NAME.XXXXXX" and the mark),
+// open and locked (flock) for as long as this object lives, so that no sweep of abandoned
+// temporaries, in this process or another, takes it meanwhile. An atomic write holds its own until
+// the rename; a file written piece by piece (a download) is held by its writer
+// (FileManager::createHeldTemporaryFileForPath). The file outlives the object: its writer renames
+// it into place or removes it, and one whose process died is a sweep's to take.
 #include <string>
 
 namespace ns {
@@ -18,6 +19,8 @@ public:
     ~HeldTemporaryFile();
 
     const std::string& path() const { return path_; }
+    // Open for writing.
+    int descriptor() const { return fd_; }
 
 private:
     std::string path_;
