@@ -67,7 +67,7 @@ public:
         onPath_.assign(static_cast<std::size_t>(count_), false);
         // Every reference to an object makes a value of its own: a file of a few megabytes that
         // refers to one object millions of times would take hundreds.
-        budget_ = kMaximumDecodedSize;
+        budget_ = DecodedSizeBudget{};
         return object(top, 1);
     }
 
@@ -81,7 +81,7 @@ private:
         const std::uint8_t low = marker & 0x0F;
         // Data, strings and UIDs count below with what they hold; any other value counts here.
         if ((marker >> 4) != 0x4 && (marker >> 4) != 0x5 && (marker >> 4) != 0x6 && (marker >> 4) != 0x8 &&
-            !charge(DecodedSize::kValue)) {
+            !budget_.charge(DecodedSize::kValue)) {
             return expandsTooFar();
         }
         switch (marker >> 4) {
@@ -102,7 +102,7 @@ private:
             case 0x4: {
                 auto length = count(low);
                 if (!length || !available(*length)) return corrupt("bad data length");
-                if (!charge(DecodedSize::data(*length))) return expandsTooFar();
+                if (!budget_.charge(DecodedSize::data(*length))) return expandsTooFar();
                 const std::uint8_t* start = bytes_ + position_;
                 return Value(Data(start, start + *length));
             }
@@ -114,7 +114,7 @@ private:
                 // Written for ASCII; anything above is taken as Latin-1 rather than passed on as
                 // bytes that are no UTF-8.
                 for (std::uint64_t i = 0; i < *length; ++i) appendUTF8(text, bytes_[position_ + i]);
-                if (!charge(DecodedSize::string(text.size()))) return expandsTooFar();
+                if (!budget_.charge(DecodedSize::string(text.size()))) return expandsTooFar();
                 return Value(std::move(text));
             }
             case 0x6: return utf16String(low);
@@ -123,7 +123,7 @@ private:
                 if (width > 8 || !available(width)) return corrupt("bad UID");
                 const auto uid = bigEndian(bytes_ + position_, width);
                 if (uid > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) return corrupt("bad UID");
-                if (!charge(DecodedSize::kValue + DecodedSize::entry(6) + DecodedSize::kValue)) return expandsTooFar();
+                if (!budget_.charge(DecodedSize::kValue + DecodedSize::entry(6) + DecodedSize::kValue)) return expandsTooFar();
                 return Value(Value::Dictionary{{"CF$UID", Value(static_cast<long long>(uid))}});
             }
             case 0xA:
@@ -203,7 +203,7 @@ private:
             }
             appendUTF8(text, code);
         }
-        if (!charge(DecodedSize::string(text.size()))) return expandsTooFar();
+        if (!budget_.charge(DecodedSize::string(text.size()))) return expandsTooFar();
         return Value(std::move(text));
     }
 
@@ -220,7 +220,7 @@ private:
         }
         // Each element takes a value at least: an array too long for what is left is refused before
         // its storage is taken.
-        if (*entries > budget_ / DecodedSize::kValue) return expandsTooFar();
+        if (*entries > budget_.left() / DecodedSize::kValue) return expandsTooFar();
         if (onPath_[index]) return corrupt("reference cycle");
         onPath_[index] = true;
         Result<Value> result = isDictionary ? dictionary(refs, *entries, depth) : array(refs, *entries, depth);
@@ -247,7 +247,7 @@ private:
         Value::Dictionary values;
         for (std::uint64_t i = 0; i < entries; ++i) {
             // The entry's node; its key and value count as they are read.
-            if (!charge(DecodedSize::kEntry)) return expandsTooFar();
+            if (!budget_.charge(DecodedSize::kEntry)) return expandsTooFar();
             auto key = object(reference(refs, i), depth + 1);
             if (!key) return key;
             if (!key->isString()) return corrupt("dictionary key is no string");
@@ -258,12 +258,7 @@ private:
         return Value(std::move(values));
     }
 
-    bool charge(std::uint64_t bytes) {
-        if (bytes > budget_) return false;
-        budget_ -= bytes;
-        return true;
-    }
-    static Error expandsTooFar() { return corrupt("the values take more memory than a property list may"); }
+    static Error expandsTooFar() { return corrupt(plist_internal::kValuesTooLarge); }
 
     const std::uint8_t* bytes_;
     std::size_t size_;
@@ -272,7 +267,7 @@ private:
     std::uint64_t count_ = 0;
     std::uint64_t tableOffset_ = 0;
     std::uint64_t position_ = 0;
-    std::uint64_t budget_ = 0;
+    plist_internal::DecodedSizeBudget budget_;
     std::vector<bool> onPath_;
 };
 

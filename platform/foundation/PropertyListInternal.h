@@ -35,6 +35,22 @@ struct DecodedSize {
     static std::uint64_t data(std::uint64_t length) { return kValue + length; }
     static std::uint64_t entry(std::uint64_t keyLength) { return kEntry + string(keyLength); }
 };
+// What a reader may still make of kMaximumDecodedSize as it makes values.
+class DecodedSizeBudget {
+public:
+    // Takes `bytes` from what is left; false, taking nothing, when less is left.
+    bool charge(std::uint64_t bytes) {
+        if (bytes > left_) return false;
+        left_ -= bytes;
+        return true;
+    }
+    std::uint64_t left() const { return left_; }
+
+private:
+    std::uint64_t left_ = kMaximumDecodedSize;
+};
+// Why a reader refuses a list whose values would take more.
+inline constexpr const char* kValuesTooLarge = "the values take more memory than a property list may";
 // The size the readers count for the value a libplist node reads back as; stops counting past
 // `limit`.
 std::uint64_t decodedSizeOfNode(plist_t node, std::uint64_t limit = kMaximumDecodedSize);

@@ -351,12 +351,7 @@ private:
         if (t == XML_READER_TYPE_COMMENT || t == XML_READER_TYPE_PROCESSING_INSTRUCTION) return true;
         return isText() && isBlank(value());
     }
-    bool charge(std::uint64_t bytes) {
-        if (bytes > budget_) return false;
-        budget_ -= bytes;
-        return true;
-    }
-    static Error expandsTooFar() { return corrupt("the values take more memory than a property list may"); }
+    static Error expandsTooFar() { return corrupt(plist_internal::kValuesTooLarge); }
 
     // The text of the element the reader stands on, up to its end; nil when it holds an element.
     std::optional<std::string> text() {
@@ -378,7 +373,7 @@ private:
     Result<Value> element(int depth) {
         if (depth > kMaxDepth) return corrupt("nested too deeply");
         const std::string tag = name();
-        if (!charge(plist_internal::DecodedSize::kValue)) return expandsTooFar();
+        if (!budget_.charge(plist_internal::DecodedSize::kValue)) return expandsTooFar();
         if (tag == "dict" || tag == "array") return container(tag == "dict", depth);
         if (tag == "true" || tag == "false") {
             if (!xmlTextReaderIsEmptyElement(reader_)) {
@@ -392,12 +387,12 @@ private:
         }
         auto content = text();
         if (!content) return corrupt("malformed " + tag);
-        if (tag == "string" && !charge(plist_internal::DecodedSize::string(content->size()) - plist_internal::DecodedSize::kValue)) {
+        if (tag == "string" && !budget_.charge(plist_internal::DecodedSize::string(content->size()) - plist_internal::DecodedSize::kValue)) {
             return expandsTooFar();
         }
         auto scalar = scalarOf(tag, std::move(*content));
         if (scalar && scalar->isData() &&
-            !charge(plist_internal::DecodedSize::data(scalar->data()->size()) - plist_internal::DecodedSize::kValue)) {
+            !budget_.charge(plist_internal::DecodedSize::data(scalar->data()->size()) - plist_internal::DecodedSize::kValue)) {
             return expandsTooFar();
         }
         return scalar;
@@ -420,7 +415,7 @@ private:
                     if (name() != "key") return corrupt("dict entry without key");
                     key = text();
                     if (!key) return corrupt("malformed key");
-                    if (!charge(plist_internal::DecodedSize::entry(key->size()))) return expandsTooFar();
+                    if (!budget_.charge(plist_internal::DecodedSize::entry(key->size()))) return expandsTooFar();
                     continue;
                 }
                 auto item = element(depth + 1);
@@ -438,7 +433,7 @@ private:
     }
 
     xmlTextReader* reader_;
-    std::uint64_t budget_ = plist_internal::kMaximumDecodedSize;
+    plist_internal::DecodedSizeBudget budget_;
 };
 
 Result<Value> readXML(const Data& data) {
