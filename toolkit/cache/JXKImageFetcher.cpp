@@ -57,7 +57,6 @@ std::shared_ptr<JXKImageFetcher::DecodingLimits> JXKImageFetcher::decodingLimits
 }
 
 void JXKImageFetcher::setDisplaySize(std::optional<cg::Size> points) {
-    displaySize_ = points;
     const auto scale = static_cast<float>(ui::Screen::mainScreen().scale());
     decodingLimits()->set(points ? kImageDecodingLimits.boxedTo(*points, scale) : kImageDecodingLimits);
 }

@@ -79,7 +79,6 @@ public:
     // The size in points the fetcher's images are shown at; nullopt (the default): kept whole.
     // Main thread; it applies to the decodes that start after the call.
     void setDisplaySize(std::optional<cg::Size> points);
-    std::optional<cg::Size> displaySize() const { return displaySize_; }
 
     const std::shared_ptr<JXKURLConnectionQueue>& connectionQueue();
     const std::shared_ptr<JXKObjectCache>& cache();
@@ -109,7 +108,6 @@ private:
     struct DecodingLimits;
     std::shared_ptr<DecodingLimits> decodingLimits();
 
-    std::optional<cg::Size> displaySize_;
     std::shared_ptr<DecodingLimits> decodingLimits_;
     std::shared_ptr<JXKURLConnectionQueue> connectionQueue_;
     std::shared_ptr<JXKObjectCache> cache_;
