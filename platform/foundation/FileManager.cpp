@@ -17,10 +17,10 @@
 #include <set>
 #include <system_error>
 
-#include "platform/foundation/HeldTemporaryFile.h"
+#include "platform/foundation/FileErrors.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/foundation/SharedInstance.h"
-#include "platform/foundation/WorkerPool.h"
+#include "platform/foundation/TemporaryFile.h"
 
 namespace fs = std::filesystem;
 
@@ -41,48 +41,6 @@ std::string defaultHome() {
     std::error_code ec;
     const fs::path temporary = fs::temp_directory_path(ec);
     return ((ec ? fs::path("/tmp") : temporary) / "kpl-home").string();
-}
-
-Error fileError(std::int64_t code, const std::string& path, int posixError, std::string_view what) {
-    Value::Dictionary info;
-    std::string text = std::string(what) + " \"" + path + "\"";
-    if (posixError != 0) text += ": " + std::string(std::strerror(posixError));
-    info[kLocalizedDescriptionKey] = Value(std::move(text));
-    info[kFilePathErrorKey] = Value(path);
-    if (posixError != 0) info["NSPOSIXErrorCode"] = Value(posixError);
-    return Error(kCocoaErrorDomain, code, std::move(info));
-}
-
-// A write refused because something other than a file stands in the file's place.
-Error standingError(const std::string& path, const std::string& standing, std::string_view what) {
-    Value::Dictionary info;
-    info[kLocalizedDescriptionKey] = Value(std::string(what) + " \"" + path + "\": " + standing + " stands in its place");
-    info[kFilePathErrorKey] = Value(path);
-    return Error(kCocoaErrorDomain, kFileWriteUnknownError, std::move(info));
-}
-
-std::int64_t readCode(int posixError) {
-    switch (posixError) {
-        case ENOENT:
-        case ENOTDIR: return kFileNoSuchFileError;
-        case EACCES:
-        case EPERM: return kFileReadNoPermissionError;
-        default: return kFileReadUnknownError;
-    }
-}
-
-std::int64_t writeCode(int posixError) {
-    switch (posixError) {
-        case ENOENT:
-        case ENOTDIR: return kFileNoSuchFileError;
-        case EEXIST: return kFileWriteFileExistsError;
-        case ENOSPC:
-        case EDQUOT: return kFileWriteOutOfSpaceError;
-        case EACCES:
-        case EPERM:
-        case EROFS: return kFileWriteNoPermissionError;
-        default: return kFileWriteUnknownError;
-    }
 }
 
 timespec timespecFromDate(Date date) {
@@ -138,53 +96,6 @@ BoundedRead readWhole(const RegularFile& file, std::uint64_t maximumLength) {
     return {std::move(data), false, 0};
 }
 
-// Writes every byte, retrying short writes and interruptions; false with errno set on failure.
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-void syncDirectory(const std::string& directory) {
-    // Makes the rename durable; a failure here does not undo a write that already replaced the file.
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Flushes the folder on a worker, soon after the rename, so the writer does not wait for it: the
-// file itself was flushed before the rename, so until the folder is flushed a power loss leaves the
-// old file or the new one, both whole. A folder whose flush is still waiting to start is not queued
-// twice: that flush comes after this rename too.
-void syncDirectorySoon(const std::string& directory) {
-    struct Waiting {
-        std::mutex mutex;
-        std::set<std::string> folders;
-    };
-    // Never destroyed: a worker may still flush while the program exits.
-    static auto* waiting = new Waiting();
-    {
-        std::lock_guard lock(waiting->mutex);
-        if (!waiting->folders.insert(directory).second) return;
-    }
-    WorkerPool::shared().submit([directory] {
-        {
-            std::lock_guard lock(waiting->mutex);
-            waiting->folders.erase(directory);
-        }
-        syncDirectory(directory);
-    });
-}
-
 }  // namespace
 
 std::shared_ptr<FileManager> FileManager::defaultManager() { return gDefaultManager.get(); }
@@ -209,18 +120,30 @@ void FileManager::setHomeDirectory(std::string path) {
     gHome = std::move(path);
 }
 
-std::string FileManager::homeSubdirectory(std::string_view relative) const {
-    const std::string path = (fs::path(homeDirectory()) / fs::path(relative)).string();
+std::string FileManager::pathOfHomeFolder(HomeFolder folder) const {
+    const char* relative = "";
+    switch (folder) {
+        case HomeFolder::Library: relative = "Library"; break;
+        case HomeFolder::Caches: relative = "Library/Caches"; break;
+        case HomeFolder::Preferences: relative = "Library/Preferences"; break;
+        case HomeFolder::Documents: relative = "Documents"; break;
+        case HomeFolder::Temporary: relative = "tmp"; break;
+    }
+    return (fs::path(homeDirectory()) / relative).string();
+}
+
+std::string FileManager::homeSubdirectory(HomeFolder folder) const {
+    const std::string path = pathOfHomeFolder(folder);
     bool isDirectory = false;
     if (!fileExistsAtPath(path, isDirectory) || !isDirectory) (void)createHomeDirectoryAtPath(path);
     return path;
 }
 
-std::string FileManager::libraryDirectory() const { return homeSubdirectory("Library"); }
-std::string FileManager::cachesDirectory() const { return homeSubdirectory("Library/Caches"); }
-std::string FileManager::preferencesDirectory() const { return homeSubdirectory("Library/Preferences"); }
-std::string FileManager::documentsDirectory() const { return homeSubdirectory("Documents"); }
-std::string FileManager::temporaryDirectory() const { return homeSubdirectory("tmp"); }
+std::string FileManager::libraryDirectory() const { return homeSubdirectory(HomeFolder::Library); }
+std::string FileManager::cachesDirectory() const { return homeSubdirectory(HomeFolder::Caches); }
+std::string FileManager::preferencesDirectory() const { return homeSubdirectory(HomeFolder::Preferences); }
+std::string FileManager::documentsDirectory() const { return homeSubdirectory(HomeFolder::Documents); }
+std::string FileManager::temporaryDirectory() const { return homeSubdirectory(HomeFolder::Temporary); }
 
 bool FileManager::fileExistsAtPath(std::string_view path) const {
     bool isDirectory = false;
@@ -329,20 +252,38 @@ Result<void> FileManager::moveItemAtPath(std::string_view sourceView, std::strin
     const std::string source(sourceView);
     const std::string destination(destinationView);
     if (!exists(source)) return fileError(kFileNoSuchFileError, source, ENOENT, "Cannot move");
-    if (typeReached(destination) == S_IFLNK && isBelowHome(destination)) {
-        // A link that leads nowhere would refuse every move of the file for good. Another writer
-        // may have moved it meanwhile, so the place is looked at again whatever the move answers.
-        struct stat st {};
-        (void)moveAside(destination, ::lstat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? Place::Folder : Place::File);
+    struct stat st {};
+    setAsideLinkLeadingNowhere(destination, ::lstat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? Place::Folder : Place::File);
+    // Never over what stands there, not even what another writer puts there meanwhile; only a file
+    // system that renames by replacing alone has the place looked at first.
+    int moved = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        if (exists(destination)) return fileError(kFileWriteFileExistsError, destination, EEXIST, "Cannot move to");
+        moved = ::rename(source.c_str(), destination.c_str());
     }
-    if (exists(destination)) return fileError(kFileWriteFileExistsError, destination, EEXIST, "Cannot move to");
-    if (::rename(source.c_str(), destination.c_str()) == 0) return Result<void>::success();
+    if (moved == 0) return Result<void>::success();
     const int error = errno;
     if (error != EXDEV) return fileError(writeCode(error), destination, error, "Cannot move to");
     // Another file system: copy, then remove the source only once the copy is complete.
     auto copied = copyItemAtPath(source, destination);
     if (!copied) return copied;
     return removeItemAtPath(source);
+}
+
+void FileManager::setAsideLinkLeadingNowhere(const std::string& path, Place place) const {
+    // Such a link would refuse every move of the file for good. Another writer may have moved it
+    // meanwhile, so the place is looked at again whatever the move answers.
+    if (typeReached(path) == S_IFLNK && isBelowHome(path)) (void)moveAside(path, place);
+}
+
+Result<void> FileManager::keepTemporaryFileAtPath(TemporaryFile& file, std::string_view pathView) const {
+    const std::string path(pathView);
+    if (const int error = file.flush(); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
+    setAsideLinkLeadingNowhere(path, Place::File);
+    if (const int error = file.keepAs(path, TemporaryFile::Replacing::NeverReplaces); error != 0) {
+        return fileError(writeCode(error), path, error, "Cannot move to");
+    }
+    return Result<void>::success();
 }
 
 Result<void> FileManager::copyItemAtPath(std::string_view sourceView, std::string_view destinationView) const {
@@ -476,98 +417,6 @@ Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, cons
 
 namespace {
 
-// The temporary file of an atomic write of `name`: "." + name + "." and six letters or digits, then
-// the mark. Before the mark, writes left the same name without it, which a person's own files may
-// bear as well (".notes.backup"): those are never taken for temporary files.
-constexpr std::size_t kTemporarySuffixLength = 6;
-std::string temporaryPrefixOf(const std::string& name) { return "." + name + "."; }
-
-// Whether `name` is that of the temporary file of an atomic write as this program names it.
-bool isTemporaryFileName(std::string_view name) {
-    const std::string_view mark = FileManager::kTemporaryFileMark;
-    if (!name.ends_with(mark)) return false;
-    name.remove_suffix(mark.size());
-    if (name.size() < 3 + kTemporarySuffixLength || name.front() != '.') return false;
-    const std::string_view suffix = name.substr(name.size() - kTemporarySuffixLength);
-    const bool random = std::all_of(suffix.begin(), suffix.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-    return random && name[name.size() - kTemporarySuffixLength - 1] == '.';
-}
-
-std::string randomTemporarySuffix() {
-    static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
-    std::string suffix(kTemporarySuffixLength, 'x');
-    for (char& c : suffix) c = kCharacters[pick(random)];
-    return suffix;
-}
-
-// Whether the open descriptor is the file that `path` names itself (a link not followed).
-bool isNamedBy(int fd, const std::string& path) {
-    struct stat own {}, named {};
-    return ::fstat(fd, &own) == 0 && ::lstat(path.c_str(), &named) == 0 && own.st_dev == named.st_dev && own.st_ino == named.st_ino;
-}
-
-// The temporary file of an atomic write, open for writing and held locked (HeldTemporaryFile) from
-// its making to its end, whether renamed over its target or removed, and a sweep removes only a
-// temporary file it can lock: one another writer, in this process or another one, is writing stays.
-struct TemporaryFile {
-    std::shared_ptr<HeldTemporaryFile> held;
-    // Renamed over its target (or handed on): its name is no longer this write's to remove.
-    bool renamed = false;
-
-    const std::string& path() const { return held->path(); }
-    int fd() const { return held->descriptor(); }
-
-    TemporaryFile() = default;
-    TemporaryFile(TemporaryFile&& other) noexcept : held(std::move(other.held)), renamed(other.renamed) {}
-    TemporaryFile& operator=(TemporaryFile&&) = delete;
-    // Removes the file unless it was renamed; the lock goes with the last hold of it.
-    ~TemporaryFile() {
-        if (held && !renamed) ::unlink(held->path().c_str());
-    }
-};
-
-// Makes the temporary file of an atomic write of `name` in `directory`, as open(2) makes a new file
-// (mode 0666 less the umask), and locks it; errors name `path`, the file being written.
-Result<TemporaryFile> makeTemporaryFile(const std::string& directory, const std::string& name, const std::string& path) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string made = (fs::path(directory) / (temporaryPrefixOf(name) + randomTemporarySuffix() + FileManager::kTemporaryFileMark)).string();
-        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return fileError(writeCode(errno), path, errno, "Cannot write");
-        }
-        TemporaryFile temporary;
-        temporary.held = std::make_shared<HeldTemporaryFile>(made, fd);
-        int locked;
-        do {
-            locked = ::flock(fd, LOCK_EX);
-        } while (locked != 0 && errno == EINTR);
-        // A sweep may have taken the file between its making and the lock: another name then. (On a
-        // file system without locks no sweep can lock it either, so none takes it.)
-        if (isNamedBy(fd, made)) return temporary;
-        temporary.renamed = true;  // the name is no longer this file's
-    }
-    return fileError(kFileWriteFileExistsError, path, EEXIST, "Cannot write");
-}
-
-// Removes the temporary file at `path` that an atomic write left when its process died: a regular
-// file itself (not a link), which no writer holds locked; the name is looked at again under the
-// lock, so a file that a finished write renamed meanwhile is not taken.
-bool removeAbandonedTemporaryFile(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                         isNamedBy(fd, path) && ::unlink(path.c_str()) == 0;
-    ::close(fd);
-    return removed;
-}
-
 // Where an atomic write of `path` puts its bytes: the file a symbolic link there leads to, when it
 // leads to a regular file, so the file is written and the link stays; else the path itself.
 std::string writtenFileOf(const std::string& path) {
@@ -588,29 +437,13 @@ std::size_t FileManager::removeAbandonedTemporaryFilesOfPath(std::string_view pa
     if (std::string reached = writtenFileOf(places.front()); reached != places.front()) places.push_back(std::move(reached));
     std::size_t removed = 0;
     for (const std::string& place : places) {
-        const std::string prefix = temporaryPrefixOf(fs::path(place).filename().string());
-        const std::size_t length = prefix.size() + kTemporarySuffixLength + std::strlen(kTemporaryFileMark);
-        std::error_code ec;
-        fs::directory_iterator it(folderOfPath(place), ec);
-        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.size() == length && name.starts_with(prefix) && isTemporaryFileName(name) &&
-                removeAbandonedTemporaryFile(it->path().string())) {
-                ++removed;
-            }
-        }
+        removed += TemporaryFile::removeAbandonedIn(folderOfPath(place), fs::path(place).filename().string());
     }
     return removed;
 }
 
 std::size_t FileManager::removeAbandonedTemporaryFilesInFolder(std::string_view folder) const {
-    std::size_t removed = 0;
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(std::string(folder)), ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        if (isTemporaryFileName(it->path().filename().string()) && removeAbandonedTemporaryFile(it->path().string())) ++removed;
-    }
-    return removed;
+    return TemporaryFile::removeAbandonedIn(std::string(folder));
 }
 
 Result<std::string> FileManager::moveAside(std::string_view pathView, Place place, const std::string& standing) const {
@@ -644,53 +477,60 @@ Result<std::string> FileManager::moveAside(std::string_view pathView, Place plac
 
 namespace {
 
-// The bytes of an atomic write of `path` in a locked temporary file beside `file` (the file
-// written: `path` itself, or the file a link there leads to), flushed when `flushed`, made as
-// open(2) makes a new file or, when it replaces one (`replaced`), with that file's mode and, where
-// the program may give it, its owner; ready to be renamed. A fault (`faultNow`, asked once the
-// temporary file is made) stops it halfway, as a disk that fills up would.
+// The bytes of an atomic write of `path` in a temporary file beside `file` (the file written:
+// `path` itself, or the file a link there leads to), flushed when `flushed`, made as open(2) makes
+// a new file or, when it replaces one (`replaced`), with that file's mode (or `permissions`) from
+// the start and, where the program may give it, its owner; ready to be kept under its name. A fault (`faultNow`, asked
+// once the temporary file is made) stops it halfway, as a disk that fills up would.
 Result<TemporaryFile> writeTemporaryFile(const std::string& path, const std::string& file, const Data& data, bool flushed,
-                                         const std::function<std::optional<Error>()>& faultNow, const struct stat* replaced) {
-    auto temporary = makeTemporaryFile(FileManager::folderOfPath(file), fs::path(file).filename().string(), path);
+                                         const std::function<std::optional<Error>()>& faultNow, const struct stat* replaced,
+                                         std::optional<mode_t> permissions = std::nullopt) {
+    if (!permissions && replaced) permissions = replaced->st_mode;
+    auto temporary = TemporaryFile::make(FileManager::folderOfPath(file), fs::path(file).filename().string(), permissions, path);
     if (!temporary) return temporary.error();
-    const int fd = temporary->fd();
-    if (auto fault = faultNow()) {
-        (void)writeAll(fd, data.data(), data.size() / 2);
-        return *fault;
-    }
-    if (!writeAll(fd, data.data(), data.size())) return fileError(writeCode(errno), path, errno, "Cannot write");
+    const int fd = temporary->descriptor();
     if (replaced) {
         struct stat made {};
         if (::fstat(fd, &made) == 0 && (made.st_uid != replaced->st_uid || made.st_gid != replaced->st_gid)) {
             (void)::fchown(fd, replaced->st_uid, replaced->st_gid);
         }
-        (void)::fchmod(fd, replaced->st_mode & 0777);
     }
+    if (auto fault = faultNow()) {
+        (void)writeAll(fd, data.data(), data.size() / 2);
+        return *fault;
+    }
+    if (const int error = temporary->append(data); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
     const timespec times[2] = {{0, UTIME_OMIT}, timespecFromDate(Date::now())};
     ::futimens(fd, times);
-    if (flushed && ::fsync(fd) != 0) return fileError(writeCode(errno), path, errno, "Cannot write");
-    // A close tells what the system could not write after all (on a network file system); the
-    // file's own descriptor stays open, with its lock, until the rename.
-    if (const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); copy >= 0 && ::close(copy) != 0) {
-        return fileError(writeCode(errno), path, errno, "Cannot write");
+    if (flushed) {
+        if (const int error = temporary->flush(); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
     }
     return temporary;
 }
 
 }  // namespace
 
-Result<std::shared_ptr<HeldTemporaryFile>> FileManager::createHeldTemporaryFileForPath(std::string_view pathView) const {
+Result<TemporaryFile> FileManager::createTemporaryFileForPath(std::string_view pathView) const {
     const std::string path(pathView);
     const std::string name = fs::path(path).filename().string();
     if (name.empty() || name == "." || name == "..") return fileError(kFileWriteUnknownError, path, EINVAL, "Cannot write");
-    auto temporary = makeTemporaryFile(folderOfPath(path), name, path);
+    auto temporary = TemporaryFile::make(folderOfPath(path), name, std::nullopt, path);
     if (!temporary) return temporary.error();
     if (auto fault = writeFaultFor(temporary->path())) return *fault;
-    temporary->renamed = true;  // from here the file is the writer's to move or remove
-    return temporary->held;
+    return temporary;
 }
 
-Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability) const {
+Result<void> FileManager::appendDataToTemporaryFile(TemporaryFile& file, const Data& data) const {
+    if (auto fault = writeFaultFor(file.path())) {
+        (void)writeAll(file.descriptor(), data.data(), data.size() / 2);
+        return *fault;
+    }
+    if (const int error = file.append(data); error != 0) return fileError(writeCode(error), file.path(), error, "Cannot write");
+    return Result<void>::success();
+}
+
+Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability,
+                                          std::optional<mode_t> permissions) const {
     const std::string path(pathView);
     const std::string name = fs::path(path).filename().string();
     if (name.empty() || name == "." || name == "..") {
@@ -704,7 +544,8 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         return fileError(writeCode(errno), path, errno, "Cannot write");
     }
     const bool flushed = durability == Durability::Flushed;
-    auto temporary = writeTemporaryFile(path, file, data, flushed, [&] { return writeFaultFor(path); }, replacing ? &replaced : nullptr);
+    auto temporary = writeTemporaryFile(path, file, data, flushed, [&] { return writeFaultFor(path); }, replacing ? &replaced : nullptr,
+                                        permissions);
     if (!temporary) return temporary.error();
 
     // The rename would replace a FIFO, a socket or a device, or a link to one, or a link that leads
@@ -722,18 +563,16 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         auto aside = moveAside(path, Place::File);
         if (!aside && inTheWay()) return aside.error();
     }
-    int renamed = ::rename(temporary->path().c_str(), file.c_str());
-    if (renamed != 0 && errno == EISDIR) {
+    int error = temporary->keepAs(file, TemporaryFile::Replacing::Replaces);
+    if (error == EISDIR) {
         // A folder in the file's place would refuse every write for good: it goes beside the file,
         // and what it holds with it. Another writer may have moved it meanwhile, so the rename is
         // tried again whatever the move answers.
         auto aside = moveAside(path, Place::File);
-        renamed = ::rename(temporary->path().c_str(), file.c_str());
-        if (renamed != 0 && !aside) return aside.error();
+        error = temporary->keepAs(file, TemporaryFile::Replacing::Replaces);
+        if (error != 0 && !aside) return aside.error();
     }
-    if (renamed != 0) return fileError(writeCode(errno), path, errno, "Cannot write");
-    temporary->renamed = true;
-    if (flushed) syncDirectorySoon(folderOfPath(file));
+    if (error != 0) return fileError(writeCode(error), path, error, "Cannot write");
     return Result<void>::success();
 }
 
@@ -745,19 +584,9 @@ Result<std::string> FileManager::writeNewFileAtomically(const std::vector<std::s
     if (!temporary) return temporary.error();
     for (const std::string& path : paths) {
         if (exists(path)) continue;
-        int made = ::renameat2(AT_FDCWD, temporary->path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-        if (made == 0) {
-            temporary->renamed = true;
-        } else if (errno == EINVAL || errno == ENOSYS) {
-            // A file system that renames only by replacing: the file gets its name as a second link,
-            // never over anything, and the temporary name goes with the temporary file.
-            made = ::link(temporary->path().c_str(), path.c_str());
-        }
-        if (made == 0) {
-            syncDirectorySoon(folder);
-            return path;
-        }
-        if (errno != EEXIST) return fileError(writeCode(errno), path, errno, "Cannot write");
+        const int error = temporary->keepAs(path, TemporaryFile::Replacing::NeverReplaces);
+        if (error == 0) return path;
+        if (error != EEXIST) return fileError(writeCode(error), path, error, "Cannot write");
     }
     Value::Dictionary info;
     info[kLocalizedDescriptionKey] = Value("Cannot write a new file in \"" + folder + "\": all " + std::to_string(paths.size()) +

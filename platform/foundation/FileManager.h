@@ -10,6 +10,8 @@
 // files and are sorted by name. Left out: file handles, URLs, resource values, extended attributes,
 // permissions, symbolic-link creation.
 // Thread-safe: every operation may run on any thread.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,11 +23,11 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Result.h"
+#include "platform/foundation/TemporaryFile.h"
 #include "platform/foundation/Value.h"
 
 namespace ns {
 
-class HeldTemporaryFile;
 class RegularFile;
 
 inline constexpr std::int64_t kFileReadNoPermissionError = 257;
@@ -54,8 +56,12 @@ public:
     std::string homeDirectory() const;
     void setHomeDirectory(std::string path);
 
-    // Folders of the home, created (with their parents) when missing as createHomeDirectoryAtPath
-    // makes them: a file in the way goes aside. The path is answered even when it cannot be made.
+    // The folders of the home, named here only.
+    enum class HomeFolder { Library, Caches, Preferences, Documents, Temporary };
+    // The folder's path ("HOME/Library/Caches"); nothing is made or looked at.
+    std::string pathOfHomeFolder(HomeFolder folder) const;
+    // The folder's path, created (with its parents) when missing as createHomeDirectoryAtPath makes
+    // it: a file in the way goes aside. The path is answered even when it cannot be made.
     std::string libraryDirectory() const;      // home/Library
     std::string cachesDirectory() const;       // home/Library/Caches
     std::string preferencesDirectory() const;  // home/Library/Preferences
@@ -91,7 +97,8 @@ public:
     // the place is clear; elsewhere (a folder reached through a link that leads out of the home is
     // elsewhere) it stays and the removal fails. A missing file fails with 4.
     Result<void> removeFileAtPath(std::string_view path) const;
-    // Fails with 516 when the destination exists; the source is left as it was on failure. A
+    // Fails with 516 when the destination exists, even when another writer puts it there while the
+    // move is made (nothing is replaced); the source is left as it was on failure. A
     // symbolic link that leads nowhere (or round in a loop) at the destination below the home goes
     // aside first (`moveAside`), as it would under a write of the file, and the move is made.
     Result<void> moveItemAtPath(std::string_view source, std::string_view destination) const;
@@ -135,26 +142,35 @@ public:
     // A symbolic link to a regular file is followed: the file it leads to is written (its temporary
     // file beside it) and the link stays. A file that this process may not write stays as it is and
     // fails the write (513), as open(2) would; a file replaced keeps its mode (and its owner, where
-    // this process may give it), and a new one has the mode open(2) gives, 0666 less the umask.
+    // this process may give it), and a new one has the mode open(2) gives, 0666 less the umask. The
+    // temporary file has the replaced file's mode from its making, before a byte is written.
     // A folder in the target's place, or a link to one, is moved aside (`moveAside`, said on
     // standard error), so a file the program keeps comes back at its next write; so is a FIFO, a
     // socket or a device below the home folder, and a symbolic link that leads nowhere (or round in
     // a loop), which the rename would replace: one elsewhere fails the write and stays. The temporary
     // file is named ".NAME.XXXXXX" followed by kTemporaryFileMark, so that no one's file is taken for
     // one, and is locked (flock) until the write ends, so that no sweep takes it meanwhile.
-    Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed) const;
+    // With `permissions` the file has those (its mode's 0777 bits) instead, new or replaced; the
+    // temporary file has them from its making, so the bytes are never more readable than they will be.
+    Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed,
+                                 std::optional<mode_t> permissions = std::nullopt) const;
     // Writes a new file, flushed as writeAtomically does, under the first of `paths` (all in one
     // folder, which must exist) where nothing stands, and answers that path: nothing is ever
     // replaced, not even by another writer that takes the same name meanwhile. When every path is
     // taken it fails with 516.
     Result<std::string> writeNewFileAtomically(const std::vector<std::string>& paths, const Data& data) const;
-    static constexpr const char* kTemporaryFileMark = ".kpltmp";
+    static constexpr const char* kTemporaryFileMark = TemporaryFile::kMark;
     // Makes the temporary file for bytes of `path` that come piece by piece (a download): empty, in
     // `path`'s folder (which must exist), named and locked as an atomic write's temporary file is, so
     // that no sweep takes it while the returned object holds it. The writer fills it with
-    // appendDataToFileAtPath and then moves it into place or removes it. Consults the write fault
-    // for the temporary file's path.
-    Result<std::shared_ptr<HeldTemporaryFile>> createHeldTemporaryFileForPath(std::string_view path) const;
+    // appendDataToTemporaryFile and keeps it with keepTemporaryFileAtPath, else it is removed.
+    // Both consult the write fault for the temporary file's path.
+    Result<TemporaryFile> createTemporaryFileForPath(std::string_view path) const;
+    Result<void> appendDataToTemporaryFile(TemporaryFile& file, const Data& data) const;
+    // Flushes the file and gives it the name `path`, as an atomic write does, but never over what
+    // stands there, not even what another writer puts there meanwhile (516). A link there below
+    // the home that leads nowhere goes aside first (`moveAside`), as under moveItemAtPath.
+    Result<void> keepTemporaryFileAtPath(TemporaryFile& file, std::string_view path) const;
     // Removes the temporary files that atomic writes of `path` left behind when their process died
     // before the rename: the regular files named ".NAME.XXXXXX" and the mark beside it, and beside
     // the file a link at `path` leads to. One that a write, in this process or another, is still
@@ -205,10 +221,12 @@ private:
     // elsewhere is touched. Else, or where it stays, the open fails with an error that starts with
     // `what`. A regular file that cannot be opened is no thing in the way: it stays.
     Result<RegularFile> openFileForWriting(const std::string& path, int flags, bool setsAside, std::string_view what) const;
+    // Moves aside, below the home, a symbolic link at `path` that leads nowhere (or round in a loop).
+    void setAsideLinkLeadingNowhere(const std::string& path, Place place) const;
     // Whether `path` is below the home folder (symbolic links resolved), not the home itself.
     bool isBelowHome(std::string_view path) const;
     std::optional<Error> writeFaultFor(const std::string& path) const;
-    std::string homeSubdirectory(std::string_view relative) const;
+    std::string homeSubdirectory(HomeFolder folder) const;
 
     mutable std::mutex mutex_;
     WriteFault writeFault_;

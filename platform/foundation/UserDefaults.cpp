@@ -1,6 +1,9 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -79,6 +82,28 @@ Value::Dictionary readDefaults(const std::string& path, const std::string& previ
     return copy ? std::move(*copy) : Value::Dictionary{};
 }
 
+// A lock (flock) of the settings' folder, taken without waiting, held while the object lives;
+// nothing when the folder is empty or another holds the lock.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) {
+        if (folder.empty()) return;
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), id_(registerInstance(this)) {
@@ -118,9 +143,10 @@ void UserDefaults::writePending() {
     if (dirty_) persist(lock);
 }
 
-void UserDefaults::changed(std::unique_lock<std::mutex>& lock) {
+void UserDefaults::changed(std::unique_lock<std::mutex>& lock, std::string_view key, const Value& value) {
     dirty_ = true;
     ++changes_;
+    changedKeys_.insert_or_assign(std::string(key), Change{value, changes_});
     // On the main thread outside a turn of the loop (code that runs before the loop does), or with
     // no main thread at all, no turn ends to write it; a worker's change waits for the loop's next turn.
     if (!RunLoop::isInTurn() && (RunLoop::isMainThread() || !RunLoop::hasMainThread())) {
@@ -141,7 +167,8 @@ void UserDefaults::changed(std::unique_lock<std::mutex>& lock) {
 std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
     return gStandard.get([] {
         // The folder is made at the first write, not by a read.
-        return std::make_shared<UserDefaults>(FileManager::defaultManager()->homeDirectory() + "/Library/Preferences/UserDefaults.plist");
+        const auto files = FileManager::defaultManager();
+        return std::make_shared<UserDefaults>(files->pathOfHomeFolder(FileManager::HomeFolder::Preferences) + "/UserDefaults.plist");
     });
 }
 
@@ -200,7 +227,7 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
     }
     std::unique_lock lock(mutex_);
     values_.insert_or_assign(std::string(key), value);
-    changed(lock);
+    changed(lock, key, value);
     return true;
 }
 
@@ -209,7 +236,7 @@ void UserDefaults::removeObjectForKey(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
-    changed(lock);
+    changed(lock, key, Value());
 }
 
 void UserDefaults::registerDefaults(const Value::Dictionary& defaults) {
@@ -243,13 +270,31 @@ std::optional<Error> UserDefaults::unsavedChangesErrorOfAnyInstance() {
     return std::nullopt;
 }
 
-bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
-    auto data = PropertyListSerialization::dataWithPropertyList(Value(values_), PropertyListFormat::Binary);
-    if (!data) {
-        writeError_ = data.error();
-        return false;
+Value::Dictionary UserDefaults::valuesToWrite(const Value::Dictionary& known, const Changes& changes) const {
+    Value::Dictionary values;
+    if (unreadableError_) {
+        values = known;
+    } else if (auto current = readDictionary(path_)) {
+        values = std::move(*current);
+    } else if (auto copy = readDictionary(previousCopyPath())) {
+        values = std::move(*copy);
+    } else {
+        values = known;
     }
+    for (const auto& [key, change] : changes) {
+        if (change.value.isNull()) {
+            values.erase(key);
+        } else {
+            values.insert_or_assign(key, change.value);
+        }
+    }
+    return values;
+}
+
+bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
     const std::uint64_t snapshot = changes_;
+    const auto changes = changedKeys_;
+    const Value::Dictionary known = values_;
     // The disk is waited for without the values' lock, so readers (and writers of values) on other
     // threads do not wait for a flush; writes keep the order of their snapshots, and one older than
     // the file's is dropped, the file already holding its values.
@@ -260,20 +305,31 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
         std::lock_guard writing(writeMutex_);
         if (!writtenChanges_ || *writtenChanges_ < snapshot) {
             auto manager = FileManager::defaultManager();
+            const std::string folder = FileManager::folderOfPath(path_);
             // A file in the way of the folder, below the home, goes aside rather than failing every write.
-            auto made = manager->createHomeDirectoryAtPath(FileManager::folderOfPath(path_));
+            auto made = manager->createHomeDirectoryAtPath(folder);
+            // Another run's write between this read and this rename would be lost: runs take turns
+            // by a lock of the folder. Taken without waiting: while another run holds it (or is held
+            // itself, stopped) this write goes on unlocked, which leaves only that short window.
+            const FolderLock folderLock(made ? folder : std::string());
+            auto data = PropertyListSerialization::dataWithPropertyList(Value(valuesToWrite(known, changes)), PropertyListFormat::Binary);
             // Nothing is written that the next launch would refuse to read, nor over a file whose
             // values were never read.
-            const bool fits = data->size() <= kMaximumFileLength;
+            const bool fits = data && data->size() <= kMaximumFileLength;
             auto result = !made              ? made
+                          : !data            ? Result<void>(data.error())
                           : unreadableError_ ? Result<void>(*unreadableError_)
                           : !fits            ? Result<void>(writeTooLongError(path_, "the settings", data->size(), kMaximumFileLength))
                                              : manager->writeAtomically(path_, *data);
             written = result.ok();
-            // The copy waits for no flush while the file itself is whole on the disk.
+            // The copy waits for no flush while the file itself is whole on the disk, and is no
+            // more readable than the file.
             if (made && fits) {
+                struct stat file {};
+                const auto permissions = ::stat(path_.c_str(), &file) == 0 ? std::optional<mode_t>(file.st_mode) : std::nullopt;
                 (void)manager->writeAtomically(previousCopyPath(), *data,
-                                               written ? FileManager::Durability::Unflushed : FileManager::Durability::Flushed);
+                                               written ? FileManager::Durability::Unflushed : FileManager::Durability::Flushed,
+                                               permissions);
             }
             if (written) {
                 writtenChanges_ = snapshot;
@@ -295,6 +351,7 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
     }
     writeError_.reset();
     // A change made meanwhile is still to be written.
+    std::erase_if(changedKeys_, [snapshot](const auto& entry) { return entry.second.number <= snapshot; });
     if (changes_ == snapshot) dirty_ = false;
     return true;
 }

@@ -12,7 +12,12 @@
 // at once. `synchronize` writes at once what is pending or
 // whose write failed and reports whether the file is now current. The file is written without
 // holding up readers: while one thread waits for the disk, others read and change values.
-// Every write also puts the values in a second file beside it (its name followed by ".previous").
+// A write puts back only what this instance changed (set or removed) since its last write, over
+// the values the file holds at that moment (read again, under a lock of its folder that no writer
+// waits for): what another run saved meanwhile stays, and the last change to a key decides it.
+// When neither the file nor its copy can be read then, the values this instance holds are the base.
+// Every write also puts the values in a second file beside it (its name followed by ".previous"),
+// never more readable than the file itself (it has the file's mode, from its temporary file on).
 // A file that is missing or damaged (unreadable, cut short, zeroed, no dictionary) is read from that
 // copy instead, and so is a folder in the file's place; the next write moves such a folder aside
 // ("NAME.folder", nothing of it deleted), as the atomic write does for any file, the copy included.
@@ -29,9 +34,11 @@
 // copy starts empty (and is replaced at the next change).
 // Neither file is ever longer than kMaximumFileLength: values that would take more are not saved
 // (a failed write, as above), and a longer file is not read but damaged, and goes aside ("NAME.file").
-// Left out: domains and suites, other processes' changes, change notifications, key-value observing.
+// Left out: domains and suites, reading other processes' changes between writes, change
+// notifications, key-value observing.
 // Thread-safe. The shared instance reads the home folder in force when it is first used.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -106,13 +113,22 @@ public:
     std::string previousCopyPath() const { return path_ + ".previous"; }
 
 private:
+    // A change of a key: the value set (null: removed) and the number of the change (`changes_`).
+    struct Change {
+        Value value;
+        std::uint64_t number = 0;
+    };
+    using Changes = std::map<std::string, Change, std::less<>>;
+
     Value lookup(std::string_view key) const;  // with mutex_ held
     // Writes the values as they are; called with `lock` (of mutex_) held, which it lets go while the
     // file is written and holds again on return.
     bool persist(std::unique_lock<std::mutex>& lock);
     // Marks a change and writes it, or in a turn of the loop has the loop write it after the turn
     // unless a write is already on its way.
-    void changed(std::unique_lock<std::mutex>& lock);
+    void changed(std::unique_lock<std::mutex>& lock, std::string_view key, const Value& value);
+    // The values to write: those the file (else its copy, else `known`) holds now, with `changes`.
+    Value::Dictionary valuesToWrite(const Value::Dictionary& known, const Changes& changes) const;
     void writePending();
 
     const std::string path_;
@@ -120,6 +136,8 @@ private:
     const std::uint64_t id_;
     mutable std::mutex mutex_;
     Value::Dictionary values_;
+    // The keys changed since the last write that succeeded.
+    Changes changedKeys_;
     Value::Dictionary registered_;
     // A change the file does not hold yet (pending, or its write failed).
     bool dirty_ = false;

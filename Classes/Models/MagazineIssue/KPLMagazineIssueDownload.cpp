@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/FileErrors.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -56,9 +57,7 @@ void KPLMagazineIssueDownload::startDownload() {
     receivedDataLength_ = 0;
     expectedDataLength_ = -1;
     responseError_.reset();
-    tempFileOpen_ = false;
-    tempFileHandle_.reset();
-    tempFilePath_.clear();
+    temporaryFile_.reset();
     beginBakgroundTask_();
     auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
     if (!issueDownloadURL_) {
@@ -89,11 +88,7 @@ void KPLMagazineIssueDownload::stopDownload() {
     endBackgroundTask_();
 }
 
-void KPLMagazineIssueDownload::removeTemporaryFile_() {
-    if (!tempFilePath_.empty()) (void)ns::FileManager::defaultManager()->removeFileAtPath(tempFilePath_);
-    tempFileOpen_ = false;
-    tempFileHandle_.reset();
-}
+void KPLMagazineIssueDownload::removeTemporaryFile_() { temporaryFile_.reset(); }
 
 void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& connection,
                                                              const std::shared_ptr<const net::URLResponse>& response) {
@@ -113,9 +108,9 @@ void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& 
     // The file is made once for the download, and held until it ends so that no other program's
     // launch takes it for abandoned: a second response starts the same file again, so it holds
     // only what follows the last response.
-    if (tempFileHandle_) {
-        if (auto emptied = files->createEmptyFileAtPath(tempFilePath_); !emptied.ok()) {
-            failWith_(emptied.error());
+    if (temporaryFile_) {
+        if (const int error = temporaryFile_->empty(); error != 0) {
+            failWith_(ns::fileError(ns::writeCode(error), temporaryFile_->path(), error, "Cannot write"));
             return;
         }
     } else {
@@ -128,23 +123,20 @@ void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& 
             failWith_(made.error());
             return;
         }
-        auto held = files->createHeldTemporaryFileForPath(temporary->path());
-        if (!held) {
-            failWith_(held.error());
+        auto file = files->createTemporaryFileForPath(temporary->path());
+        if (!file) {
+            failWith_(file.error());
             return;
         }
-        tempFileHandle_ = *held;
-        tempFilePath_ = tempFileHandle_->path();
+        temporaryFile_ = std::move(*file);
     }
-    tempFileOpen_ = true;
 }
 
 void KPLMagazineIssueDownload::connectionDidReceiveData(net::URLConnection& connection, const ns::Data& data) {
-    if (!isDownloading_ || &connection != connection_.get() || !tempFileOpen_) return;
+    if (!isDownloading_ || &connection != connection_.get() || !temporaryFile_) return;
     auto self = std::static_pointer_cast<KPLMagazineIssueDownload>(shared_from_this());
     receivedDataLength_ += static_cast<std::int64_t>(data.size());
-    // A file that vanished meanwhile fails the download rather than being made again without its beginning.
-    if (auto written = ns::FileManager::defaultManager()->appendDataToFileAtPath(tempFilePath_, data, false); !written.ok()) {
+    if (auto written = ns::FileManager::defaultManager()->appendDataToTemporaryFile(*temporaryFile_, data); !written.ok()) {
         failWith_(written.error());
         return;
     }
@@ -164,15 +156,14 @@ void KPLMagazineIssueDownload::connectionDidFinishLoading(net::URLConnection& co
         return;
     }
     isDownloading_ = false;
-    tempFileOpen_ = false;
     connection_.reset();
-    if (isPDFFileAtURL_(ns::URL::fileURLWithPath(tempFilePath_))) {
-        if (!moveDownloadedFileToPermamentDestination_()) removeTemporaryFile_();
+    if (temporaryFile_ && isPDFFileAtURL_(ns::URL::fileURLWithPath(temporaryFile_->path()))) {
+        moveDownloadedFileToPermamentDestination_();
+        removeTemporaryFile_();
     } else {
         removeTemporaryFile_();
         fireErrorNotification_(std::nullopt);
     }
-    tempFileHandle_.reset();
     endBackgroundTask_();
 }
 
@@ -196,24 +187,26 @@ void KPLMagazineIssueDownload::failWith_(const std::optional<ns::Error>& error) 
     endBackgroundTask_();
 }
 
-bool KPLMagazineIssueDownload::moveDownloadedFileToPermamentDestination_() {
+void KPLMagazineIssueDownload::moveDownloadedFileToPermamentDestination_() {
     auto destination = KPLMagazineIssue::persistentDestinationFileURLForIssueWithCode(issueCode_);
     if (!destination) {
         fireErrorNotification_(downloadError(KPLMagazineIssueDownloadErrorNoFileName, "The issue has no name to be stored under."));
-        return false;
+        return;
     }
     auto files = ns::FileManager::defaultManager();
     const std::string path = destination->path();
     if (auto made = files->createHomeDirectoryAtPath(ns::FileManager::folderOfPath(path)); !made.ok()) {
         fireErrorNotification_(made.error());
-        return false;
+        return;
     }
-    if (auto moved = files->moveItemAtPath(tempFilePath_, path); !moved.ok()) {
-        fireErrorNotification_(moved.error());
-        return false;
+    // Another run that downloaded the same issue meanwhile put it there first: that one stays, and
+    // the issue is downloaded all the same once it is a whole PDF.
+    if (auto kept = files->keepTemporaryFileAtPath(*temporaryFile_, path);
+        !kept.ok() && !(kept.error().code() == ns::kFileWriteFileExistsError && isPDFFileAtURL_(destination))) {
+        fireErrorNotification_(kept.error());
+        return;
     }
     ns::NotificationCenter::defaultCenter()->post(KPLMagazineIssueDownloadSuccessNotification, shared_from_this());
-    return true;
 }
 
 void KPLMagazineIssueDownload::fireErrorNotification_(const std::optional<ns::Error>& error) {

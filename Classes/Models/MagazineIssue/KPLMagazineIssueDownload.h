@@ -8,7 +8,9 @@
 // all the announced bytes arrived, and the file opens as a PDF. A transfer that fails, a short or
 // refused answer, a file that is no PDF, a write error (the download is then cancelled) and a stop
 // all remove the temporary file, so nothing partial is ever left in either folder or taken for an
-// issue. A file already at the destination is never replaced.
+// issue. The file is flushed to the disk before it takes the issue's name. A file already at the
+// destination is never replaced: when it is a whole PDF (another run downloaded the same issue
+// meanwhile) the issue counts as downloaded, else the download fails.
 //
 // The body may be as long as the issue list announces (`remoteFileBytesCount`) and a quarter more
 // (a list may round or lag behind a re-published file), never longer than the longest file an
@@ -28,9 +30,9 @@
 
 #include "Classes/Models/MagazineIssue/KPLMagazineIssue.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/HeldTemporaryFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/TemporaryFile.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/Application.h"
 
@@ -99,7 +101,7 @@ public:
 private:
     void beginBakgroundTask_();
     void endBackgroundTask_();
-    bool moveDownloadedFileToPermamentDestination_();
+    void moveDownloadedFileToPermamentDestination_();
     void fireErrorNotification_(const std::optional<ns::Error>& error);
     static bool isPDFFileAtURL_(const std::optional<ns::URL>& url);
     // Ends a transfer that cannot be accepted: cancels it, removes the partial file, reports.
@@ -112,10 +114,9 @@ private:
     bool isDownloading_ = false;
     float progress_ = 0;
     std::shared_ptr<net::URLConnection> connection_;
-    // Holds the temporary file, locked, from its making to the download's end.
-    std::shared_ptr<ns::HeldTemporaryFile> tempFileHandle_;
-    std::string tempFilePath_;
-    bool tempFileOpen_ = false;
+    // The file the body goes into, from the first answer to the download's end: kept as the issue
+    // or removed.
+    std::optional<ns::TemporaryFile> temporaryFile_;
     ui::BackgroundTaskIdentifier backgroundTask_ = ui::kBackgroundTaskInvalid;
     std::int64_t receivedDataLength_ = 0;
     std::int64_t expectedDataLength_ = -1;

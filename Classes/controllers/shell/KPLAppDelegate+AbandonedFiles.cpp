@@ -1,5 +1,6 @@
 #include "Classes/controllers/shell/KPLAppDelegate+AbandonedFiles.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "Classes/Models/MagazineIssue/KPLMagazineIssue.h"
@@ -12,31 +13,38 @@
 #include "Classes/services/KPLNotificationBox.h"
 #include "Classes/services/KPLTeam.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/services/AnalyticsClient.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/services/PhotoLibrary.h"
+#include "platform/services/Sharing.h"
 #include "toolkit/cache/JXKObjectCache.h"
 
 namespace KPLAppDelegateAbandonedFiles {
 
 namespace {
 
-// The path of the home's folder `relative` ("Library/Caches") when a folder is there, or a link to
-// one; nil otherwise. Only looked at: the file manager's accessors of the home's folders make a
-// missing one and set aside what stands in its place, which is for the writers that keep files there.
-std::optional<std::string> existingHomeFolder(const std::string& relative) {
-    const auto files = ns::FileManager::defaultManager();
-    const std::string path = files->homeDirectory() + "/" + relative;
+// `path` when a folder is there, or a link to one; nil otherwise. Only looked at: the file
+// manager's accessors of the home's folders make a missing one and set aside what stands in its
+// place, which is for the writers that keep files there.
+std::optional<std::string> existingFolder(const std::string& path) {
     bool isDirectory = false;
-    if (!files->fileExistsAtPath(path, isDirectory) || !isDirectory) return std::nullopt;
+    if (!ns::FileManager::defaultManager()->fileExistsAtPath(path, isDirectory) || !isDirectory) return std::nullopt;
     return path;
+}
+
+std::optional<std::string> existingHomeFolder(ns::FileManager::HomeFolder folder) {
+    return existingFolder(ns::FileManager::defaultManager()->pathOfHomeFolder(folder));
 }
 
 }  // namespace
 
 std::vector<std::string> foldersOfTheApplication() {
+    using HomeFolder = ns::FileManager::HomeFolder;
     const auto files = ns::FileManager::defaultManager();
     std::vector<std::string> folders;
     // The accessors below answer paths in the Caches or the temporary folder and make that folder
     // when it is missing: each is asked only when its folder is there, so they make nothing.
-    if (existingHomeFolder("Library/Caches")) {
+    if (existingHomeFolder(HomeFolder::Caches)) {
         const std::string caches = files->cachesDirectory();
         folders.insert(folders.end(), {
             // The live matches' files and the tablet's saved states lie in the Caches folder itself.
@@ -52,11 +60,24 @@ std::vector<std::string> foldersOfTheApplication() {
         });
         if (auto objects = JXKObjectCache::standardFileCacheContainerURL()) folders.push_back(objects->path());
     }
-    if (existingHomeFolder("tmp")) {
+    if (existingHomeFolder(HomeFolder::Temporary)) {
         folders.push_back(KPLPhotogalleryViewController::imagesCacheFolderURL().path());
         if (auto downloads = KPLMagazineIssue::temporaryDownloadFolderURL()) folders.push_back(downloads->path());
     }
-    if (auto documents = existingHomeFolder("Documents")) folders.push_back(*documents);
+    if (auto documents = existingHomeFolder(HomeFolder::Documents)) folders.push_back(*documents);
+    // The folders of the pictures saved, the mails sent, the settings, and the logs of shares and
+    // of analytics events.
+    const std::string home = files->homeDirectory() + "/";
+    for (const std::string& folder : {
+             files->pathOfHomeFolder(HomeFolder::Preferences),
+             home + svc::PhotoLibrary::kSavedPhotosFolderRelativePath,
+             home + svc::MailComposeViewController::kSentFolderRelativePath,
+             ns::FileManager::folderOfPath(home + svc::Sharing::kSentLogRelativePath),
+             ns::FileManager::folderOfPath(home + svc::Sharing::kOfflineQueueRelativePath),
+             ns::FileManager::folderOfPath(home + svc::AnalyticsClient::kLogRelativePath),
+         }) {
+        if (existingFolder(folder) && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
     return folders;
 }
 

@@ -4,8 +4,8 @@
 // they ended (named as those are). It looks only into the folders the application writes its files
 // in that are there, one at a time and none below them, and takes only the program's own
 // temporaries there: it makes no folder and moves nothing aside, nothing else in them is touched,
-// and the rest of the home is not walked at all. The settings, and the platform's other writers,
-// sweep their own folders.
+// and the rest of the home is not walked at all. The platform's writers (the settings, the pictures
+// saved, the mails sent, the logs) also sweep their own files when they first write.
 //
 // The class operations of the delegate, as free functions; for a launch, before anything writes.
 #include <cstddef>
@@ -16,8 +16,9 @@ namespace KPLAppDelegateAbandonedFiles {
 
 // The folders the application writes files in: its Caches folder and the folders there of its
 // saved states, thumbnails, object caches, team icons and notifications, the photo gallery's cache
-// and the issue downloads' folder in the temporary folder, and Documents (the ad client's record);
-// of these, those whose Caches, temporary or Documents folder is there. Makes nothing.
+// and the issue downloads' folder in the temporary folder, Documents (the ad client's record), and
+// the platform's folders of the settings, the pictures saved, the mails sent and the logs of shares
+// and analytics; of these, those that are there (or whose Caches or temporary folder is). Makes nothing.
 std::vector<std::string> foldersOfTheApplication();
 // Removes the abandoned temporary files of each folder; answers how many went.
 std::size_t removeAbandonedTemporaryFiles();

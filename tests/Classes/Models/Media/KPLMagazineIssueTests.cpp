@@ -12,6 +12,7 @@
 
 #include "Classes/operations/KPLMagazineIssuesDecoding.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/TemporaryFile.h"
 #include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
 
@@ -132,16 +133,17 @@ TEST_F(KPLMagazineIssueTests, OnlyPlainCodesNameFilesInTheMagazineFolders) {
     ASSERT_TRUE(temporary);
     EXPECT_EQ(temporary->path(), folder + "/mag-2013-10.pdf");
     ASSERT_TRUE(files->createDirectoryAtPath(folder, true).ok());
-    auto held = files->createHeldTemporaryFileForPath(temporary->path());
+    auto held = files->createTemporaryFileForPath(temporary->path());
     ASSERT_TRUE(held.ok());
-    const std::string heldPath = (*held)->path();
+    const std::string heldPath = held->path();
     const std::string name = std::filesystem::path(heldPath).filename().string();
     EXPECT_TRUE(name.starts_with(".mag-2013-10.pdf.") && name.ends_with(ns::FileManager::kTemporaryFileMark)) << name;
-    for (const auto& file : {folder + "/mag-2013-10.pdf", folder + "/my-notes.pdf"}) std::ofstream(file) << "%PDF";
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 0u) << "a download still holds it";
-    held->reset();  // the download ended without its rename: the process died
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 1u);
-    EXPECT_FALSE(std::filesystem::exists(heldPath));
+    // One a killed download left: named so, and held by no one.
+    const std::string abandoned = folder + "/.mag-2013-10.pdf.Ab12Cd" + ns::FileManager::kTemporaryFileMark;
+    for (const auto& file : {folder + "/mag-2013-10.pdf", folder + "/my-notes.pdf", abandoned}) std::ofstream(file) << "%PDF";
+    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 1u) << "a download still holds its own";
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    EXPECT_TRUE(std::filesystem::exists(heldPath));
     EXPECT_TRUE(std::filesystem::exists(folder + "/mag-2013-10.pdf") && std::filesystem::exists(folder + "/my-notes.pdf"));
 
     // An issue without a valid code is never downloaded and deletes nothing.

@@ -1,0 +1,67 @@
+#include "platform/foundation/FileErrors.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Value.h"
+
+namespace ns {
+
+Error fileError(std::int64_t code, const std::string& path, int posixError, std::string_view what) {
+    Value::Dictionary info;
+    std::string text = std::string(what) + " \"" + path + "\"";
+    if (posixError != 0) text += ": " + std::string(std::strerror(posixError));
+    info[kLocalizedDescriptionKey] = Value(std::move(text));
+    info[kFilePathErrorKey] = Value(path);
+    if (posixError != 0) info["NSPOSIXErrorCode"] = Value(posixError);
+    return Error(kCocoaErrorDomain, code, std::move(info));
+}
+
+Error standingError(const std::string& path, const std::string& standing, std::string_view what) {
+    Value::Dictionary info;
+    info[kLocalizedDescriptionKey] = Value(std::string(what) + " \"" + path + "\": " + standing + " stands in its place");
+    info[kFilePathErrorKey] = Value(path);
+    return Error(kCocoaErrorDomain, kFileWriteUnknownError, std::move(info));
+}
+
+std::int64_t readCode(int posixError) {
+    switch (posixError) {
+        case ENOENT:
+        case ENOTDIR: return kFileNoSuchFileError;
+        case EACCES:
+        case EPERM: return kFileReadNoPermissionError;
+        default: return kFileReadUnknownError;
+    }
+}
+
+std::int64_t writeCode(int posixError) {
+    switch (posixError) {
+        case ENOENT:
+        case ENOTDIR: return kFileNoSuchFileError;
+        case EEXIST: return kFileWriteFileExistsError;
+        case ENOSPC:
+        case EDQUOT: return kFileWriteOutOfSpaceError;
+        case EACCES:
+        case EPERM:
+        case EROFS: return kFileWriteNoPermissionError;
+        default: return kFileWriteUnknownError;
+    }
+}
+
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace ns
