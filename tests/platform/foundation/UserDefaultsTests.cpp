@@ -522,6 +522,36 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNoKey) {
     EXPECT_EQ(reread().dictionaryRepresentation().size(), 40u);
 }
 
+// Two runs on one file: one that opened it before the other saved wrote back every value it had
+// read, and undid the other's changes. Now a write puts back only the keys its instance changed,
+// over what the file holds then; the last change to a key decides it.
+TEST_F(UserDefaultsTest, AWriteKeepsWhatAnotherRunSavedMeanwhile) {
+    {
+        UserDefaults first(file());
+        first.setObject(Value("Serie A"), "tournament");
+        first.setInteger(1, "tab");
+        ASSERT_TRUE(first.synchronize());
+    }
+    UserDefaults late(file());
+    {
+        UserDefaults other(file());
+        other.setObject(Value("Serie B"), "tournament");
+        other.removeObjectForKey("tab");
+        ASSERT_TRUE(other.synchronize());
+    }
+    late.setInteger(2, "channel");
+    ASSERT_TRUE(late.synchronize());
+    const Value::Dictionary both{{"tournament", Value("Serie B")}, {"channel", Value(2)}};
+    EXPECT_EQ(onDisk(), both);
+    auto copy = ns::PropertyListSerialization::propertyListWithContentsOfFile(file() + ".previous");
+    ASSERT_TRUE(copy && copy->isDictionary());
+    EXPECT_EQ(*copy->dictionary(), both);
+
+    late.setObject(Value("Serie C"), "tournament");
+    ASSERT_TRUE(late.synchronize());
+    EXPECT_EQ(onDisk(), (Value::Dictionary{{"tournament", Value("Serie C")}, {"channel", Value(2)}}));
+}
+
 TEST_F(UserDefaultsTest, ChangesOfARunLoopTurnReachTheFileTogetherAfterIt) {
     auto defaults = UserDefaults::standardUserDefaults();
     auto& loop = ns::RunLoop::main();

@@ -91,5 +91,31 @@ TEST_F(LaunchSweepProgramTests, TheLaunchMakesNoFolderItOnlyLooksIntoAndSetsNoth
     }
 }
 
+// A picture save or a mail killed in its write left its temporary file, which every launch kept
+// (only the next save into that folder took it). Now the launch sweeps those folders too, and the
+// settings' and the logs' folders, taking only the program's leftovers.
+TEST_F(LaunchSweepProgramTests, TheLaunchSweepsTheFoldersOfPicturesMailsSettingsAndLogs) {
+    const std::string home = homeDirectory() + "/home";
+    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    const std::vector<std::string> leftovers = {
+        "Media/DCIM/.IMG_0001.png.Ab12Cd" + mark,
+        "Library/Mail/Sent/.20130501-100000-1.eml.Ab12Cd" + mark,
+        "Library/Preferences/.Other.plist.Ab12Cd" + mark,
+        "Library/Sharing/.OfflineQueue.plist.Ab12Cd" + mark,
+        "Library/Analytics/.events.jsonl.Ab12Cd" + mark,
+    };
+    const std::vector<std::string> persons = {"Media/DCIM/IMG_0001.png", "Media/DCIM/.IMG_0002.png.backup",
+                                              "Library/Mail/Sent/.draft.eml.Ab12Cd"};
+    for (const auto& file : leftovers) put(home + "/" + file, "half a write");
+    for (const auto& file : persons) put(home + "/" + file);
+    std::vector<ProgramRun> runs = {{arguments(home)}};
+    runAll(runs);
+
+    EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
+    EXPECT_EQ(runs[0].err, "");
+    for (const auto& file : leftovers) EXPECT_EQ(testing::fileTypeAt(home + "/" + file), 0u) << file;
+    for (const auto& file : persons) EXPECT_EQ(testing::regularFileContents(home + "/" + file), "mine\n") << file;
+}
+
 }  // namespace
 }  // namespace launch_sweep_program_tests

@@ -164,6 +164,23 @@ TEST_F(SettingsFileProgramTests, AReplacedFileKeepsItsModeAndANewOneTakesTheUmas
     for (const auto& entry : fs::directory_iterator(thumbnails)) EXPECT_EQ(modeOf(entry.path().string()), 0600u) << entry.path();
 }
 
+// A settings file made private (0600) kept its mode, but the previous copy beside it, the same
+// values, came back 0644 under the usual umask: readable by every user of the machine. Now the
+// copy is no more readable than the file.
+TEST_F(SettingsFileProgramTests, ThePreviousCopyOfAPrivateFileIsPrivateToo) {
+    const std::string home = homeWithSettings("home");
+    ASSERT_EQ(::chmod((home + kSettings).c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((home + kSettings + ".previous").c_str(), 0644), 0);
+    std::vector<ProgramRun> runs = {{arguments(home, kChange)}};
+    const mode_t umask = ::umask(022);
+    runAll(runs);
+    ::umask(umask);
+
+    EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
+    EXPECT_EQ(runs[0].err, "");
+    for (const std::string& file : {kSettings, kSettings + ".previous"}) EXPECT_EQ(modeOf(home + file), 0600u) << file;
+}
+
 // A link to a file far longer than settings take goes aside itself: it was named "a file of N
 // bytes"; now it is named as the link it is. The file it leads to stays.
 TEST_F(SettingsFileProgramTests, ALinkToAHugeFileIsNamedAsALinkWhenItGoesAside) {

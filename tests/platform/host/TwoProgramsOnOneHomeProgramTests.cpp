@@ -4,13 +4,16 @@
 // (flock) until it ends, and no sweep removes a temporary file that it cannot lock.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/PropertyListSerialization.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
 
 namespace two_programs_on_one_home_program_tests {
@@ -78,6 +81,56 @@ TEST_F(TwoProgramsOnOneHomeProgramTests, BothProgramsSaveTheirSettings) {
         EXPECT_TRUE(launch.ended && launch.status == 0) << launch.err;
         EXPECT_EQ(launch.err, "");
     }
+}
+
+// A run that started before another saved a setting wrote back, at its own next change, every
+// setting it had read at its launch: the other's change was gone, both runs ended well. Now a run
+// writes back only what it changed. The late run plays its script from a FIFO, so that its second
+// change comes only once the other run has ended.
+TEST_F(TwoProgramsOnOneHomeProgramTests, ARunWritesBackOnlyTheSettingsItChanged) {
+    const std::string home = madeHome("home", "tab Results\n");
+    const std::string settings = home + "/Library/Preferences/UserDefaults.plist";
+    const std::string frequency = "KPLSettingsPreferenceLiveMatchAutoRefreshFrequency";
+    const auto stored = [&settings] {
+        auto plist = ns::PropertyListSerialization::propertyListWithContentsOfFile(settings);
+        return plist && plist->isDictionary() ? *plist->dictionary() : ns::Value::Dictionary{};
+    };
+    const auto inode = [&settings] {
+        struct stat st {};
+        return ::stat(settings.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const std::string script = homeDirectory() + "/late.kpl";
+    putFIFO(script);
+    std::vector<ProgramRun> late = {{{"--home", home, "--quiet", "--script", script}}};
+    std::thread lateRun([&] { runAll(late); });
+    // Sends the late run a line of its script; the thread is joined whatever fails.
+    const int commands = ::open(script.c_str(), O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(commands, 0);
+    const auto send = [commands](const std::string& line) {
+        EXPECT_EQ(::write(commands, line.data(), line.size()), static_cast<ssize_t>(line.size())) << line;
+    };
+    // The late run has read the settings at its launch once its first change is saved.
+    const ino_t launched = inode();
+    send("setting KPLSettingsPreferenceLiveMatchSmartRefresh false\n");
+    for (int i = 0; i < 6000 && inode() == launched; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(inode(), launched);
+
+    std::vector<ProgramRun> other = {{arguments(home, "setting " + frequency + " 1\n")}};
+    runAll(other);
+    const ns::Value saved = stored()[frequency];
+    send("tab Photogalleries\n");
+    if (commands >= 0) ::close(commands);
+    lateRun.join();
+
+    for (const auto* run : {&late[0], &other[0]}) {
+        EXPECT_TRUE(run->ended && run->status == 0) << run->err;
+        EXPECT_EQ(run->err, "");
+    }
+    EXPECT_FALSE(saved.isNull());
+    const auto after = stored();
+    EXPECT_EQ(after.count(frequency) ? after.at(frequency) : ns::Value(), saved) << "the other run's setting stays";
+    EXPECT_EQ(after.count("KPLSettingsPreferenceLiveMatchSmartRefresh") ? after.at("KPLSettingsPreferenceLiveMatchSmartRefresh").toBool(true) : true,
+              false);
 }
 
 }  // namespace

@@ -279,6 +279,23 @@ TEST_F(KPLMagazineIssueDownloadTests, NeverReplacesAFileAlreadyInCaches) {
     EXPECT_EQ(files->contentsAtPath(cachesFile("mag-2")), (ns::Data{'o', 'l', 'd'}));
 }
 
+// Two downloads of one issue at once (two runs on one home): the second to end found the first's
+// file in its place and failed ("File exists"), the issue whole on the disk. Now the one that finds
+// a whole issue there counts as downloaded too; the file there stays and no temporary file is left.
+TEST_F(KPLMagazineIssueDownloadTests, ASecondDownloadOfTheSameIssueEndsDownloadedToo) {
+    LoopbackFeedServer::Answer answer;
+    answer.body = fixturePDF();
+    server.route("/issues/mag-3.pdf", answer);
+    auto first = start("mag-3", "/issues/mag-3.pdf");
+    auto second = start("mag-3", "/issues/mag-3.pdf");
+    finish(first);
+    finish(second);
+    EXPECT_EQ(std::count(events.begin(), events.end(), KPLMagazineIssueDownloadSuccessNotification), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), KPLMagazineIssueDownloadErrorNotification), 0);
+    EXPECT_EQ(ns::FileManager::defaultManager()->contentsAtPath(cachesFile("mag-3")), ns::Data(answer.body.begin(), answer.body.end()));
+    EXPECT_TRUE(temporaryFiles("mag-3").empty());
+}
+
 TEST_F(KPLMagazineIssueDownloadTests, AFiftyMegabyteIssueStreamsWithFlatMemory) {
     constexpr std::size_t kSize = 50 * 1024 * 1024;
     LoopbackFeedServer::Answer answer;

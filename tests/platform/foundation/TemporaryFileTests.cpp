@@ -1,0 +1,129 @@
+#include "platform/foundation/TemporaryFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/FileManager.h"
+#include "tests/platform/foundation/TemporaryHomeFixture.h"
+
+namespace temporary_file_tests {
+namespace {
+
+using kpltest::bytes;
+using ns::TemporaryFile;
+
+class TemporaryFileTest : public kpltest::TemporaryHomeTest {
+protected:
+    void SetUp() override {
+        kpltest::TemporaryHomeTest::SetUp();
+        folder = path("Library/Preferences");
+        std::filesystem::create_directories(folder);
+    }
+    static mode_t modeOf(const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+    static void put(const std::string& path, const std::string& text, mode_t mode) {
+        std::ofstream(path) << text;
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+    // The modes of the temporary files in the folder at the moment the write fault is asked, once
+    // the bytes' file is made and before they are written; by path.
+    std::map<std::string, mode_t> modesWhileWriting(const std::function<void()>& write) {
+        std::map<std::string, mode_t> modes;
+        files->setWriteFault([&](const std::string&) -> std::optional<ns::Error> {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (TemporaryFile::isTemporaryFileName(name)) modes[name] = modeOf(entry.path().string());
+            }
+            return std::nullopt;
+        });
+        write();
+        files->setWriteFault(nullptr);
+        return modes;
+    }
+
+    std::string folder;
+    std::shared_ptr<ns::FileManager> files = ns::FileManager::defaultManager();
+};
+
+// A private file's new bytes were first written at the umask's mode (0644) and made private only
+// after: another user who opened the temporary file meanwhile kept reading it. Now the temporary
+// file has the file's mode before its first byte, and a file given its mode has it the same way.
+TEST_F(TemporaryFileTest, ATemporaryFileIsNeverMoreReadableThanTheFile) {
+    const mode_t umask = ::umask(022);
+    const std::string file = folder + "/settings.plist";
+    put(file, "old", 0600);
+    const auto replacing = modesWhileWriting([&] { ASSERT_TRUE(files->writeAtomically(file, bytes("new")).ok()); });
+    const std::string copy = folder + "/settings.plist.copy";
+    const auto given = modesWhileWriting([&] { ASSERT_TRUE(files->writeAtomically(copy, bytes("new"), ns::FileManager::Durability::Unflushed, 0600).ok()); });
+    const auto fresh = modesWhileWriting([&] { ASSERT_TRUE(files->writeAtomically(folder + "/fresh", bytes("new")).ok()); });
+    ::umask(umask);
+
+    for (const auto* modes : {&replacing, &given}) {
+        ASSERT_EQ(modes->size(), 1u);
+        EXPECT_EQ(modes->begin()->second, 0600u) << modes->begin()->first;
+    }
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(copy), 0600u);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh.begin()->second, 0644u) << "a new file has the mode open(2) gives it";
+    EXPECT_EQ(modeOf(folder + "/fresh"), 0644u);
+}
+
+// The end of a temporary file is said once: kept under its name, or removed, by `remove` or when
+// it goes; a name taken by another writer is never replaced and leaves the file the writer's own.
+TEST_F(TemporaryFileTest, ATemporaryFileIsKeptUnderItsNameOrRemoved) {
+    const std::string issue = folder + "/issue.pdf";
+    const auto make = [&] {
+        auto made = TemporaryFile::make(folder, "issue.pdf", std::nullopt, issue);
+        EXPECT_TRUE(made.ok());
+        return std::move(*made);
+    };
+    std::string gone;
+    {
+        TemporaryFile dropped = make();
+        gone = dropped.path();
+        EXPECT_TRUE(std::filesystem::exists(gone));
+    }
+    EXPECT_FALSE(std::filesystem::exists(gone)) << "removed when it goes";
+
+    TemporaryFile removed = make();
+    gone = removed.path();
+    removed.remove();
+    EXPECT_FALSE(std::filesystem::exists(gone));
+
+    put(issue, "another run's", 0644);
+    TemporaryFile second = make();
+    EXPECT_EQ(second.append(bytes("mine")), 0);
+    EXPECT_EQ(second.keepAs(issue, TemporaryFile::Replacing::NeverReplaces), EEXIST);
+    EXPECT_EQ(files->contentsAtPath(issue), bytes("another run's"));
+    EXPECT_EQ(files->contentsAtPath(second.path()), bytes("mine")) << "still the writer's";
+    std::filesystem::remove(issue);
+    EXPECT_EQ(second.flush(), 0);
+    const std::string temporary = second.path();
+    EXPECT_EQ(second.keepAs(issue, TemporaryFile::Replacing::NeverReplaces), 0);
+    { TemporaryFile moved = std::move(second); }
+    EXPECT_EQ(files->contentsAtPath(issue), bytes("mine")) << "a kept file stays when its object goes";
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+
+    // Emptied again (an answer that starts over), it holds only what follows.
+    TemporaryFile restarted = make();
+    EXPECT_EQ(restarted.append(bytes("first answer")), 0);
+    EXPECT_EQ(restarted.empty(), 0);
+    EXPECT_EQ(restarted.append(bytes("second")), 0);
+    EXPECT_EQ(restarted.keepAs(issue, TemporaryFile::Replacing::Replaces), 0);
+    EXPECT_EQ(files->contentsAtPath(issue), bytes("second"));
+}
+
+}  // namespace
+}  // namespace temporary_file_tests
