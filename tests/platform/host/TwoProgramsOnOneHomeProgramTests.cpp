@@ -115,7 +115,7 @@ TEST_F(TwoProgramsOnOneHomeProgramTests, ARunWritesBackOnlyTheSettingsItChanged)
     for (int i = 0; i < 6000 && inode() == launched; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NE(inode(), launched);
 
-    std::vector<ProgramRun> other = {{arguments(home, "setting " + frequency + " 1\n")}};
+    std::vector<ProgramRun> other = {{arguments(home, "setting " + frequency + " 2\n")}};
     runAll(other);
     const ns::Value saved = stored()[frequency];
     send("tab Photogalleries\n");
