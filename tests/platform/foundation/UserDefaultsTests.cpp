@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -550,6 +552,21 @@ TEST_F(UserDefaultsTest, AWriteKeepsWhatAnotherRunSavedMeanwhile) {
     late.setObject(Value("Serie C"), "tournament");
     ASSERT_TRUE(late.synchronize());
     EXPECT_EQ(onDisk(), (Value::Dictionary{{"tournament", Value("Serie C")}, {"channel", Value(2)}}));
+}
+
+// Runs take turns at a write by a lock of the folder, which no write waits for: one held by a run
+// that is itself held (stopped) leaves the write to go on.
+TEST_F(UserDefaultsTest, AWriteGoesOnWhileAnotherRunHoldsTheFolder) {
+    UserDefaults defaults(file());
+    defaults.setInteger(1, "tab");
+    ASSERT_TRUE(defaults.synchronize());
+    const int folder = ::open(path("Library/Preferences").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    defaults.setInteger(2, "tab");
+    EXPECT_TRUE(defaults.synchronize());
+    ::close(folder);
+    EXPECT_EQ(onDisk(), (Value::Dictionary{{"tab", Value(2)}}));
 }
 
 TEST_F(UserDefaultsTest, ChangesOfARunLoopTurnReachTheFileTogetherAfterIt) {
