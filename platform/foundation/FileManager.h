@@ -8,7 +8,7 @@
 // every file written through `writeAtomically` gets the clock's time (ns::Clock) as its modification
 // date, so ages compared with ns::Date::now() hold under a manual clock; listings leave out hidden
 // files and are sorted by name. Left out: file handles, URLs, resource values, extended attributes,
-// permissions, symbolic-link creation.
+// permissions (but those an atomic write may be given), symbolic-link creation.
 // Thread-safe: every operation may run on any thread.
 #include <sys/types.h>
 
