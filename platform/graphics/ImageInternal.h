@@ -70,7 +70,7 @@ ns::Result<void> checkPixelCount(std::uint64_t width, std::uint64_t height);
 // more than `dataLength` bytes can hold (see Image).
 ns::Result<void> checkDeclaredSize(std::uint64_t width, std::uint64_t height, std::uint64_t limit, std::size_t dataLength);
 // An error unless a decode of the width x height image that holds `bytes` beside its result stays
-// within ImageDecodingLimits::kMaxWorkingBytes; `what` names the image ("progressive JPEG").
+// within ImageDecodingLimits::kMaxWorkingBytes; `what` names the image ("interlaced PNG image").
 ns::Result<void> checkWorkingMemory(std::uint64_t bytes, std::uint64_t width, std::uint64_t height, const std::string& what);
 
 bool looksLikePNG(const ns::Data& data);

@@ -163,7 +163,7 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& l
     // The data must hold the whole image whatever the reduction; only the caller's limit may be
     // met by decoding smaller.
     if (auto ok = checkDeclaredSize(width, height, Image::kMaxPixelCount, data.size()); !ok) return ok.error();
-    if (auto ok = checkWorkingMemory(wholeImageCoefficientBytes(info), width, height, "progressive JPEG image"); !ok) {
+    if (auto ok = checkWorkingMemory(wholeImageCoefficientBytes(info), width, height, "JPEG image in several scans"); !ok) {
         return ok.error();
     }
     const unsigned chosen = reductionWithin(width, height, limits.maxPixelCount);
