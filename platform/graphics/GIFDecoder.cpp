@@ -111,6 +111,11 @@ ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bo
                     height = static_cast<std::uint64_t>(std::max(0, desc.Height));
                 }
                 auto screenOk = checkDeclaredSize(width, height, pixelsLeft, data.size());
+                // A first frame shown in a box is drawn whole, then reduced: the whole canvas is
+                // the decode's working memory.
+                if (screenOk && firstOnly && reducedSize(width, height, limits)) {
+                    screenOk = checkWorkingMemory(width * height * 4, width, height, "GIF image");
+                }
                 auto frameOk = checkPixelCount(static_cast<std::uint64_t>(std::max(desc.Width, 1)),
                                                static_cast<std::uint64_t>(std::max(desc.Height, 1)));
                 if (!screenOk || !frameOk) {

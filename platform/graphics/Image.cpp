@@ -38,6 +38,12 @@ ns::Result<void> checkDeclaredSize(std::uint64_t width, std::uint64_t height, st
     return ns::Result<void>::success();
 }
 
+ns::Result<void> checkWorkingMemory(std::uint64_t bytes, std::uint64_t width, std::uint64_t height, const std::string& what) {
+    if (bytes <= ImageDecodingLimits::kMaxWorkingBytes) return ns::Result<void>::success();
+    return imageError(kImageErrorTooLarge, "The " + what + " of " + std::to_string(width) + " x " + std::to_string(height) +
+                                               " pixels needs " + std::to_string(bytes >> 20) + " MB to decode, more than allowed.");
+}
+
 bool looksLikePNG(const ns::Data& d) {
     static const std::uint8_t sig[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     return d.size() >= sizeof sig && std::equal(std::begin(sig), std::end(sig), d.begin());
@@ -56,11 +62,16 @@ namespace {
 
 float sanitizedScale(float scale) { return scale > 0 && std::isfinite(scale) ? scale : 1.0f; }
 
-// A reduced bitmap keeps the image's size in points: its scale shrinks by as much as its width.
+// A reduced bitmap keeps the image's size in points: its scale shrinks by as much as its longer
+// side, whose rounding to whole pixels changed its ratio least.
 std::shared_ptr<Image> makeImage(detail::Bitmap bitmap, float scale, Image::Format format) {
     scale = sanitizedScale(scale);
-    if (bitmap.sourceWidth > 0 && bitmap.sourceWidth != bitmap.width) {
-        scale = static_cast<float>(static_cast<double>(scale) * bitmap.width / bitmap.sourceWidth);
+    if (bitmap.sourceWidth > 0 && bitmap.sourceHeight > 0 &&
+        (bitmap.sourceWidth != bitmap.width || bitmap.sourceHeight != bitmap.height)) {
+        const bool wide = bitmap.sourceWidth >= bitmap.sourceHeight;
+        const double ratio = wide ? static_cast<double>(bitmap.width) / bitmap.sourceWidth
+                                  : static_cast<double>(bitmap.height) / bitmap.sourceHeight;
+        scale = static_cast<float>(static_cast<double>(scale) * ratio);
     }
     auto image = std::make_shared<Image>(bitmap.width, bitmap.height, std::move(bitmap.rgba), scale);
     ImageAccess::setFormat(*image, format);

@@ -14,7 +14,10 @@
 // a few megapixels), and against the data's length (more pixels than kMaxPixelsPerByte per byte of
 // data, beyond kPixelsFreeOfDataLength, cannot be packed by any of the three formats: such a header
 // lies). A refused image is an error (kImageErrorTooLarge), decoded in one buffer at most; truncated
-// or corrupt data (including a JPEG cut short) is an error, never a crash.
+// or corrupt data (including a JPEG cut short) is an error, never a crash. What a decoder holds
+// beside the bitmap it makes is bounded too (ImageDecodingLimits::kMaxWorkingBytes): an image that
+// would need more (a progressive JPEG keeps every coefficient of the whole image, whatever the
+// size it is decoded at) is refused before it is decoded.
 // Threads: decoding and reading may happen on any thread; an Image never changes after creation.
 #include <cstdint>
 #include <memory>
@@ -48,7 +51,9 @@ class Image;
 // With a box (boxPixelWidth and boxPixelHeight both positive: the pixels of the place the image is
 // shown at), an image larger than needed to fill the box with its aspect kept is reduced while it
 // is decoded to the least size that still fills it, and at most to kMaxBoxMultiple times the box's
-// pixels (a very long image). Its size in points stays (the scale shrinks by as much). A JPEG is
+// pixels (a very long image), but never by more than its shorter side allows (a strip one pixel
+// thick is kept whole). Only the number of pixels changes: the colours are those of the whole
+// decode, and the size in points stays (the scale shrinks by as much as the longer side). A JPEG is
 // decoded at the nearest eighth above, a PNG row by row, so neither needs its full bitmap; a GIF
 // and an interlaced PNG are decoded whole and then reduced.
 struct ImageDecodingLimits {
@@ -57,6 +62,10 @@ struct ImageDecodingLimits {
     int boxPixelHeight = 0;
 
     static constexpr std::uint64_t kMaxBoxMultiple = 4;
+    // The most memory one decode may hold beside the bitmap it makes: a progressive JPEG's
+    // coefficients, or the whole bitmap of an image decoded whole before it is reduced. Enough for
+    // any image of 2000 x 2000 pixels, CMYK included (32 MB).
+    static constexpr std::uint64_t kMaxWorkingBytes = 48ull << 20;
     // The limits with the box that `size` points take at `scale` pixels a point.
     ImageDecodingLimits boxedTo(Size size, float scale) const;
 };

@@ -21,13 +21,14 @@ struct ImageAccess {
 
 namespace detail {
 
-// Decoded pixels before they become an Image; the source width is the image's before any reduction
-// (its scale shrinks by as much).
+// Decoded pixels before they become an Image; the source size is the image's before any reduction
+// (its scale shrinks by as much as its longer side).
 struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
     int sourceWidth = 0;
+    int sourceHeight = 0;
 };
 
 struct PixelSize {
@@ -68,6 +69,9 @@ ns::Result<void> checkPixelCount(std::uint64_t width, std::uint64_t height);
 // An error unless width x height is positive, within Image::kMaxPixelCount and `limit`, and no
 // more than `dataLength` bytes can hold (see Image).
 ns::Result<void> checkDeclaredSize(std::uint64_t width, std::uint64_t height, std::uint64_t limit, std::size_t dataLength);
+// An error unless a decode of the width x height image that holds `bytes` beside its result stays
+// within ImageDecodingLimits::kMaxWorkingBytes; `what` names the image ("interlaced PNG image").
+ns::Result<void> checkWorkingMemory(std::uint64_t bytes, std::uint64_t width, std::uint64_t height, const std::string& what);
 
 bool looksLikePNG(const ns::Data& data);
 bool looksLikeJPEG(const ns::Data& data);

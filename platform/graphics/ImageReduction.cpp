@@ -27,6 +27,9 @@ std::optional<PixelSize> reducedSize(std::uint64_t width, std::uint64_t height, 
     double ratio = std::max(boxWidth / w, boxHeight / h);
     const double most = static_cast<double>(ImageDecodingLimits::kMaxBoxMultiple) * boxWidth * boxHeight;
     if (w * h * ratio * ratio > most) ratio = std::sqrt(most / (w * h));
+    // Never below one pixel on the shorter side: the two sides keep one ratio, so the size in
+    // points stays whatever the image's shape.
+    ratio = std::max(ratio, 1 / std::min(w, h));
     if (ratio >= 1) return std::nullopt;
     PixelSize size{std::max(1, static_cast<int>(std::lround(w * ratio))), std::max(1, static_cast<int>(std::lround(h * ratio)))};
     if (static_cast<std::uint64_t>(size.width) >= width && static_cast<std::uint64_t>(size.height) >= height) return std::nullopt;
@@ -45,6 +48,7 @@ RowReducer::RowReducer(PixelSize source, PixelSize target)
     result_.width = target.width;
     result_.height = target.height;
     result_.sourceWidth = source.width;
+    result_.sourceHeight = source.height;
     result_.rgba.assign(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4, 0);
 }
 

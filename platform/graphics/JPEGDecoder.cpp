@@ -66,6 +66,9 @@ void convertRow(const std::uint8_t* in, std::uint8_t* out, JDIMENSION width, J_C
 bool readHeader(jpeg_decompress_struct& info, ErrorManager& manager, const ns::Data& data) {
     if (setjmp(manager.jump)) return false;
     jpeg_create_decompress(&info);
+    // libjpeg's own bound on its whole-image buffers: above it, it would need a backing store,
+    // which this build of the library refuses with an error.
+    info.mem->max_memory_to_use = static_cast<long>(ImageDecodingLimits::kMaxWorkingBytes);
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
     return true;
@@ -111,6 +114,25 @@ bool readScanlines(jpeg_decompress_struct& info, ErrorManager& manager, JSAMPLE*
     return true;
 }
 
+// The bytes libjpeg holds for the coefficients of the whole image when it cannot decode it in one
+// pass (a progressive JPEG, or one whose components come in separate scans), whatever the size it
+// is decoded at: 64 coefficients of 2 bytes per block of each component; 0 for one pass.
+std::uint64_t wholeImageCoefficientBytes(const jpeg_decompress_struct& info) {
+    const bool onePass = !info.progressive_mode && info.comps_in_scan == info.num_components;
+    if (onePass) return 0;
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto roundUp = [](std::uint64_t value, int multiple) {
+            const auto m = static_cast<std::uint64_t>(std::max(multiple, 1));
+            return (value + m - 1) / m * m;
+        };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
 // The smallest reduction libjpeg offers that brings the image within the limit; 0 when none does.
 unsigned reductionWithin(std::uint64_t width, std::uint64_t height, std::uint64_t limit) {
     for (unsigned reduction : {1u, 2u, 4u, 8u}) {
@@ -141,6 +163,9 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& l
     // The data must hold the whole image whatever the reduction; only the caller's limit may be
     // met by decoding smaller.
     if (auto ok = checkDeclaredSize(width, height, Image::kMaxPixelCount, data.size()); !ok) return ok.error();
+    if (auto ok = checkWorkingMemory(wholeImageCoefficientBytes(info), width, height, "JPEG image in several scans"); !ok) {
+        return ok.error();
+    }
     const unsigned chosen = reductionWithin(width, height, limits.maxPixelCount);
     if (chosen == 0) {
         return imageError(kImageErrorTooLarge, "The JPEG image has " + std::to_string(width) + " x " + std::to_string(height) +
@@ -169,12 +194,14 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& l
         if (!readScanlines(info, manager, row.data(), nullptr, converted.data(), &reducer)) return unreadable();
         Bitmap bitmap = reducer.take();
         bitmap.sourceWidth = static_cast<int>(width);
+        bitmap.sourceHeight = static_cast<int>(height);
         return bitmap;
     }
     Bitmap bitmap;
     bitmap.width = outputWidth;
     bitmap.height = outputHeight;
     bitmap.sourceWidth = static_cast<int>(width);
+    bitmap.sourceHeight = static_cast<int>(height);
     // The one buffer of the image, filled row by row.
     bitmap.rgba.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height) * 4, 0);
     if (!readScanlines(info, manager, row.data(), bitmap.rgba.data(), nullptr, nullptr)) return unreadable();

@@ -55,10 +55,16 @@ RowRead readRowsInto(png_structp png, png_infop info, RowSource* source, std::ui
     if (setjmp(png_jmpbuf(png))) return RowRead::Failed;
     png_read_info(png, info);
     if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) return RowRead::Interlaced;
+    // The transforms of the whole decode (libpng's simplified reader, 8-bit RGBA), so that a reduced
+    // image has the same colours: the file's gamma (when it names none, that of the screen, or
+    // linear for 16-bit samples) is converted to the screen's (sRGB), and 16-bit samples are scaled.
+    const bool sixteenBits = png_get_bit_depth(png, info) == 16;
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, sixteenBits ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
     png_set_expand(png);
-    png_set_strip_16(png);
+    png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != rowBytes || png_get_image_height(png, info) != height) {
         std::snprintf(source->message, sizeof source->message, "unexpected row layout");
@@ -114,6 +120,11 @@ ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& li
             return reduced;
         }
         // Interlaced rows come in passes over the whole image: it is decoded whole, then reduced.
+        const std::uint64_t whole = static_cast<std::uint64_t>(image.width) * image.height * 4;
+        if (auto ok = checkWorkingMemory(whole, image.width, image.height, "interlaced PNG image"); !ok) {
+            png_image_free(&image);
+            return ok.error();
+        }
     }
     image.format = PNG_FORMAT_RGBA;
     Bitmap bitmap;

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "platform/foundation/Bundle.h"
@@ -94,6 +95,10 @@ std::vector<std::string> lossesOfTheRun() {
 
 int ApplicationMain(int argc, char** argv, const std::optional<std::string>& principalClassName,
                     const std::optional<std::string>& delegateClassName) {
+    // One arena for every thread, before any thread starts: pictures are decoded on the loading
+    // threads, and memory freed there would otherwise stay in each thread's own arena, where
+    // neither the next decode on another thread nor a memory warning's trim finds it.
+    ::mallopt(M_ARENA_MAX, 1);
     auto options = Options::parse(argc, argv);
     if (!options) {
         std::cerr << "kpl: " << options.error().localizedDescription() << "\n"

@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -72,6 +74,10 @@ void Application::receiveMemoryWarning() {
     if (delegate_) delegate_->applicationDidReceiveMemoryWarning(*this);
     post(kApplicationDidReceiveMemoryWarningNotification);
     for (auto& controller : ViewController::liveControllers()) controller->didReceiveMemoryWarning();
+    // What the warning let go goes back to the system, as it would on the device, whoever sent it
+    // (the memory monitor, a script's memory-warning): the C library keeps freed memory in each
+    // thread's arena otherwise.
+    ::malloc_trim(0);
 }
 
 void Application::significantTimeChange() {

@@ -94,6 +94,8 @@ public:
     void enterBackground();
     // Enters the foreground, then becomes active.
     void enterForeground();
+    // Tells the delegate, the observers and every live view controller, then hands what they let
+    // go back to the system (malloc_trim), as the device's memory would come back.
     void receiveMemoryWarning();
     void significantTimeChange();
     void terminate();

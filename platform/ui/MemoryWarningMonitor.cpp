@@ -1,6 +1,5 @@
 #include "platform/ui/MemoryWarningMonitor.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -69,8 +68,6 @@ void MemoryWarningMonitor::check() {
         auto application = Application::sharedApplication();
         if (!application->isLaunched()) return;
         application->receiveMemoryWarning();
-        // What the warning let go goes back to the system, as it would on the device.
-        ::malloc_trim(0);
     });
 }
 

@@ -11,7 +11,8 @@
 // build takes several times the memory of an optimised one, and keeps freed memory resident for a
 // while: its margin adds that quarantine). It reads the size at most every kCheckInterval seconds of
 // real time, between the main loop's passes (ns::RunLoop::setPassObserver); after a warning the
-// memory that was let go is handed back to the system (malloc_trim), so the next reading sees it.
+// memory that was let go is handed back to the system (ui::Application::receiveMemoryWarning), so
+// the next reading sees it.
 // Left out: the levels of pressure, the warnings' effect on other processes.
 // Main thread only; one monitor watches the main loop at a time.
 #include <cstdint>

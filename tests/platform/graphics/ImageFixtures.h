@@ -8,14 +8,26 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Value.h"
 
 namespace fixtures {
 
+// How a JPEG is coded: in one pass or progressively; its colour components (grey, RGB, CMYK);
+// with every component at full resolution, or the two of colour at half in both directions (4:2:0).
+struct JPEGLayout {
+    bool progressive = false;
+    enum class Components { Grey, RGB, CMYK } components = Components::RGB;
+    bool subsampled = true;
+};
+
 // A JPEG of `width` x `height` whose pixels come from `color(x, y)` as RGB (or grey when `grey`).
-inline ns::Data jpeg(int width, int height, std::function<std::uint32_t(int, int)> color, bool grey = false) {
+inline ns::Data jpeg(int width, int height, std::function<std::uint32_t(int, int)> color, JPEGLayout layout) {
+    const bool grey = layout.components == JPEGLayout::Components::Grey;
+    const bool cmyk = layout.components == JPEGLayout::Components::CMYK;
+    const int components = grey ? 1 : cmyk ? 4 : 3;
     jpeg_compress_struct info;
     jpeg_error_mgr err;
     info.err = jpeg_std_error(&err);
@@ -25,17 +37,26 @@ inline ns::Data jpeg(int width, int height, std::function<std::uint32_t(int, int
     jpeg_mem_dest(&info, &out, &size);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (!layout.subsampled) {
+        for (int c = 0; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    }
+    if (layout.progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * (grey ? 1 : 3));
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::uint32_t c = color(x, y);
             if (grey) {
                 row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(c & 0xFF);
+            } else if (cmyk) {
+                // Inverted, as Adobe's files store it: 255 - ink, so that white is no ink.
+                unsigned char* px = &row[static_cast<std::size_t>(x) * 4];
+                px[0] = static_cast<unsigned char>(c >> 16), px[1] = static_cast<unsigned char>(c >> 8);
+                px[2] = static_cast<unsigned char>(c), px[3] = 255;
             } else {
                 row[static_cast<std::size_t>(x) * 3] = static_cast<unsigned char>(c >> 16);
                 row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>(c >> 8);
@@ -50,6 +71,10 @@ inline ns::Data jpeg(int width, int height, std::function<std::uint32_t(int, int
     ns::Data data(out, out + size);
     std::free(out);
     return data;
+}
+
+inline ns::Data jpeg(int width, int height, std::function<std::uint32_t(int, int)> color, bool grey = false) {
+    return jpeg(width, height, std::move(color), JPEGLayout{false, grey ? JPEGLayout::Components::Grey : JPEGLayout::Components::RGB});
 }
 
 struct GIFFrameLayout {

@@ -110,6 +110,47 @@ TEST(ImageLimits, TheCallersLimitRefusesPNGAndGIFAndReducesJPEG) {
     EXPECT_EQ(tooLarge.error().code(), cg::kImageErrorTooLarge);
 }
 
+// A progressive JPEG keeps the coefficients of its whole image however small it is decoded, and
+// an image reduced after a whole decode holds its whole bitmap: beyond the working bound
+// (48 MB) it is refused before anything that large is allocated, whatever the box.
+TEST(ImageLimits, ADecodeThatWouldHoldTooMuchBesideItsResultIsRefusedBeforeDecoding) {
+    using Components = fixtures::JPEGLayout::Components;
+    const auto flat = [](int, int) { return 0x336699u; };
+    struct Case {
+        const char* name;
+        ns::Data data;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"progressive 2000 x 2000, RGB 4:4:4 (23 MB)", fixtures::jpeg(2000, 2000, flat, {true, Components::RGB, false}), true},
+        {"progressive 2000 x 2000, CMYK (31 MB)", fixtures::jpeg(2000, 2000, flat, {true, Components::CMYK, false}), true},
+        {"progressive 2000 x 2000, RGB 4:2:0", fixtures::jpeg(2000, 2000, flat, {true, Components::RGB, true}), true},
+        {"baseline 4000 x 4000, RGB 4:4:4", fixtures::jpeg(4000, 4000, flat, {false, Components::RGB, false}), true},
+        {"progressive 3000 x 3000, RGB 4:4:4 (52 MB)", fixtures::jpeg(3000, 3000, flat, {true, Components::RGB, false}), false},
+        {"progressive 4200 x 4200, grey (34 MB), RGB 4:2:0 would be 50 MB",
+         fixtures::jpeg(4200, 4200, flat, {true, Components::Grey, false}), true},
+        {"progressive 4200 x 4200, RGB 4:2:0 (50 MB)", fixtures::jpeg(4200, 4200, flat, {true, Components::RGB, true}), false},
+        {"GIF of 4000 x 4000 reduced after a whole decode (61 MB)",
+         fixtures::gif(4000, 4000, {kRed, kGreen}, {{0, 0, 4000, 4000, std::vector<std::uint8_t>(4000u * 4000u, 1)}}), false},
+    };
+    // A thumbnail: within the fetchers' 4 million pixels (larger JPEGs come at 1/2 to 1/8), in a box.
+    const auto limits = cg::ImageDecodingLimits{4'000'000}.boxedTo(cg::Size{68, 68}, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LargestAllocation largest;
+        auto image = cg::Image::decode(c.data, 1, limits);
+        if (c.decodes) {
+            ASSERT_TRUE(image.ok()) << image.error().localizedDescription();
+            EXPECT_EQ(image.value()->pixelWidth(), 136);
+            EXPECT_NEAR(image.value()->pixelAt(60, 60).blue, 0x99 / 255.0, 0.05);
+        } else {
+            ASSERT_FALSE(image.ok());
+            EXPECT_EQ(image.error().code(), cg::kImageErrorTooLarge);
+            EXPECT_LT(largest.bytes(), 4u << 20);
+        }
+    }
+}
+
 TEST(ImageLimits, TheGIFCanvasIsTheLogicalScreenWhateverTheFrameOffsets) {
     struct Case {
         const char* name;

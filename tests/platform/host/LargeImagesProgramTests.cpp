@@ -3,85 +3,27 @@
 // size, 16 MB apiece, so scrolling the news took close to a gigabyte and the galleries 600 MB.
 // Now a picture is kept no larger than the place it is shown at needs, from a download or from the
 // thumbnail caches at the next launch, and the run stays small while the pictures still show.
-#include <atomic>
-#include <functional>
+#include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Image.h"
-#include "platform/host/DemoCertificate.h"
 #include "platform/host/DemoFeeds.h"
-#include "platform/host/LoopbackHTTPServer.h"
 #include "testing/SourcePaths.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
+#include "tests/platform/host/PictureFeeds.h"
 
 namespace large_images_program_tests {
 namespace {
 
-using host::LoopbackHTTPServer;
+using large_pictures::PictureFeeds;
 using testing::ProgramRun;
 
 // The most a run may take in the optimised build; in the sanitized one, what the same run on the
 // demo's own small pictures took, plus this.
 constexpr long kRunMemoryKiB = 150 * 1024;
 constexpr long kSanitizerMarginKiB = 100 * 1024;
-
-// The demo feeds on an http and an https server. With `big`, every thumbnail a list names becomes
-// an address of its own (the same list page names the same addresses every time, so a later
-// launch finds them in its caches), and every thumbnail and gallery picture is `picture`.
-class PictureFeeds {
-public:
-    PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture)
-        : feeds_(std::move(feeds)), picture_(std::move(picture)), identity_(host::makeDemoCertificate()),
-          plain_([this](const LoopbackHTTPServer::Request& request) { return answer(request); }),
-          secure_([this](const LoopbackHTTPServer::Request& request) { return answer(request); },
-                  identity_ ? std::optional<LoopbackHTTPServer::TLSIdentity>(*identity_) : std::nullopt) {}
-
-    // The options that send kpl here; `certificate` is where the https server's certificate goes.
-    std::vector<std::string> options(const std::string& certificate) const {
-        if (identity_) std::ofstream(certificate) << identity_->certificatePEM;
-        return {"--connect-to", ":443:127.0.0.1:" + std::to_string(secure_.port()), "--connect-to",
-                "::127.0.0.1:" + std::to_string(plain_.port()), "--cacert", certificate};
-    }
-
-private:
-    LoopbackHTTPServer::Answer answer(const LoopbackHTTPServer::Request& request) const {
-        const bool image = request.path.ends_with(".png") || request.path.ends_with(".jpg");
-        const bool picture = request.path.starts_with("/thumbs/") || (request.path.starts_with("/galleries/") && image);
-        if (picture_ && picture) {
-            LoopbackHTTPServer::Answer big;
-            big.contentType = "image/png";
-            big.sharedBody = picture_;
-            return big;
-        }
-        auto answer = feeds_->answer(request);
-        if (!picture_) return answer;
-        std::string body = answer.sharedBody ? *answer.sharedBody : answer.body;
-        static const std::regex thumbnail("thumbs/t[0-9]+\\.png");
-        if (!std::regex_search(body, thumbnail)) return answer;
-        const std::string page = std::to_string(std::hash<std::string>{}(request.path + "?" + request.query));
-        std::string named;
-        std::size_t count = 0;
-        auto from = body.cbegin();
-        for (std::sregex_iterator it(body.begin(), body.end(), thumbnail), end; it != end; ++it) {
-            named.append(from, (*it)[0].first);
-            named += "thumbs/big-" + page + "-" + std::to_string(++count) + ".png";
-            from = (*it)[0].second;
-        }
-        named.append(from, body.cend());
-        answer.body = std::move(named);
-        answer.sharedBody.reset();
-        return answer;
-    }
-
-    std::shared_ptr<const host::DemoFeeds> feeds_;
-    std::shared_ptr<const std::string> picture_;
-    ns::Result<LoopbackHTTPServer::TLSIdentity> identity_;
-    LoopbackHTTPServer plain_;
-    LoopbackHTTPServer secure_;
-};
 
 using LargeImagesProgramTests = HomeFilesProgramFixture;
 

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MemoryWarningMonitor.h"
 #include "platform/ui/ViewController.h"
+#include "testing/ProgramProcess.h"
 #include "testing/TestEnvironment.h"
 
 namespace application_tests {
@@ -101,6 +109,32 @@ TEST_F(ApplicationTests, MemoryWarningReachesEveryLiveController) {
     Application::sharedApplication()->receiveMemoryWarning();
     EXPECT_EQ(a->warnings, 1);
     EXPECT_EQ(b->warnings, 1);
+}
+
+// Memory a decoding thread freed stays in that thread's arena of the C library, resident, until it
+// is handed back: a warning does, whoever sends it (the memory monitor, a script's memory-warning).
+TEST_F(ApplicationTests, MemoryWarningHandsWhatWasFreedOnOtherThreadsBackToTheSystem) {
+    if (testing::kSanitizedBuild) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in its quarantine";
+    constexpr std::size_t kBlocks = 300, kBlockBytes = 100 * 1024;
+    void* last = nullptr;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (std::size_t i = 0; i < kBlocks; ++i) {
+            blocks.push_back(std::malloc(kBlockBytes));
+            std::memset(blocks.back(), 1, kBlockBytes);
+        }
+        // The last block stays, so the freed ones below it cannot simply shrink the arena's top.
+        last = blocks.back();
+        blocks.pop_back();
+        for (void* block : blocks) std::free(block);
+    }).join();
+    const auto before = MemoryWarningMonitor::residentSizeOfProcess();
+    Application::sharedApplication()->receiveMemoryWarning();
+    const auto after = MemoryWarningMonitor::residentSizeOfProcess();
+    std::free(last);
+    ASSERT_TRUE(before && after);
+    EXPECT_GT(static_cast<std::int64_t>(*before) - static_cast<std::int64_t>(*after), static_cast<std::int64_t>(kBlocks * kBlockBytes / 2))
+        << "resident " << *before << " bytes before the warning, " << *after << " after";
 }
 
 TEST_F(ApplicationTests, URLsOpenThroughRegisteredSchemesAndIncomingOnesGoToTheDelegate) {
