@@ -238,6 +238,11 @@ void KPLLoadingTableViewController::releaseThumbnailsFetcher() {
     }
 }
 
+bool KPLLoadingTableViewController::tableIsMoving() {
+    auto table = tableView();
+    return table && (table->isDragging() || table->isDecelerating());
+}
+
 std::shared_ptr<cg::Image> KPLLoadingTableViewController::thumbnailForRowAtIndexPath(ui::IndexPath indexPath, bool usePlaceholder) {
     std::shared_ptr<cg::Image> image;
     if (auto url = thumbnailURLForRowAtIndexPath(indexPath)) {
@@ -246,6 +251,10 @@ std::shared_ptr<cg::Image> KPLLoadingTableViewController::thumbnailForRowAtIndex
                                                        [&image](const JXKObjectCache::Object& object, JXKObjectCacheLocation) {
                                                            image = std::dynamic_pointer_cast<cg::Image>(object);
                                                        });
+        // The memory may have let the picture go since it came (a memory warning empties it): the
+        // row asks for it again, from the file cache or the network, as a row coming into view
+        // does - at once, unless the table is moving, whose rows ask once it stops.
+        if (!image && usesThumbnails() && !tableIsMoving()) downloadThumbnailForRowAtIndexPath(indexPath);
     }
     if (!image && usePlaceholder) image = cachedPlaceholder();
     return image;

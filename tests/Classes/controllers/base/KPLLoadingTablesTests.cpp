@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "Classes/controllers/base/KPLLoadingZebraPagedTableViewController.h"
 #include "Classes/controllers/base/KPLNavigationController.h"
@@ -249,6 +250,29 @@ TEST_F(KPLLoadingTablesThumbnailTests, VisibleRowsGetTheirThumbnailsFromTheServe
     list->downloadThumbnailsForVisibleRows();
     runUntilIdle();
     EXPECT_EQ(hits(0), 1);
+}
+
+// A memory warning empties the thumbnails' memory: a row shown again (reloaded, or a whole reload)
+// asks for its thumbnail again and gets it from the file cache, without the network.
+TEST_F(KPLLoadingTablesThumbnailTests, RowsShownAgainAfterAMemoryWarningGetTheirThumbnailsBack) {
+    show();
+    arriveWithThumbnails();
+    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
+    runUntilIdle();
+    auto table = list->tableView();
+    ASSERT_NE(table->cellForRowAtIndexPath({0, 1})->imageView()->image(), nullptr);
+    const std::vector<std::function<void()>> reloads = {[&] { table->reloadRowsAtIndexPaths({{0, 1}}, ui::TableViewRowAnimation::None); },
+                                                        [&] { table->reloadData(); }};
+    for (std::size_t i = 0; i < reloads.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "one row reloaded" : "the whole table reloaded");
+        ui::Application::sharedApplication()->receiveMemoryWarning();
+        runUntilIdle();
+        reloads[i]();
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->imageView()->image(), nullptr);  // until the file is read
+        runUntilIdle();
+        EXPECT_NE(table->cellForRowAtIndexPath({0, 1})->imageView()->image(), nullptr);
+        EXPECT_EQ(hits(1), 1);
+    }
 }
 
 TEST_F(KPLLoadingTablesThumbnailTests, AThumbnailLongerThanAThumbnailIsIsNeitherShownNorKept) {
