@@ -6,7 +6,6 @@
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
 #include "toolkit/cache/JXKImageFetcher.h"
 #include "toolkit/networking/JXKURLConnectionQueue.h"
 
@@ -135,12 +134,9 @@ void KPLLoadingTableViewController::showLoadedContents() {
     KPLLoadingViewController::showLoadedContents();
     if (auto table = tableView()) {
         table->setHidden(false);
+        // Its rows ask for their thumbnails as they are shown.
         table->reloadData();
     }
-    if (!usesThumbnails()) return;
-    // Later, so that the reloaded table has laid out its visible rows.
-    auto self = std::static_pointer_cast<KPLLoadingTableViewController>(sharedController());
-    ns::RunLoop::main().performAfter(kVisibleThumbnailsDelay, [self] { self->downloadThumbnailsForVisibleRows(); });
 }
 
 void KPLLoadingTableViewController::didReceiveMemoryWarning() {

@@ -8,8 +8,7 @@
 //
 // The screen is its table's data source and delegate (the nib connects the "tableView" outlet,
 // weak). Subclasses answer the rows and cells and, with thumbnails, the hooks below.
-// Main thread only; the fetcher reports on the main thread. The delayed thumbnail request (0.2 s
-// after the contents arrive) holds the screen until it has run. The screen's thumbnail downloads,
+// Main thread only; the fetcher reports on the main thread. The screen's thumbnail downloads,
 // queued or loading, are cancelled when it goes away.
 #include <map>
 #include <memory>
@@ -32,7 +31,6 @@ public:
     NS_CLASS_NAME(KPLLoadingTableViewController)
     // Thumbnail files older than this are deleted when the application enters the background.
     static constexpr double kThumbnailFileLifetime = 86400;
-    static constexpr double kVisibleThumbnailsDelay = 0.2;
 
     explicit KPLLoadingTableViewController(std::string nibName = "", std::string bundleName = "");
     ~KPLLoadingTableViewController() override;

@@ -26,7 +26,7 @@ using testing::ProgramRun;
 // same article with small pictures took, plus this.
 constexpr long kRunMemoryKiB = 150 * 1024;
 constexpr long kSanitizerMarginKiB = 100 * 1024;
-constexpr int kArticlePictures = 40;
+constexpr int kArticlePictures = 60;
 
 // The demo feeds over plain http, with every article's text holding kArticlePictures pictures of
 // its own address, each `picture`.
@@ -114,6 +114,49 @@ TEST_F(ScreenPicturesProgramTests, AnArticleOfManyLargePicturesShowsThemAllAndSt
         EXPECT_EQ(occurrences(run.out, "[image article-" + std::to_string(i) + ".png]\n"), 1) << i << "\n" << run.out;
     }
     EXPECT_EQ(occurrences(run.out, "(not loaded)"), 0) << run.out;
+}
+
+// After a memory warning, rows shown again (the row of an article opened, an issue's row after its
+// question) get their pictures back from the caches or the network, on the tablet's news, search
+// results and channel, and on the phone's magazine list.
+TEST_F(ScreenPicturesProgramTests, RowsShownAgainAfterAMemoryWarningGetTheirPicturesBack) {
+    const std::vector<std::string> tablet = {"--device", "tablet", "--orientation", "landscape"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> device;
+        std::vector<std::string> commands;
+        std::vector<std::pair<std::string, std::string>> rows;  // a row, and the picture it shows
+        const char* placeholder;
+    };
+    const std::vector<Case> cases = {
+        {"the news", tablet, {"row 1 0", "memory-warning", "row 0 1", "row 1 2", "wait 60", "print"},
+         {{"row 0 1 ", "[image t2.png]"}, {"row 1 2 ", "[image t5.png]"}}, "KPLNewsNoThumbnail.png"},
+        {"the search results", tablet, {"row 0 0", "search Ferri", "memory-warning", "row 0 0", "print"},
+         {{"row 0 0 ", "[image t1.png]"}}, "KPLNewsNoThumbnail.png"},
+        {"a channel", tablet, {"row 0 1", "tap Juventus", "tap Done", "memory-warning", "row 0 1", "print"},
+         {{"row 0 1 ", "[image t2.png]"}}, "KPLNewsNoThumbnail.png"},
+        {"the magazine's covers", {}, {"tab More", "row 0 4", "memory-warning", "row 0 2", "tap No", "print"},
+         {{"row 0 2 ", "[image mag-2013-09.png]"}}, "KPLMagazineCellPlaceholder.png"},
+    };
+    std::vector<ProgramRun> runs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto arguments = this->arguments(homeDirectory() + "/" + std::to_string(i), lines(cases[i].commands));
+        arguments.insert(arguments.end(), cases[i].device.begin(), cases[i].device.end());
+        runs.push_back({arguments});
+    }
+    runAll(runs);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const ProgramRun& run = runs[i];
+        ASSERT_TRUE(run.ended && run.status == 0) << run.err;
+        for (const auto& [row, picture] : cases[i].rows) {
+            const auto at = run.out.find(row);
+            ASSERT_NE(at, std::string::npos) << row << "\n" << run.out;
+            const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+            EXPECT_TRUE(line.find(picture) != std::string::npos) << line;
+        }
+        EXPECT_EQ(occurrences(run.out, cases[i].placeholder), 0) << run.out;
+    }
 }
 
 }  // namespace

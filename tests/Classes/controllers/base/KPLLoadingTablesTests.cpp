@@ -230,7 +230,6 @@ TEST_F(KPLLoadingTablesThumbnailTests, VisibleRowsGetTheirThumbnailsFromTheServe
     auto table = list->tableView();
     auto visible = table->indexPathsForVisibleRows();
     ASSERT_GE(visible.size(), 8u);
-    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
     runUntilIdle();
     for (const auto& ip : visible) {
         EXPECT_NE(table->cellForRowAtIndexPath(ip)->imageView()->image(), nullptr) << ip.description();
@@ -257,7 +256,6 @@ TEST_F(KPLLoadingTablesThumbnailTests, VisibleRowsGetTheirThumbnailsFromTheServe
 TEST_F(KPLLoadingTablesThumbnailTests, RowsShownAgainAfterAMemoryWarningGetTheirThumbnailsBack) {
     show();
     arriveWithThumbnails();
-    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
     runUntilIdle();
     auto table = list->tableView();
     ASSERT_NE(table->cellForRowAtIndexPath({0, 1})->imageView()->image(), nullptr);
@@ -283,7 +281,6 @@ TEST_F(KPLLoadingTablesThumbnailTests, AThumbnailLongerThanAThumbnailIsIsNeither
     padded.announceLength = false;
     server.route("/thumbs/1.png", padded);
     show();
-    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
     runUntilIdle();
     auto table = list->tableView();
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->imageView()->image(), nullptr);
@@ -307,7 +304,6 @@ TEST_F(KPLLoadingTablesThumbnailTests, AThumbnailDrippingFromASlowHostFailsSoonA
     server.route("/thumbs/0.png", dripping);
     show();
     const auto start = std::chrono::steady_clock::now();
-    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
     auto table = list->tableView();
     ASSERT_TRUE(testing::runMainLoopUntil([&] { return table->cellForRowAtIndexPath({0, 1})->imageView()->image() != nullptr; }, 60));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
@@ -370,7 +366,6 @@ TEST_F(KPLLoadingTablesTests, AListThatGoesAwayStopsItsThumbnailLoadsAndFreesThe
     for (int row = 0; row < 3; ++row) list->thumbnails[{0, row}] = "http://img.kpl-demo.example/t/" + std::to_string(row) + ".png";
     show();
     arrive({titles(3, "A")});
-    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
     runUntilIdle();
     // One loads (the server keeps it waiting), the others wait in the queue.
     ASSERT_EQ(FakeURLProtocol::pendingRequests().size(), 1u);
