@@ -61,7 +61,7 @@ WebView::~WebView() {
 }
 
 void WebView::cancelImageLoads() {
-    // Moved out first: a cancelled load reports nothing, but its owner may be the last to hold it.
+    // A cancelled load reports nothing; the list is emptied before, whatever a cancel sets off.
     auto loads = std::move(imageLoads_);
     imageLoads_.clear();
     for (auto& load : loads) load->cancel();

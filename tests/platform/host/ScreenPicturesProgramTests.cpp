@@ -3,7 +3,6 @@
 // body), and after a memory warning the rows shown again get their thumbnails back by themselves
 // (they used to read only the memory the warning emptied, and keep the placeholder).
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <regex>
