@@ -3,6 +3,8 @@
 // body), and after a memory warning the rows shown again get their thumbnails back by themselves
 // (they used to read only the memory the warning emptied, and keep the placeholder).
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <memory>
 #include <random>
 #include <regex>
@@ -73,6 +75,28 @@ std::shared_ptr<const std::string> noisePicture(int side) {
     return std::make_shared<const std::string>(png->begin(), png->end());
 }
 
+// The sanitizer keeps freed memory resident for a while (its quarantine, 256 MB by default), which
+// the pictures passing through fill: while one lives, the programs started keep a small one, so
+// that their peaks measure what they hold. (Nothing to the optimised build's programs.)
+class SmallSanitizerQuarantine {
+public:
+    SmallSanitizerQuarantine() {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        if (options) saved_ = options;
+        const std::string small = "quarantine_size_mb=16";
+        ::setenv("ASAN_OPTIONS", (saved_ && !saved_->empty() ? *saved_ + ":" + small : small).c_str(), 1);
+    }
+    ~SmallSanitizerQuarantine() {
+        if (saved_) ::setenv("ASAN_OPTIONS", saved_->c_str(), 1);
+        else ::unsetenv("ASAN_OPTIONS");
+    }
+    SmallSanitizerQuarantine(const SmallSanitizerQuarantine&) = delete;
+    SmallSanitizerQuarantine& operator=(const SmallSanitizerQuarantine&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
 class ScreenPicturesProgramTests : public HomeFilesProgramFixture {
 protected:
     static std::string lines(const std::vector<std::string>& commands) {
@@ -102,7 +126,10 @@ TEST_F(ScreenPicturesProgramTests, AnArticleOfManyLargePicturesShowsThemAllAndSt
         arguments.insert(arguments.end(), options.begin(), options.end());
         runs.push_back({arguments});
     }
-    runAll(runs);
+    {
+        SmallSanitizerQuarantine quarantine;
+        runAll(runs);
+    }
     const ProgramRun& run = runs[0];
     const ProgramRun& smallRun = runs[1];
     ASSERT_TRUE(smallRun.ended && smallRun.status == 0) << smallRun.err;
