@@ -292,10 +292,15 @@ void KPLLoadingTableViewController::downloadThumbnailForRowAtIndexPath(ui::Index
     connection->setUserInfo(rows);
     std::weak_ptr<KPLLoadingTableViewController> weak = std::static_pointer_cast<KPLLoadingTableViewController>(sharedController());
     ns::URL address = *url;
+    // The connection holds this block (its download's completion does): the block holds it weakly,
+    // or the two would keep each other alive when a load is dropped before it reports.
+    std::weak_ptr<JXKURLConnection> load = connection;
     fetcher->loadImageForURL(address, JXKImageFetcherSearchDomainFileCache | JXKImageFetcherSearchDomainRemote,
                              JXKObjectCacheLocationMemory | JXKObjectCacheLocationFile, connection,
-                             [weak, connection, address](const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain) {
-                                 if (auto self = weak.lock()) self->thumbnailArrived(connection, address, image);
+                             [weak, load, address](const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain) {
+                                 auto self = weak.lock();
+                                 auto loaded = load.lock();
+                                 if (self && loaded) self->thumbnailArrived(loaded, address, image);
                              });
 }
 
