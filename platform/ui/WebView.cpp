@@ -17,6 +17,36 @@
 
 namespace ui {
 
+// One picture of the page on its way. Its bytes are dropped as they come: nothing decodes them, and
+// the page needs to know only whether the picture arrived.
+class WebView::ImageLoad final : public net::URLConnectionDelegate {
+public:
+    ImageLoad(std::weak_ptr<ns::Object> view, unsigned generation, std::string address)
+        : view_(std::move(view)), generation_(generation), address_(std::move(address)) {}
+
+    const std::string& address() const { return address_; }
+    void start(const net::URLRequest& request, const std::shared_ptr<ImageLoad>& self) {
+        connection_ = net::URLConnection::connectionWithRequest(request, self);
+    }
+    void cancel() {
+        if (connection_) connection_->cancel();
+    }
+
+    void connectionDidFinishLoading(net::URLConnection&) override { end(true); }
+    void connectionDidFailWithError(net::URLConnection&, const ns::Error&) override { end(false); }
+
+private:
+    void end(bool loaded) {
+        auto view = std::static_pointer_cast<WebView>(view_.lock());
+        if (view && view->generation_ == generation_) view->imageEnded(*this, loaded);
+    }
+
+    std::weak_ptr<ns::Object> view_;
+    unsigned generation_;
+    std::string address_;
+    std::shared_ptr<net::URLConnection> connection_;
+};
+
 WebView::WebView(cg::Rect frame) : View(frame) {
     scrollView_ = std::make_shared<ScrollView>(bounds());
     scrollView_->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
@@ -27,7 +57,16 @@ WebView::WebView(cg::Rect frame) : View(frame) {
 WebView::~WebView() {
     ++generation_;
     if (pageConnection_) pageConnection_->cancel();
-    for (auto& c : imageConnections_) c->cancel();
+    cancelImageLoads();
+}
+
+void WebView::cancelImageLoads() {
+    // A cancelled load reports nothing; the list is emptied before, whatever a cancel sets off.
+    auto loads = std::move(imageLoads_);
+    imageLoads_.clear();
+    for (auto& load : loads) load->cancel();
+    queuedImages_.clear();
+    nextImage_ = 0;
 }
 
 const std::shared_ptr<ScrollView>& WebView::scrollView() {
@@ -136,9 +175,7 @@ void WebView::cancelLoad(bool report) {
     loading_ = false;
     if (pageConnection_) pageConnection_->cancel();
     pageConnection_.reset();
-    for (auto& c : imageConnections_) c->cancel();
-    imageConnections_.clear();
-    pendingImages_ = 0;
+    cancelImageLoads();
     if (report) {
         if (auto d = delegate()) {
             d->webViewDidFailLoadWithError(*this, net::makeURLError(ns::kURLErrorCancelled,
@@ -190,8 +227,7 @@ void WebView::showPage(std::shared_ptr<const std::string> html, const std::optio
     textLayout_.reset();
     loadedImages_.clear();
     failedImages_.clear();
-    imageConnections_.clear();
-    pendingImages_ = 0;
+    cancelImageLoads();
     if (!html_->empty()) {
         if (auto doc = xml::Document::htmlFromString(*html_); doc.ok()) {
             pageText_ = WebPageText::fromDocument(*doc, base);
@@ -213,7 +249,6 @@ void WebView::showPage(std::shared_ptr<const std::string> html, const std::optio
             }
         }
     }
-    std::weak_ptr<ns::Object> weak = weak_from_this();
     for (const auto& address : imageURLs_) {
         auto url = ns::URL::withString(address);
         if (url->isFileURL()) {
@@ -222,35 +257,39 @@ void WebView::showPage(std::shared_ptr<const std::string> html, const std::optio
             (readable ? loadedImages_ : failedImages_).insert(address);
             continue;
         }
-        net::URLRequest request(*url);
-        request.setMaximumBodyLength(kMaximumImageLength);
-        if (!net::URLProtocol::classForRequest(request)) {
+        if (!net::URLProtocol::classForRequest(net::URLRequest(*url))) {
             failedImages_.insert(address);
             continue;
         }
-        ++pendingImages_;
-        imageConnections_.push_back(net::URLConnection::sendAsynchronousRequest(
-            request, [weak, generation, address](std::shared_ptr<const net::URLResponse>, std::optional<ns::Data> data,
-                                                 std::optional<ns::Error> error) {
-                auto v = std::static_pointer_cast<WebView>(weak.lock());
-                if (!v || v->generation_ != generation) return;
-                if (error || !data) v->failedImages_.insert(address);
-                else v->loadedImages_.insert(address);
-                v->imageEnded(generation);
-            }));
+        queuedImages_.push_back(address);
     }
+    startImageLoads(generation);
     finishIfDone(generation);
 }
 
-void WebView::imageEnded(unsigned generation) {
-    if (pendingImages_ > 0) --pendingImages_;
-    finishIfDone(generation);
+void WebView::startImageLoads(unsigned generation) {
+    while (imageLoads_.size() < kMaximumConcurrentImageLoads && nextImage_ < queuedImages_.size()) {
+        const std::string& address = queuedImages_[nextImage_++];
+        net::URLRequest request(*ns::URL::withString(address));
+        request.setMaximumBodyLength(kMaximumImageLength);
+        auto load = std::make_shared<ImageLoad>(weak_from_this(), generation, address);
+        imageLoads_.push_back(load);
+        load->start(request, load);
+    }
+}
+
+void WebView::imageEnded(const ImageLoad& load, bool loaded) {
+    (loaded ? loadedImages_ : failedImages_).insert(load.address());
+    std::erase_if(imageLoads_, [&load](const std::shared_ptr<ImageLoad>& under) { return under.get() == &load; });
+    startImageLoads(generation_);
+    finishIfDone(generation_);
 }
 
 void WebView::finishIfDone(unsigned generation) {
-    if (generation != generation_ || !loading_ || pendingImages_ > 0) return;
+    if (generation != generation_ || !loading_ || !imageLoads_.empty() || nextImage_ < queuedImages_.size()) return;
     loading_ = false;
-    imageConnections_.clear();
+    queuedImages_.clear();
+    nextImage_ = 0;
     auto self = std::static_pointer_cast<WebView>(weak_from_this().lock());
     if (auto d = delegate()) d->webViewDidFinishLoad(*this);
 }

@@ -22,6 +22,7 @@
 // data-length error, so a hostile server cannot fill the memory. Left out: forms, frames,
 // scripts in pages, page zoom.
 // Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +62,7 @@ public:
     NS_CLASS_NAME(UIWebView)
     static constexpr std::int64_t kMaximumPageLength = 4 * 1024 * 1024;
     static constexpr std::int64_t kMaximumImageLength = 4 * 1024 * 1024;
+    static constexpr std::size_t kMaximumConcurrentImageLoads = 4;
 
     WebView() : WebView(cg::Rect()) {}
     explicit WebView(cg::Rect frame);
@@ -129,7 +131,10 @@ private:
     void cancelLoad(bool report);
     void showPage(std::shared_ptr<const std::string> html, const std::optional<ns::URL>& base, unsigned generation);
     void showFile(const net::URLRequest& request, unsigned generation);
-    void imageEnded(unsigned generation);
+    class ImageLoad;
+    void startImageLoads(unsigned generation);
+    void imageEnded(const ImageLoad& load, bool loaded);
+    void cancelImageLoads();
     void finishIfDone(unsigned generation);
 
     // The page's text as the printer shows it, wrapped to a width: made again only when the page,
@@ -151,8 +156,11 @@ private:
     bool loading_ = false;
     unsigned generation_ = 0;
     std::shared_ptr<net::URLConnection> pageConnection_;
-    std::vector<std::shared_ptr<net::URLConnection>> imageConnections_;
-    int pendingImages_ = 0;
+    // The page's pictures to fetch from the loading system, in page order; those before
+    // `nextImage_` have started. The loads under way (at most kMaximumConcurrentImageLoads).
+    std::vector<std::string> queuedImages_;
+    std::size_t nextImage_ = 0;
+    std::vector<std::shared_ptr<ImageLoad>> imageLoads_;
     std::shared_ptr<const std::string> html_ = std::make_shared<const std::string>();
     std::optional<int> pdfPageCount_;
     std::vector<std::string> pdfPageTexts_;

@@ -6,7 +6,6 @@
 #include "Classes/additions/UIColor+KPLAdditions.h"
 #include "Classes/services/KPLParameters.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
 #include "toolkit/cache/JXKImageFetcher.h"
 #include "toolkit/networking/JXKURLConnectionQueue.h"
 
@@ -135,12 +134,9 @@ void KPLLoadingTableViewController::showLoadedContents() {
     KPLLoadingViewController::showLoadedContents();
     if (auto table = tableView()) {
         table->setHidden(false);
+        // Its rows ask for their thumbnails as they are shown.
         table->reloadData();
     }
-    if (!usesThumbnails()) return;
-    // Later, so that the reloaded table has laid out its visible rows.
-    auto self = std::static_pointer_cast<KPLLoadingTableViewController>(sharedController());
-    ns::RunLoop::main().performAfter(kVisibleThumbnailsDelay, [self] { self->downloadThumbnailsForVisibleRows(); });
 }
 
 void KPLLoadingTableViewController::didReceiveMemoryWarning() {
@@ -238,6 +234,11 @@ void KPLLoadingTableViewController::releaseThumbnailsFetcher() {
     }
 }
 
+bool KPLLoadingTableViewController::tableIsMoving() {
+    auto table = tableView();
+    return table && (table->isDragging() || table->isDecelerating());
+}
+
 std::shared_ptr<cg::Image> KPLLoadingTableViewController::thumbnailForRowAtIndexPath(ui::IndexPath indexPath, bool usePlaceholder) {
     std::shared_ptr<cg::Image> image;
     if (auto url = thumbnailURLForRowAtIndexPath(indexPath)) {
@@ -246,6 +247,10 @@ std::shared_ptr<cg::Image> KPLLoadingTableViewController::thumbnailForRowAtIndex
                                                        [&image](const JXKObjectCache::Object& object, JXKObjectCacheLocation) {
                                                            image = std::dynamic_pointer_cast<cg::Image>(object);
                                                        });
+        // The memory may have let the picture go since it came (a memory warning empties it): the
+        // row asks for it again, from the file cache or the network, as a row coming into view
+        // does - at once, unless the table is moving, whose rows ask once it stops.
+        if (!image && usesThumbnails() && !tableIsMoving()) downloadThumbnailForRowAtIndexPath(indexPath);
     }
     if (!image && usePlaceholder) image = cachedPlaceholder();
     return image;
@@ -287,10 +292,15 @@ void KPLLoadingTableViewController::downloadThumbnailForRowAtIndexPath(ui::Index
     connection->setUserInfo(rows);
     std::weak_ptr<KPLLoadingTableViewController> weak = std::static_pointer_cast<KPLLoadingTableViewController>(sharedController());
     ns::URL address = *url;
+    // The connection holds this block (its download's completion does): the block holds it weakly,
+    // or the two would keep each other alive when a load is dropped before it reports.
+    std::weak_ptr<JXKURLConnection> load = connection;
     fetcher->loadImageForURL(address, JXKImageFetcherSearchDomainFileCache | JXKImageFetcherSearchDomainRemote,
                              JXKObjectCacheLocationMemory | JXKObjectCacheLocationFile, connection,
-                             [weak, connection, address](const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain) {
-                                 if (auto self = weak.lock()) self->thumbnailArrived(connection, address, image);
+                             [weak, load, address](const std::shared_ptr<cg::Image>& image, JXKImageFetcherSearchDomain) {
+                                 auto self = weak.lock();
+                                 auto loaded = load.lock();
+                                 if (self && loaded) self->thumbnailArrived(loaded, address, image);
                              });
 }
 

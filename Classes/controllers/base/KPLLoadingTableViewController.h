@@ -3,13 +3,12 @@
 // while a load (reasons 1 to 4) runs or after an error and shown and reloaded when the contents
 // arrive; an optional disclaimer sits in the table's footer; the thumbnails of the visible rows
 // come through the toolkit's image fetcher, with a memory cache and a file cache of the screen's
-// own, requested only when scrolling ends and downloaded one at a time while their rows are still
-// visible.
+// own, requested when a row is shown without its thumbnail and when scrolling ends (not while the
+// table moves), and downloaded one at a time while their rows are still visible.
 //
 // The screen is its table's data source and delegate (the nib connects the "tableView" outlet,
 // weak). Subclasses answer the rows and cells and, with thumbnails, the hooks below.
-// Main thread only; the fetcher reports on the main thread. The delayed thumbnail request (0.2 s
-// after the contents arrive) holds the screen until it has run. The screen's thumbnail downloads,
+// Main thread only; the fetcher reports on the main thread. The screen's thumbnail downloads,
 // queued or loading, are cancelled when it goes away.
 #include <map>
 #include <memory>
@@ -32,7 +31,6 @@ public:
     NS_CLASS_NAME(KPLLoadingTableViewController)
     // Thumbnail files older than this are deleted when the application enters the background.
     static constexpr double kThumbnailFileLifetime = 86400;
-    static constexpr double kVisibleThumbnailsDelay = 0.2;
 
     explicit KPLLoadingTableViewController(std::string nibName = "", std::string bundleName = "");
     ~KPLLoadingTableViewController() override;
@@ -61,7 +59,9 @@ public:
     std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath) override;
 
     // --- Thumbnails ---
-    // The row's thumbnail when the fetcher's memory holds it; else the placeholder when asked.
+    // The row's thumbnail when the fetcher's memory holds it; else the placeholder when asked, and
+    // the thumbnail is requested (unless the table is being dragged or decelerating), so that it
+    // replaces the placeholder when it comes.
     std::shared_ptr<cg::Image> thumbnailForRowAtIndexPath(ui::IndexPath indexPath, bool usePlaceholder);
     void downloadThumbnailsForVisibleRows();
     void downloadThumbnailsForRowsAtIndexPaths(const std::vector<ui::IndexPath>& indexPaths);
@@ -78,6 +78,8 @@ public:
     // --- The table ---
     void scrollTableToTopAnimated(bool animated);
     bool tableIsScrolledOnTopPortion();
+    // Whether the table is being dragged or is decelerating.
+    bool tableIsMoving();
     bool tableContainsIndexPath(std::optional<ui::IndexPath> indexPath);
     void setupTableFooterView();
     bool shouldInsertDisclaimerLabel() { return !disclaimer_.empty(); }

@@ -9,6 +9,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/WebView.h"
 #include "testing/FakeURLProtocol.h"
+#include "testing/LargestAllocation.h"
 #include "testing/TestEnvironment.h"
 
 namespace web_view_tests {
@@ -58,6 +59,53 @@ TEST_F(WebViewTests, HTMLStringsFetchTheirImagesThroughTheLoadingSystemThenFinis
     EXPECT_EQ(web->failedImageURLs().count("http://base.example/b.png"), 1u);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("scrollTo(0,0)"), "");
     EXPECT_EQ(web->evaluatedScripts(), (std::vector<std::string>{"scrollTo(0,0)"}));
+}
+
+// A page of many large pictures: they come a few at a time and none of their bytes is gathered, so
+// the page never holds a picture whole, let alone all of them; each still counts as loaded.
+TEST_F(WebViewTests, ManyLargePicturesComeAFewAtATimeAndNoneIsHeldWhole) {
+    web->setDelegate(recorder);
+    constexpr std::size_t kChunk = 64 * 1024;
+    FakeURLProtocol::respondWith([](const net::URLRequest& request) -> std::optional<FakeURLProtocol::Answer> {
+        if (request.url().lastPathComponent() == "gone.png") return FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut);
+        FakeURLProtocol::Answer answer = FakeURLProtocol::Answer::data("", "image/png");
+        answer.chunks.assign(16, std::string(kChunk, 'p'));
+        return answer;
+    });
+    std::string html = "<html><body>";
+    std::set<std::string> pictures;
+    for (int i = 0; i < 12; ++i) {
+        const std::string address = "http://img.example/" + std::to_string(i) + ".png";
+        html += "<p><img src='" + address + "'></p>";
+        pictures.insert(address);
+    }
+    html += "<img src='http://img.example/gone.png'></body></html>";
+    testing::LargestAllocation largest;
+    web->loadHTMLString(html, std::nullopt);
+    runUntilIdle();
+    EXPECT_LT(largest.bytes(), 4 * kChunk);
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"ask about:blank", "start", "finish"}));
+    EXPECT_EQ(web->loadedImageURLs(), pictures);
+    EXPECT_EQ(web->failedImageURLs(), (std::set<std::string>{"http://img.example/gone.png"}));
+    EXPECT_GT(FakeURLProtocol::maximumLoadsInProgress(), 1);
+    EXPECT_LE(FakeURLProtocol::maximumLoadsInProgress(), static_cast<int>(WebView::kMaximumConcurrentImageLoads));
+}
+
+// Pictures still waiting to start are dropped with the page, as those under way are stopped.
+TEST_F(WebViewTests, StoppingAPageStopsItsPicturesAndStartsNoMore) {
+    web->setDelegate(recorder);
+    std::string html;
+    for (int i = 0; i < 10; ++i) html += "<img src='http://slow.example/" + std::to_string(i) + ".png'>";  // never answered
+    web->loadHTMLString(html, std::nullopt);
+    runUntilIdle();
+    const auto waiting = FakeURLProtocol::pendingRequests();
+    ASSERT_EQ(waiting.size(), WebView::kMaximumConcurrentImageLoads);
+    web->stopLoading();
+    runUntilIdle();
+    for (const auto& request : waiting) EXPECT_TRUE(request->isStopped());
+    EXPECT_EQ(FakeURLProtocol::totalRequestCount(), static_cast<int>(WebView::kMaximumConcurrentImageLoads));
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(recorder->log.back(), "fail " + std::to_string(ns::kURLErrorCancelled));
 }
 
 TEST_F(WebViewTests, PicturesOfTheDiskAreReadThereAndAMissingOneIsNotLoaded) {

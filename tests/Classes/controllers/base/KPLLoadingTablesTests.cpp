@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "Classes/controllers/base/KPLLoadingZebraPagedTableViewController.h"
 #include "Classes/controllers/base/KPLNavigationController.h"
@@ -229,7 +230,6 @@ TEST_F(KPLLoadingTablesThumbnailTests, VisibleRowsGetTheirThumbnailsFromTheServe
     auto table = list->tableView();
     auto visible = table->indexPathsForVisibleRows();
     ASSERT_GE(visible.size(), 8u);
-    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
     runUntilIdle();
     for (const auto& ip : visible) {
         EXPECT_NE(table->cellForRowAtIndexPath(ip)->imageView()->image(), nullptr) << ip.description();
@@ -251,6 +251,28 @@ TEST_F(KPLLoadingTablesThumbnailTests, VisibleRowsGetTheirThumbnailsFromTheServe
     EXPECT_EQ(hits(0), 1);
 }
 
+// A memory warning empties the thumbnails' memory: a row shown again (reloaded, or a whole reload)
+// asks for its thumbnail again and gets it from the file cache, without the network.
+TEST_F(KPLLoadingTablesThumbnailTests, RowsShownAgainAfterAMemoryWarningGetTheirThumbnailsBack) {
+    show();
+    arriveWithThumbnails();
+    runUntilIdle();
+    auto table = list->tableView();
+    ASSERT_NE(table->cellForRowAtIndexPath({0, 1})->imageView()->image(), nullptr);
+    const std::vector<std::function<void()>> reloads = {[&] { table->reloadRowsAtIndexPaths({{0, 1}}, ui::TableViewRowAnimation::None); },
+                                                        [&] { table->reloadData(); }};
+    for (std::size_t i = 0; i < reloads.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "one row reloaded" : "the whole table reloaded");
+        ui::Application::sharedApplication()->receiveMemoryWarning();
+        runUntilIdle();
+        reloads[i]();
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->imageView()->image(), nullptr);  // until the file is read
+        runUntilIdle();
+        EXPECT_NE(table->cellForRowAtIndexPath({0, 1})->imageView()->image(), nullptr);
+        EXPECT_EQ(hits(1), 1);
+    }
+}
+
 TEST_F(KPLLoadingTablesThumbnailTests, AThumbnailLongerThanAThumbnailIsIsNeitherShownNorKept) {
     arriveWithThumbnails();
     // Pictures followed by a megabyte of padding: they decode, but no thumbnail is that long.
@@ -259,7 +281,6 @@ TEST_F(KPLLoadingTablesThumbnailTests, AThumbnailLongerThanAThumbnailIsIsNeither
     padded.announceLength = false;
     server.route("/thumbs/1.png", padded);
     show();
-    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
     runUntilIdle();
     auto table = list->tableView();
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->imageView()->image(), nullptr);
@@ -283,7 +304,6 @@ TEST_F(KPLLoadingTablesThumbnailTests, AThumbnailDrippingFromASlowHostFailsSoonA
     server.route("/thumbs/0.png", dripping);
     show();
     const auto start = std::chrono::steady_clock::now();
-    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
     auto table = list->tableView();
     ASSERT_TRUE(testing::runMainLoopUntil([&] { return table->cellForRowAtIndexPath({0, 1})->imageView()->image() != nullptr; }, 60));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
@@ -346,7 +366,6 @@ TEST_F(KPLLoadingTablesTests, AListThatGoesAwayStopsItsThumbnailLoadsAndFreesThe
     for (int row = 0; row < 3; ++row) list->thumbnails[{0, row}] = "http://img.kpl-demo.example/t/" + std::to_string(row) + ".png";
     show();
     arrive({titles(3, "A")});
-    advance(KPLLoadingTableViewController::kVisibleThumbnailsDelay);
     runUntilIdle();
     // One loads (the server keeps it waiting), the others wait in the queue.
     ASSERT_EQ(FakeURLProtocol::pendingRequests().size(), 1u);
