@@ -12,6 +12,7 @@
 
 #include "Classes/operations/KPLMagazineIssuesDecoding.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/HeldTemporaryFile.h"
 #include "testing/SourcePaths.h"
 #include "testing/TestEnvironment.h"
 
