@@ -31,8 +31,9 @@ endif()
 # the test files each enclose their code in a namespace of their own, and the libraries' files are
 # grouped so that no two files of a batch declare the same file-local name (cmake/file_local_names.py,
 # checked again at every build).
-# The test build (scripts/test) batches 8 files; other builds compile file by file by default, so
-# the benchmarks' and the program's code is what it was.
+# scripts/test's sanitized build batches 8 files; other builds compile file by file by default, so
+# the benchmarks' and the program's code is what it was, and scripts/test's optimised build sees
+# every file compile on its own.
 set(KPL_UNITY_BATCH 0 CACHE STRING "Files of a folder compiled together as one unit (below 2: one by one)")
 find_package(Python3 COMPONENTS Interpreter)
 

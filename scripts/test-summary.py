@@ -2,13 +2,15 @@
 """Adds up a run of scripts/test: how many test cases ran in how many executables, and which failed,
 for each build and for both together (the last line before the failures).
 
-Arguments, four per build: LABEL LISTING LOG STATUS, where LISTING is `ctest --show-only=json-v1`
-of the tests the run selected, LOG ctest's own log of the run (--output-log) and STATUS ctest's
-exit status. A GoogleTest executable writes the report of its cases to the file its test's
-GTEST_OUTPUT names (cmake/KPL.cmake); one whose report is missing or unreadable ended before
-writing it (timed out, crashed, killed) and counts as failed. A test that writes no report (a fuzz
-replay) counts only through ctest's verdict, and so does an executable that failed after all its
-cases passed (a leak found at exit). Exits 1 when anything failed."""
+Arguments: --ctest-arguments and what the run gave ctest, as one string; then four per build:
+LABEL LISTING LOG STATUS, where LISTING is `ctest --show-only=json-v1` of the tests the run
+selected, LOG ctest's own log of the run (--output-log) and STATUS ctest's exit status. A
+GoogleTest executable writes the report of its cases to the file its test's GTEST_OUTPUT names
+(cmake/KPL.cmake); one whose report is missing or unreadable ended before writing it (timed out,
+crashed, killed) and counts as failed. A test that writes no report (a fuzz replay) counts only
+through ctest's verdict, and so does an executable that failed after all its cases passed (a leak
+found at exit). A build whose run selected no test at all (a filter that matches nothing, a build
+without tests) fails too, saying so. Exits 1 when anything failed."""
 import json
 import os
 import re
@@ -52,7 +54,7 @@ def ctest_failures(path):
     return verdicts
 
 
-def summarize(label, listing, log, status, failures):
+def summarize(label, listing, log, status, ctest_arguments, failures):
     """Adds one build's run to failures; returns (cases, executables, failed)."""
     cases = failed = 0
     executables = set()
@@ -61,6 +63,10 @@ def summarize(label, listing, log, status, failures):
         tests = listed_tests(listing)
     except (OSError, ValueError, KeyError):
         failures.append("ctest (%s): could not list its tests" % label)
+        return 0, 0, 1
+    if not tests:
+        why = ("none matched the arguments (%s)" % ctest_arguments) if ctest_arguments else "the build has none"
+        failures.append("ctest (%s): no test ran: %s" % (label, why))
         return 0, 0, 1
     for name, executable, report in tests:
         verdict = verdicts.get(name)
@@ -100,9 +106,12 @@ def summarize(label, listing, log, status, failures):
 def main(arguments):
     total_cases = total_executables = total_failed = 0
     failures = []
+    ctest_arguments = ""
+    if arguments[:1] == ["--ctest-arguments"]:
+        ctest_arguments, arguments = arguments[1], arguments[2:]
     for index in range(0, len(arguments) - 3, 4):
         label, listing, log, status = arguments[index:index + 4]
-        cases, executables, failed = summarize(label, listing, log, int(status), failures)
+        cases, executables, failed = summarize(label, listing, log, int(status), ctest_arguments, failures)
         print("test: %s: %d test cases ran in %d executables, %d failed" % (label, cases, executables, failed))
         total_cases += cases
         total_executables += executables

@@ -126,11 +126,12 @@ void runPrograms(std::vector<ProgramRun>& runs, const std::string& folder, std::
     std::mutex mutex;
     std::condition_variable endedOne;
     std::vector<bool> killed(runs.size(), false);
+    // Counted before any waiter starts: a waiter that ends at once takes its run off under the lock.
     std::size_t running = 0;
+    for (const auto& run : started) running += run.pid >= 0 ? 1 : 0;
     std::vector<std::thread> waiters;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (started[i].pid < 0) continue;
-        ++running;
         waiters.emplace_back([&, i] {
             siginfo_t info{};
             const bool waited = ::waitid(P_PID, static_cast<id_t>(started[i].pid), &info, WEXITED | WNOWAIT) == 0;
