@@ -18,12 +18,9 @@ namespace {
 
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
-// A PNG written with libpng's row API: RGBA, or a palette whose first entry is clear, optionally
-// interlaced. `color` answers 0xAARRGGBB.
-ns::Data png(int width, int height, bool interlaced, bool palette, const std::function<std::uint32_t(int, int)>& color) {
+// A libpng writer that adds what it writes to `out`.
+png_structp pngWriterInto(ns::Data& out) {
     png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(write);
-    ns::Data out;
     png_set_write_fn(
         write, &out,
         [](png_structp p, png_bytep bytes, png_size_t length) {
@@ -31,6 +28,15 @@ ns::Data png(int width, int height, bool interlaced, bool palette, const std::fu
             data->insert(data->end(), bytes, bytes + length);
         },
         nullptr);
+    return write;
+}
+
+// A PNG written with libpng's row API: RGBA, or a palette whose first entry is clear, optionally
+// interlaced. `color` answers 0xAARRGGBB.
+ns::Data png(int width, int height, bool interlaced, bool palette, const std::function<std::uint32_t(int, int)>& color) {
+    ns::Data out;
+    png_structp write = pngWriterInto(out);
+    png_infop info = png_create_info_struct(write);
     png_set_IHDR(write, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -147,16 +153,9 @@ struct FlatPNG {
 };
 
 ns::Data flatPNG(int width, int height, const FlatPNG& layout) {
-    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(write);
     ns::Data out;
-    png_set_write_fn(
-        write, &out,
-        [](png_structp p, png_bytep bytes, png_size_t length) {
-            auto* data = static_cast<ns::Data*>(png_get_io_ptr(p));
-            data->insert(data->end(), bytes, bytes + length);
-        },
-        nullptr);
+    png_structp write = pngWriterInto(out);
+    png_infop info = png_create_info_struct(write);
     png_set_IHDR(write, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), layout.bitDepth, layout.colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {

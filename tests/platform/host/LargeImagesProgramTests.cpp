@@ -13,17 +13,13 @@
 #include "testing/SourcePaths.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
 #include "tests/platform/host/PictureFeeds.h"
+#include "tests/platform/host/PictureRunMemory.h"
 
 namespace large_images_program_tests {
 namespace {
 
 using large_pictures::PictureFeeds;
 using testing::ProgramRun;
-
-// The most a run may take in the optimised build; in the sanitized one, what the same run on the
-// demo's own small pictures took, plus this.
-constexpr long kRunMemoryKiB = 150 * 1024;
-constexpr long kSanitizerMarginKiB = 100 * 1024;
 
 using LargeImagesProgramTests = HomeFilesProgramFixture;
 
@@ -98,7 +94,7 @@ TEST_F(LargeImagesProgramTests, ListsGridsAndCarouselsOfHugePicturesStaySmallAnd
         ASSERT_TRUE(small.ended && small.status == 0) << small.err;
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_LT(run.peakMemoryKiB, testing::kSanitizedBuild ? small.peakMemoryKiB + kSanitizerMarginKiB : kRunMemoryKiB);
+        EXPECT_LT(run.peakMemoryKiB, picture_run_memory::pictureRunLimitKiB(small.peakMemoryKiB));
         EXPECT_NE(run.out.find(relaunch ? "[image big-" : cases[i].shows), std::string::npos) << run.out;
         if (relaunch) {
             EXPECT_NE(run.out.find("[image 501-1-thumb.jpg]"), std::string::npos) << run.out;

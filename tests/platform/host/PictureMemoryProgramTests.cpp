@@ -19,6 +19,7 @@
 #include "tests/platform/graphics/ImageFixtures.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
 #include "tests/platform/host/PictureFeeds.h"
+#include "tests/platform/host/PictureRunMemory.h"
 
 namespace picture_memory_program_tests {
 namespace {
@@ -26,10 +27,6 @@ namespace {
 using large_pictures::PictureFeeds;
 using testing::ProgramRun;
 
-// The most a run may take in the optimised build; in the sanitized one, what the same run on the
-// demo's own small pictures took, plus this.
-constexpr long kRunMemoryKiB = 150 * 1024;
-constexpr long kSanitizerMarginKiB = 100 * 1024;
 // How much more than one round a session of three rounds may take.
 constexpr long kLevelMarginKiB = 24 * 1024;
 
@@ -84,7 +81,7 @@ TEST_F(PictureMemoryProgramTests, AProgressivePictureTooCostlyToDecodeFailsToLoa
         const ProgramRun& small = runs[cases.size() - (inGalleries ? 1 : 2)];
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_LT(run.peakMemoryKiB, testing::kSanitizedBuild ? small.peakMemoryKiB + kSanitizerMarginKiB : kRunMemoryKiB);
+        EXPECT_LT(run.peakMemoryKiB, picture_run_memory::pictureRunLimitKiB(small.peakMemoryKiB));
         EXPECT_NE(run.out.find(cases[i].shows), std::string::npos) << run.out;
         if (!cases[i].hides.empty()) {
             EXPECT_EQ(run.out.find(cases[i].hides), std::string::npos) << run.out;
@@ -117,7 +114,7 @@ TEST_F(PictureMemoryProgramTests, ASessionGoingRoundThePlacesStaysLevel) {
     for (const ProgramRun& run : runs) {
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_LT(run.peakMemoryKiB, kRunMemoryKiB);
+        EXPECT_LT(run.peakMemoryKiB, picture_run_memory::kPictureRunMemoryKiB);
         EXPECT_NE(run.out.find("[image 501.png]"), std::string::npos) << run.out;
     }
     EXPECT_LT(runs[1].peakMemoryKiB, runs[0].peakMemoryKiB + kLevelMarginKiB) << "one round took " << runs[0].peakMemoryKiB << " KiB";

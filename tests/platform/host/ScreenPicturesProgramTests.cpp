@@ -16,6 +16,7 @@
 #include "platform/host/LoopbackHTTPServer.h"
 #include "testing/SourcePaths.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
+#include "tests/platform/host/PictureRunMemory.h"
 
 namespace screen_pictures_program_tests {
 namespace {
@@ -23,10 +24,6 @@ namespace {
 using host::LoopbackHTTPServer;
 using testing::ProgramRun;
 
-// The most the run of the article may take in the optimised build; in the sanitized one, what the
-// same article with small pictures took, plus this.
-constexpr long kRunMemoryKiB = 150 * 1024;
-constexpr long kSanitizerMarginKiB = 100 * 1024;
 constexpr int kArticlePictures = 60;
 
 // The demo feeds over plain http, with every article's text holding kArticlePictures pictures of
@@ -135,7 +132,7 @@ TEST_F(ScreenPicturesProgramTests, AnArticleOfManyLargePicturesShowsThemAllAndSt
     ASSERT_TRUE(smallRun.ended && smallRun.status == 0) << smallRun.err;
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_LT(run.peakMemoryKiB, testing::kSanitizedBuild ? smallRun.peakMemoryKiB + kSanitizerMarginKiB : kRunMemoryKiB);
+    EXPECT_LT(run.peakMemoryKiB, picture_run_memory::pictureRunLimitKiB(smallRun.peakMemoryKiB));
     for (int i = 1; i <= kArticlePictures; ++i) {
         EXPECT_EQ(occurrences(run.out, "[image article-" + std::to_string(i) + ".png]\n"), 1) << i << "\n" << run.out;
     }
