@@ -3,12 +3,15 @@
 // those writes failed ("No such file or directory"). Now a write holds its temporary file locked
 // (flock) until it ends, and no sweep removes a temporary file that it cannot lock.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,31 @@ using testing::fileTypeAt;
 using testing::ProgramRun;
 
 using TwoProgramsOnOneHomeProgramTests = HomeFilesProgramFixture;
+
+// Waits until `holds` answers true, asking again whenever a file is made, written or moved into
+// `folder`, for at most `timeout`; answers what `holds` last answered.
+bool waitForFolder(const std::string& folder, const std::function<bool()>& holds, std::chrono::milliseconds timeout) {
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+        if (watch >= 0) ::close(watch);
+        return holds();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool held = holds();
+    while (!held) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left.count())) > 0) {
+            char events[4096];
+            while (::read(watch, events, sizeof events) > 0) {
+            }
+        }
+        held = holds();
+    }
+    ::close(watch);
+    return held;
+}
 
 // A launch beside a write under way, held here as the writer of another program holds it: what the
 // write holds stays, what a killed write left goes.
@@ -112,8 +140,7 @@ TEST_F(TwoProgramsOnOneHomeProgramTests, ARunWritesBackOnlyTheSettingsItChanged)
     // The late run has read the settings at its launch once its first change is saved.
     const ino_t launched = inode();
     send("setting KPLSettingsPreferenceLiveMatchSmartRefresh false\n");
-    for (int i = 0; i < 6000 && inode() == launched; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(inode(), launched);
+    EXPECT_TRUE(waitForFolder(home + "/Library/Preferences", [&] { return inode() != launched; }, std::chrono::minutes(2)));
 
     std::vector<ProgramRun> other = {{arguments(home, "setting " + frequency + " 2\n")}};
     runAll(other);
