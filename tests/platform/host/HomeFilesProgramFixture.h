@@ -21,6 +21,12 @@ class HomeFilesProgramFixture : public testing::TestEnvironment {
 protected:
     void runAll(std::vector<testing::ProgramRun>& runs) { testing::runPrograms(runs, homeDirectory()); }
 
+    // A script of these commands, one a line.
+    static std::string lines(const std::vector<std::string>& commands) {
+        std::string script;
+        for (const auto& command : commands) script += command + "\n";
+        return script;
+    }
     // The arguments of a run on `home` playing these script lines (none: the launch alone), printing
     // only at "print".
     static std::vector<std::string> arguments(const std::string& home, const std::string& lines = "") {

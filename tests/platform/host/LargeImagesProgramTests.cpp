@@ -23,12 +23,6 @@ using testing::ProgramRun;
 
 using LargeImagesProgramTests = HomeFilesProgramFixture;
 
-std::string lines(const std::vector<std::string>& commands) {
-    std::string script;
-    for (const auto& command : commands) script += command + "\n";
-    return script;
-}
-
 TEST_F(LargeImagesProgramTests, ListsGridsAndCarouselsOfHugePicturesStaySmallAndShowThem) {
     auto feeds = host::DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");
     ASSERT_TRUE(feeds) << feeds.error().localizedDescription();

@@ -94,14 +94,7 @@ private:
     std::optional<std::string> saved_;
 };
 
-class ScreenPicturesProgramTests : public HomeFilesProgramFixture {
-protected:
-    static std::string lines(const std::vector<std::string>& commands) {
-        std::string script;
-        for (const auto& command : commands) script += command + "\n";
-        return script;
-    }
-};
+using ScreenPicturesProgramTests = HomeFilesProgramFixture;
 
 TEST_F(ScreenPicturesProgramTests, AnArticleOfManyLargePicturesShowsThemAllAndStaysSmall) {
     auto feeds = host::DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");
