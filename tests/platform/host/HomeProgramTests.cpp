@@ -190,7 +190,7 @@ TEST_F(HomeProgramTests, AWriteThatSucceedsLaterInTheRunClearsTheFailure) {
 // append fail for good and every event was dropped. Now the folder goes aside as under a file
 // written whole, with what it holds, and the events are written.
 TEST_F(HomeProgramTests, AFolderInThePlaceOfTheAnalyticsLogGoesAsideAndTheEventsAreKept) {
-    const std::string log = home() + "/" + svc::AnalyticsClient::kLogRelativePath;
+    const std::string log = home() + "/Library/" + svc::AnalyticsClient::kLogLibraryPath;
     fs::create_directories(log);
     std::ofstream(log + "/note.txt") << "someone's";
     const Ran ran = runProgram({"--home", home()}, "tab Results\nbackground 5\nforeground\n");
