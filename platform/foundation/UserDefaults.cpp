@@ -101,15 +101,15 @@ UserDefaults::LockWait lockWait() {
 // its write holds it for as long as it is stopped.
 class FolderLock {
 public:
-    // Takes the lock of `folder`; an error when another holds it past the limit. A folder that
-    // cannot be opened, or a file system without locks, has no lock to take: there no run can take
-    // it either, and the write goes on.
-    static Result<FolderLock> take(const std::string& folder, const std::string& path) {
+    // Takes the lock of `folder`, waiting for it unless `waits` is false; an error when another
+    // holds it past the limit. A folder that cannot be opened, or a file system without locks, has
+    // no lock to take: there no run can take it either, and the write goes on.
+    static Result<FolderLock> take(const std::string& folder, const std::string& path, bool waits) {
         FolderLock lock;
         lock.fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (lock.fd_ < 0) return lock;
         const auto wait = lockWait();
-        const auto deadline = std::chrono::steady_clock::now() + wait.limit;
+        const auto deadline = std::chrono::steady_clock::now() + (waits ? wait.limit : std::chrono::milliseconds(0));
         auto pause = std::chrono::milliseconds(1);
         for (bool told = false;;) {
             if (::flock(lock.fd_, LOCK_EX | LOCK_NB) == 0) return lock;
@@ -366,7 +366,10 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
             auto made = manager->createHomeDirectoryAtPath(folder);
             // Another run's write between this read and this rename would be lost: runs take turns
             // by a lock of the folder, held from the read to the copy's rename.
-            auto folderLock = made ? FolderLock::take(folder, path_) : Result<FolderLock>(made.error());
+            // Once a write found it held past the limit (another run is stopped inside its write),
+            // later ones only ask for it until one takes it, so the run does not stop at each change.
+            auto folderLock = made ? FolderLock::take(folder, path_, !lockMissed_) : Result<FolderLock>(made.error());
+            if (made) lockMissed_ = !folderLock;
             auto data = folderLock ? PropertyListSerialization::dataWithPropertyList(Value(valuesToWrite(known, changes)), PropertyListFormat::Binary)
                                    : Result<Data>(folderLock.error());
             // Nothing is written that the next launch would refuse to read, nor over a file whose

@@ -18,7 +18,7 @@
 // file's folder, which runs take in turn: a write waits for it while another run writes, but at
 // most kLockWaitLimit. One that cannot take it then (another run is stopped inside its write)
 // writes nothing: it fails as any write does (below), so its changes stay pending and the next
-// write tries again. When neither the file nor its copy can be read, the values this instance
+// write tries again (asking for the lock without waiting, until a write takes it). When neither the file nor its copy can be read, the values this instance
 // holds are the base.
 // Every write also puts the values in a second file beside it (its name followed by ".previous"),
 // which its owner may always read and write and no one else may read who may not read the file
@@ -170,6 +170,8 @@ private:
     // Alive while a write is queued on the main run loop; a dropped queue lets it go.
     std::weak_ptr<void> queuedWrite_;
     bool reportedWriteFailure_ = false;  // under writeMutex_
+    // The last write could not take the folder's lock within the limit (under writeMutex_).
+    bool lockMissed_ = false;
     // The error of the last write, while it failed (under mutex_).
     std::optional<Error> writeError_;
     // Why the file is never written in this instance's life: it stood there unreadable when the

@@ -27,8 +27,6 @@ AnalyticsClient::AnalyticsClient() = default;
 
 std::shared_ptr<AnalyticsClient> AnalyticsClient::sharedClient() { return gClient.get(); }
 
-std::string AnalyticsClient::logPath() { return JSONLinesFile(ns::FileManager::HomeFolder::Library, kLogLibraryPath).path(); }
-
 void AnalyticsClient::setEventBatchingEnabled(bool enabled) {
     std::lock_guard lock(mutex_);
     batching_ = enabled;

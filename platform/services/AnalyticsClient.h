@@ -39,8 +39,6 @@ public:
     static constexpr std::size_t kBatchSize = 20;
     // In the home's Library folder.
     static constexpr const char* kLogLibraryPath = "Analytics/events.jsonl";
-    // The log's path in the home in force.
-    static std::string logPath();
     static constexpr std::uint64_t kLogMaximumSize = 1024 * 1024;
     // How many of the latest calls `calls` keeps: a long run holds a bounded record.
     static constexpr std::size_t kRecordedCalls = 1000;

@@ -73,7 +73,7 @@ std::vector<std::string> foldersOfTheApplication() {
              svc::MailComposeViewController::sentFolderPath(),
              ns::FileManager::folderOfPath(svc::Sharing::sentLogPath()),
              ns::FileManager::folderOfPath(svc::Sharing::offlineQueuePath()),
-             ns::FileManager::folderOfPath(svc::AnalyticsClient::logPath()),
+             ns::FileManager::folderOfPath(files->pathOfHomeFolder(HomeFolder::Library) + "/" + svc::AnalyticsClient::kLogLibraryPath),
          }) {
         if (existingFolder(folder) && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }

@@ -395,7 +395,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadOrWrittenIsLeftAsItIs) {
         ASSERT_EQ(::chmod(path("Library").c_str(), 0755), 0);
         EXPECT_EQ(readKept, c.readKept);
         ASSERT_TRUE(unsaved.has_value());
-        EXPECT_EQ(unsaved->localizedDescription(), c.reason);
+        EXPECT_EQ(unsaved->localizedDescription(), c.reason + "; not saved: tournament");
         if (!before.empty()) {
             ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
             EXPECT_EQ(testing::regularFileContents(file()), before);

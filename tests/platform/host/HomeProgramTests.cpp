@@ -160,7 +160,10 @@ TEST_F(HomeProgramTests, SettingsThatCannotBeWrittenAreSaidToBeLostAndFailTheRun
                                        "); they stay in memory, and each later change tries again\n"),
               1)
         << ran.err;
-    EXPECT_TRUE(ns::hasSuffix(ran.err, "kpl: the settings changed in this run were not saved (" + reason + ")\n")) << ran.err;
+    const auto said = ran.err.rfind("kpl: the settings changed in this run were not saved (" + reason + "; not saved: ");
+    EXPECT_NE(said, std::string::npos) << ran.err;
+    EXPECT_TRUE(ns::hasSuffix(ran.err, ")\n")) << ran.err;
+    EXPECT_TRUE(ns::contains(ran.err.substr(said == std::string::npos ? 0 : said), "LastUsedTab")) << ran.err;
     EXPECT_FALSE(ns::contains(ran.err, "kept for the next launch")) << ran.err;
     EXPECT_TRUE(ns::contains(host::Options::help(), "1 when a command failed, the application did\n"
                                                     "not launch, or settings changed, a message sent, a share made or a picture saved in the run\n"

@@ -129,7 +129,7 @@ TEST_F(LaunchSweepProgramTests, TheLaunchRemovesOnlyTheRunningUsersOwnLeftovers)
     const std::string own = home + "/Library/Preferences/.UserDefaults.plist.Ab12Cd" + mark;
     const std::string anothers = home + "/Library/Preferences/.UserDefaults.plist.Xy34Zw" + mark;
     put(own, "half a write");
-    testing::handOverToUnprivilegedUser(home);
+    testing::handOverToUnprivilegedUser(homeDirectory());
     put(anothers, "another user's write");
     ASSERT_EQ(::chown(anothers.c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(anothers.c_str(), 0644), 0);
