@@ -161,13 +161,15 @@ TEST_F(TwoProgramsOnOneHomeProgramTests, ARunWritesBackOnlyTheSettingsItChanged)
               false);
 }
 
-// Two runs on one home, each changing only its own setting again and again: a run that found the
-// settings' folder locked by the other wrote anyway, between the other's read and its rename, and in
+// Runs on one home, each changing only its own setting again and again: a run that found the
+// settings' folder locked by another wrote anyway, between the other's read and its rename, and in
 // about every other pair of runs one run's last value was gone from the file, back to an earlier one
-// of its own, both runs ending well. Now a write waits for the lock: the last value of each stays.
+// of its own, every run ending well; with four runs more often. Now a write waits for the lock: the
+// last value of each stays.
 TEST_F(TwoProgramsOnOneHomeProgramTests, EachRunsLastValueOfItsOwnSettingStays) {
-    const std::vector<std::string> keys = {"KPLSettingsPreferenceLiveMatchSmartRefresh", "KPLPreferencePhotoNotificationsEnabled"};
-    for (int round = 0; round < 2; ++round) {
+    const std::vector<std::string> keys = {"KPLSettingsPreferenceLiveMatchSmartRefresh", "KPLPreferencePhotoNotificationsEnabled",
+                                           "KPLPreferenceMagazineNotificationsEnabled", "KPLSettingsPreferenceLiveMatchNotificationsEnabled"};
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const std::string home = madeHome("home-" + std::to_string(round), "tab Results\n");
         std::vector<ProgramRun> runs;
