@@ -1,7 +1,5 @@
 #include "platform/foundation/FileErrors.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -51,17 +49,9 @@ std::int64_t writeCode(int posixError) {
     }
 }
 
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+int posixErrorOf(const Error& error) {
+    const auto code = error.userInfo().find("NSPOSIXErrorCode");
+    return code == error.userInfo().end() ? 0 : static_cast<int>(code->second.toInteger(0));
 }
 
 }  // namespace ns

@@ -1,7 +1,6 @@
 #pragma once
 // The errors of the file operations (FileManager, TemporaryFile): Cocoa-domain codes for an errno,
 // with the path under "NSFilePath" and the system's reason in the description.
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,7 +16,7 @@ Error standingError(const std::string& path, const std::string& standing, std::s
 // The code of a failed read or write for errno.
 std::int64_t readCode(int posixError);
 std::int64_t writeCode(int posixError);
-// Writes every byte, retrying short writes and interruptions; false with errno set on failure.
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size);
+// The errno a file error carries ("NSPOSIXErrorCode"); 0 when it carries none.
+int posixErrorOf(const Error& error);
 
 }  // namespace ns

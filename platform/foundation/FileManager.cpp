@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/foundation/FileErrors.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/TemporaryFile.h"
@@ -253,18 +254,13 @@ Result<void> FileManager::moveItemAtPath(std::string_view sourceView, std::strin
     const std::string destination(destinationView);
     if (!exists(source)) return fileError(kFileNoSuchFileError, source, ENOENT, "Cannot move");
     struct stat st {};
-    setAsideLinkLeadingNowhere(destination, ::lstat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? Place::Folder : Place::File);
-    // Never over what stands there, not even what another writer puts there meanwhile; only a file
-    // system that renames by replacing alone has the place looked at first.
-    int moved = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        if (exists(destination)) return fileError(kFileWriteFileExistsError, destination, EEXIST, "Cannot move to");
-        moved = ::rename(source.c_str(), destination.c_str());
-    }
-    if (moved == 0) return Result<void>::success();
-    const int error = errno;
+    (void)::lstat(source.c_str(), &st);
+    setAsideLinkLeadingNowhere(destination, S_ISDIR(st.st_mode) ? Place::Folder : Place::File);
+    const int error = renameWithoutReplacing(source, destination);
+    if (error == 0) return Result<void>::success();
     if (error != EXDEV) return fileError(writeCode(error), destination, error, "Cannot move to");
-    // Another file system: copy, then remove the source only once the copy is complete.
+    if (S_ISREG(st.st_mode)) return TemporaryFile::moveAcrossFileSystems(source, destination);
+    // A folder on another file system: copied whole, then removed once the copy is complete.
     auto copied = copyItemAtPath(source, destination);
     if (!copied) return copied;
     return removeItemAtPath(source);
@@ -278,12 +274,8 @@ void FileManager::setAsideLinkLeadingNowhere(const std::string& path, Place plac
 
 Result<void> FileManager::keepTemporaryFileAtPath(TemporaryFile& file, std::string_view pathView) const {
     const std::string path(pathView);
-    if (const int error = file.flush(); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
     setAsideLinkLeadingNowhere(path, Place::File);
-    if (const int error = file.keepAs(path, TemporaryFile::Replacing::NeverReplaces); error != 0) {
-        return fileError(writeCode(error), path, error, "Cannot move to");
-    }
-    return Result<void>::success();
+    return file.keep(path, TemporaryFile::Replacing::NeverReplaces);
 }
 
 Result<void> FileManager::copyItemAtPath(std::string_view sourceView, std::string_view destinationView) const {
@@ -405,12 +397,11 @@ Result<void> FileManager::appendDataToFileAtPath(std::string_view pathView, cons
     const bool creates = createsMissingFile && !fault;
     auto file = openFileForWriting(path, O_WRONLY | O_APPEND | (creates ? O_CREAT : 0), creates, "Cannot write");
     if (fault) {
-        if (file) (void)writeAll(file->descriptor(), data.data(), data.size() / 2);
+        if (file) (void)file->write(data.data(), data.size() / 2);
         return *fault;
     }
     if (!file) return file.error();
-    const int fd = file->descriptor();
-    if (!writeAll(fd, data.data(), data.size())) return fileError(writeCode(errno), path, errno, "Cannot write");
+    if (const int error = file->write(data); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
     if (const int error = file->close(); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
     return Result<void>::success();
 }
@@ -478,33 +469,32 @@ Result<std::string> FileManager::moveAside(std::string_view pathView, Place plac
 namespace {
 
 // The bytes of an atomic write of `path` in a temporary file beside `file` (the file written:
-// `path` itself, or the file a link there leads to), flushed when `flushed`, made as open(2) makes
-// a new file or, when it replaces one (`replaced`), with that file's mode (or `permissions`) from
-// the start and, where the program may give it, its owner; ready to be kept under its name. A fault (`faultNow`, asked
-// once the temporary file is made) stops it halfway, as a disk that fills up would.
-Result<TemporaryFile> writeTemporaryFile(const std::string& path, const std::string& file, const Data& data, bool flushed,
+// `path` itself, or the file a link there leads to), made as open(2) makes a new file or, when it
+// replaces one (`replaced`), with that file's mode and, where the program may give them, its owner
+// and group, from the start; `permissions` instead of the mode and group when given. Ready to be
+// kept under its name. A fault (`faultNow`, asked once the temporary file is made) stops it
+// halfway, as a disk that fills up would.
+Result<TemporaryFile> writeTemporaryFile(const std::string& path, const std::string& file, const Data& data,
                                          const std::function<std::optional<Error>()>& faultNow, const struct stat* replaced,
-                                         std::optional<mode_t> permissions = std::nullopt) {
-    if (!permissions && replaced) permissions = replaced->st_mode;
-    auto temporary = TemporaryFile::make(FileManager::folderOfPath(file), fs::path(file).filename().string(), permissions, path);
-    if (!temporary) return temporary.error();
-    const int fd = temporary->descriptor();
+                                         std::optional<FileManager::Permissions> permissions = std::nullopt) {
+    std::optional<mode_t> mode;
+    std::optional<TemporaryFile::Owner> owner;
     if (replaced) {
-        struct stat made {};
-        if (::fstat(fd, &made) == 0 && (made.st_uid != replaced->st_uid || made.st_gid != replaced->st_gid)) {
-            (void)::fchown(fd, replaced->st_uid, replaced->st_gid);
-        }
+        mode = replaced->st_mode;
+        owner = TemporaryFile::Owner{replaced->st_uid, replaced->st_gid};
     }
+    if (permissions) {
+        mode = permissions->mode;
+        if (permissions->group) owner = TemporaryFile::Owner{owner ? owner->user : ::geteuid(), *permissions->group};
+    }
+    auto temporary = TemporaryFile::make(FileManager::folderOfPath(file), fs::path(file).filename().string(), mode, path, owner);
+    if (!temporary) return temporary.error();
     if (auto fault = faultNow()) {
-        (void)writeAll(fd, data.data(), data.size() / 2);
+        (void)temporary->append(Data(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(data.size() / 2)));
         return *fault;
     }
-    if (const int error = temporary->append(data); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
-    const timespec times[2] = {{0, UTIME_OMIT}, timespecFromDate(Date::now())};
-    ::futimens(fd, times);
-    if (flushed) {
-        if (const int error = temporary->flush(); error != 0) return fileError(writeCode(error), path, error, "Cannot write");
-    }
+    if (auto appended = temporary->append(data); !appended) return appended.error();
+    temporary->setModificationTime(timespecFromDate(Date::now()));
     return temporary;
 }
 
@@ -522,15 +512,14 @@ Result<TemporaryFile> FileManager::createTemporaryFileForPath(std::string_view p
 
 Result<void> FileManager::appendDataToTemporaryFile(TemporaryFile& file, const Data& data) const {
     if (auto fault = writeFaultFor(file.path())) {
-        (void)writeAll(file.descriptor(), data.data(), data.size() / 2);
+        (void)file.append(Data(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(data.size() / 2)));
         return *fault;
     }
-    if (const int error = file.append(data); error != 0) return fileError(writeCode(error), file.path(), error, "Cannot write");
-    return Result<void>::success();
+    return file.append(data);
 }
 
 Result<void> FileManager::writeAtomically(std::string_view pathView, const Data& data, Durability durability,
-                                          std::optional<mode_t> permissions) const {
+                                          std::optional<Permissions> permissions) const {
     const std::string path(pathView);
     const std::string name = fs::path(path).filename().string();
     if (name.empty() || name == "." || name == "..") {
@@ -543,8 +532,7 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
     if (replacing && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
         return fileError(writeCode(errno), path, errno, "Cannot write");
     }
-    const bool flushed = durability == Durability::Flushed;
-    auto temporary = writeTemporaryFile(path, file, data, flushed, [&] { return writeFaultFor(path); }, replacing ? &replaced : nullptr,
+    auto temporary = writeTemporaryFile(path, file, data, [&] { return writeFaultFor(path); }, replacing ? &replaced : nullptr,
                                         permissions);
     if (!temporary) return temporary.error();
 
@@ -563,30 +551,29 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
         auto aside = moveAside(path, Place::File);
         if (!aside && inTheWay()) return aside.error();
     }
-    int error = temporary->keepAs(file, TemporaryFile::Replacing::Replaces);
-    if (error == EISDIR) {
+    auto kept = temporary->keep(file, TemporaryFile::Replacing::Replaces, durability);
+    if (!kept && posixErrorOf(kept.error()) == EISDIR) {
         // A folder in the file's place would refuse every write for good: it goes beside the file,
         // and what it holds with it. Another writer may have moved it meanwhile, so the rename is
         // tried again whatever the move answers.
         auto aside = moveAside(path, Place::File);
-        error = temporary->keepAs(file, TemporaryFile::Replacing::Replaces);
-        if (error != 0 && !aside) return aside.error();
+        kept = temporary->keep(file, TemporaryFile::Replacing::Replaces, durability);
+        if (!kept && !aside) return aside.error();
     }
-    if (error != 0) return fileError(writeCode(error), path, error, "Cannot write");
-    return Result<void>::success();
+    return kept;
 }
 
 Result<std::string> FileManager::writeNewFileAtomically(const std::vector<std::string>& paths, const Data& data) const {
     if (paths.empty()) return fileError(kFileWriteUnknownError, "", EINVAL, "Cannot write");
     const std::string& first = paths.front();
     const std::string folder = folderOfPath(first);
-    auto temporary = writeTemporaryFile(first, first, data, true, [&] { return writeFaultFor(first); }, nullptr);
+    auto temporary = writeTemporaryFile(first, first, data, [&] { return writeFaultFor(first); }, nullptr);
     if (!temporary) return temporary.error();
     for (const std::string& path : paths) {
         if (exists(path)) continue;
-        const int error = temporary->keepAs(path, TemporaryFile::Replacing::NeverReplaces);
-        if (error == 0) return path;
-        if (error != EEXIST) return fileError(writeCode(error), path, error, "Cannot write");
+        auto kept = temporary->keep(path, TemporaryFile::Replacing::NeverReplaces);
+        if (kept) return path;
+        if (kept.error().code() != kFileWriteFileExistsError) return fileError(kept.error().code(), path, posixErrorOf(kept.error()), "Cannot write");
     }
     Value::Dictionary info;
     info[kLocalizedDescriptionKey] = Value("Cannot write a new file in \"" + folder + "\": all " + std::to_string(paths.size()) +

@@ -98,7 +98,10 @@ public:
     // elsewhere) it stays and the removal fails. A missing file fails with 4.
     Result<void> removeFileAtPath(std::string_view path) const;
     // Fails with 516 when the destination exists, even when another writer puts it there while the
-    // move is made (nothing is replaced); the source is left as it was on failure. A
+    // move is made (nothing is replaced: renameWithoutReplacing's rule); the source is left as it was
+    // on failure. Across file systems a file is copied into a temporary file beside the destination,
+    // flushed, kept under its name by the same rule, and only then the source removed (a folder is
+    // copied whole, then removed). A
     // symbolic link that leads nowhere (or round in a loop) at the destination below the home goes
     // aside first (`moveAside`), as it would under a write of the file, and the move is made.
     Result<void> moveItemAtPath(std::string_view source, std::string_view destination) const;
@@ -124,17 +127,16 @@ public:
     // (`moveAside`, said on standard error), so the program's next write of it starts anew. A
     // missing file, or something other than a regular file in its place, fails with 4.
     Result<Data> contentsOfFileAtPath(std::string_view path, std::uint64_t maximumLength) const;
-    // How far an atomic write goes to the disk before it returns.
-    enum class Durability {
-        // The temporary file is flushed before the rename, and the folder on a worker right after
-        // it (the writer does not wait for that): a crash or power loss leaves the new bytes, or,
-        // in the moment before the folder's flush, the old ones, whole either way (settings,
-        // archives, the user's files).
-        Flushed,
-        // No flush: readers still see the old or the new bytes, never a part, but a power loss soon
-        // after may leave the file empty or cut short. For caches only, where such a file reads as
-        // a miss and is fetched again; the write costs no wait for the disk.
-        Unflushed,
+    // How far an atomic write goes to the disk before it returns: Flushed (settings, archives, the
+    // user's files) or Unflushed (caches only, where a file cut short by a power loss reads as a
+    // miss and is fetched again), as TemporaryFile::keep says.
+    using Durability = TemporaryFile::Durability;
+    // The permissions an atomic write may be given: the mode's 0777 bits, and a group, given where
+    // this process may; where it may not, the file has no group bits.
+    struct Permissions {
+        Permissions(mode_t mode, std::optional<gid_t> group = std::nullopt) : mode(mode), group(group) {}
+        mode_t mode;
+        std::optional<gid_t> group;
     };
     // Writes a temporary file beside the target, flushes it to the disk (unless `durability` says
     // otherwise) and renames it over the target, so readers see the old or the new bytes, never a
@@ -148,18 +150,17 @@ public:
     // standard error), so a file the program keeps comes back at its next write; so is a FIFO, a
     // socket or a device below the home folder, and a symbolic link that leads nowhere (or round in
     // a loop), which the rename would replace: one elsewhere fails the write and stays. The temporary
-    // file is named ".NAME.XXXXXX" followed by kTemporaryFileMark, so that no one's file is taken for
-    // one, and is locked (flock) until the write ends, so that no sweep takes it meanwhile.
-    // With `permissions` the file has those (its mode's 0777 bits) instead, new or replaced; the
-    // temporary file has them from its making, so the bytes are never more readable than they will be.
+    // file is named ".NAME.XXXXXX" followed by TemporaryFile::kMark, so that no one's file is taken
+    // for one, and is locked (flock) until the write ends, so that no sweep takes it meanwhile.
+    // With `permissions` the file has those instead, new or replaced; the temporary file has them
+    // from its making, so the bytes are never more readable than they will be.
     Result<void> writeAtomically(std::string_view path, const Data& data, Durability durability = Durability::Flushed,
-                                 std::optional<mode_t> permissions = std::nullopt) const;
+                                 std::optional<Permissions> permissions = std::nullopt) const;
     // Writes a new file, flushed as writeAtomically does, under the first of `paths` (all in one
     // folder, which must exist) where nothing stands, and answers that path: nothing is ever
     // replaced, not even by another writer that takes the same name meanwhile. When every path is
     // taken it fails with 516.
     Result<std::string> writeNewFileAtomically(const std::vector<std::string>& paths, const Data& data) const;
-    static constexpr const char* kTemporaryFileMark = TemporaryFile::kMark;
     // Makes the temporary file for bytes of `path` that come piece by piece (a download): empty, in
     // `path`'s folder (which must exist), named and locked as an atomic write's temporary file is, so
     // that no sweep takes it while the returned object holds it. The writer fills it with
@@ -168,8 +169,9 @@ public:
     Result<TemporaryFile> createTemporaryFileForPath(std::string_view path) const;
     Result<void> appendDataToTemporaryFile(TemporaryFile& file, const Data& data) const;
     // Flushes the file and gives it the name `path`, as an atomic write does, but never over what
-    // stands there, not even what another writer puts there meanwhile (516). A link there below
-    // the home that leads nowhere goes aside first (`moveAside`), as under moveItemAtPath.
+    // stands there, not even what another writer puts there meanwhile (516); on another file system
+    // than the temporary file's, through a copy beside `path` (TemporaryFile::keep). A link there
+    // below the home that leads nowhere goes aside first (`moveAside`), as under moveItemAtPath.
     Result<void> keepTemporaryFileAtPath(TemporaryFile& file, std::string_view path) const;
     // Removes the temporary files that atomic writes of `path` left behind when their process died
     // before the rename: the regular files named ".NAME.XXXXXX" and the mark beside it, and beside

@@ -106,6 +106,20 @@ int RegularFile::close() {
     return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
 }
 
+int RegularFile::write(const std::uint8_t* bytes, std::size_t size) const {
+    if (fd_ < 0) return EBADF;
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 std::optional<Data> RegularFile::readToEnd() const { return readAtMost(UINT64_MAX); }
 
 std::optional<Data> RegularFile::readAtMost(std::uint64_t length) const {
@@ -129,7 +143,10 @@ std::optional<Data> RegularFile::readAtMost(std::uint64_t length) const {
 
 std::optional<Data> RegularFile::read(std::uint64_t offset, std::size_t length) const {
     if (fd_ < 0) return std::nullopt;
-    Data data(offset < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset)) : 0);
+    // The file as it is now: one this process writes grows after its opening.
+    struct stat st {};
+    const std::uint64_t size = ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : size_;
+    Data data(offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset)) : 0);
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::pread(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));

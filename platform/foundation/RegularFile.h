@@ -52,6 +52,11 @@ public:
     // Closes the file now; errno of a failed close (a write the system could not complete), else 0.
     int close();
 
+    // Writes every byte at the file's offset, retrying short writes and interruptions (a file
+    // opened for writing); errno of a failed write, else 0 (part of the bytes may be there).
+    int write(const std::uint8_t* bytes, std::size_t size) const;
+    int write(const Data& data) const { return write(data.data(), data.size()); }
+
     // The file's size when it was opened.
     std::uint64_t size() const { return size_; }
     // Every byte up to the end as it is now; nil on a read error.
@@ -60,7 +65,7 @@ public:
     // that grew since it was opened gives more than its size, up to `length`); nil on a read error.
     // Memory grows with what is read, not with `length`.
     std::optional<Data> readAtMost(std::uint64_t length) const;
-    // Up to `length` bytes from `offset` (fewer at the end, none past it); nil on a read error.
+    // Up to `length` bytes from `offset` (fewer at the end as it is now, none past it); nil on a read error.
     std::optional<Data> read(std::uint64_t offset, std::size_t length) const;
     // A name that opens this same file again, whatever stands at its path by then, for a library
     // that opens files by name only: valid while this object is open; empty where the system has

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <thread>
+#include <utility>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
@@ -82,18 +86,51 @@ Value::Dictionary readDefaults(const std::string& path, const std::string& previ
     return copy ? std::move(*copy) : Value::Dictionary{};
 }
 
-// A lock (flock) of the settings' folder, taken without waiting, held while the object lives;
-// nothing when the folder is empty or another holds the lock.
+// How long a write waits for another run's lock of the settings' folder, and what it calls when
+// it starts to wait (tests).
+std::mutex gLockWaitMutex;
+std::optional<UserDefaults::LockWait> gLockWait;
+
+UserDefaults::LockWait lockWait() {
+    std::lock_guard lock(gLockWaitMutex);
+    return gLockWait.value_or(UserDefaults::LockWait{UserDefaults::kLockWaitLimit, nullptr});
+}
+
+// A lock (flock) of the settings' folder, held while the object lives. Another run holds it for
+// one write at a time, so it is waited for, but only for `LockWait::limit`: a run stopped inside
+// its write holds it for as long as it is stopped.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& folder) {
-        if (folder.empty()) return;
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
-            fd_ = -1;
+    // Takes the lock of `folder`, waiting for it unless `waits` is false; an error when another
+    // holds it past the limit. A folder that cannot be opened, or a file system without locks, has
+    // no lock to take: there no run can take it either, and the write goes on.
+    static Result<FolderLock> take(const std::string& folder, const std::string& path, bool waits) {
+        FolderLock lock;
+        lock.fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock.fd_ < 0) return lock;
+        const auto wait = lockWait();
+        const auto deadline = std::chrono::steady_clock::now() + (waits ? wait.limit : std::chrono::milliseconds(0));
+        auto pause = std::chrono::milliseconds(1);
+        for (bool told = false;;) {
+            if (::flock(lock.fd_, LOCK_EX | LOCK_NB) == 0) return lock;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) return lock;
+            if (std::chrono::steady_clock::now() >= deadline) break;
+            if (!told && wait.waiting) wait.waiting();
+            told = true;
+            // flock has no timed wait: the lock is asked for again, at growing intervals.
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
         }
+        const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(wait.limit).count();
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", seconds);
+        return Error::withDescription(kCocoaErrorDomain, kFileWriteUnknownError,
+                                      "Cannot write \"" + path + "\": another run has held the lock of \"" + folder +
+                                          "\" for more than " + limit + " s");
     }
+    FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FolderLock& operator=(FolderLock&&) = delete;
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() {
@@ -101,8 +138,16 @@ public:
     }
 
 private:
+    FolderLock() = default;
     int fd_ = -1;
 };
+
+// The permissions of a regular file at `path`: its mode's 0777 bits and its group; nil when none is there.
+std::optional<FileManager::Permissions> permissionsOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileManager::Permissions(st.st_mode & 0777, st.st_gid);
+}
 
 }  // namespace
 
@@ -258,7 +303,18 @@ bool UserDefaults::synchronize() {
 
 std::optional<Error> UserDefaults::unsavedChangesError() const {
     std::lock_guard lock(mutex_);
-    return dirty_ ? writeError_ : std::nullopt;
+    if (!dirty_ || !writeError_) return std::nullopt;
+    // Said with the settings that are not saved.
+    std::string keys;
+    for (const auto& [key, change] : changedKeys_) keys += (keys.empty() ? "" : ", ") + key;
+    Value::Dictionary info = writeError_->userInfo();
+    info[kLocalizedDescriptionKey] = Value(writeError_->localizedDescription() + "; not saved: " + keys);
+    return Error(writeError_->domain(), writeError_->code(), std::move(info));
+}
+
+void UserDefaults::setLockWait(std::optional<LockWait> wait) {
+    std::lock_guard lock(gLockWaitMutex);
+    gLockWait = std::move(wait);
 }
 
 std::optional<Error> UserDefaults::unsavedChangesErrorOfAnyInstance() {
@@ -309,27 +365,33 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
             // A file in the way of the folder, below the home, goes aside rather than failing every write.
             auto made = manager->createHomeDirectoryAtPath(folder);
             // Another run's write between this read and this rename would be lost: runs take turns
-            // by a lock of the folder. Taken without waiting: while another run holds it (or is held
-            // itself, stopped) this write goes on unlocked, which leaves only that short window.
-            const FolderLock folderLock(made ? folder : std::string());
-            auto data = PropertyListSerialization::dataWithPropertyList(Value(valuesToWrite(known, changes)), PropertyListFormat::Binary);
+            // by a lock of the folder, held from the read to the copy's rename.
+            // Once a write found it held past the limit (another run is stopped inside its write),
+            // later ones only ask for it until one takes it, so the run does not stop at each change.
+            auto folderLock = made ? FolderLock::take(folder, path_, !lockMissed_) : Result<FolderLock>(made.error());
+            if (made) lockMissed_ = !folderLock;
+            auto data = folderLock ? PropertyListSerialization::dataWithPropertyList(Value(valuesToWrite(known, changes)), PropertyListFormat::Binary)
+                                   : Result<Data>(folderLock.error());
             // Nothing is written that the next launch would refuse to read, nor over a file whose
             // values were never read.
             const bool fits = data && data->size() <= kMaximumFileLength;
-            auto result = !made              ? made
-                          : !data            ? Result<void>(data.error())
+            // A file made again from its copy takes the copy's permissions, not the umask's.
+            const auto permissions = permissionsOf(path_) ? std::nullopt : permissionsOf(previousCopyPath());
+            auto result = !data              ? Result<void>(data.error())
                           : unreadableError_ ? Result<void>(*unreadableError_)
                           : !fits            ? Result<void>(writeTooLongError(path_, "the settings", data->size(), kMaximumFileLength))
-                                             : manager->writeAtomically(path_, *data);
+                                             : manager->writeAtomically(path_, *data, FileManager::Durability::Flushed, permissions);
             written = result.ok();
-            // The copy waits for no flush while the file itself is whole on the disk, and is no
-            // more readable than the file.
-            if (made && fits) {
-                struct stat file {};
-                const auto permissions = ::stat(path_.c_str(), &file) == 0 ? std::optional<mode_t>(file.st_mode) : std::nullopt;
+            // The copy waits for no flush while the file itself is whole on the disk. Its owner may
+            // always read and write it (a file made read-only or write-only must still have a copy
+            // that later saves replace and a launch can read), and no one else may read it who may
+            // not read the file: it has the file's bits for the group and others, and its group.
+            if (fits) {
+                auto copyPermissions = permissionsOf(path_);
+                if (copyPermissions) copyPermissions->mode = 0600 | (copyPermissions->mode & 077);
                 (void)manager->writeAtomically(previousCopyPath(), *data,
                                                written ? FileManager::Durability::Unflushed : FileManager::Durability::Flushed,
-                                               permissions);
+                                               copyPermissions ? copyPermissions : FileManager::Permissions(0600));
             }
             if (written) {
                 writtenChanges_ = snapshot;

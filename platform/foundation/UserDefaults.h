@@ -13,11 +13,18 @@
 // whose write failed and reports whether the file is now current. The file is written without
 // holding up readers: while one thread waits for the disk, others read and change values.
 // A write puts back only what this instance changed (set or removed) since its last write, over
-// the values the file holds at that moment (read again, under a lock of its folder that no writer
-// waits for): what another run saved meanwhile stays, and the last change to a key decides it.
-// When neither the file nor its copy can be read then, the values this instance holds are the base.
+// the values the file holds at that moment: what another run saved meanwhile stays, and the last
+// change to a key decides it. The read, the change and the rename hold a lock (flock) of the
+// file's folder, which runs take in turn: a write waits for it while another run writes, but at
+// most kLockWaitLimit. One that cannot take it then (another run is stopped inside its write)
+// writes nothing: it fails as any write does (below), so its changes stay pending and the next
+// write tries again (asking for the lock without waiting, until a write takes it). When neither the file nor its copy can be read, the values this instance
+// holds are the base.
 // Every write also puts the values in a second file beside it (its name followed by ".previous"),
-// never more readable than the file itself (it has the file's mode, from its temporary file on).
+// which its owner may always read and write and no one else may read who may not read the file
+// (it has the file's bits for its group and others, and its group, from its temporary file on;
+// none for the group where the group cannot be given). A file made again from its copy takes the
+// copy's mode and group.
 // A file that is missing or damaged (unreadable, cut short, zeroed, no dictionary) is read from that
 // copy instead, and so is a folder in the file's place; the next write moves such a folder aside
 // ("NAME.folder", nothing of it deleted), as the atomic write does for any file, the copy included.
@@ -26,7 +33,7 @@
 // A write that fails is reported once on standard error (again after a write that succeeded); the
 // values stay in memory and each later change, `synchronize` and `writePendingChanges` try again.
 // The copy is tried even then, but the next launch reads it only if the file is missing or damaged:
-// until a write succeeds the changes are not saved (`unsavedChangesError`). A file this process may
+// until a write succeeds the changes are not saved (`unsavedChangesError`, which names them). A file this process may
 // not write fails every write so; so does one it may not read (its values are read from the copy),
 // which is never replaced, so the values it holds are not lost. A symbolic link to a file is read
 // and written through, and stays. Temporary files of writes cut short by a killed process are
@@ -37,7 +44,9 @@
 // Left out: domains and suites, reading other processes' changes between writes, change
 // notifications, key-value observing.
 // Thread-safe. The shared instance reads the home folder in force when it is first used.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +67,17 @@ class UserDefaults {
 public:
     // The longest file of settings written or read: far more than settings take.
     static constexpr std::uint64_t kMaximumFileLength = 4 * 1024 * 1024;
+    // The longest a write waits for another run's lock of the settings' folder: that run holds it
+    // for one write, which takes far less.
+    static constexpr std::chrono::milliseconds kLockWaitLimit{5000};
+
+    // Test seam: how long writes wait for the folder's lock, and what a write calls when it starts
+    // to wait (on its own thread); nil puts kLockWaitLimit back.
+    struct LockWait {
+        std::chrono::milliseconds limit;
+        std::function<void()> waiting;
+    };
+    static void setLockWait(std::optional<LockWait> wait);
 
     // Reads the file at `path` (missing or damaged: its copy, else empty), once the changes that
     // other instances hold for it are written.
@@ -103,7 +123,8 @@ public:
     // background and when it terminates).
     static void writePendingChanges();
     // Why changes held in memory are not in the file: the error of the last write, when it failed
-    // and no write has succeeded since; nil when the file is current or its write is still to come.
+    // and no write has succeeded since, its description followed by the keys not saved
+    // ("...; not saved: KEY, KEY2"); nil when the file is current or its write is still to come.
     std::optional<Error> unsavedChangesError() const;
     // The same for the live instances: the first one's error (for the end of a run).
     static std::optional<Error> unsavedChangesErrorOfAnyInstance();
@@ -149,6 +170,8 @@ private:
     // Alive while a write is queued on the main run loop; a dropped queue lets it go.
     std::weak_ptr<void> queuedWrite_;
     bool reportedWriteFailure_ = false;  // under writeMutex_
+    // The last write could not take the folder's lock within the limit (under writeMutex_).
+    bool lockMissed_ = false;
     // The error of the last write, while it failed (under mutex_).
     std::optional<Error> writeError_;
     // Why the file is never written in this instance's life: it stood there unreadable when the

@@ -37,7 +37,8 @@ class AnalyticsClient {
 public:
     using Attributes = std::map<std::string, std::string>;
     static constexpr std::size_t kBatchSize = 20;
-    static constexpr const char* kLogRelativePath = "Library/Analytics/events.jsonl";
+    // In the home's Library folder.
+    static constexpr const char* kLogLibraryPath = "Analytics/events.jsonl";
     static constexpr std::uint64_t kLogMaximumSize = 1024 * 1024;
     // How many of the latest calls `calls` keeps: a long run holds a bounded record.
     static constexpr std::size_t kRecordedCalls = 1000;
@@ -89,7 +90,7 @@ private:
     void addLine(ns::Value::Dictionary line, bool forceWrite);
     bool writePending();
 
-    JSONLinesFile log_{kLogRelativePath, kLogMaximumSize};
+    JSONLinesFile log_{ns::FileManager::HomeFolder::Library, kLogLibraryPath, kLogMaximumSize};
     mutable std::mutex mutex_;
     bool batching_ = false;
     double minimumSessionDuration_ = 10;

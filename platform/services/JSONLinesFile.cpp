@@ -33,7 +33,7 @@ void addLine(std::vector<ns::Value>& values, std::string_view line) {
 }  // namespace
 
 std::string JSONLinesFile::path() const {
-    return (std::filesystem::path(ns::FileManager::defaultManager()->homeDirectory()) / relativePath_).string();
+    return (std::filesystem::path(ns::FileManager::defaultManager()->pathOfHomeFolder(folder_)) / relativePath_).string();
 }
 
 ns::Result<void> JSONLinesFile::append(const std::vector<ns::Value>& objects) const {

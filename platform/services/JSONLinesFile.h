@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 
@@ -27,10 +28,10 @@ public:
     // The longest line written or read: far more than a record of a share or an event takes.
     static constexpr std::size_t kMaximumLineLength = 1024 * 1024;
 
-    // `relativePath` is resolved against the home folder in force at each call ("Library/x.jsonl");
-    // `maximumSize` in bytes, 0 for none.
-    explicit JSONLinesFile(std::string relativePath, std::uint64_t maximumSize = 0)
-        : relativePath_(std::move(relativePath)), maximumSize_(maximumSize) {}
+    // `relativePath` is resolved against the home's `folder` in force at each call ("Log/x.jsonl"
+    // in Library); `maximumSize` in bytes, 0 for none.
+    JSONLinesFile(ns::FileManager::HomeFolder folder, std::string relativePath, std::uint64_t maximumSize = 0)
+        : folder_(folder), relativePath_(std::move(relativePath)), maximumSize_(maximumSize) {}
 
     std::string path() const;
     std::uint64_t maximumSize() const { return maximumSize_; }
@@ -44,6 +45,7 @@ public:
 private:
     ns::Result<void> dropOldestLines(const std::string& target) const;
 
+    ns::FileManager::HomeFolder folder_;
     std::string relativePath_;
     std::uint64_t maximumSize_ = 0;
     // The file whose abandoned temporary files went, at its first append (under the append lock).

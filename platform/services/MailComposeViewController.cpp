@@ -150,10 +150,15 @@ std::string MailComposeViewController::messageText() const {
     return text;
 }
 
+std::string MailComposeViewController::sentFolderPath() {
+    const auto manager = ns::FileManager::defaultManager();
+    return (std::filesystem::path(manager->pathOfHomeFolder(ns::FileManager::HomeFolder::Library)) / kSentFolderLibraryPath).string();
+}
+
 void MailComposeViewController::send() {
     if (!mailComposeDelegate()) return;
     const auto manager = ns::FileManager::defaultManager();
-    const std::filesystem::path folder = std::filesystem::path(manager->homeDirectory()) / kSentFolderRelativePath;
+    const std::filesystem::path folder = sentFolderPath();
     auto written = manager->createHomeDirectoryAtPath(folder.string());
     std::string path;
     if (written && gSettings.get()->sweptFolder != folder.string()) {

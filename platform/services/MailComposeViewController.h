@@ -41,7 +41,10 @@ public:
 class MailComposeViewController : public ui::NavigationController {
 public:
     NS_CLASS_NAME(MFMailComposeViewController)
-    static constexpr const char* kSentFolderRelativePath = "Library/Mail/Sent";
+    // In the home's Library folder.
+    static constexpr const char* kSentFolderLibraryPath = "Mail/Sent";
+    // The folder's path in the home in force.
+    static std::string sentFolderPath();
 
     static bool canSendMail();
     static void setCanSendMail(bool canSend);

@@ -30,8 +30,9 @@ ns::Value stringArray(const std::vector<std::string>& values) {
 
 std::string favoritesKey(ShareType type) { return std::string("SharingFavorites.") + nameOf(type); }
 
-std::string homePath(const char* relative) {
-    return (std::filesystem::path(ns::FileManager::defaultManager()->homeDirectory()) / relative).string();
+std::string libraryPath(const char* relative) {
+    return (std::filesystem::path(ns::FileManager::defaultManager()->pathOfHomeFolder(ns::FileManager::HomeFolder::Library)) / relative)
+        .string();
 }
 
 // The value of `name` in a "a=b&c=d" list, unescaped.
@@ -54,6 +55,9 @@ std::optional<std::string> parameterNamed(const std::optional<std::string>& list
 }  // namespace
 
 std::shared_ptr<Sharing> Sharing::shared() { return gSharing.get(); }
+
+std::string Sharing::sentLogPath() { return libraryPath(kSentLogLibraryPath); }
+std::string Sharing::offlineQueuePath() { return libraryPath(kOfflineQueueLibraryPath); }
 
 void Sharing::setConfigurator(std::shared_ptr<SharingConfigurator> configurator) {
     configurator_ = std::move(configurator);
@@ -213,7 +217,7 @@ ns::Result<void> Sharing::recordSent(const std::vector<ns::Value>& shares) const
 void Sharing::loadOfflineQueueIfNeeded() const {
     if (offlineQueue_) return;
     offlineQueue_.emplace();
-    const std::string path = homePath(kOfflineQueueRelativePath);
+    const std::string path = offlineQueuePath();
     (void)ns::FileManager::defaultManager()->removeAbandonedTemporaryFilesOfPath(path);
     const auto list = ns::PropertyListSerialization::propertyListWithContentsOfFile(path, kMaximumOfflineQueueLength);
     if (!list || !list->isArray()) return;  // missing or unreadable: an empty queue
@@ -247,7 +251,7 @@ ns::Result<void> Sharing::saveOfflineQueue() {
 
 ns::Result<void> Sharing::writeOfflineQueue() const {
     const auto manager = ns::FileManager::defaultManager();
-    const std::string path = homePath(kOfflineQueueRelativePath);
+    const std::string path = offlineQueuePath();
     if (auto made = manager->createHomeDirectoryAtPath(std::filesystem::path(path).parent_path().string()); !made) {
         return made.error();
     }

@@ -58,8 +58,12 @@ public:
     enum class Outcome { Sent, Queued };
     using ReachabilityCheck = std::function<bool()>;
 
-    static constexpr const char* kSentLogRelativePath = "Library/Sharing/sent.jsonl";
-    static constexpr const char* kOfflineQueueRelativePath = "Library/Sharing/OfflineQueue.plist";
+    // In the home's Library folder.
+    static constexpr const char* kSentLogLibraryPath = "Sharing/sent.jsonl";
+    static constexpr const char* kOfflineQueueLibraryPath = "Sharing/OfflineQueue.plist";
+    // The paths of the files in the home in force.
+    static std::string sentLogPath();
+    static std::string offlineQueuePath();
     // The longest offline queue written or read: many thousands of shares.
     static constexpr std::uint64_t kMaximumOfflineQueueLength = 4 * 1024 * 1024;
 
@@ -127,7 +131,7 @@ private:
     std::weak_ptr<ui::ViewController> root_;
     ReachabilityCheck reachable_;
     std::optional<std::string> socialAccessToken_;
-    JSONLinesFile sentLog_{kSentLogRelativePath};
+    JSONLinesFile sentLog_{ns::FileManager::HomeFolder::Library, kSentLogLibraryPath};
     mutable std::optional<std::vector<ns::Value>> offlineQueue_;
     UnwrittenRecords unrecorded_;
     std::size_t unsavedQueuedShares_ = 0;  // queued since the queue was last saved

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/foundation/FileErrors.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -109,8 +108,8 @@ void KPLMagazineIssueDownload::connectionDidReceiveResponse(net::URLConnection& 
     // launch takes it for abandoned: a second response starts the same file again, so it holds
     // only what follows the last response.
     if (temporaryFile_) {
-        if (const int error = temporaryFile_->empty(); error != 0) {
-            failWith_(ns::fileError(ns::writeCode(error), temporaryFile_->path(), error, "Cannot write"));
+        if (auto restarted = temporaryFile_->restart(); !restarted.ok()) {
+            failWith_(restarted.error());
             return;
         }
     } else {

@@ -67,14 +67,13 @@ std::vector<std::string> foldersOfTheApplication() {
     if (auto documents = existingHomeFolder(HomeFolder::Documents)) folders.push_back(*documents);
     // The folders of the pictures saved, the mails sent, the settings, and the logs of shares and
     // of analytics events.
-    const std::string home = files->homeDirectory() + "/";
     for (const std::string& folder : {
              files->pathOfHomeFolder(HomeFolder::Preferences),
-             home + svc::PhotoLibrary::kSavedPhotosFolderRelativePath,
-             home + svc::MailComposeViewController::kSentFolderRelativePath,
-             ns::FileManager::folderOfPath(home + svc::Sharing::kSentLogRelativePath),
-             ns::FileManager::folderOfPath(home + svc::Sharing::kOfflineQueueRelativePath),
-             ns::FileManager::folderOfPath(home + svc::AnalyticsClient::kLogRelativePath),
+             svc::PhotoLibrary::savedPhotosFolder(),
+             svc::MailComposeViewController::sentFolderPath(),
+             ns::FileManager::folderOfPath(svc::Sharing::sentLogPath()),
+             ns::FileManager::folderOfPath(svc::Sharing::offlineQueuePath()),
+             ns::FileManager::folderOfPath(files->pathOfHomeFolder(HomeFolder::Library) + "/" + svc::AnalyticsClient::kLogLibraryPath),
          }) {
         if (existingFolder(folder) && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }

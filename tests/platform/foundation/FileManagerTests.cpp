@@ -173,8 +173,8 @@ TEST_F(FileManagerTest, AnAtomicWritesTemporaryFileIsMarkedAsTheProgramsOwn) {
     ASSERT_EQ(during.size(), 1u);
     const std::string temporary = during[0];
     EXPECT_TRUE(temporary.starts_with(".state.")) << temporary;
-    EXPECT_TRUE(temporary.ends_with(ns::FileManager::kTemporaryFileMark)) << temporary;
-    EXPECT_EQ(temporary.size(), std::string(".state.XXXXXX").size() + std::strlen(ns::FileManager::kTemporaryFileMark));
+    EXPECT_TRUE(temporary.ends_with(ns::TemporaryFile::kMark)) << temporary;
+    EXPECT_EQ(temporary.size(), std::string(".state.XXXXXX").size() + std::strlen(ns::TemporaryFile::kMark));
     EXPECT_EQ(allEntries(folder), std::vector<std::string>{"state"});
     // Left behind by a write that was killed, it goes.
     write("Library/Caches/" + temporary, "half a write");
@@ -186,7 +186,7 @@ TEST_F(FileManagerTest, AnAtomicWritesTemporaryFileIsMarkedAsTheProgramsOwn) {
 // regular ones, in that folder itself. A person's ".notes.backup" reads like the temporary files of
 // writes made before they were marked, so those stay too.
 TEST_F(FileManagerTest, TheSweepOfAFolderRemovesOnlyTheProgramsMarkedTemporaryFiles) {
-    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    const std::string mark = ns::TemporaryFile::kMark;
     struct Case {
         std::string name;  // in Library/Sharing
         bool removed;
@@ -215,7 +215,7 @@ TEST_F(FileManagerTest, TheSweepOfAFolderRemovesOnlyTheProgramsMarkedTemporaryFi
 // A writer sweeping its own file takes that file's marked temporary files, and nothing else: a
 // person's hidden backups beside it look like the unmarked temporary files of old writes.
 TEST_F(FileManagerTest, TheSweepOfAFilesTemporaryFilesTakesOnlyItsMarkedOnes) {
-    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    const std::string mark = ns::TemporaryFile::kMark;
     const std::vector<std::pair<std::string, bool>> cases = {
         {".OfflineQueue.plist.Xy34Zw" + mark, true},
         {".OfflineQueue.plist.Ab12Cd", false},
@@ -239,7 +239,7 @@ TEST_F(FileManagerTest, TheSweepOfAFilesTemporaryFilesTakesOnlyItsMarkedOnes) {
 // and that write failed ("No such file or directory"). A temporary file is locked while it is
 // written, and the sweeps take only one they can lock.
 TEST_F(FileManagerTest, NoSweepTakesATemporaryFileThatAWriteHolds) {
-    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    const std::string mark = ns::TemporaryFile::kMark;
     const std::string folder = files->cachesDirectory();
     const std::string temporary = folder + "/.state.Ab12Cd" + mark;
     write("Library/Caches/.state.Ab12Cd" + mark, "half a write");

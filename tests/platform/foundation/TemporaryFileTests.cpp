@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -97,32 +98,35 @@ TEST_F(TemporaryFileTest, ATemporaryFileIsKeptUnderItsNameOrRemoved) {
     }
     EXPECT_FALSE(std::filesystem::exists(gone)) << "removed when it goes";
 
-    TemporaryFile removed = make();
-    gone = removed.path();
-    removed.remove();
+    TemporaryFile discarded = make();
+    gone = discarded.path();
+    discarded.discard();
     EXPECT_FALSE(std::filesystem::exists(gone));
 
     put(issue, "another run's", 0644);
     TemporaryFile second = make();
-    EXPECT_EQ(second.append(bytes("mine")), 0);
-    EXPECT_EQ(second.keepAs(issue, TemporaryFile::Replacing::NeverReplaces), EEXIST);
+    EXPECT_TRUE(second.append(bytes("mine")).ok());
+    const auto taken = second.keep(issue, TemporaryFile::Replacing::NeverReplaces);
+    ASSERT_FALSE(taken.ok());
+    EXPECT_EQ(taken.error().code(), ns::kFileWriteFileExistsError);
+    EXPECT_EQ(taken.error().localizedDescription(), "Cannot move to \"" + issue + "\": " + std::strerror(EEXIST));
     EXPECT_EQ(files->contentsAtPath(issue), bytes("another run's"));
     EXPECT_EQ(files->contentsAtPath(second.path()), bytes("mine")) << "still the writer's";
     std::filesystem::remove(issue);
-    EXPECT_EQ(second.flush(), 0);
     const std::string temporary = second.path();
-    EXPECT_EQ(second.keepAs(issue, TemporaryFile::Replacing::NeverReplaces), 0);
+    EXPECT_TRUE(second.keep(issue, TemporaryFile::Replacing::NeverReplaces).ok());
     { TemporaryFile moved = std::move(second); }
     EXPECT_EQ(files->contentsAtPath(issue), bytes("mine")) << "a kept file stays when its object goes";
     EXPECT_FALSE(std::filesystem::exists(temporary));
 
-    // Emptied again (an answer that starts over), it holds only what follows.
+    // Started again (an answer that starts over), it holds only what follows.
     TemporaryFile restarted = make();
-    EXPECT_EQ(restarted.append(bytes("first answer")), 0);
-    EXPECT_EQ(restarted.empty(), 0);
-    EXPECT_EQ(restarted.append(bytes("second")), 0);
-    EXPECT_EQ(restarted.keepAs(issue, TemporaryFile::Replacing::Replaces), 0);
+    EXPECT_TRUE(restarted.append(bytes("first answer")).ok());
+    EXPECT_TRUE(restarted.restart().ok());
+    EXPECT_TRUE(restarted.append(bytes("second")).ok());
+    EXPECT_TRUE(restarted.keep(issue, TemporaryFile::Replacing::Replaces).ok());
     EXPECT_EQ(files->contentsAtPath(issue), bytes("second"));
+    EXPECT_FALSE(restarted.append(bytes("more")).ok()) << "a kept file takes no more bytes";
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -392,7 +395,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadOrWrittenIsLeftAsItIs) {
         ASSERT_EQ(::chmod(path("Library").c_str(), 0755), 0);
         EXPECT_EQ(readKept, c.readKept);
         ASSERT_TRUE(unsaved.has_value());
-        EXPECT_EQ(unsaved->localizedDescription(), c.reason);
+        EXPECT_EQ(unsaved->localizedDescription(), c.reason + "; not saved: tournament");
         if (!before.empty()) {
             ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
             EXPECT_EQ(testing::regularFileContents(file()), before);
@@ -554,19 +557,106 @@ TEST_F(UserDefaultsTest, AWriteKeepsWhatAnotherRunSavedMeanwhile) {
     EXPECT_EQ(onDisk(), (Value::Dictionary{{"tournament", Value("Serie C")}, {"channel", Value(2)}}));
 }
 
-// Runs take turns at a write by a lock of the folder, which no write waits for: one held by a run
-// that is itself held (stopped) leaves the write to go on.
-TEST_F(UserDefaultsTest, AWriteGoesOnWhileAnotherRunHoldsTheFolder) {
+// Runs took turns at a write by a lock of the folder that no write waited for: a run that found
+// it held wrote anyway, which is when the other run was between its read and its rename, and one
+// of the two changes was lost. Here one writer is held inside its write (after its read) until the
+// other is either waiting for the lock, or (without a lock) has read the file too. Now the second
+// waits, and reads the file once the first has renamed it: neither change is lost.
+TEST_F(UserDefaultsTest, AWriteWaitsForAnotherRunInsideItsWriteAndNeitherChangeIsLost) {
+    {
+        UserDefaults first(file());
+        first.setInteger(0, "a");
+        first.setInteger(0, "b");
+        ASSERT_TRUE(first.synchronize());
+    }
+    UserDefaults a(file());
+    UserDefaults b(file());
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool aInside = false, released = false, aDone = false;
+    std::thread::id aThread;
+    const auto release = [&] {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    UserDefaults::setLockWait(UserDefaults::LockWait{std::chrono::minutes(1), release});
+    ns::FileManager::defaultManager()->setWriteFault([&](const std::string& written) -> std::optional<Error> {
+        if (written != file()) return std::nullopt;
+        std::unique_lock lock(mutex);
+        if (std::this_thread::get_id() == aThread) {
+            if (aInside) return std::nullopt;
+            aInside = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::minutes(1), [&] { return released; });
+        } else {
+            // b is inside its write too: it read the file before a renamed its own.
+            released = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::minutes(1), [&] { return aDone; });
+        }
+        return std::nullopt;
+    });
+    bool aSaved = false, bSaved = false;
+    std::thread first([&] {
+        {
+            std::lock_guard lock(mutex);
+            aThread = std::this_thread::get_id();
+        }
+        a.setInteger(1, "a");
+        aSaved = a.synchronize();
+        std::lock_guard lock(mutex);
+        aDone = true;
+        changed.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::minutes(1), [&] { return aInside; }));
+    }
+    std::thread second([&] {
+        b.setInteger(1, "b");
+        bSaved = b.synchronize();
+    });
+    first.join();
+    second.join();
+    ns::FileManager::defaultManager()->setWriteFault(nullptr);
+    UserDefaults::setLockWait(std::nullopt);
+
+    EXPECT_TRUE(aSaved);
+    EXPECT_TRUE(bSaved);
+    EXPECT_EQ(onDisk(), (Value::Dictionary{{"a", Value(1)}, {"b", Value(1)}}));
+}
+
+// A run stopped inside its write holds the lock for as long as it is stopped: a write that cannot
+// take it writes nothing blind. Its changes stay pending, are reported unsaved by name, and the
+// next write saves them once the lock is free.
+TEST_F(UserDefaultsTest, AWriteThatCannotTakeTheLockKeepsItsChangesPendingAndSaysWhich) {
     UserDefaults defaults(file());
     defaults.setInteger(1, "tab");
     ASSERT_TRUE(defaults.synchronize());
     const int folder = ::open(path("Library/Preferences").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    UserDefaults::setLockWait(UserDefaults::LockWait{std::chrono::milliseconds(0), nullptr});
+    ::testing::internal::CaptureStderr();
     defaults.setInteger(2, "tab");
-    EXPECT_TRUE(defaults.synchronize());
+    defaults.setBool(true, "refresh");
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(defaults.synchronize()) << "nothing lost is reported saved";
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(onDisk(), (Value::Dictionary{{"tab", Value(1)}}));
+    const auto unsaved = defaults.unsavedChangesError();
+    ASSERT_TRUE(unsaved.has_value());
+    const std::string reason = "Cannot write \"" + file() + "\": another run has held the lock of \"" + path("Library/Preferences") +
+                               "\" for more than 0 s";
+    EXPECT_EQ(unsaved->localizedDescription(), reason + "; not saved: refresh, tab");
+    EXPECT_EQ(said, "UserDefaults: cannot save the settings (" + reason + "); they stay in memory, and each later change tries again\n");
+
     ::close(folder);
-    EXPECT_EQ(onDisk(), (Value::Dictionary{{"tab", Value(2)}}));
+    EXPECT_TRUE(defaults.synchronize());
+    UserDefaults::setLockWait(std::nullopt);
+    EXPECT_EQ(onDisk(), (Value::Dictionary{{"tab", Value(2)}, {"refresh", Value(true)}}));
+    EXPECT_EQ(defaults.unsavedChangesError(), std::nullopt);
 }
 
 TEST_F(UserDefaultsTest, ChangesOfARunLoopTurnReachTheFileTogetherAfterIt) {

@@ -160,7 +160,10 @@ TEST_F(HomeProgramTests, SettingsThatCannotBeWrittenAreSaidToBeLostAndFailTheRun
                                        "); they stay in memory, and each later change tries again\n"),
               1)
         << ran.err;
-    EXPECT_TRUE(ns::hasSuffix(ran.err, "kpl: the settings changed in this run were not saved (" + reason + ")\n")) << ran.err;
+    const auto said = ran.err.rfind("kpl: the settings changed in this run were not saved (" + reason + "; not saved: ");
+    EXPECT_NE(said, std::string::npos) << ran.err;
+    EXPECT_TRUE(ns::hasSuffix(ran.err, ")\n")) << ran.err;
+    EXPECT_TRUE(ns::contains(ran.err.substr(said == std::string::npos ? 0 : said), "LastUsedTab")) << ran.err;
     EXPECT_FALSE(ns::contains(ran.err, "kept for the next launch")) << ran.err;
     EXPECT_TRUE(ns::contains(host::Options::help(), "1 when a command failed, the application did\n"
                                                     "not launch, or settings changed, a message sent, a share made or a picture saved in the run\n"
@@ -190,7 +193,7 @@ TEST_F(HomeProgramTests, AWriteThatSucceedsLaterInTheRunClearsTheFailure) {
 // append fail for good and every event was dropped. Now the folder goes aside as under a file
 // written whole, with what it holds, and the events are written.
 TEST_F(HomeProgramTests, AFolderInThePlaceOfTheAnalyticsLogGoesAsideAndTheEventsAreKept) {
-    const std::string log = home() + "/" + svc::AnalyticsClient::kLogRelativePath;
+    const std::string log = home() + "/Library/" + svc::AnalyticsClient::kLogLibraryPath;
     fs::create_directories(log);
     std::ofstream(log + "/note.txt") << "someone's";
     const Ran ran = runProgram({"--home", home()}, "tab Results\nbackground 5\nforeground\n");

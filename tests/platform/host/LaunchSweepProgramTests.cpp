@@ -3,11 +3,14 @@
 // it made each folder it only meant to look into, Documents at every launch, setting aside a
 // Documents that led to a drive not mounted, or a file of that name. Now it takes only what the
 // program's downloads name as their own, looks only into folders that are there, and makes none.
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/TemporaryFile.h"
+#include "testing/UnprivilegedUser.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
 
 namespace launch_sweep_program_tests {
@@ -24,7 +27,7 @@ TEST_F(LaunchSweepProgramTests, TheLaunchRemovesOnlyWhatTheMagazinesDownloadsLef
     const std::string home = homeDirectory() + "/home";
     const std::string linked = homeDirectory() + "/linked";
     const std::string elsewhere = homeDirectory() + "/elsewhere/magazine";
-    const std::string leftover = ".mag-2013-11.pdf.Ab12Cd" + std::string(ns::FileManager::kTemporaryFileMark);
+    const std::string leftover = ".mag-2013-11.pdf.Ab12Cd" + std::string(ns::TemporaryFile::kMark);
     const std::vector<std::string> persons = {"my-notes.pdf", "mag-2013-10.pdf"};
     fs::create_directories(linked + "/tmp");
     fs::create_directories(elsewhere);
@@ -96,7 +99,7 @@ TEST_F(LaunchSweepProgramTests, TheLaunchMakesNoFolderItOnlyLooksIntoAndSetsNoth
 // settings' and the logs' folders, taking only the program's leftovers.
 TEST_F(LaunchSweepProgramTests, TheLaunchSweepsTheFoldersOfPicturesMailsSettingsAndLogs) {
     const std::string home = homeDirectory() + "/home";
-    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    const std::string mark = ns::TemporaryFile::kMark;
     const std::vector<std::string> leftovers = {
         "Media/DCIM/.IMG_0001.png.Ab12Cd" + mark,
         "Library/Mail/Sent/.20130501-100000-1.eml.Ab12Cd" + mark,
@@ -115,6 +118,29 @@ TEST_F(LaunchSweepProgramTests, TheLaunchSweepsTheFoldersOfPicturesMailsSettings
     EXPECT_EQ(runs[0].err, "");
     for (const auto& file : leftovers) EXPECT_EQ(testing::fileTypeAt(home + "/" + file), 0u) << file;
     for (const auto& file : persons) EXPECT_EQ(testing::regularFileContents(home + "/" + file), "mine\n") << file;
+}
+
+// In a folder that two users may write, the launch removed another user's temporary files as its
+// own whenever no one held them. Now it removes only the running user's.
+TEST_F(LaunchSweepProgramTests, TheLaunchRemovesOnlyTheRunningUsersOwnLeftovers) {
+    if (!testing::unprivilegedRunsAsAnotherUser()) GTEST_SKIP() << "the tests run unprivileged: no other user's file can be made";
+    const std::string home = homeDirectory() + "/home";
+    const std::string mark = ns::TemporaryFile::kMark;
+    const std::string own = home + "/Library/Preferences/.UserDefaults.plist.Ab12Cd" + mark;
+    const std::string anothers = home + "/Library/Preferences/.UserDefaults.plist.Xy34Zw" + mark;
+    put(own, "half a write");
+    testing::handOverToUnprivilegedUser(homeDirectory());
+    put(anothers, "another user's write");
+    ASSERT_EQ(::chown(anothers.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(anothers.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((home + "/Library/Preferences").c_str(), 0777), 0);
+    std::vector<ProgramRun> runs = {{arguments(home), true}};
+    runAll(runs);
+
+    EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
+    EXPECT_EQ(runs[0].err, "");
+    EXPECT_EQ(testing::fileTypeAt(own), 0u);
+    EXPECT_EQ(testing::regularFileContents(anothers), "another user's write");
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/controllers/shell/KPLiPhoneAppDelegate.h"
 #include "platform/foundation/UserDefaults.h"
+#include "testing/UnprivilegedUser.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
 
 namespace settings_file_program_tests {
@@ -126,9 +128,13 @@ TEST_F(SettingsFileProgramTests, ASettingsFileThatMayNotBeWrittenOrReadIsLeftAsI
         const std::string reason = ns::replacingOccurrences(c.reason, "{}", named);
         EXPECT_TRUE(runs[i].ended);
         EXPECT_EQ(runs[i].status, 1) << runs[i].err;
-        EXPECT_EQ(runs[i].err, ns::replacingOccurrences(c.reads, "{}", home + kSettings) + "UserDefaults: cannot save the settings (" +
-                                   reason + "); they stay in memory, and each later change tries again\n" +
-                                   "kpl: the settings changed in this run were not saved (" + reason + ")\n");
+        // The end of the run names the settings not saved, the tab shown last among them.
+        const std::string said = ns::replacingOccurrences(c.reads, "{}", home + kSettings) + "UserDefaults: cannot save the settings (" +
+                                 reason + "); they stay in memory, and each later change tries again\n" +
+                                 "kpl: the settings changed in this run were not saved (" + reason + "; not saved: ";
+        EXPECT_TRUE(runs[i].err.starts_with(said)) << runs[i].err;
+        EXPECT_TRUE(ns::contains(runs[i].err.substr(std::min(said.size(), runs[i].err.size())), "LastUsedTab")) << runs[i].err;
+        EXPECT_TRUE(runs[i].err.ends_with(")\n")) << runs[i].err;
         if (c.readOnlyLibrary) {
             ASSERT_EQ(::chmod((home + "/Library").c_str(), 0755), 0);
             EXPECT_EQ(fileTypeAt(home + "/Library/Preferences"), 0u);
@@ -179,6 +185,74 @@ TEST_F(SettingsFileProgramTests, ThePreviousCopyOfAPrivateFileIsPrivateToo) {
     EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
     EXPECT_EQ(runs[0].err, "");
     for (const std::string& file : {kSettings, kSettings + ".previous"}) EXPECT_EQ(modeOf(home + file), 0600u) << file;
+}
+
+// The copy took the file's mode whatever it was: settings made private whose file went missing were
+// read from their copy, then both written 0644; a read-only file (0444) got a read-only copy that no
+// later save replaced, a write-only one (0200) a copy nobody could read; a file of a group the run
+// is not in (0640) got a copy of 0640 in the run's own group. Now the copy is always its owner's to
+// read and write, readable by no one else who may not read the file (its group given, else no group
+// bits), and a file made again from its copy takes the copy's mode.
+TEST_F(SettingsFileProgramTests, TheCopyIsItsOwnersAndNoMoreReadableThanTheFile) {
+    const bool root = testing::unprivilegedRunsAsAnotherUser();
+    struct Case {
+        std::string name;
+        mode_t mode;                  // the file's, and the copy's when "file" is removed
+        std::string removed;          // "file" or "copy" before the run, or none
+        std::optional<gid_t> group;   // the file's group, given after the home is handed over
+        bool unprivileged;
+        int status;
+        mode_t file;                  // the file's mode after the run
+        mode_t copy;                  // the copy's
+        std::optional<gid_t> copyGroup;
+    };
+    std::vector<Case> cases = {
+        {"private, missing", 0600, "file", std::nullopt, true, 0, 0600, 0600, std::nullopt},
+        {"read-only", 0444, "", std::nullopt, true, 1, 0444, 0644, std::nullopt},
+        {"write-only", 0200, "", std::nullopt, true, 1, 0200, 0600, std::nullopt},
+    };
+    if (root) {
+        cases.push_back({"a group the run is not in", 0640, "copy", 0, true, 0, 0600, 0600, std::nullopt});
+        cases.push_back({"another group, given", 0640, "copy", testing::kUnprivilegedGroup, false, 0, 0640, 0640, testing::kUnprivilegedGroup});
+    }
+    std::vector<ProgramRun> runs;
+    for (const auto& c : cases) {
+        const std::string home = homeWithSettings(c.name);
+        ASSERT_EQ(::chmod((home + kSettings).c_str(), c.mode), 0);
+        if (c.removed == "file") {
+            ASSERT_EQ(::chmod((home + kSettings + ".previous").c_str(), c.mode), 0);
+            fs::remove(home + kSettings);
+        } else if (c.removed == "copy") {
+            fs::remove(home + kSettings + ".previous");
+        }
+        runs.push_back({arguments(home, kChange), c.unprivileged});
+    }
+    testing::handOverToUnprivilegedUser(homeDirectory());
+    for (const auto& c : cases) {
+        if (c.group) {
+            ASSERT_EQ(::chown((homeDirectory() + "/" + c.name + kSettings).c_str(), static_cast<uid_t>(-1), *c.group), 0);
+        }
+    }
+    const mode_t umask = ::umask(022);
+    runAll(runs);
+    ::umask(umask);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string home = homeDirectory() + "/" + c.name;
+        EXPECT_TRUE(runs[i].ended);
+        EXPECT_EQ(runs[i].status, c.status) << runs[i].err;
+        EXPECT_EQ(modeOf(home + kSettings), c.file);
+        EXPECT_EQ(modeOf(home + kSettings + ".previous"), c.copy);
+        struct stat copy {};
+        ASSERT_EQ(::stat((home + kSettings + ".previous").c_str(), &copy), 0);
+        if (c.copyGroup) {
+            EXPECT_EQ(copy.st_gid, *c.copyGroup);
+        }
+        ns::UserDefaults written(home + kSettings + ".previous");
+        EXPECT_EQ(written.integerForKey("LastUsedTab"), 3) << "the copy holds the run's change";
+    }
 }
 
 // A link to a file far longer than settings take goes aside itself: it was named "a file of N

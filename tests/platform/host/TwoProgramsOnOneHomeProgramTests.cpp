@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -158,6 +159,70 @@ TEST_F(TwoProgramsOnOneHomeProgramTests, ARunWritesBackOnlyTheSettingsItChanged)
     EXPECT_EQ(after.count(frequency) ? after.at(frequency) : ns::Value(), saved) << "the other run's setting stays";
     EXPECT_EQ(after.count("KPLSettingsPreferenceLiveMatchSmartRefresh") ? after.at("KPLSettingsPreferenceLiveMatchSmartRefresh").toBool(true) : true,
               false);
+}
+
+// Runs on one home, each changing only its own setting again and again: a run that found the
+// settings' folder locked by another wrote anyway, between the other's read and its rename, and in
+// about every other pair of runs one run's last value was gone from the file, back to an earlier one
+// of its own, every run ending well; with four runs more often. Now a write waits for the lock: the
+// last value of each stays.
+TEST_F(TwoProgramsOnOneHomeProgramTests, EachRunsLastValueOfItsOwnSettingStays) {
+    const std::vector<std::string> keys = {"KPLSettingsPreferenceLiveMatchSmartRefresh", "KPLPreferencePhotoNotificationsEnabled",
+                                           "KPLPreferenceMagazineNotificationsEnabled", "KPLSettingsPreferenceLiveMatchNotificationsEnabled"};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string home = madeHome("home-" + std::to_string(round), "tab Results\n");
+        std::vector<ProgramRun> runs;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            // Each value in turn, the last one false.
+            std::string changes;
+            for (int i = 0; i < 150; ++i) changes += "setting " + keys[k] + " true\nsetting " + keys[k] + " false\n";
+            const std::string script = home + "-" + std::to_string(k) + ".kpl";
+            std::ofstream(script) << changes;
+            runs.push_back({{"--home", home, "--quiet", "--script", script}});
+        }
+        runAll(runs);
+
+        for (const auto& run : runs) {
+            EXPECT_TRUE(run.ended && run.status == 0) << run.err;
+            EXPECT_EQ(run.err, "");
+        }
+        const auto plist = ns::PropertyListSerialization::propertyListWithContentsOfFile(home + "/Library/Preferences/UserDefaults.plist");
+        ASSERT_TRUE(plist && plist->isDictionary());
+        for (const auto& key : keys) {
+            const auto value = plist->dictionary()->find(key);
+            ASSERT_NE(value, plist->dictionary()->end()) << key;
+            EXPECT_FALSE(value->second.toBool(true)) << key << ": the run's last value is lost";
+        }
+    }
+}
+
+// A run whose settings' folder another run holds locked (stopped inside its write) wrote anyway.
+// Now it waits a few seconds, then writes nothing: the file stays as it was, and the end of the run
+// says which settings were not saved, with the status of a loss.
+TEST_F(TwoProgramsOnOneHomeProgramTests, ARunThatCannotTakeTheSettingsLockSaysWhichSettingsItCouldNotSave) {
+    const std::string home = madeHome("home", "tab Results\n");
+    const std::string folder = home + "/Library/Preferences";
+    const std::string before = testing::regularFileContents(folder + "/UserDefaults.plist");
+    ASSERT_NE(before, "");
+    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::vector<ProgramRun> runs = {{arguments(home, "setting KPLPreferenceSearchFieldTextSaved false\n")}};
+    runAll(runs);
+    ::close(held);
+
+    EXPECT_TRUE(runs[0].ended);
+    EXPECT_EQ(runs[0].status, 1) << runs[0].err;
+    const std::string reason = "Cannot write \"" + folder + "/UserDefaults.plist\": another run has held the lock of \"" + folder +
+                               "\" for more than 5 s";
+    EXPECT_TRUE(runs[0].err.starts_with("UserDefaults: cannot save the settings (" + reason + ")")) << runs[0].err;
+    const std::string end = "kpl: the settings changed in this run were not saved (" + reason + "; not saved: ";
+    const auto said = runs[0].err.rfind(end);
+    ASSERT_NE(said, std::string::npos) << runs[0].err;
+    EXPECT_TRUE(ns::contains(runs[0].err.substr(said + end.size()), "KPLPreferenceSearchFieldTextSaved")) << runs[0].err;
+    EXPECT_TRUE(runs[0].err.ends_with(")\n")) << runs[0].err;
+    EXPECT_EQ(testing::regularFileContents(folder + "/UserDefaults.plist"), before);
 }
 
 }  // namespace

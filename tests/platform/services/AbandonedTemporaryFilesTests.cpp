@@ -31,7 +31,7 @@ struct IgnoringDelegate : svc::MailComposeViewControllerDelegate {
 };
 
 TEST_F(AbandonedTemporaryFilesTests, EachWriterRemovesItsOwnAtItsFirstUseAndNothingElse) {
-    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    const std::string mark = ns::TemporaryFile::kMark;
     struct Case {
         std::string folder;  // under the home
         std::vector<std::string> removed;

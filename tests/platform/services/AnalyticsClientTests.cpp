@@ -14,7 +14,7 @@ class AnalyticsClientTests : public testing::TestEnvironment {
 protected:
     svc::AnalyticsClient client;
 
-    std::vector<ns::Value> lines() const { return svc::JSONLinesFile(svc::AnalyticsClient::kLogRelativePath).read(); }
+    std::vector<ns::Value> lines() const { return svc::JSONLinesFile(ns::FileManager::HomeFolder::Library, svc::AnalyticsClient::kLogLibraryPath).read(); }
     std::vector<std::string> types() const {
         std::vector<std::string> result;
         for (const ns::Value& line : lines()) result.push_back(line["type"].toString().value_or("?"));

@@ -30,7 +30,7 @@ ino_t inode(const std::string& path) {
 }
 
 TEST_F(JSONLinesFileTests, AppendsWithoutRewritingTheFile) {
-    svc::JSONLinesFile file("Library/Log/lines.jsonl");
+    svc::JSONLinesFile file(ns::FileManager::HomeFolder::Library, "Log/lines.jsonl");
     ASSERT_TRUE(file.append({line(0)}));
     const ino_t first = inode(file.path());
     for (int n = 1; n < 50; ++n) ASSERT_TRUE(file.append({line(n)}));
@@ -41,7 +41,7 @@ TEST_F(JSONLinesFileTests, AppendsWithoutRewritingTheFile) {
 }
 
 TEST_F(JSONLinesFileTests, ABoundedFileDropsItsOldestLines) {
-    svc::JSONLinesFile file("Library/Log/bounded.jsonl", 1000);
+    svc::JSONLinesFile file(ns::FileManager::HomeFolder::Library, "Log/bounded.jsonl", 1000);
     for (int n = 0; n < 200; ++n) {
         ASSERT_TRUE(file.append({line(n), line(1000 + n)}));
         ASSERT_LE(std::filesystem::file_size(file.path()), 1000u) << n;
@@ -59,7 +59,7 @@ TEST_F(JSONLinesFileTests, ABoundedFileDropsItsOldestLines) {
 }
 
 TEST_F(JSONLinesFileTests, ALineCutShortIsSkippedAndTheNextAppendStartsOnItsOwnLine) {
-    svc::JSONLinesFile file("Library/Log/cut.jsonl");
+    svc::JSONLinesFile file(ns::FileManager::HomeFolder::Library, "Log/cut.jsonl");
     ASSERT_TRUE(file.append({line(1)}));
     std::ofstream(file.path(), std::ios::app) << "{\"n\":2,\"pa";
     ASSERT_TRUE(file.append({line(3)}));
@@ -70,7 +70,7 @@ TEST_F(JSONLinesFileTests, ALineCutShortIsSkippedAndTheNextAppendStartsOnItsOwnL
 // oldest lines, and by `read`. Now the drop reads only the newest lines it keeps, and `read` takes
 // the file a piece at a time, skipping a line longer than any written.
 TEST_F(JSONLinesFileTests, AHugeFileIsNeverReadWhole) {
-    svc::JSONLinesFile bounded("Library/Log/bounded.jsonl", 1000);
+    svc::JSONLinesFile bounded(ns::FileManager::HomeFolder::Library, "Log/bounded.jsonl", 1000);
     ASSERT_TRUE(bounded.append({line(0)}));
     const auto huge = [](const std::string& path) {
         // Zeros, no line end: one line as long as the file.
@@ -83,7 +83,7 @@ TEST_F(JSONLinesFileTests, AHugeFileIsNeverReadWhole) {
     EXPECT_EQ(numbers(bounded), (std::vector<long long>{1}));
     EXPECT_LE(std::filesystem::file_size(bounded.path()), 500u);
 
-    svc::JSONLinesFile unbounded("Library/Log/unbounded.jsonl");
+    svc::JSONLinesFile unbounded(ns::FileManager::HomeFolder::Library, "Log/unbounded.jsonl");
     ASSERT_TRUE(unbounded.append({line(2)}));
     huge(unbounded.path());
     std::ofstream(unbounded.path(), std::ios::app) << "\n{\"n\":3}\n";
@@ -94,7 +94,7 @@ TEST_F(JSONLinesFileTests, AHugeFileIsNeverReadWhole) {
 
 // What `read` would skip is not written.
 TEST_F(JSONLinesFileTests, ALineLongerThanAnyReadIsRefused) {
-    svc::JSONLinesFile file("Library/Log/lines.jsonl");
+    svc::JSONLinesFile file(ns::FileManager::HomeFolder::Library, "Log/lines.jsonl");
     ASSERT_TRUE(file.append({line(1)}));
     const ns::Value tooLong(ns::Value::Dictionary{{"text", std::string(svc::JSONLinesFile::kMaximumLineLength, 'x')}});
     const auto appended = file.append({line(2), tooLong});
@@ -106,7 +106,7 @@ TEST_F(JSONLinesFileTests, ALineLongerThanAnyReadIsRefused) {
 // What a rewrite killed before its rename left beside the file goes at the first append; nothing
 // else does, not even a name without the mark, which may be a person's backup.
 TEST_F(JSONLinesFileTests, TheFirstAppendRemovesTheFilesAbandonedTemporaryFiles) {
-    svc::JSONLinesFile file("Library/Log/lines.jsonl", 1000);
+    svc::JSONLinesFile file(ns::FileManager::HomeFolder::Library, "Log/lines.jsonl", 1000);
     const std::string folder = std::filesystem::path(file.path()).parent_path().string() + "/";
     std::filesystem::create_directories(folder);
     const std::vector<std::pair<std::string, bool>> names = {

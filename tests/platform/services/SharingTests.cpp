@@ -192,7 +192,7 @@ TEST_F(SharingTests, SharesThatCannotBeWrittenAreCountedUntilWritten) {
 }
 
 TEST_F(SharingTests, AnUnreadableOfflineQueueStartsEmpty) {
-    const std::string path = homeDirectory() + "/" + svc::Sharing::kOfflineQueueRelativePath;
+    const std::string path = svc::Sharing::offlineQueuePath();
     ASSERT_TRUE(ns::FileManager::defaultManager()->createDirectoryAtPath(
         std::filesystem::path(path).parent_path().string(), true).ok());
     const std::string garbage = "<plist><array><dict><key>service";
@@ -209,7 +209,7 @@ TEST_F(SharingTests, AnUnreadableOfflineQueueStartsEmpty) {
 // Now it is not read: the queue starts empty and the file goes aside. A queue that would take more
 // than a launch reads is not saved: its shares stay in memory and count as unwritten.
 TEST_F(SharingTests, AnOfflineQueueLongerThanAnyIsNotReadNorWritten) {
-    const std::string path = homeDirectory() + "/" + svc::Sharing::kOfflineQueueRelativePath;
+    const std::string path = svc::Sharing::offlineQueuePath();
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream{path};
     ASSERT_EQ(::truncate(path.c_str(), 1ll << 30), 0);

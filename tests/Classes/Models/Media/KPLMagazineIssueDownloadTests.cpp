@@ -208,7 +208,7 @@ TEST_F(KPLMagazineIssueDownloadTests, AWriteErrorCancelsTheDownloadAndReportsIt)
     answer.body = fixturePDF();
     server.route("/issues/full.pdf", answer);
     // Writes of the download's temporary file, and of its folder.
-    const auto isFile = [](const std::string& path) { return path.ends_with(ns::FileManager::kTemporaryFileMark); };
+    const auto isFile = [](const std::string& path) { return path.ends_with(ns::TemporaryFile::kMark); };
     struct Case {
         const char* name;
         std::function<bool(const std::string& path, int writes)> fails;

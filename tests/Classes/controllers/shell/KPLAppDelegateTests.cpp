@@ -100,7 +100,7 @@ TEST_F(KPLAppDelegateTests, TheLaunchRemovesWhatKilledIssueDownloadsAndWritesLef
     const std::string cacheFolder = ns::FileManager::folderOfPath(cache);
     ASSERT_TRUE(files->createDirectoryAtPath(cacheFolder, true).ok());
     ASSERT_TRUE(files->writeAtomically(cache, ns::Data{'1'}).ok());
-    const std::string mark = ns::FileManager::kTemporaryFileMark;
+    const std::string mark = ns::TemporaryFile::kMark;
     const std::vector<std::string> leftovers = {
         cacheFolder + "/." + std::filesystem::path(cache).filename().string() + ".Xy3kQ0" + mark,
         files->cachesDirectory() + "/.KPLLiveMatches.archive.a1B2c3" + mark,

@@ -1,0 +1,123 @@
+// A home on a file system with neither a no-replace rename nor hard links (exFAT, FUSE): every
+// message sent was "not written" (exit 1), every picture saved lost, every issue downloaded failed
+// with "Operation not permitted", since a file was kept under its name through a hard link. And a
+// home whose tmp lies on another file system (a link to a tmpfs): every download ended "Invalid
+// cross-device link". Now a file is kept by claiming its name with an exclusive create where no
+// no-replace rename exists, and a download crosses file systems through a copy beside its place.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/SourcePaths.h"
+#include "tests/platform/host/HomeFilesProgramFixture.h"
+
+namespace home_on_any_file_system_program_tests {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+using testing::regularFileContents;
+
+using HomeOnAnyFileSystemProgramTests = HomeFilesProgramFixture;
+
+const std::string kSendMail = "tab Fans' Mail\ntap Compose New Message...\ntap Send\n";
+const std::string kSavePicture = "tab Results\ntap Live\ntap Scarpe da calcio -30%\nlink 1\n";
+const std::string kDownloadIssue = "tab Magazine\nrow 0 0\ntap Yes\n";
+const std::string kIssue = "/Library/Caches/KPLMagazine/mag-2013-11.pdf";
+
+// Sets an environment variable of the tests' process (which the runs inherit) while it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = ::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(HomeOnAnyFileSystemProgramTests, MailPicturesDownloadsAndSettingsAreKeptWithoutANoReplaceRenameOrHardLinks) {
+    const std::string shim = (fs::path(testing::programPath()).parent_path() / "kpl_without_noreplace_rename.so").string();
+    ASSERT_TRUE(fs::exists(shim)) << shim;
+    const std::string home = homeDirectory() + "/home";
+    put(home + "/Library/Mail/Sent/20130501-100000-1.eml", "a message of a person's\n");
+    // One run after the other (each writes its script beside the home before it starts): the
+    // picture's landing page stays in front.
+    const std::vector<std::string> scripts = {kSavePicture, kSendMail + kSendMail + kDownloadIssue + "setting KPLPreferenceSearchFieldTextSaved false\n"};
+    std::vector<std::vector<ProgramRun>> runs;
+    {
+        // A sanitized program asks its runtime to come first among the libraries; this one may not.
+        const char* asan = ::getenv("ASAN_OPTIONS");
+        ScopedVariable options("ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0");
+        ScopedVariable preload("LD_PRELOAD", shim);
+        for (const auto& script : scripts) {
+            runs.push_back({{arguments(home, script)}});
+            runAll(runs.back());
+        }
+    }
+
+    for (const auto& run : runs) {
+        EXPECT_TRUE(run[0].ended && run[0].status == 0) << run[0].err;
+        EXPECT_EQ(run[0].err, "");
+    }
+    const auto sent = entries(home + "/Library/Mail/Sent");
+    ASSERT_EQ(sent.size(), 3u) << testing::PrintToString(sent);
+    EXPECT_EQ(regularFileContents(home + "/Library/Mail/Sent/20130501-100000-1.eml"), "a message of a person's\n");
+    for (const auto& name : sent) EXPECT_TRUE(name.ends_with(".eml")) << name;
+    EXPECT_EQ(entries(home + "/Media/DCIM"), std::vector<std::string>{"IMG_0001.png"});
+    EXPECT_TRUE(regularFileContents(home + "/Media/DCIM/IMG_0001.png").starts_with("\x89PNG"));
+    EXPECT_TRUE(regularFileContents(home + kIssue).starts_with("%PDF"));
+    EXPECT_EQ(testing::fileTypeAt(home + "/Library/Preferences/UserDefaults.plist"), static_cast<mode_t>(S_IFREG));
+}
+
+TEST_F(HomeOnAnyFileSystemProgramTests, AnIssueDownloadsWhenTheHomesTemporaryFolderIsOnAnotherFileSystem) {
+    const std::string other = "/dev/shm";
+    const std::string home = homeDirectory() + "/home";
+    fs::create_directories(home);
+    struct stat shm {}, own {};
+    if (::stat(other.c_str(), &shm) != 0 || ::stat(home.c_str(), &own) != 0 || shm.st_dev == own.st_dev || ::access(other.c_str(), W_OK) != 0) {
+        GTEST_SKIP() << "no writable /dev/shm on another file system than " << home;
+    }
+    std::string pattern = other + "/kpl-tmp-XXXXXX";
+    const std::string away = ::mkdtemp(pattern.data());
+    fs::create_symlink(away, home + "/tmp");
+    std::vector<ProgramRun> runs = {{arguments(home, kDownloadIssue + "print\n")}};
+    runAll(runs);
+    const auto left = entries(away + "/KPLMagazine");
+    fs::remove_all(away);
+
+    EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
+    EXPECT_EQ(runs[0].err, "");
+    EXPECT_EQ(runs[0].out.find("cross-device"), std::string::npos) << runs[0].out;
+    EXPECT_TRUE(regularFileContents(home + kIssue).starts_with("%PDF"));
+    EXPECT_EQ(entries(home + "/Library/Caches/KPLMagazine"), std::vector<std::string>{"mag-2013-11.pdf"}) << "no temporary file left beside";
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+}
+
+}  // namespace
+}  // namespace home_on_any_file_system_program_tests
