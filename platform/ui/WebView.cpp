@@ -26,23 +26,22 @@ namespace ui {
 
 namespace {
 
-// Whether the bytes are a picture: they decode as PNG, JPEG or GIF. Decoded into a box of one
-// pixel, so that the decode holds little beside the bytes (a JPEG is read at an eighth of its size,
-// a PNG row by row) and stays within the platform's bounds on what a decode may hold.
-bool isPicture(const ns::Data& bytes) {
+// Whether bytes are a picture is whether they decode as PNG, JPEG or GIF. They are decoded into a
+// box of one pixel, so that the decode holds little beside the bytes (a JPEG is read at an eighth
+// of its size, a PNG row by row) and stays within the platform's bounds on what a decode may hold.
+cg::ImageDecodingLimits pictureCheckLimits() {
     cg::ImageDecodingLimits limits;
     limits.boxPixelWidth = 1;
     limits.boxPixelHeight = 1;
-    auto decoded = cg::Image::decode(bytes, 1, limits);
+    return limits;
+}
+
+bool isPicture(const ns::Data& bytes) {
+    auto decoded = cg::Image::decode(bytes, 1, pictureCheckLimits());
     return decoded.ok() && *decoded;
 }
 
-bool isPictureFile(const std::string& path) {
-    cg::ImageDecodingLimits limits;
-    limits.boxPixelWidth = 1;
-    limits.boxPixelHeight = 1;
-    return cg::Image::imageWithContentsOfFile(path, limits) != nullptr;
-}
+bool isPictureFile(const std::string& path) { return cg::Image::imageWithContentsOfFile(path, pictureCheckLimits()) != nullptr; }
 
 }  // namespace
 
