@@ -74,6 +74,8 @@ public:
     void connectionDidReceiveResponse(net::URLConnection& connection, const std::shared_ptr<const net::URLResponse>& response) override {
         const auto* http = dynamic_cast<const net::HTTPURLResponse*>(response.get());
         if (http && (http->statusCode() < 200 || http->statusCode() > 299)) {
+            // Held here: the view may drop this load, and with it the connection that is calling.
+            const auto ending = std::move(connection_);
             connection.cancel();
             end(false);
             return;
@@ -86,12 +88,12 @@ public:
     }
     void connectionDidReceiveData(net::URLConnection&, const ns::Data& data) override { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
     void connectionDidFinishLoading(net::URLConnection&) override {
-        connection_.reset();
+        const auto ending = std::move(connection_);
         auto bytes = std::make_shared<const ns::Data>(std::exchange(bytes_, {}));
         decodeThenEnd([bytes] { return isPicture(*bytes); });
     }
     void connectionDidFailWithError(net::URLConnection&, const ns::Error&) override {
-        connection_.reset();
+        const auto ending = std::move(connection_);
         end(false);
     }
 
