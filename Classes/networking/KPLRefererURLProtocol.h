@@ -2,7 +2,9 @@
 // KPLRefererURLProtocol: the handler of the private scheme "kplhttp", under which article pages
 // load their images: each such request is loaded as http (every "kplhttp://" of the address,
 // in any case, becomes "http://") with the header "Referer" = "iphone." followed by the parameter
-// "KPLBaseHost" as stored, and its answer is passed on with a policy that forbids caching it.
+// "KPLBaseHost" as stored, and its answer is passed on with a policy that forbids caching it. The
+// load takes at most KPLBodyImageMaximumBodyLength (8 MB) in place of the longest body its
+// request asks (the web view's 4 MB): that is the limit that holds for an article's pictures.
 //
 // Threads: `registerIfNeeded` and the loads run on the main thread. The registration is dropped by
 // ns::resetSharedInstances() (tests), after which `registerIfNeeded` registers again.

@@ -95,9 +95,15 @@ std::vector<std::string> lossesOfTheRun() {
 
 int ApplicationMain(int argc, char** argv, const std::optional<std::string>& principalClassName,
                     const std::optional<std::string>& delegateClassName) {
-    // One arena for every thread, before any thread starts: pictures are decoded on the loading
-    // threads, and memory freed there would otherwise stay in each thread's own arena, where
-    // neither the next decode on another thread nor a memory warning's trim finds it.
+    // One arena for every thread, before any thread starts. Pictures are decoded on the loading
+    // threads; with an arena per thread, what one thread frees serves only the next decodes in
+    // that arena, so each arena grows to the largest it has seen. The memory warning's trim walks
+    // every arena, but hands back only whole free pages, not the space left between blocks still
+    // in use. Measured with the optimised program on sessions of large pictures (galleries of
+    // 1500 x 1500 photos and lists of thumbnails, three rounds): one arena peaked at 48-50 MB on
+    // the phone and 51-52 MB on the tablet, the default arenas at 55-68 and 61-72 MB; after a
+    // warning the tablet held 41 MB against 56-68 MB. The cost is one lock that the threads take
+    // turns at: the same sessions ran in the same time (12.7-12.9 s) either way.
     ::mallopt(M_ARENA_MAX, 1);
     auto options = Options::parse(argc, argv);
     if (!options) {

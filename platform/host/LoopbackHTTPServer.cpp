@@ -119,6 +119,9 @@ void LoopbackHTTPServer::State::handle(const httplib::Request& request, httplib:
 
 namespace {
 
+constexpr time_t kPatienceSeconds = 60;
+constexpr std::size_t kThreads = 32;
+
 // The TLS server of a PEM certificate and key; throws when either does not read.
 std::unique_ptr<httplib::Server> makeTLSServer(const LoopbackHTTPServer::TLSIdentity& identity) {
     BIO* certificateBIO = BIO_new_mem_buf(identity.certificatePEM.data(), static_cast<int>(identity.certificatePEM.size()));
@@ -147,6 +150,15 @@ LoopbackHTTPServer::LoopbackHTTPServer(Handler handler, const std::optional<TLSI
     state_->owned = tls ? makeTLSServer(*tls) : std::make_unique<httplib::Server>();
     state_->handler = std::move(handler);
     state_->server().set_keep_alive_max_count(1);
+    // cpp-httplib gives a client 5 s to send its request (and its TLS handshake) and to take each
+    // piece of the answer, then drops the connection unanswered: on a machine under load a client
+    // that is only slow lost its answer ("The network connection was lost."). The server waits as
+    // long as a client's own idle time-out, so that only the client gives up; and it keeps threads
+    // enough that answers held back (late, dripping) leave others to answer the rest.
+    state_->server().set_read_timeout(kPatienceSeconds);
+    state_->server().set_write_timeout(kPatienceSeconds);
+    state_->server().set_keep_alive_timeout(kPatienceSeconds);
+    state_->server().new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     auto route = [state = state_.get()](const httplib::Request& request, httplib::Response& response) {
         state->handle(request, response);
     };

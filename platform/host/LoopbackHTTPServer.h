@@ -4,7 +4,11 @@
 // feed server stand on it; what a request is answered with is theirs.
 //
 // Requests are answered one per connection (no keep-alive), so stopping never waits for an idle
-// connection. An answer may be sent without a length (chunked), as some servers do.
+// connection kept for a next request. A client slow to send its request or to take the answer
+// is waited for up to 60 s (a client's own idle time-out), so only the client gives up on a slow
+// exchange; a connection that sends nothing holds a thread, and stopping, as long. Up to 32
+// requests are answered at once. An answer may be sent without a length (chunked), as some
+// servers do.
 //
 // Threads: the handler runs on the server's own threads, possibly several at once; it must be
 // thread-safe. The server listens from construction to destruction; the destructor stops it and

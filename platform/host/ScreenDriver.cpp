@@ -256,29 +256,47 @@ ns::Result<void> ScreenDriver::dismiss() {
     return {};
 }
 
+namespace {
+
+bool isLinkNumber(const std::string& numberOrURL) {
+    return !numberOrURL.empty() && std::ranges::all_of(numberOrURL, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The address of the page's link that `numberOrURL` names (its number as printed, its address or
+// its href), if the page has it.
+std::optional<std::string> linkOfPage(const ui::WebView& page, const std::string& numberOrURL) {
+    const auto& links = page.links();
+    if (isLinkNumber(numberOrURL)) {
+        const std::size_t number = numberOrURL.size() > 6 ? 0 : std::stoul(numberOrURL);
+        if (number < 1 || number > links.size()) return std::nullopt;
+        return links[number - 1].url;
+    }
+    for (const auto& link : links) {
+        if (link.url == numberOrURL || link.href == numberOrURL) return link.url;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 ns::Result<void> ScreenDriver::tapLink(const std::string& numberOrURL) {
     auto* window = driver::keyWindow();
     if (!window) return driver::notFound("no window");
     driver::Scan scan(*window);
     auto* page = scan.frontMost<ui::WebView>();
     if (!page) return driver::nothingToTouch(scan, *window, "no web page on the screen");
-    const auto& links = page->links();
-    std::vector<std::string> listed;
-    for (std::size_t i = 0; i < links.size(); ++i) listed.push_back(std::to_string(i + 1) + " <" + links[i].url + ">");
-    const std::string there = links.empty() ? "the page has no links" : "the page's links: " + ns::join(listed, ", ");
-    std::optional<std::string> url;
-    if (!numberOrURL.empty() && std::ranges::all_of(numberOrURL, [](char c) { return c >= '0' && c <= '9'; })) {
-        std::size_t number = numberOrURL.size() > 6 ? 0 : std::stoul(numberOrURL);
-        if (number < 1 || number > links.size()) return driver::notFound("no link " + numberOrURL + "; " + there);
-        url = links[number - 1].url;
-    } else {
-        for (const auto& link : links) {
-            if (link.url == numberOrURL || link.href == numberOrURL) {
-                url = link.url;
-                break;
-            }
+    const auto url = linkOfPage(*page, numberOrURL);
+    if (!url) {
+        // The link is on a page that what holds the front covers (a popover over an article):
+        // the error says what closes the front, as for a tap on something behind it.
+        if (scan.anyOutOfReach<ui::WebView>([&](ui::WebView& covered) { return linkOfPage(covered, numberOrURL).has_value(); })) {
+            return driver::blockedBy(scan, *window);
         }
-        if (!url) return driver::notFound("the page has no link to " + numberOrURL + "; " + there);
+        const auto& links = page->links();
+        std::vector<std::string> listed;
+        for (std::size_t i = 0; i < links.size(); ++i) listed.push_back(std::to_string(i + 1) + " <" + links[i].url + ">");
+        const std::string there = links.empty() ? "the page has no links" : "the page's links: " + ns::join(listed, ", ");
+        return driver::notFound((isLinkNumber(numberOrURL) ? "no link " + numberOrURL : "the page has no link to " + numberOrURL) + "; " + there);
     }
     page->simulateLinkTap(*url);
     return {};

@@ -100,7 +100,6 @@ struct Transfer {
 
     // Touched on the transport thread only.
     HTTPResponseHead head;
-    int statusCode = 0;  // when no head was read: the code libcurl saw
     bool headersDelivered = false;
     bool paused = false;
     std::string caBundle;  // the certificates libcurl verifies with, when some were added  // the consumer is behind: curl keeps the data until the transfer resumes
@@ -174,8 +173,7 @@ struct Transfer {
 
     void deliverHeaders() {
         headersDelivered = true;
-        const int code = head.statusCode() ? head.statusCode() : statusCode;
-        notify([&](CurlTransferObserver& o) { o.transferDidReceiveHeaders(code, head.headers()); });
+        notify([&](CurlTransferObserver& o) { o.transferDidReceiveHeaders(head.statusCode(), head.headers()); });
     }
 
     static size_t onHeader(char* buffer, size_t size, size_t count, void* context) {
@@ -467,14 +465,11 @@ void CurlTransport::State::run() {
                 // The platform's sentence for the code; libcurl's own text is for its log, not a reader.
                 error = makeURLError(urlErrorCodeForCurlCode(result), transfer->request.url);
             } else if (!transfer->headersDelivered) {
+                // libcurl ends a transfer whose connection closed inside the answer's head as if
+                // the head were whole: no answer came, only part of one.
                 long code = 0;
                 curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
-                if (code <= 0) {
-                    error = makeURLError(ns::kURLErrorBadServerResponse, transfer->request.url);
-                } else {
-                    transfer->statusCode = static_cast<int>(code);
-                    transfer->deliverHeaders();
-                }
+                error = makeURLError(code <= 0 ? ns::kURLErrorBadServerResponse : ns::kURLErrorNetworkConnectionLost, transfer->request.url);
             }
             complete(transfer, std::move(error));
         }

@@ -6,7 +6,10 @@
 // the transport thread, in order: at most one `transferDidReceiveHeaders`, any number of
 // `transferDidReceiveData`, then exactly one `transferDidComplete` - unless the transfer is
 // cancelled: once `cancel` has returned, no observer call of that transfer is running or will begin.
-// Redirects are not followed (the URL loading system decides about them).
+// Redirects are not followed (the URL loading system decides about them). A request whose reused
+// connection is dropped before any byte of its answer came is sent again on a fresh connection
+// (libcurl's own retry); an answer whose connection closes inside its head fails as a lost
+// connection.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,15 +1,22 @@
 #include "platform/ui/WebView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
+#include "platform/dispatch/Queue.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/PDFDocument.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLProtocol.h"
+#include "platform/net/URLResponse.h"
 #include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/xml/Document.h"
@@ -17,26 +24,91 @@
 
 namespace ui {
 
-// One picture of the page on its way. Its bytes are dropped as they come: nothing decodes them, and
-// the page needs to know only whether the picture arrived.
+namespace {
+
+// Whether bytes are a picture is whether they decode as PNG, JPEG or GIF. They are decoded into a
+// box of one pixel, so that the decode holds little beside the bytes (a JPEG is read at an eighth
+// of its size, a PNG row by row) and stays within the platform's bounds on what a decode may hold.
+cg::ImageDecodingLimits pictureCheckLimits() {
+    cg::ImageDecodingLimits limits;
+    limits.boxPixelWidth = 1;
+    limits.boxPixelHeight = 1;
+    return limits;
+}
+
+bool isPicture(const ns::Data& bytes) {
+    auto decoded = cg::Image::decode(bytes, 1, pictureCheckLimits());
+    return decoded.ok() && *decoded;
+}
+
+bool isPictureFile(const std::string& path) { return cg::Image::imageWithContentsOfFile(path, pictureCheckLimits()) != nullptr; }
+
+}  // namespace
+
+// One picture of the page on its way: its bytes are gathered as they come and, once whole, decoded
+// on the page's decoding queue; the picture counts as loaded only when they are a picture. An
+// answer with an HTTP error status is not read. At most kMaximumConcurrentImageLoads are under
+// way (their bytes included) at a time.
 class WebView::ImageLoad final : public net::URLConnectionDelegate {
 public:
-    ImageLoad(std::weak_ptr<ns::Object> view, unsigned generation, std::string address)
-        : view_(std::move(view)), generation_(generation), address_(std::move(address)) {}
+    ImageLoad(std::weak_ptr<ns::Object> view, unsigned generation, std::string address, std::shared_ptr<dispatch::Queue> decoding)
+        : view_(std::move(view)), generation_(generation), address_(std::move(address)), decoding_(std::move(decoding)) {}
 
     const std::string& address() const { return address_; }
     void start(const net::URLRequest& request, const std::shared_ptr<ImageLoad>& self) {
+        self_ = self;
         connection_ = net::URLConnection::connectionWithRequest(request, self);
     }
+    // A picture of the disk, read and decoded on the decoding queue.
+    void startReadingFile(const std::string& path, const std::shared_ptr<ImageLoad>& self) {
+        self_ = self;
+        decodeThenEnd([path] { return isPictureFile(path); });
+    }
+    // Nothing is reported after a cancel; a decode not yet begun is skipped.
     void cancel() {
+        *cancelled_ = true;
         if (connection_) connection_->cancel();
+        connection_.reset();
     }
 
-    void connectionDidFinishLoading(net::URLConnection&) override { end(true); }
-    void connectionDidFailWithError(net::URLConnection&, const ns::Error&) override { end(false); }
+    void connectionDidReceiveResponse(net::URLConnection& connection, const std::shared_ptr<const net::URLResponse>& response) override {
+        const auto* http = dynamic_cast<const net::HTTPURLResponse*>(response.get());
+        if (http && (http->statusCode() < 200 || http->statusCode() > 299)) {
+            // Held here: the view may drop this load, and with it the connection that is calling.
+            const auto ending = std::move(connection_);
+            connection.cancel();
+            end(false);
+            return;
+        }
+        // The announced length is within the request's longest body (or the protocol's own); a
+        // length the answer does not keep to only makes the buffer grow or stay unused.
+        if (response && response->expectedContentLength() > 0) {
+            bytes_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(response->expectedContentLength(), 2 * kMaximumImageLength)));
+        }
+    }
+    void connectionDidReceiveData(net::URLConnection&, const ns::Data& data) override { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+    void connectionDidFinishLoading(net::URLConnection&) override {
+        const auto ending = std::move(connection_);
+        auto bytes = std::make_shared<const ns::Data>(std::exchange(bytes_, {}));
+        decodeThenEnd([bytes] { return isPicture(*bytes); });
+    }
+    void connectionDidFailWithError(net::URLConnection&, const ns::Error&) override {
+        const auto ending = std::move(connection_);
+        end(false);
+    }
 
 private:
+    void decodeThenEnd(std::function<bool()> decodes) {
+        decoding_->async([load = self_, cancelled = cancelled_, decodes = std::move(decodes)]() mutable {
+            const bool picture = !*cancelled && decodes();
+            decodes = nullptr;  // the bytes go before the main thread hears of the result
+            dispatch::Queue::main()->async([load, picture] {
+                if (auto self = load.lock()) self->end(picture);
+            });
+        });
+    }
     void end(bool loaded) {
+        if (*cancelled_) return;
         auto view = std::static_pointer_cast<WebView>(view_.lock());
         if (view && view->generation_ == generation_) view->imageEnded(*this, loaded);
     }
@@ -44,10 +116,14 @@ private:
     std::weak_ptr<ns::Object> view_;
     unsigned generation_;
     std::string address_;
+    std::shared_ptr<dispatch::Queue> decoding_;
+    std::weak_ptr<ImageLoad> self_;
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<net::URLConnection> connection_;
+    ns::Data bytes_;
 };
 
-WebView::WebView(cg::Rect frame) : View(frame) {
+WebView::WebView(cg::Rect frame) : View(frame), pictureDecoding_(dispatch::Queue::makeSerial("ui.WebView.pictureDecoding")) {
     scrollView_ = std::make_shared<ScrollView>(bounds());
     scrollView_->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
     addSubview(scrollView_);
@@ -251,13 +327,8 @@ void WebView::showPage(std::shared_ptr<const std::string> html, const std::optio
     }
     for (const auto& address : imageURLs_) {
         auto url = ns::URL::withString(address);
-        if (url->isFileURL()) {
-            // A picture of the disk (a bundle's) is read there, as the page itself is.
-            const bool readable = ns::FileManager::defaultManager()->isReadableFileAtPath(url->path());
-            (readable ? loadedImages_ : failedImages_).insert(address);
-            continue;
-        }
-        if (!net::URLProtocol::classForRequest(net::URLRequest(*url))) {
+        const bool reachable = url->isFileURL() ? mayShowPictureFile(*url) : net::URLProtocol::classForRequest(net::URLRequest(*url)).has_value();
+        if (!reachable) {
             failedImages_.insert(address);
             continue;
         }
@@ -267,13 +338,34 @@ void WebView::showPage(std::shared_ptr<const std::string> html, const std::optio
     finishIfDone(generation);
 }
 
+bool WebView::mayShowPictureFile(const ns::URL& picture) const {
+    if (!request_) return false;
+    const ns::URL& page = request_->url();
+    if (page.isFileURL()) return true;
+    if (page.absoluteString() != "about:blank") return false;
+    // Inside the main bundle, links and ".." resolved, so that no path leads out of it.
+    std::error_code error;
+    const auto bundle = std::filesystem::weakly_canonical(ns::Bundle::mainBundlePath(), error);
+    if (error) return false;
+    const auto path = std::filesystem::weakly_canonical(picture.path(), error);
+    if (error) return false;
+    const auto inside = path.lexically_relative(bundle);
+    return !inside.empty() && *inside.begin() != ".." && *inside.begin() != ".";
+}
+
 void WebView::startImageLoads(unsigned generation) {
     while (imageLoads_.size() < kMaximumConcurrentImageLoads && nextImage_ < queuedImages_.size()) {
         const std::string& address = queuedImages_[nextImage_++];
-        net::URLRequest request(*ns::URL::withString(address));
-        request.setMaximumBodyLength(kMaximumImageLength);
-        auto load = std::make_shared<ImageLoad>(weak_from_this(), generation, address);
+        const ns::URL url = *ns::URL::withString(address);
+        auto load = std::make_shared<ImageLoad>(weak_from_this(), generation, address, pictureDecoding_);
         imageLoads_.push_back(load);
+        if (url.isFileURL()) {
+            // A picture of the disk (a bundle's) is read there, as the page itself is.
+            load->startReadingFile(url.path(), load);
+            continue;
+        }
+        net::URLRequest request(url);
+        request.setMaximumBodyLength(kMaximumImageLength);
         load->start(request, load);
     }
 }
@@ -317,6 +409,20 @@ int WebView::pdfPageInView() const {
 }
 
 namespace {
+
+// The name a picture goes by on the printed page: the last part of its path, also when the
+// address does not parse (read from the address as the page wrote it, query and fragment left out).
+std::string pictureName(const std::string& address) {
+    if (auto url = ns::URL::withString(address); url && !url->lastPathComponent().empty() && url->lastPathComponent() != "/") {
+        return url->lastPathComponent();
+    }
+    std::string_view path(address);
+    path = path.substr(0, path.find_first_of("?#"));
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.empty() ? address : std::string(name);
+}
 
 // What the printer shows of a heading or a paragraph before it is wrapped: a heading after "# "
 // (made in `scratch`), a paragraph as it is.
@@ -381,14 +487,9 @@ void WebView::describe(ScreenDescription& out) const {
                 for (const auto& range : layout.blockLines[index]) out.line(text.substr(range.offset, range.length));
                 break;
             }
-            case Kind::Image: {
-                std::string name = block.url;
-                if (auto url = ns::URL::withString(block.url); url && !url->lastPathComponent().empty()) {
-                    name = url->lastPathComponent();
-                }
-                out.line("[image " + name + "]" + (failedImages_.contains(block.url) ? " (not loaded)" : ""));
+            case Kind::Image:
+                out.line("[image " + pictureName(block.url) + "]" + (loadedImages_.contains(block.url) ? "" : " (not loaded)"));
                 break;
-            }
             case Kind::Audio: out.line("[audio " + block.url + "]"); break;
             case Kind::Video: out.line("[video " + block.url + "]"); break;
         }

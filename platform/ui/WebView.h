@@ -2,11 +2,19 @@
 // ui::WebView: shows web pages. Nothing is rendered: the stand-in loads HTML strings and requests
 // through the URL loading system, keeps the page's HTML, title and image addresses, and fetches the
 // page's images (<img src>) through the URL loading system too, so registered schemes see them.
+// A picture counts as loaded only when its bytes are a picture (they decode as PNG, JPEG or GIF,
+// on a queue of the view's own, one picture at a time); one answered with an HTTP error status,
+// one whose bytes are something else, one cut short or too long, and one whose address does not
+// parse (never asked for) are not loaded.
 //
 // File URLs, of pages and of their pictures, are read from the disk; a PDF file is shown as a
 // document whose pages are counted (`pdfPageCount`), a damaged one with 0 pages, as the platform's
 // viewer would open it blank. Its pages lie one below the other, a screen each: the printer shows
-// "page N of M" and the text of the page in view, and scrolling pages through them.
+// "page N of M" and the text of the page in view, and scrolling pages through them. A page read
+// from the disk (a file URL, or an HTML string with a file URL as its base) may show any picture
+// of the disk; an HTML string without a base (about:blank), which the program makes itself, only
+// those inside the main bundle; a page from anywhere else none, as browsers keep a person's files
+// from web pages.
 //
 // Keeps of the original: the delegate (held weakly) is asked before every navigation with its
 // type (other, link clicked, back/forward, reload) and may refuse it; it then hears start, and
@@ -14,13 +22,17 @@
 // (-999); history with back and forward; `stringByEvaluatingJavaScriptFromString` answers
 // "document.title" from the page. The inner scroll view has the web view as its delegate.
 // The printer shows the page as text (ui::WebPageText): headings, paragraphs wrapped to the view's
-// width, images by file name, audio and video by address, and the links numbered.
+// width, images by file name (the last part of the address as the page wrote it), "(not loaded)"
+// after those not (or not yet) loaded, audio and video by address, and the links numbered.
 // Differs: scripts do not run: every other script is recorded (`evaluatedScripts`) and answers "";
 // a link tap is played with `simulateLinkTap(url)`; the finish comes once the page's images have
-// loaded or failed; a page longer than kMaximumPageLength (unless its request sets a longest body
-// of its own) and a picture longer than kMaximumImageLength fail with the loading system's
-// data-length error, so a hostile server cannot fill the memory. Left out: forms, frames,
-// scripts in pages, page zoom.
+// loaded or failed. A page longer than kMaximumPageLength (unless its request sets a longest body
+// of its own) fails with the loading system's data-length error, so a hostile server cannot fill
+// the memory; so does a picture longer than its request's longest body, kMaximumImageLength. That
+// length holds where the built-in http/https handler loads the picture; a registered protocol that
+// loads it with a request of its own sets its own longest body, which is the one that holds. A
+// picture's bytes are held until decoded, so the page holds at most kMaximumConcurrentImageLoads
+// pictures at a time. Left out: forms, frames, scripts in pages, page zoom.
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +49,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/WebPageText.h"
 
+namespace dispatch { class Queue; }
 namespace net { class URLConnection; }
 
 namespace ui {
@@ -136,6 +149,8 @@ private:
     void imageEnded(const ImageLoad& load, bool loaded);
     void cancelImageLoads();
     void finishIfDone(unsigned generation);
+    // Whether the page shown may show the picture of the disk at `picture` (see the head of the file).
+    bool mayShowPictureFile(const ns::URL& picture) const;
 
     // The page's text as the printer shows it, wrapped to a width: made again only when the page,
     // the width or the PDF page in view changed, so describing an unchanged screen wraps nothing.
@@ -161,6 +176,8 @@ private:
     std::vector<std::string> queuedImages_;
     std::size_t nextImage_ = 0;
     std::vector<std::shared_ptr<ImageLoad>> imageLoads_;
+    // Where the page's pictures are decoded, one at a time.
+    std::shared_ptr<dispatch::Queue> pictureDecoding_;
     std::shared_ptr<const std::string> html_ = std::make_shared<const std::string>();
     std::optional<int> pdfPageCount_;
     std::vector<std::string> pdfPageTexts_;

@@ -202,5 +202,28 @@ TEST_F(TabletPopoversProgramTests, DismissClosesThePopoverInFrontAsATapBesideIt)
     EXPECT_TRUE(ns::contains(screen, "popover from [Contents]\n")) << screen;
 }
 
+// The radio's popover shows a page of its own, without links, over the article's: a link of the
+// article, by number or address, is out of reach, and the error says what closes the popover
+// rather than that the page has no links. A link neither page has is still named missing.
+TEST_F(TabletPopoversProgramTests, ALinkOfTheArticleBehindTheRadioNamesThePopoverInFront) {
+    launch();
+    run("tap Contents");
+    run("row 1 0");
+    std::string screen = run("row 0 0");  // an article
+    ASSERT_TRUE(ns::contains(screen, "[1] <")) << screen;
+    const std::size_t at = screen.find("[1] <") + 5;
+    const std::string first = screen.substr(at, screen.find('>', at) - at);  // the first link's address
+    screen = run("tap Radio");
+    ASSERT_TRUE(ns::contains(screen, "popover from [image KPLRadioViewControllerTabBarIcon.png]\n")) << screen;
+    const std::string blocked = "the popover from [image KPLRadioViewControllerTabBarIcon.png] is in front; close it first: dismiss";
+    EXPECT_EQ(refused("link 1"), blocked);
+    EXPECT_EQ(refused("link " + first), blocked);
+    EXPECT_EQ(refused("link 99"), "no link 99; the page has no links");
+
+    run("dismiss");
+    screen = run("link 1");
+    EXPECT_TRUE(ns::contains(screen, "<" + first + ">")) << screen;
+}
+
 }  // namespace
 }  // namespace tablet_popovers_program_tests

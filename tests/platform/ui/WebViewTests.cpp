@@ -3,8 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <set>
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/StringUtilities.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ScreenPrinter.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/WebView.h"
@@ -34,6 +39,25 @@ struct Recorder : WebViewDelegate {
     void webViewDidFailLoadWithError(WebView&, const ns::Error& e) override { log.push_back("fail " + std::to_string(e.code())); }
 };
 
+// A PNG of `side` x `side` pixels, as a server sends it: flat, or of noise (which does not pack:
+// about four bytes a pixel).
+std::string pictureBytes(int side = 2, bool noise = false) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4, 0x80);
+    std::mt19937 random(7);
+    if (noise) {
+        for (auto& byte : pixels) byte = static_cast<std::uint8_t>(random());
+    }
+    auto png = cg::Image::withPixels(side, side, std::move(pixels))->PNGRepresentation();
+    return png.ok() ? std::string(png->begin(), png->end()) : std::string();
+}
+
+// The page as a person reads it: the printer's lines under the web page's own.
+std::string printed(const ui::WebView& web) {
+    ui::ScreenDescription out(cg::Rect(0, 0, 320, 480));
+    web.describe(out);
+    return out.text();
+}
+
 class WebViewTests : public testing::TestEnvironment {
 protected:
     void SetUp() override { FakeURLProtocol::install(); }
@@ -43,7 +67,7 @@ protected:
 
 TEST_F(WebViewTests, HTMLStringsFetchTheirImagesThroughTheLoadingSystemThenFinish) {
     web->setDelegate(recorder);
-    FakeURLProtocol::respond("kplhttp://img.example/a.jpg", FakeURLProtocol::Answer::data("jpeg", "image/jpeg"));
+    FakeURLProtocol::respond("kplhttp://img.example/a.jpg", FakeURLProtocol::Answer::data(pictureBytes(), "image/jpeg"));
     FakeURLProtocol::respond("http://base.example/b.png", FakeURLProtocol::Answer::failure(ns::kURLErrorNotConnectedToInternet));
     web->loadHTMLString("<html><head><title> Derby </title></head><body><img src='kplhttp://img.example/a.jpg'>"
                         "<img src='b.png'><img src='kplhttp://img.example/a.jpg'></body></html>",
@@ -61,15 +85,17 @@ TEST_F(WebViewTests, HTMLStringsFetchTheirImagesThroughTheLoadingSystemThenFinis
     EXPECT_EQ(web->evaluatedScripts(), (std::vector<std::string>{"scrollTo(0,0)"}));
 }
 
-// A page of many large pictures: they come a few at a time and none of their bytes is gathered, so
-// the page never holds a picture whole, let alone all of them; each still counts as loaded.
-TEST_F(WebViewTests, ManyLargePicturesComeAFewAtATimeAndNoneIsHeldWhole) {
+// A page of many large pictures: they come a few at a time, and each is held only from its first
+// byte until it is decoded, so the page never holds more than a few of them, never all.
+TEST_F(WebViewTests, ManyLargePicturesComeAFewAtATimeAndEachIsHeldOnlyUntilDecoded) {
     web->setDelegate(recorder);
     constexpr std::size_t kChunk = 64 * 1024;
-    FakeURLProtocol::respondWith([](const net::URLRequest& request) -> std::optional<FakeURLProtocol::Answer> {
+    const std::string large = pictureBytes(512, true);
+    ASSERT_GT(large.size(), 16 * kChunk);
+    FakeURLProtocol::respondWith([&large](const net::URLRequest& request) -> std::optional<FakeURLProtocol::Answer> {
         if (request.url().lastPathComponent() == "gone.png") return FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut);
         FakeURLProtocol::Answer answer = FakeURLProtocol::Answer::data("", "image/png");
-        answer.chunks.assign(16, std::string(kChunk, 'p'));
+        for (std::size_t at = 0; at < large.size(); at += kChunk) answer.chunks.push_back(large.substr(at, kChunk));
         return answer;
     });
     std::string html = "<html><body>";
@@ -83,7 +109,7 @@ TEST_F(WebViewTests, ManyLargePicturesComeAFewAtATimeAndNoneIsHeldWhole) {
     testing::LargestAllocation largest;
     web->loadHTMLString(html, std::nullopt);
     runUntilIdle();
-    EXPECT_LT(largest.bytes(), 4 * kChunk);
+    EXPECT_LT(largest.bytes(), 2 * large.size());
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"ask about:blank", "start", "finish"}));
     EXPECT_EQ(web->loadedImageURLs(), pictures);
     EXPECT_EQ(web->failedImageURLs(), (std::set<std::string>{"http://img.example/gone.png"}));
@@ -108,17 +134,58 @@ TEST_F(WebViewTests, StoppingAPageStopsItsPicturesAndStartsNoMore) {
     EXPECT_EQ(recorder->log.back(), "fail " + std::to_string(ns::kURLErrorCancelled));
 }
 
-TEST_F(WebViewTests, PicturesOfTheDiskAreReadThereAndAMissingOneIsNotLoaded) {
+TEST_F(WebViewTests, PicturesOfTheDiskAreReadThereAndAMissingOneOrOneThatIsNoPictureIsNotLoaded) {
     web->setDelegate(recorder);
     std::filesystem::create_directories(homeDirectory() + "/Pages/folder.png");
-    std::ofstream(homeDirectory() + "/Pages/logo.png") << "png";
-    web->loadHTMLString("<html><body><img src='logo.png'><img src='gone.png'><img src='folder.png'></body></html>",
+    std::ofstream(homeDirectory() + "/Pages/logo.png", std::ios::binary) << pictureBytes();
+    std::ofstream(homeDirectory() + "/Pages/notes.png") << "not a picture";
+    web->loadHTMLString("<html><body><img src='logo.png'><img src='gone.png'><img src='folder.png'><img src='notes.png'></body></html>",
                         ns::URL::fileURLWithPath(homeDirectory() + "/Pages", true));
     runUntilIdle();
     EXPECT_EQ(recorder->log.back(), "finish");
     const std::string folder = ns::URL::fileURLWithPath(homeDirectory() + "/Pages", true).absoluteString();
     EXPECT_EQ(web->loadedImageURLs(), (std::set<std::string>{folder + "logo.png"}));
-    EXPECT_EQ(web->failedImageURLs(), (std::set<std::string>{folder + "gone.png", folder + "folder.png"}));
+    EXPECT_EQ(web->failedImageURLs(), (std::set<std::string>{folder + "gone.png", folder + "folder.png", folder + "notes.png"}));
+}
+
+// Which pictures of the disk a page may show depends on where the page came from, as browsers
+// keep a person's files from web pages: a page of the disk any; a page the program made without an
+// address only those of its main bundle (no path leads out of it); a page from the network none.
+TEST_F(WebViewTests, APageShowsPicturesOfTheDiskOnlyWhenItComesFromTheDiskOrTheProgram) {
+    std::filesystem::create_directories(homeDirectory() + "/Files");
+    std::ofstream(homeDirectory() + "/Files/own.png", std::ios::binary) << pictureBytes();
+    const std::string own = ns::URL::fileURLWithPath(homeDirectory() + "/Files/own.png").absoluteString();
+    const std::string bundle = ns::Bundle::mainBundlePath();
+    std::string bundled;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle)) {
+        if (entry.path().extension() == ".png" && cg::Image::imageWithContentsOfFile(entry.path().string())) {
+            bundled = ns::URL::fileURLWithPath(entry.path().string()).absoluteString();
+            break;
+        }
+    }
+    ASSERT_FALSE(bundled.empty());
+    // Out of the bundle by its parent folders, to the person's picture.
+    std::string outOfTheBundle = ns::URL::fileURLWithPath(bundle).absoluteString();
+    for (auto depth = std::count(bundle.begin(), bundle.end(), '/'); depth > 0; --depth) outOfTheBundle += "/..";
+    outOfTheBundle += ns::URL::fileURLWithPath(homeDirectory() + "/Files/own.png").path();
+
+    struct Case {
+        const char* page;
+        std::optional<ns::URL> base;
+        std::set<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"of the disk", ns::URL::fileURLWithPath(homeDirectory(), true), {own, bundled, outOfTheBundle}},
+        {"made by the program", std::nullopt, {bundled}},
+        {"from the network", ns::URL::withString("http://site.example/"), {}},
+    };
+    for (const auto& c : cases) {
+        web->loadHTMLString("<img src='" + own + "'><img src='" + bundled + "'><img src='" + outOfTheBundle + "'>", c.base);
+        runUntilIdle();
+        EXPECT_EQ(web->loadedImageURLs(), c.shown) << c.page;
+        EXPECT_EQ(web->loadedImageURLs().size() + web->failedImageURLs().size(), 3u) << c.page;
+        EXPECT_EQ(ns::contains(printed(*web), "[image own.png]\n"), c.shown.contains(own)) << c.page << "\n" << printed(*web);
+    }
 }
 
 TEST_F(WebViewTests, LinkTapsAskTheDelegateAndKeepAHistory) {
@@ -189,15 +256,8 @@ TEST_F(WebViewTests, ANewLoadOrStopEndsTheLoadInFlightAsCancelled) {
 
 namespace {
 
-// The page as a person reads it: the printer's lines under the web page's own.
-std::string printed(const ui::WebView& web) {
-    ui::ScreenDescription out(cg::Rect(0, 0, 320, 480));
-    web.describe(out);
-    return out.text();
-}
-
 TEST_F(WebViewTests, ThePagePrintsAsTextWithItsPicturesMediaAndNumberedLinks) {
-    FakeURLProtocol::respond("http://img.example/big.png", FakeURLProtocol::Answer::data("png", "image/png"));
+    FakeURLProtocol::respond("http://img.example/big.png", FakeURLProtocol::Answer::data(pictureBytes(), "image/png"));
     FakeURLProtocol::respond("http://img.example/body.jpg?w=300", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut));
     FakeURLProtocol::respond("http://img.example/t.png", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut));
     web->loadHTMLString(
@@ -238,6 +298,45 @@ TEST_F(WebViewTests, ThePagePrintsAsTextWithItsPicturesMediaAndNumberedLinks) {
     EXPECT_EQ(web->links()[2].href, "/more.html");
     EXPECT_EQ(web->links()[3].text, "");
     EXPECT_EQ(web->links()[4].text, "The table Link");
+}
+
+// A picture shows only when what came is a picture: an error answer (whatever its body), a body
+// of something else, a picture damaged or cut short, and an address that does not parse (never
+// asked for) print "(not loaded)", each under the last part of its address as the page wrote it.
+TEST_F(WebViewTests, APictureThatDidNotArriveWholeAsAPicturePrintsNotLoadedUnderItsOwnName) {
+    const std::string png = pictureBytes(64, true);
+    using Answer = FakeURLProtocol::Answer;
+    struct Case {
+        std::string src;
+        std::optional<Answer> answer;  // none: never asked for
+        std::string printed;
+    };
+    const std::vector<Case> cases = {
+        {"kplhttp://img.example/shown.png", Answer::data(png, "image/png"), "[image shown.png]"},
+        {"kplhttp://img.example/missing.png", Answer::text(png, 404, "image/png"), "[image missing.png] (not loaded)"},
+        {"kplhttp://img.example/text.jpg", Answer::text(std::string(1 << 20, 't'), 200, "text/plain"), "[image text.jpg] (not loaded)"},
+        {"kplhttp://img.example/damaged.png", Answer::data(png.substr(0, 40) + std::string(png.size() - 40, 'x'), "image/png"),
+         "[image damaged.png] (not loaded)"},
+        {"kplhttp://img.example/cut.png?w=300", Answer::failure(ns::kURLErrorNetworkConnectionLost), "[image cut.png] (not loaded)"},
+        {"kplhttp://img.example/with space.png", std::nullopt, "[image with space.png] (not loaded)"},
+        {"kplhttp://img.example:99999/bad-port.png#top", std::nullopt, "[image bad-port.png] (not loaded)"},
+    };
+    std::string html;
+    for (const auto& c : cases) {
+        html += "<img src='" + c.src + "'>";
+        if (c.answer) FakeURLProtocol::respond(c.src, *c.answer);
+    }
+    web->setDelegate(recorder);
+    web->loadHTMLString(html, std::nullopt);
+    runUntilIdle();
+    EXPECT_EQ(recorder->log.back(), "finish");
+    const std::string page = printed(*web);
+    for (const auto& c : cases) {
+        EXPECT_TRUE(ns::contains(page, "  " + c.printed + "\n")) << c.src << "\n" << page;
+        if (!c.answer) {
+            EXPECT_EQ(FakeURLProtocol::requestCount(c.src), 0) << c.src;
+        }
+    }
 }
 
 // Describing the screen again wraps nothing again: the page's text is wrapped once for its width,

@@ -625,7 +625,7 @@ TEST_F(KPLNewsDetailLoopbackTests, BodyImagesAreRequestedOnceWithTheReferer) {
         "<p><img src=\"HTTP://img.kpl-demo.example/images/b.png\"><img src=\"http://img.kpl-demo.example/images/a.png\"></p>]]></text>"),
         200, "text/xml"));
     for (const char* path : {"/images/a.png", "/images/b.png"}) {
-        server.route(path, testing::LoopbackFeedServer::Answer::text("GIF89a", 200, "image/gif"));
+        server.routeFile(path, ::testing::fixturesDir() + "/toolkit/thumbnail.png", "image/png");
         server.requireHeader(path, "Referer", "iphone.kpl-demo.example");
     }
     auto screen = KPLNewsDetailViewController::initWithNews(makeNews("kpl-10001", "Headline"));
