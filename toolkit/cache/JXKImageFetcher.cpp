@@ -267,20 +267,23 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
             if (reportsFailure && !(error && error->isCancellation())) completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
         } else {
             // Decoded off the main thread: a large picture takes a while, and may wait for the
-            // memory other decodes hold.
+            // memory other decodes hold. The connection lives until its caller is told: callers
+            // know their load by it.
             auto flag = decoding->cancellation();
             decoding->queue->async([cache, key, cacheToLocations, decoding, flag, request, data = finished->bufferedData(),
-                                    completionHandler] {
+                                    finished, completionHandler]() mutable {
                 bool refused = false;
                 auto image = data ? decoding->decode(*data, flag, refused) : nullptr;
-                dispatch::Queue::main()->async([cache, key, cacheToLocations, flag, request, data, image, refused, completionHandler] {
+                // Moved on: the connection and the caller's block go back to the main thread whole.
+                dispatch::Queue::main()->async([cache, key, cacheToLocations, flag, request, data = std::move(data), image, refused,
+                                                finished = std::move(finished), completionHandler = std::move(completionHandler)]() mutable {
                     // Cancelled meanwhile: reported as a cancelled download is, not at all.
                     if (flag->isCancelled()) return;
                     if (image) {
                         // Memory keeps the image; the file, the bytes it was decoded from.
                         if (cacheToLocations & JXKObjectCacheLocationMemory) cache->saveObject(image, key, JXKObjectCacheLocationMemory);
                         if (cacheToLocations & JXKObjectCacheLocationFile) {
-                            cache->saveObject(std::make_shared<DownloadedImageData>(*data), key, JXKObjectCacheLocationFile);
+                            cache->saveObject(std::make_shared<DownloadedImageData>(std::move(*data)), key, JXKObjectCacheLocationFile);
                         }
                     } else if (refused && request) {
                         JXKImageFetcherFailures_::shared().remember(*request);
