@@ -3,7 +3,9 @@
 // end-to-end tests of how kpl holds large pictures.
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
@@ -19,11 +21,12 @@ using host::LoopbackHTTPServer;
 
 // The demo feeds on an http and an https server. With a picture, every thumbnail a list names
 // becomes an address of its own (the same list page names the same addresses every time, so a later
-// launch finds them in its caches), and every thumbnail and gallery picture is `picture`.
+// launch finds them in its caches), and every thumbnail and gallery picture is `picture`, answered
+// with `pictureStatus`. The server counts the requests of each path.
 class PictureFeeds {
 public:
-    PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture)
-        : feeds_(std::move(feeds)), picture_(std::move(picture)), identity_(host::makeDemoCertificate()),
+    PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture, int pictureStatus = 200)
+        : feeds_(std::move(feeds)), picture_(std::move(picture)), pictureStatus_(pictureStatus), identity_(host::makeDemoCertificate()),
           plain_([this](const LoopbackHTTPServer::Request& request) { return answer(request); }),
           secure_([this](const LoopbackHTTPServer::Request& request) { return answer(request); },
                   identity_ ? std::optional<LoopbackHTTPServer::TLSIdentity>(*identity_) : std::nullopt) {}
@@ -35,12 +38,27 @@ public:
                 "::127.0.0.1:" + std::to_string(plain_.port()), "--cacert", certificate};
     }
 
+    // How many times each path under `prefix` was asked for, by path.
+    std::map<std::string, int> hitsUnder(const std::string& prefix) const {
+        std::lock_guard lock(mutex_);
+        std::map<std::string, int> found;
+        for (const auto& [path, count] : hits_) {
+            if (path.starts_with(prefix)) found[path] = count;
+        }
+        return found;
+    }
+
 private:
     LoopbackHTTPServer::Answer answer(const LoopbackHTTPServer::Request& request) const {
+        {
+            std::lock_guard lock(mutex_);
+            ++hits_[request.path];
+        }
         const bool image = request.path.ends_with(".png") || request.path.ends_with(".jpg");
         const bool picture = request.path.starts_with("/thumbs/") || (request.path.starts_with("/galleries/") && image);
         if (picture_ && picture) {
             LoopbackHTTPServer::Answer big;
+            big.status = pictureStatus_;
             big.contentType = "image/png";
             big.sharedBody = picture_;
             return big;
@@ -67,6 +85,9 @@ private:
 
     std::shared_ptr<const host::DemoFeeds> feeds_;
     std::shared_ptr<const std::string> picture_;
+    int pictureStatus_;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, int> hits_;
     ns::Result<LoopbackHTTPServer::TLSIdentity> identity_;
     LoopbackHTTPServer plain_;
     LoopbackHTTPServer secure_;
