@@ -35,6 +35,14 @@ protected:
         return true;
     }
     static bool ready(const std::future<Reserved>& future) { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    // Expects the reservation or decode under way to give up, cancelled.
+    template <class T>
+    static void expectCancelled(std::future<ns::Result<T>>& future) {
+        ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
+        auto result = future.get();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code(), cg::kImageErrorCancelled);
+    }
 };
 
 TEST_F(DecodingMemoryBudgetTests, ADecodeWaitsForTheBytesAnotherHoldsAndGetsThemWhenItEnds) {
@@ -69,10 +77,7 @@ TEST_F(DecodingMemoryBudgetTests, AWaitingDecodeGivesUpWhenCancelledAndTheMainTh
     auto waiting = std::async(std::launch::async, [&] { return budget.reserve(50, "waiting picture", &cancellation); });
     ASSERT_TRUE(waitersReach(budget, 1));
     cancellation.cancel();
-    ASSERT_EQ(waiting.wait_for(kPatience), std::future_status::ready);
-    auto cancelled = waiting.get();
-    ASSERT_FALSE(cancelled);
-    EXPECT_EQ(cancelled.error().code(), cg::kImageErrorCancelled);
+    expectCancelled(waiting);
     EXPECT_EQ(budget.waiting(), 0);
     // Cancelled before it asks: refused at once, though the bytes are free.
     EXPECT_EQ(budget.reserve(10, "late picture", &cancellation).error().code(), cg::kImageErrorCancelled);
@@ -111,10 +116,7 @@ TEST_F(DecodingMemoryBudgetTests, APictureDecodeWaitsForTheSharedBudgetAndStopsW
     auto stopped = std::async(std::launch::async, [&] { return cg::Image::decode(photo, 1, cancellable); });
     ASSERT_TRUE(waitersReach(shared, 2));
     cancellation.cancel();
-    ASSERT_EQ(stopped.wait_for(kPatience), std::future_status::ready);
-    auto cancelled = stopped.get();
-    ASSERT_FALSE(cancelled);
-    EXPECT_EQ(cancelled.error().code(), cg::kImageErrorCancelled);
+    expectCancelled(stopped);
     EXPECT_EQ(decoded.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
     holder.value() = {};

@@ -53,10 +53,7 @@ TEST_F(FailedPicturesProgramTests, AThumbnailThatCannotBeShownIsAskedForOnceUnti
         const std::string home = homeDirectory() + "/run-" + std::to_string(i);
         auto commands = cases[i].commands;
         commands.push_back("print");
-        auto arguments = this->arguments(home, lines(commands));
-        const auto options = servers.back()->options(home + ".pem");
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        runs.push_back({arguments});
+        runs.push_back({servers.back()->sendingHere(arguments(home, lines(commands)), home)});
     }
     runAll(runs);
 

@@ -38,6 +38,13 @@ public:
                 "::127.0.0.1:" + std::to_string(plain_.port()), "--cacert", certificate};
     }
 
+    // A run's arguments with those options, the certificate beside its home.
+    std::vector<std::string> sendingHere(std::vector<std::string> arguments, const std::string& home) const {
+        const auto here = options(home + ".pem");
+        arguments.insert(arguments.end(), here.begin(), here.end());
+        return arguments;
+    }
+
     // How many times each path under `prefix` was asked for, by path.
     std::map<std::string, int> hitsUnder(const std::string& prefix) const {
         std::lock_guard lock(mutex_);

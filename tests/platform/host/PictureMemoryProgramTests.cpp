@@ -70,10 +70,7 @@ TEST_F(PictureMemoryProgramTests, AProgressivePictureTooCostlyToDecodeFailsToLoa
     std::vector<ProgramRun> runs;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string home = homeDirectory() + "/run-" + std::to_string(i);
-        auto arguments = this->arguments(home, cases[i].script);
-        const auto options = cases[i].server->options(home + ".pem");
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        runs.push_back({arguments});
+        runs.push_back({cases[i].server->sendingHere(arguments(home, cases[i].script), home)});
     }
     runAll(runs);
 
@@ -136,9 +133,7 @@ TEST_F(PictureMemoryProgramTests, OrdinaryPhotosShowOnPhoneAndTabletAndTheRunSta
         const std::string home = homeDirectory() + "/photo-" + std::to_string(i);
         auto arguments = this->arguments(home, cases[i].script);
         arguments.insert(arguments.end(), cases[i].device.begin(), cases[i].device.end());
-        const auto options = cases[i].server->options(home + ".pem");
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        runs.push_back({arguments});
+        runs.push_back({cases[i].server->sendingHere(arguments, home)});
     }
     runAll(runs);
 
@@ -175,10 +170,7 @@ TEST_F(PictureMemoryProgramTests, ASessionGoingRoundThePlacesStaysLevel) {
     std::vector<ProgramRun> runs;
     for (const std::string& script : {round, round + round + round}) {
         const std::string home = homeDirectory() + "/session-" + std::to_string(runs.size());
-        auto arguments = this->arguments(home, script + "tab Photogalleries\nprint\n");
-        const auto options = pictures.options(home + ".pem");
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        runs.push_back({arguments});
+        runs.push_back({pictures.sendingHere(arguments(home, script + "tab Photogalleries\nprint\n"), home)});
     }
     runAll(runs);
     for (const ProgramRun& run : runs) {
