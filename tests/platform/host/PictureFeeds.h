@@ -21,12 +21,16 @@ using host::LoopbackHTTPServer;
 
 // The demo feeds on an http and an https server. With a picture, every thumbnail a list names
 // becomes an address of its own (the same list page names the same addresses every time, so a later
-// launch finds them in its caches), and every thumbnail and gallery picture is `picture`, answered
-// with `pictureStatus`. The server counts the requests of each path.
+// launch finds them in its caches), and every thumbnail and gallery picture (or only the galleries'
+// full photos) is `picture`, answered with `pictureStatus`. The server counts the requests of each
+// path.
 class PictureFeeds {
 public:
-    PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture, int pictureStatus = 200)
-        : feeds_(std::move(feeds)), picture_(std::move(picture)), pictureStatus_(pictureStatus), identity_(host::makeDemoCertificate()),
+    enum class Places { ThumbnailsAndPhotos, PhotosOnly };
+
+    PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture, int pictureStatus = 200,
+                 Places places = Places::ThumbnailsAndPhotos)
+        : feeds_(std::move(feeds)), picture_(std::move(picture)), pictureStatus_(pictureStatus), places_(places), identity_(host::makeDemoCertificate()),
           plain_([this](const LoopbackHTTPServer::Request& request) { return answer(request); }),
           secure_([this](const LoopbackHTTPServer::Request& request) { return answer(request); },
                   identity_ ? std::optional<LoopbackHTTPServer::TLSIdentity>(*identity_) : std::nullopt) {}
@@ -62,7 +66,10 @@ private:
             ++hits_[request.path];
         }
         const bool image = request.path.ends_with(".png") || request.path.ends_with(".jpg");
-        const bool picture = request.path.starts_with("/thumbs/") || (request.path.starts_with("/galleries/") && image);
+        const bool photo = request.path.starts_with("/galleries/") && request.path.ends_with("-full.jpg");
+        const bool picture = places_ == Places::PhotosOnly
+                                 ? photo
+                                 : request.path.starts_with("/thumbs/") || (request.path.starts_with("/galleries/") && image);
         if (picture_ && picture) {
             LoopbackHTTPServer::Answer big;
             big.status = pictureStatus_;
@@ -71,7 +78,7 @@ private:
             return big;
         }
         auto answer = feeds_->answer(request);
-        if (!picture_) return answer;
+        if (!picture_ || places_ == Places::PhotosOnly) return answer;
         std::string body = answer.sharedBody ? *answer.sharedBody : answer.body;
         static const std::regex thumbnail("thumbs/t[0-9]+\\.png");
         if (!std::regex_search(body, thumbnail)) return answer;
@@ -93,6 +100,7 @@ private:
     std::shared_ptr<const host::DemoFeeds> feeds_;
     std::shared_ptr<const std::string> picture_;
     int pictureStatus_;
+    Places places_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, int> hits_;
     ns::Result<LoopbackHTTPServer::TLSIdentity> identity_;
