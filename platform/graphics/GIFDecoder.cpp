@@ -112,9 +112,12 @@ ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bo
                 }
                 auto screenOk = checkDeclaredSize(width, height, pixelsLeft, data.size());
                 // A first frame shown in a box is drawn whole, then reduced: the whole canvas is
-                // the decode's working memory.
+                // the decode's working memory, held until the reduction.
+                DecodingMemoryBudget::Reservation working;
                 if (screenOk && firstOnly && reducedSize(width, height, limits)) {
-                    screenOk = checkWorkingMemory(width * height * 4, width, height, "GIF image");
+                    auto reserved = reserveWorkingMemory(width * height * 4, width, height, "GIF image", limits);
+                    if (reserved) working = std::move(reserved.value());
+                    else screenOk = reserved.error();
                 }
                 auto frameOk = checkPixelCount(static_cast<std::uint64_t>(std::max(desc.Width, 1)),
                                                static_cast<std::uint64_t>(std::max(desc.Height, 1)));
@@ -129,6 +132,7 @@ ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bo
                 GIFFrameBitmap frame;
                 frame.bitmap.width = static_cast<int>(width);
                 frame.bitmap.height = static_cast<int>(height);
+                frame.bitmap.working = std::move(working);
                 frame.bitmap.rgba.assign(width * height * 4, 0);
                 frame.delay = delay;
                 if (!drawFrame(gif.get(), transparentIndex, frame.bitmap)) {

@@ -38,10 +38,10 @@ ns::Result<void> checkDeclaredSize(std::uint64_t width, std::uint64_t height, st
     return ns::Result<void>::success();
 }
 
-ns::Result<void> checkWorkingMemory(std::uint64_t bytes, std::uint64_t width, std::uint64_t height, const std::string& what) {
-    if (bytes <= ImageDecodingLimits::kMaxWorkingBytes) return ns::Result<void>::success();
-    return imageError(kImageErrorTooLarge, "The " + what + " of " + std::to_string(width) + " x " + std::to_string(height) +
-                                               " pixels needs " + std::to_string(bytes >> 20) + " MB to decode, more than allowed.");
+ns::Result<DecodingMemoryBudget::Reservation> reserveWorkingMemory(std::uint64_t bytes, std::uint64_t width, std::uint64_t height,
+                                                                   const std::string& what, const ImageDecodingLimits& limits) {
+    return DecodingMemoryBudget::shared().reserve(
+        bytes, what + " of " + std::to_string(width) + " x " + std::to_string(height) + " pixels", limits.cancellation);
 }
 
 bool looksLikePNG(const ns::Data& d) {

@@ -15,9 +15,13 @@
 // data, beyond kPixelsFreeOfDataLength, cannot be packed by any of the three formats: such a header
 // lies). A refused image is an error (kImageErrorTooLarge), decoded in one buffer at most; truncated
 // or corrupt data (including a JPEG cut short) is an error, never a crash. What a decoder holds
-// beside the bitmap it makes is bounded too (ImageDecodingLimits::kMaxWorkingBytes): an image that
-// would need more (a progressive JPEG keeps every coefficient of the whole image, whatever the
-// size it is decoded at) is refused before it is decoded.
+// beside the bitmap it makes (a progressive JPEG keeps every coefficient of the whole image,
+// whatever the size it is decoded at; an image reduced after a whole decode holds its whole
+// bitmap) comes out of one budget shared by every decode of the process (DecodingMemoryBudget):
+// the trade-off is time for memory - a large decode waits for another to end rather than both
+// holding their working memory at once, so that photos of up to 24 megapixels show while the
+// process never holds more than one budget's worth; only a decode that no budget can hold is
+// refused (kImageErrorTooLarge), before anything that large is allocated.
 // Threads: decoding and reading may happen on any thread; an Image never changes after creation.
 #include <cstdint>
 #include <memory>
@@ -29,6 +33,7 @@
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/DecodingMemoryBudget.h"
 #include "platform/graphics/Geometry.h"
 
 namespace cg {
@@ -37,9 +42,11 @@ inline constexpr const char* kImageErrorDomain = "KPLImageErrorDomain";
 enum ImageErrorCode : std::int64_t {
     kImageErrorUnknownFormat = 1,  // no PNG, JPEG or GIF signature (an HTML page, zero bytes)
     kImageErrorCorrupt = 2,        // the signature is right but the data is broken or cut short
-    kImageErrorTooLarge = 3,       // more than kMaxPixelCount pixels
+    kImageErrorTooLarge = 3,       // more pixels, or more memory to decode, than allowed
     kImageErrorEncoding = 4,       // the PNG encoder failed
     kImageErrorFile = 5,           // the file could not be read
+    kImageErrorCancelled = 6,      // the decode was cancelled while it waited for working memory
+    kImageErrorBusy = 7,           // on the main thread, the working memory was held by other decodes
 };
 
 class Image;
@@ -62,10 +69,9 @@ struct ImageDecodingLimits {
     int boxPixelHeight = 0;
 
     static constexpr std::uint64_t kMaxBoxMultiple = 4;
-    // The most memory one decode may hold beside the bitmap it makes: a progressive JPEG's
-    // coefficients, or the whole bitmap of an image decoded whole before it is reduced. Enough for
-    // any image of 2000 x 2000 pixels, CMYK included (32 MB).
-    static constexpr std::uint64_t kMaxWorkingBytes = 48ull << 20;
+    // Raised by the loader that wants the decode stopped while it waits for working memory (see
+    // DecodingMemoryBudget); not owned: it outlives the decode. Null: never cancelled.
+    const DecodingCancellation* cancellation = nullptr;
     // The limits with the box that `size` points take at `scale` pixels a point.
     ImageDecodingLimits boxedTo(Size size, float scale) const;
 };

@@ -29,6 +29,8 @@ struct Bitmap {
     std::vector<std::uint8_t> rgba;
     int sourceWidth = 0;
     int sourceHeight = 0;
+    // The working memory of a bitmap decoded whole to be reduced, given back once it is.
+    DecodingMemoryBudget::Reservation working;
 };
 
 struct PixelSize {
@@ -69,9 +71,12 @@ ns::Result<void> checkPixelCount(std::uint64_t width, std::uint64_t height);
 // An error unless width x height is positive, within Image::kMaxPixelCount and `limit`, and no
 // more than `dataLength` bytes can hold (see Image).
 ns::Result<void> checkDeclaredSize(std::uint64_t width, std::uint64_t height, std::uint64_t limit, std::size_t dataLength);
-// An error unless a decode of the width x height image that holds `bytes` beside its result stays
-// within ImageDecodingLimits::kMaxWorkingBytes; `what` names the image ("interlaced PNG image").
-ns::Result<void> checkWorkingMemory(std::uint64_t bytes, std::uint64_t width, std::uint64_t height, const std::string& what);
+// The `bytes` a decode of the width x height image holds beside its result, reserved from the
+// shared DecodingMemoryBudget (waiting for other decodes to give theirs back) until the reservation
+// goes; an error when no budget can hold them, or as the budget refuses (cancelled through the
+// limits, busy on the main thread). `what` names the image ("interlaced PNG image").
+ns::Result<DecodingMemoryBudget::Reservation> reserveWorkingMemory(std::uint64_t bytes, std::uint64_t width, std::uint64_t height,
+                                                                   const std::string& what, const ImageDecodingLimits& limits);
 
 bool looksLikePNG(const ns::Data& data);
 bool looksLikeJPEG(const ns::Data& data);

@@ -23,11 +23,15 @@ struct ErrorManager {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool truncated;
+    // The library ran out of the memory it was allowed: the picture is too large, not damaged.
+    bool outOfMemory;
 };
 
 [[noreturn]] void errorExit(j_common_ptr info) {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
     (*info->err->format_message)(info, manager->message);
+    const int code = info->err->msg_code;
+    manager->outOfMemory = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
     std::longjmp(manager->jump, 1);
 }
 
@@ -66,16 +70,19 @@ void convertRow(const std::uint8_t* in, std::uint8_t* out, JDIMENSION width, J_C
 bool readHeader(jpeg_decompress_struct& info, ErrorManager& manager, const ns::Data& data) {
     if (setjmp(manager.jump)) return false;
     jpeg_create_decompress(&info);
-    // libjpeg's own bound on its whole-image buffers: above it, it would need a backing store,
-    // which this build of the library refuses with an error.
-    info.mem->max_memory_to_use = static_cast<long>(ImageDecodingLimits::kMaxWorkingBytes);
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
     return true;
 }
 
-// Decodes at scale_num / scale_denom of the image's size.
-bool startDecompress(jpeg_decompress_struct& info, ErrorManager& manager, unsigned numerator, unsigned denominator) {
+// What libjpeg may hold beside the coefficients of the whole image: its row and table buffers,
+// counted against max_memory_to_use before the whole-image buffers are made.
+constexpr std::uint64_t kLibraryRowBytes = 16ull << 20;
+
+// Decodes at scale_num / scale_denom of the image's size, holding the image's `workingBytes` of
+// coefficients at most.
+bool startDecompress(jpeg_decompress_struct& info, ErrorManager& manager, unsigned numerator, unsigned denominator,
+                     std::uint64_t workingBytes) {
     if (setjmp(manager.jump)) return false;
     J_COLOR_SPACE space = info.jpeg_color_space;
     if (space == JCS_GRAYSCALE) info.out_color_space = JCS_GRAYSCALE;
@@ -83,6 +90,10 @@ bool startDecompress(jpeg_decompress_struct& info, ErrorManager& manager, unsign
     else info.out_color_space = JCS_RGB;
     info.scale_num = numerator;
     info.scale_denom = denominator;
+    // libjpeg's own bound on what it holds: its whole-image buffers (the coefficients reserved from
+    // the budget) and its row buffers (a few rows of the image, within kLibraryRowBytes). Above it,
+    // it would need a backing store, which this build of the library refuses.
+    info.mem->max_memory_to_use = static_cast<long>(workingBytes + kLibraryRowBytes);
     jpeg_start_decompress(&info);
     return true;
 }
@@ -152,20 +163,27 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& l
     info.err = jpeg_std_error(&manager.base);
     manager.base.error_exit = errorExit;
     manager.base.emit_message = emitMessage;
+    // The working memory goes back to the budget once libjpeg has freed it.
     struct Destroy {
         jpeg_decompress_struct* info;
+        DecodingMemoryBudget::Reservation working;
         ~Destroy() { jpeg_destroy_decompress(info); }
-    } destroy{&info};
-    auto unreadable = [&] { return imageError(kImageErrorCorrupt, std::string("Unreadable JPEG: ") + manager.message); };
+    } destroy{&info, {}};
+    auto unreadable = [&] {
+        if (manager.outOfMemory) {
+            return imageError(kImageErrorTooLarge, "The JPEG image of " + std::to_string(info.image_width) + " x " +
+                                                       std::to_string(info.image_height) +
+                                                       " pixels is too large: it needs more memory to decode than allowed.");
+        }
+        return imageError(kImageErrorCorrupt, std::string("Unreadable JPEG: ") + manager.message);
+    };
 
     if (!readHeader(info, manager, data)) return unreadable();
     const std::uint64_t width = info.image_width, height = info.image_height;
     // The data must hold the whole image whatever the reduction; only the caller's limit may be
     // met by decoding smaller.
     if (auto ok = checkDeclaredSize(width, height, Image::kMaxPixelCount, data.size()); !ok) return ok.error();
-    if (auto ok = checkWorkingMemory(wholeImageCoefficientBytes(info), width, height, "JPEG image in several scans"); !ok) {
-        return ok.error();
-    }
+    const std::uint64_t coefficientBytes = wholeImageCoefficientBytes(info);
     const unsigned chosen = reductionWithin(width, height, limits.maxPixelCount);
     if (chosen == 0) {
         return imageError(kImageErrorTooLarge, "The JPEG image has " + std::to_string(width) + " x " + std::to_string(height) +
@@ -183,7 +201,13 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& l
             --numerator;
         }
     }
-    if (!startDecompress(info, manager, numerator, denominator)) return unreadable();
+    // The coefficients are the decode's working memory, from the budget every decode shares:
+    // reserved (waiting for other decodes to end) just before libjpeg allocates them, given back
+    // when the decode ends.
+    auto working = reserveWorkingMemory(coefficientBytes, width, height, "JPEG image in several scans", limits);
+    if (!working) return working.error();
+    destroy.working = std::move(working.value());
+    if (!startDecompress(info, manager, numerator, denominator, coefficientBytes)) return unreadable();
 
     const int outputWidth = static_cast<int>(info.output_width), outputHeight = static_cast<int>(info.output_height);
     if (outputWidth <= 0 || outputHeight <= 0) return imageError(kImageErrorCorrupt, "Unreadable JPEG: the image has no pixels");

@@ -111,6 +111,7 @@ ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& li
         return ok.error();
     }
     const auto target = reducedSize(image.width, image.height, limits);
+    DecodingMemoryBudget::Reservation working;
     if (target) {
         const PixelSize source{static_cast<int>(image.width), static_cast<int>(image.height)};
         bool interlaced = false;
@@ -121,10 +122,12 @@ ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& li
         }
         // Interlaced rows come in passes over the whole image: it is decoded whole, then reduced.
         const std::uint64_t whole = static_cast<std::uint64_t>(image.width) * image.height * 4;
-        if (auto ok = checkWorkingMemory(whole, image.width, image.height, "interlaced PNG image"); !ok) {
+        auto reserved = reserveWorkingMemory(whole, image.width, image.height, "interlaced PNG image", limits);
+        if (!reserved) {
             png_image_free(&image);
-            return ok.error();
+            return reserved.error();
         }
+        working = std::move(reserved.value());
     }
     image.format = PNG_FORMAT_RGBA;
     Bitmap bitmap;

@@ -83,13 +83,32 @@ ns::Result<void> Session::launch(std::shared_ptr<ui::ApplicationDelegate> delega
 
 void Session::settle() {
     auto& loop = ns::RunLoop::main();
-    loop.runUntilIdle();
     const double horizon = clock_.now() + kSettleHorizon;
+    // What the command set going on the clock alone (an animation, a short delay) runs to its end
+    // first, without waiting for loads: a screen that goes away at the end of its animation
+    // cancels its loads then, and they are not waited for.
+    {
+        ns::RunLoop::WaitBound noWait(0);
+        advanceTimersWithin(horizon, false);
+    }
+    loop.runUntilIdle();
+    noteWorkAtBound();
+    advanceTimersWithin(horizon, true);
+}
+
+void Session::advanceTimersWithin(double horizon, bool noting) {
+    auto& loop = ns::RunLoop::main();
     for (int step = 0; step < kMaximumSettleSteps; ++step) {
         auto next = loop.nextFireTime();
         if (!next || *next > horizon) break;
         clock_.advance(std::max(0.0, *next - clock_.now()));
+        if (noting) noteWorkAtBound();
     }
+}
+
+void Session::noteWorkAtBound() {
+    if (!ns::RunLoop::main().waitBoundReached()) return;
+    inFlightAtBound_ = std::max(inFlightAtBound_, ns::BackgroundActivity::inFlight());
 }
 
 std::optional<ns::RunLoop::WaitBound> Session::boundWaits() const {
@@ -98,7 +117,8 @@ std::optional<ns::RunLoop::WaitBound> Session::boundWaits() const {
 }
 
 void Session::warnOfWorkInFlight() {
-    const int inFlight = ns::BackgroundActivity::inFlight();
+    // Work that held the settle to its bound is told of though it ended while the clock moved on.
+    const int inFlight = std::max(std::exchange(inFlightAtBound_, 0), ns::BackgroundActivity::inFlight());
     if (!settleBound_ || inFlight == 0 || !ns::RunLoop::main().waitBoundReached()) return;
     const std::string what = inFlight == 1 ? "1 load or task" : std::to_string(inFlight) + " loads or tasks";
     std::ostringstream seconds;

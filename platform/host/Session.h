@@ -6,9 +6,11 @@
 // and prints the screen.
 //
 // Time is a ns::ManualClock: it moves only when a command lets time pass (`wait`, `background`)
-// and while settling, which runs the main loop until nothing is queued or in flight and then lets
-// the clock reach the timers due within kSettleHorizon (animations, short delayed blocks), so the
-// same commands always print the same screens. With a settle bound (the program's), a launch or a
+// and while settling, which lets the clock reach the timers due within kSettleHorizon (animations,
+// short delayed blocks) without waiting for loads, then runs the main loop until nothing is queued
+// or in flight, and lets the clock reach the timers due within the same horizon again, so the
+// same commands always print the same screens (a screen that leaves with an animation is gone,
+// its loads cancelled, before loads are waited for). With a settle bound (the program's), a launch or a
 // command waits for loads in flight no longer than that in real time, even while their answers
 // keep coming: it then returns with the screen as it stands, and the loads go on for later
 // commands to see them land. The end cuts every load in flight (its client gets the cancelled
@@ -84,13 +86,20 @@ public:
 private:
     // The settle bound in force from now to the end of the scope that holds it.
     std::optional<ns::RunLoop::WaitBound> boundWaits() const;
-    // Warns when the bound ran out with work still in flight.
+    // Warns when the bound ran out with work still in flight, then or by the end of the settle.
     void warnOfWorkInFlight();
+    // Notes the work in flight once the bound has run out.
+    void noteWorkAtBound();
+    // Moves the clock to each timer due up to `horizon` in turn, noting the work in flight at the
+    // bound after each when `noting`.
+    void advanceTimersWithin(double horizon, bool noting);
 
     ns::ManualClock& clock_;
     std::optional<double> settleBound_;
     ScreenDriver driver_;
     bool launched_ = false;
+    // The most background work seen in flight after the bound ran out, in this settle.
+    int inFlightAtBound_ = 0;
     std::vector<std::string> messages_;
     std::vector<std::string> warnings_;
 };

@@ -1,5 +1,7 @@
 #include "toolkit/cache/JXKImageFetcher.h"
 
+#include "toolkit/cache/JXKImageFetcherFailures_.h"
+
 #include "platform/dispatch/Queue.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -38,27 +40,59 @@ public:
 
 }  // namespace
 
-struct JXKImageFetcher::DecodingLimits {
-    cg::ImageDecodingLimits get() const {
+struct JXKImageFetcher::Decoding {
+    cg::ImageDecodingLimits limits() const {
         std::lock_guard lock(mutex);
-        return limits;
+        return limits_;
     }
-    void set(cg::ImageDecodingLimits value) {
+    void setLimits(cg::ImageDecodingLimits value) {
         std::lock_guard lock(mutex);
-        limits = value;
+        limits_ = value;
     }
+    // The flag of the loads started since the last cancel.
+    std::shared_ptr<cg::DecodingCancellation> cancellation() const {
+        std::lock_guard lock(mutex);
+        return cancellation_;
+    }
+    // Raises the flag of every load started so far; later loads get a new one.
+    void cancel() {
+        std::shared_ptr<cg::DecodingCancellation> old;
+        {
+            std::lock_guard lock(mutex);
+            old = std::exchange(cancellation_, std::make_shared<cg::DecodingCancellation>());
+        }
+        old->cancel();
+    }
+    // The image of `data`, unless the load's flag is raised first.
+    std::shared_ptr<cg::Image> decode(const ns::Data& data, const std::shared_ptr<cg::DecodingCancellation>& flag,
+                                      bool& refused) const {
+        cg::ImageDecodingLimits decodingLimits = limits();
+        decodingLimits.cancellation = flag.get();
+        auto image = cg::Image::decode(data, 1, decodingLimits);
+        refused = !image && image.error().code() != cg::kImageErrorCancelled && image.error().code() != cg::kImageErrorBusy;
+        return image ? image.value() : nullptr;
+    }
+
     mutable std::mutex mutex;
-    cg::ImageDecodingLimits limits = kImageDecodingLimits;
+    cg::ImageDecodingLimits limits_ = kImageDecodingLimits;
+    std::shared_ptr<cg::DecodingCancellation> cancellation_ = std::make_shared<cg::DecodingCancellation>();
+    // Where downloaded bodies are decoded, off the main thread.
+    std::shared_ptr<dispatch::Queue> queue = dispatch::Queue::makeSerial("it.dostra.jxkit.JXKImageFetcher.Decoding");
 };
 
-std::shared_ptr<JXKImageFetcher::DecodingLimits> JXKImageFetcher::decodingLimits() {
-    if (!decodingLimits_) decodingLimits_ = std::make_shared<DecodingLimits>();
-    return decodingLimits_;
+std::shared_ptr<JXKImageFetcher::Decoding> JXKImageFetcher::decoding() {
+    if (!decoding_) decoding_ = std::make_shared<Decoding>();
+    return decoding_;
 }
 
 void JXKImageFetcher::setDisplaySize(std::optional<cg::Size> points) {
     const auto scale = static_cast<float>(ui::Screen::mainScreen().scale());
-    decodingLimits()->set(points ? kImageDecodingLimits.boxedTo(*points, scale) : kImageDecodingLimits);
+    decoding()->setLimits(points ? kImageDecodingLimits.boxedTo(*points, scale) : kImageDecodingLimits);
+}
+
+void JXKImageFetcher::cancelAllLoads() {
+    connectionQueue()->cancelAllConnections();
+    decoding()->cancel();
 }
 
 JXKImageFetcher::~JXKImageFetcher() {
@@ -108,9 +142,10 @@ const std::shared_ptr<JXKObjectCache>& JXKImageFetcher::cache() {
         return png.value();
     });
     cache_->setFileCachedDataTransformer(
-        [limits = decodingLimits()](const JXKObjectCacheKey&, const std::optional<ns::Data>& data) -> JXKObjectCache::Object {
+        [decoding = decoding()](const JXKObjectCacheKey&, const std::optional<ns::Data>& data) -> JXKObjectCache::Object {
             if (!data) return nullptr;
-            return cg::Image::imageWithData(*data, 1, limits->get());
+            bool refused = false;
+            return decoding->decode(*data, decoding->cancellation(), refused);
         });
     return cache_;
 }
@@ -157,8 +192,10 @@ void JXKImageFetcher::loadImageForURL(const std::optional<ns::URL>& url, JXKImag
     const auto locations = cacheLocationsForSearchDomains_(searchDomains, *url);
     cache()->loadObjectForKey(
         cacheKeyForImageURL_(*url), locations,
-        [self, url = *url, searchDomains, cacheToLocations, connection = std::move(connection),
+        [self, url = *url, searchDomains, cacheToLocations, connection = std::move(connection), flag = decoding()->cancellation(),
          completionHandler = std::move(completionHandler)](const JXKObjectCache::Object& object, JXKObjectCacheLocation location) mutable {
+            // A load cancelled while its file was searched for goes no further.
+            if (flag->isCancelled()) return;
             if (auto image = std::dynamic_pointer_cast<cg::Image>(object)) {
                 if (location == JXKObjectCacheLocationFile && (cacheToLocations & JXKObjectCacheLocationMemory)) {
                     self->cache()->saveObject(image, self->cacheKeyForImageURL_(url), JXKObjectCacheLocationMemory);
@@ -177,11 +214,14 @@ void JXKImageFetcher::searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSe
         auto self = sharedAs<JXKImageFetcher>();
         auto queue = dispatch::Queue::makeSerial("it.dostra.jxkit.JXKImageFetcher.FileImageLoading");
         // A local file may be as large as any image the platform decodes; the display size still applies.
-        cg::ImageDecodingLimits limits = decodingLimits()->get();
+        cg::ImageDecodingLimits limits = decoding()->limits();
         limits.maxPixelCount = cg::ImageDecodingLimits{}.maxPixelCount;
-        queue->async([self, url, cacheToLocations, limits, completionHandler = std::move(completionHandler)] {
+        queue->async([self, url, cacheToLocations, limits, flag = decoding()->cancellation(),
+                      completionHandler = std::move(completionHandler)]() mutable {
+            limits.cancellation = flag.get();
             auto image = cg::Image::imageWithContentsOfFile(url.path(), limits);
-            dispatch::Queue::main()->async([self, url, cacheToLocations, image, completionHandler] {
+            dispatch::Queue::main()->async([self, url, cacheToLocations, image, flag, completionHandler] {
+                if (flag->isCancelled()) return;
                 // A local file is never copied into the file cache.
                 if (image && (cacheToLocations & JXKObjectCacheLocationMemory)) {
                     self->cache()->saveObject(image, self->cacheKeyForImageURL_(url), JXKObjectCacheLocationMemory);
@@ -203,31 +243,58 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
     // Each caller's own connection loads, even for a URL already on its way: its headers and user
     // info are the caller's, and so are its cache locations, veto and cancellation.
     if (!connection) connection = standardConnectionForImageAtURL(url);
+    // A picture that could not be had is not asked for again this run.
+    if (connection->request() && JXKImageFetcherFailures_::shared().contains(*connection->request())) {
+        completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
+        return;
+    }
     // The cache, not the fetcher: a download still finishing after its fetcher is gone fills it.
     auto cache = this->cache();
     const auto key = cacheKeyForImageURL_(url);
     auto weakConnection = std::weak_ptr<JXKURLConnection>(connection);
     connection->setCompletionHandler([cache, key, cacheToLocations, weakConnection, reportsFailure = reportsFailedDownloads_(),
-                                      limits = decodingLimits(), completionHandler = std::move(completionHandler)](
+                                      decoding = decoding(), completionHandler = std::move(completionHandler)](
                                          bool success, const std::optional<ns::Error>& error) {
         auto finished = weakConnection.lock();
         if (!finished) return;
+        auto request = finished->request();
         if (!success) {
+            // A picture refused for its length is remembered; a network failure is not.
+            if (request && error && !JXKImageFetcherFailures_::isNetworkFailure(*error)) {
+                JXKImageFetcherFailures_::shared().remember(*request);
+            }
             // Unless the owner shows failures, a failed download is not reported; a cancelled one never.
             if (reportsFailure && !(error && error->isCancellation())) completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
         } else {
-            auto data = finished->bufferedData();
-            auto image = data ? cg::Image::imageWithData(*data, 1, limits->get()) : nullptr;
-            if (image) {
-                // Memory keeps the image; the file, the bytes it was decoded from.
-                if (cacheToLocations & JXKObjectCacheLocationMemory) cache->saveObject(image, key, JXKObjectCacheLocationMemory);
-                if (cacheToLocations & JXKObjectCacheLocationFile) {
-                    cache->saveObject(std::make_shared<DownloadedImageData>(*data), key, JXKObjectCacheLocationFile);
-                }
-            }
-            completionHandler(image, JXKImageFetcherSearchDomainRemote);
+            // Decoded off the main thread: a large picture takes a while, and may wait for the
+            // memory other decodes hold. The connection lives until its caller is told: callers
+            // know their load by it.
+            auto flag = decoding->cancellation();
+            decoding->queue->async([cache, key, cacheToLocations, decoding, flag, request, data = finished->bufferedData(),
+                                    finished, completionHandler]() mutable {
+                bool refused = false;
+                auto image = data ? decoding->decode(*data, flag, refused) : nullptr;
+                // Moved on: the connection and the caller's block go back to the main thread whole.
+                dispatch::Queue::main()->async([cache, key, cacheToLocations, flag, request, data = std::move(data), image, refused,
+                                                finished = std::move(finished), completionHandler = std::move(completionHandler)]() mutable {
+                    // Cancelled meanwhile: reported as a cancelled download is, not at all.
+                    if (flag->isCancelled()) return;
+                    if (image) {
+                        // Memory keeps the image; the file, the bytes it was decoded from.
+                        if (cacheToLocations & JXKObjectCacheLocationMemory) cache->saveObject(image, key, JXKObjectCacheLocationMemory);
+                        if (cacheToLocations & JXKObjectCacheLocationFile) {
+                            cache->saveObject(std::make_shared<DownloadedImageData>(std::move(*data)), key, JXKObjectCacheLocationFile);
+                        }
+                    } else if (refused && request) {
+                        JXKImageFetcherFailures_::shared().remember(*request);
+                    }
+                    completionHandler(image, JXKImageFetcherSearchDomainRemote);
+                });
+            });
         }
         finished->setCompletionHandler(nullptr);
     });
     connectionQueue()->addConnection(connection);
 }
+
+void JXKImageFetcher::forgetFailedImages() { JXKImageFetcherFailures_::shared().forgetAll(); }

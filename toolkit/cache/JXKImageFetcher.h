@@ -12,7 +12,14 @@
 //   that is no image reports (nil, 8) and caches nothing. A subclass whose owner shows a failure
 //   (`reportsFailedDownloads_`) has a failed download reported as (nil, 8) too. Downloads queued or running when the
 //   fetcher is destroyed still finish and fill its cache (and report to their callers); an owner
-//   that wants them stopped cancels its connection queue first.
+//   that wants them stopped calls `cancelAllLoads` first.
+// - A downloaded body is decoded on a queue of the fetcher's, off the main thread; a large
+//   picture may wait there for the memory other decodes hold (cg::DecodingMemoryBudget).
+// - A request whose answer was no picture (an error status, damaged bytes) or a picture refused
+//   (too long, too large to decode) is remembered for the run by every fetcher, and a later load
+//   that would make it again reports (nil, 8) at once without a request, until
+//   `forgetFailedImages` or the network coming back (a reachable host's reachability
+//   notification). A network failure is not remembered.
 // - Every load that reaches the network uses its own connection (the caller's, or a standard one),
 //   even when the same URL is already being downloaded: headers, user info, cache locations, veto
 //   and cancellation stay each caller's. Callers that want one download per URL share at their level.
@@ -80,6 +87,14 @@ public:
     // Main thread; it applies to the decodes that start after the call.
     void setDisplaySize(std::optional<cg::Size> points);
 
+    // Stops every load started so far: downloads queued or running, files being searched or
+    // decoded, bodies being decoded (one waiting for working memory gives up at once). None of
+    // them reports or caches anything. Later loads run as usual.
+    void cancelAllLoads();
+    // Forgets every request remembered as failed (a reload the person asked for): they are made
+    // again when next asked for.
+    static void forgetFailedImages();
+
     const std::shared_ptr<JXKURLConnectionQueue>& connectionQueue();
     const std::shared_ptr<JXKObjectCache>& cache();
     void setCache(std::shared_ptr<JXKObjectCache> cache) { cache_ = std::move(cache); }
@@ -104,11 +119,12 @@ private:
     void download(const ns::URL& url, JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
                   CompletionHandler completionHandler);
 
-    // What a decode may make, read by the file queue's transformer and by downloads as they end.
-    struct DecodingLimits;
-    std::shared_ptr<DecodingLimits> decodingLimits();
+    // What a decode may make, and the flag that cancels the loads under way, read by the file
+    // queue's transformer and by downloads as they end; the queue downloads are decoded on.
+    struct Decoding;
+    std::shared_ptr<Decoding> decoding();
 
-    std::shared_ptr<DecodingLimits> decodingLimits_;
+    std::shared_ptr<Decoding> decoding_;
     std::shared_ptr<JXKURLConnectionQueue> connectionQueue_;
     std::shared_ptr<JXKObjectCache> cache_;
     ShouldStartConnectionHandler shouldStartConnectionHandler_;

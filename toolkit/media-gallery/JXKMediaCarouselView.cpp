@@ -151,10 +151,10 @@ void JXKMediaCarouselView::setMediaAssets(JXKMediaAssetList assets) {
 }
 
 void JXKMediaCarouselView::reloadMedias() {
-    if (thumbnailsFetcher_) thumbnailsFetcher_->connectionQueue()->cancelAllConnections();
+    if (thumbnailsFetcher_) thumbnailsFetcher_->cancelAllLoads();
     if (imagesFetcher_) {
         if (purgesImagesMemoryCacheWhenReloading_) imagesFetcher_->cache()->cleanMemoryCache();
-        imagesFetcher_->connectionQueue()->cancelAllConnections();
+        imagesFetcher_->cancelAllLoads();
     }
     loadedMediaIndexes_.clear();
     grid_->reloadData();

@@ -25,7 +25,7 @@ std::shared_ptr<JXKURLConnection> JXKMediaGalleryImageFetcher_::connectionForMed
 void JXKMediaGalleryImageFetcher_::tearDown(JXKImageFetcher* fetcher) {
     auto* gallery = dynamic_cast<JXKMediaGalleryImageFetcher_*>(fetcher);
     if (!gallery) return;
-    gallery->connectionQueue()->cancelAllConnections();
+    gallery->cancelAllLoads();
     gallery->setBlockHandlers(false);
     gallery->setShouldStartConnectionHandler(nullptr);
 }

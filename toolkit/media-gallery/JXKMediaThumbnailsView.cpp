@@ -139,7 +139,7 @@ void JXKMediaThumbnailsView::setMediaAssets(JXKMediaAssetList assets) {
 void JXKMediaThumbnailsView::reloadThumbnails() {
     auto& fetcher = thumbnailsFetcher();
     if (purgesThumbnailsMemoryCacheWhenReloading_) fetcher->cache()->cleanMemoryCache();
-    fetcher->connectionQueue()->cancelAllConnections();
+    fetcher->cancelAllLoads();
     grid_->reloadData();
     loadVisibleThumbnails_();
 }

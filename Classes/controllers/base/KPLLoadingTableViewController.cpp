@@ -323,6 +323,6 @@ void KPLLoadingTableViewController::removeDownloadedThumbnailsFromMemory() {
 
 void KPLLoadingTableViewController::cancelThumbnailDownloads() {
     if (KPLLoadingTableViewController_thumbnailsFetcher_) {
-        KPLLoadingTableViewController_thumbnailsFetcher_->connectionQueue()->cancelAllConnections();
+        KPLLoadingTableViewController_thumbnailsFetcher_->cancelAllLoads();
     }
 }

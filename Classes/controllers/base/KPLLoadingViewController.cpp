@@ -4,6 +4,7 @@
 #include "Classes/views/KPLLocalizedString.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Device.h"
+#include "toolkit/cache/JXKImageFetcher.h"
 
 KPLLoadingViewController::KPLLoadingViewController(std::string nibName, std::string bundleName)
     : KPLAdvertisedViewController(std::move(nibName), std::move(bundleName)) {
@@ -26,6 +27,8 @@ std::shared_ptr<ui::BarButtonItem> KPLLoadingViewController::reloadBarButtonItem
 }
 
 void KPLLoadingViewController::reloadBarButtonItemPressed(ui::BarButtonItem&) {
+    // The person asks for the screen again: the pictures that could not be had are asked for again.
+    JXKImageFetcher::forgetFailedImages();
     willLoadContentsForReason(KPLLoadingContentsReasonReload);
     loadContentsForReason(KPLLoadingContentsReasonReload);
 }

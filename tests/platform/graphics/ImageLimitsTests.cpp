@@ -111,43 +111,54 @@ TEST(ImageLimits, TheCallersLimitRefusesPNGAndGIFAndReducesJPEG) {
 }
 
 // A progressive JPEG keeps the coefficients of its whole image however small it is decoded, and
-// an image reduced after a whole decode holds its whole bitmap: beyond the working bound
-// (48 MB) it is refused before anything that large is allocated, whatever the box.
-TEST(ImageLimits, ADecodeThatWouldHoldTooMuchBesideItsResultIsRefusedBeforeDecoding) {
+// an image reduced after a whole decode holds its whole bitmap. Every photo of up to 24 megapixels
+// in 4:2:0 or 12 in 4:4:4 decodes, whether in a box or whole; beyond the working budget (72 MB) an
+// image is refused as too large before anything that large is allocated, whatever the box.
+TEST(ImageLimits, ADecodeThatWouldHoldMoreThanTheWorkingBudgetIsRefusedBeforeDecoding) {
     using Components = fixtures::JPEGLayout::Components;
     const auto flat = [](int, int) { return 0x336699u; };
+    // A thumbnail: within the fetchers' 4 million pixels (larger JPEGs come at 1/2 to 1/8), in a box.
+    const auto thumbnail = cg::ImageDecodingLimits{4'000'000}.boxedTo(cg::Size{68, 68}, 2);
+    const cg::ImageDecodingLimits whole;
+    // A picture of a carousel's page: any size, in a box (a GIF of more than 4 million pixels is
+    // refused as a thumbnail whatever its working memory).
+    const auto page = cg::ImageDecodingLimits{}.boxedTo(cg::Size{68, 68}, 2);
     struct Case {
         const char* name;
         ns::Data data;
-        bool decodes;
+        cg::ImageDecodingLimits limits;
+        int width;  // 0: refused
     };
     const Case cases[] = {
-        {"progressive 2000 x 2000, RGB 4:4:4 (23 MB)", fixtures::jpeg(2000, 2000, flat, {true, Components::RGB, false}), true},
-        {"progressive 2000 x 2000, CMYK (31 MB)", fixtures::jpeg(2000, 2000, flat, {true, Components::CMYK, false}), true},
-        {"progressive 2000 x 2000, RGB 4:2:0", fixtures::jpeg(2000, 2000, flat, {true, Components::RGB, true}), true},
-        {"baseline 4000 x 4000, RGB 4:4:4", fixtures::jpeg(4000, 4000, flat, {false, Components::RGB, false}), true},
-        {"progressive 3000 x 3000, RGB 4:4:4 (52 MB)", fixtures::jpeg(3000, 3000, flat, {true, Components::RGB, false}), false},
-        {"progressive 4200 x 4200, grey (34 MB), RGB 4:2:0 would be 50 MB",
-         fixtures::jpeg(4200, 4200, flat, {true, Components::Grey, false}), true},
-        {"progressive 4200 x 4200, RGB 4:2:0 (50 MB)", fixtures::jpeg(4200, 4200, flat, {true, Components::RGB, true}), false},
+        {"progressive 2000 x 2000, CMYK (31 MB)", fixtures::jpeg(2000, 2000, flat, {true, Components::CMYK, false}), thumbnail, 136},
+        {"baseline 4000 x 4000, RGB 4:4:4", fixtures::jpeg(4000, 4000, flat, {false, Components::RGB, false}), thumbnail, 136},
+        {"progressive 4032 x 3024, RGB 4:4:4 (70 MB)", fixtures::jpeg(4032, 3024, flat, {true, Components::RGB, false}), thumbnail, 181},
+        {"progressive 6000 x 4000, RGB 4:2:0 (69 MB)", fixtures::jpeg(6000, 4000, flat, {true, Components::RGB, true}), thumbnail, 204},
+        // libjpeg's own bound once refused it whole as a damaged picture ("Backing store not supported").
+        {"progressive 4720 x 3552, RGB 4:2:0 (48 MB), whole", fixtures::jpeg(4720, 3552, flat, {true, Components::RGB, true}), whole, 4720},
+        {"progressive 4200 x 4200, RGB 4:4:4 (81 MB)", fixtures::jpeg(4200, 4200, flat, {true, Components::RGB, false}), thumbnail, 0},
+        {"progressive 6320 x 6320, RGB 4:2:0 (114 MB)", fixtures::jpeg(6320, 6320, flat, {true, Components::RGB, true}), thumbnail, 0},
         {"GIF of 4000 x 4000 reduced after a whole decode (61 MB)",
-         fixtures::gif(4000, 4000, {kRed, kGreen}, {{0, 0, 4000, 4000, std::vector<std::uint8_t>(4000u * 4000u, 1)}}), false},
+         fixtures::gif(4000, 4000, {kRed, 0x336699}, {{0, 0, 4000, 4000, std::vector<std::uint8_t>(4000u * 4000u, 1)}}), page, 136},
+        {"GIF of 4400 x 4400 reduced after a whole decode (74 MB)",
+         fixtures::gif(4400, 4400, {kRed, 0x336699}, {{0, 0, 4400, 4400, std::vector<std::uint8_t>(4400u * 4400u, 1)}}), page, 0},
     };
-    // A thumbnail: within the fetchers' 4 million pixels (larger JPEGs come at 1/2 to 1/8), in a box.
-    const auto limits = cg::ImageDecodingLimits{4'000'000}.boxedTo(cg::Size{68, 68}, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LargestAllocation largest;
-        auto image = cg::Image::decode(c.data, 1, limits);
-        if (c.decodes) {
+        auto image = cg::Image::decode(c.data, 1, c.limits);
+        if (c.width > 0) {
             ASSERT_TRUE(image.ok()) << image.error().localizedDescription();
-            EXPECT_EQ(image.value()->pixelWidth(), 136);
+            EXPECT_EQ(image.value()->pixelWidth(), c.width);
             EXPECT_NEAR(image.value()->pixelAt(60, 60).blue, 0x99 / 255.0, 0.05);
         } else {
             ASSERT_FALSE(image.ok());
             EXPECT_EQ(image.error().code(), cg::kImageErrorTooLarge);
+            EXPECT_NE(image.error().localizedDescription().find("too large"), std::string::npos) << image.error().localizedDescription();
             EXPECT_LT(largest.bytes(), 4u << 20);
         }
+        // Every decode gives its working memory back.
+        EXPECT_EQ(cg::DecodingMemoryBudget::shared().reservedBytes(), 0u);
     }
 }
 

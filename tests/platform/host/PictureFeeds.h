@@ -3,7 +3,9 @@
 // end-to-end tests of how kpl holds large pictures.
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
@@ -19,11 +21,16 @@ using host::LoopbackHTTPServer;
 
 // The demo feeds on an http and an https server. With a picture, every thumbnail a list names
 // becomes an address of its own (the same list page names the same addresses every time, so a later
-// launch finds them in its caches), and every thumbnail and gallery picture is `picture`.
+// launch finds them in its caches), and every thumbnail and gallery picture (or only the galleries'
+// full photos) is `picture`, answered with `pictureStatus`. The server counts the requests of each
+// path.
 class PictureFeeds {
 public:
-    PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture)
-        : feeds_(std::move(feeds)), picture_(std::move(picture)), identity_(host::makeDemoCertificate()),
+    enum class Places { ThumbnailsAndPhotos, PhotosOnly };
+
+    PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture, int pictureStatus = 200,
+                 Places places = Places::ThumbnailsAndPhotos)
+        : feeds_(std::move(feeds)), picture_(std::move(picture)), pictureStatus_(pictureStatus), places_(places), identity_(host::makeDemoCertificate()),
           plain_([this](const LoopbackHTTPServer::Request& request) { return answer(request); }),
           secure_([this](const LoopbackHTTPServer::Request& request) { return answer(request); },
                   identity_ ? std::optional<LoopbackHTTPServer::TLSIdentity>(*identity_) : std::nullopt) {}
@@ -35,18 +42,43 @@ public:
                 "::127.0.0.1:" + std::to_string(plain_.port()), "--cacert", certificate};
     }
 
+    // A run's arguments with those options, the certificate beside its home.
+    std::vector<std::string> sendingHere(std::vector<std::string> arguments, const std::string& home) const {
+        const auto here = options(home + ".pem");
+        arguments.insert(arguments.end(), here.begin(), here.end());
+        return arguments;
+    }
+
+    // How many times each path under `prefix` was asked for, by path.
+    std::map<std::string, int> hitsUnder(const std::string& prefix) const {
+        std::lock_guard lock(mutex_);
+        std::map<std::string, int> found;
+        for (const auto& [path, count] : hits_) {
+            if (path.starts_with(prefix)) found[path] = count;
+        }
+        return found;
+    }
+
 private:
     LoopbackHTTPServer::Answer answer(const LoopbackHTTPServer::Request& request) const {
+        {
+            std::lock_guard lock(mutex_);
+            ++hits_[request.path];
+        }
         const bool image = request.path.ends_with(".png") || request.path.ends_with(".jpg");
-        const bool picture = request.path.starts_with("/thumbs/") || (request.path.starts_with("/galleries/") && image);
+        const bool photo = request.path.starts_with("/galleries/") && request.path.ends_with("-full.jpg");
+        const bool picture = places_ == Places::PhotosOnly
+                                 ? photo
+                                 : request.path.starts_with("/thumbs/") || (request.path.starts_with("/galleries/") && image);
         if (picture_ && picture) {
             LoopbackHTTPServer::Answer big;
+            big.status = pictureStatus_;
             big.contentType = "image/png";
             big.sharedBody = picture_;
             return big;
         }
         auto answer = feeds_->answer(request);
-        if (!picture_) return answer;
+        if (!picture_ || places_ == Places::PhotosOnly) return answer;
         std::string body = answer.sharedBody ? *answer.sharedBody : answer.body;
         static const std::regex thumbnail("thumbs/t[0-9]+\\.png");
         if (!std::regex_search(body, thumbnail)) return answer;
@@ -67,6 +99,10 @@ private:
 
     std::shared_ptr<const host::DemoFeeds> feeds_;
     std::shared_ptr<const std::string> picture_;
+    int pictureStatus_;
+    Places places_;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, int> hits_;
     ns::Result<LoopbackHTTPServer::TLSIdentity> identity_;
     LoopbackHTTPServer plain_;
     LoopbackHTTPServer secure_;

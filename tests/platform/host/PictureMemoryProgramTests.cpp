@@ -47,7 +47,10 @@ TEST_F(PictureMemoryProgramTests, AProgressivePictureTooCostlyToDecodeFailsToLoa
     PictureFeeds plain(*feeds, nullptr);
 
     const std::string news = "more\nscroll down\nscroll down\nscroll down\nprint\n";
-    const std::string galleries = "tab Photogalleries\nrow 0 0\nscroll down\ncell 0\nswipe left\nswipe left\nprint\n";
+    const std::string album = "row 0 0\nscroll down\ncell 0\nswipe left\nswipe left\nprint\n";
+    const std::string galleries = "tab Photogalleries\n" + album;
+    // The tablet opens the galleries from the detail pane's toolbar.
+    const std::string tabletGalleries = "tap Photogalleries\n" + album;
     struct Case {
         const char* name;
         const PictureFeeds* server;
@@ -67,10 +70,7 @@ TEST_F(PictureMemoryProgramTests, AProgressivePictureTooCostlyToDecodeFailsToLoa
     std::vector<ProgramRun> runs;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string home = homeDirectory() + "/run-" + std::to_string(i);
-        auto arguments = this->arguments(home, cases[i].script);
-        const auto options = cases[i].server->options(home + ".pem");
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        runs.push_back({arguments});
+        runs.push_back({cases[i].server->sendingHere(arguments(home, cases[i].script), home)});
     }
     runAll(runs);
 
@@ -85,6 +85,78 @@ TEST_F(PictureMemoryProgramTests, AProgressivePictureTooCostlyToDecodeFailsToLoa
         EXPECT_NE(run.out.find(cases[i].shows), std::string::npos) << run.out;
         if (!cases[i].hides.empty()) {
             EXPECT_EQ(run.out.find(cases[i].hides), std::string::npos) << run.out;
+        }
+    }
+}
+
+// Ordinary photos: a phone's 12 megapixels in 4:4:4 (4032 x 3024, 70 MB of coefficients) and a
+// camera's 24 in 4:2:0 (6000 x 4000) were refused as the budget of one decode (48 MB) was set from
+// 2000 x 2000 alone. They show in the carousel on phone and tablet, several in a row, and as the
+// thumbnails of a list, while decodes take their coefficients in turn and the run stays small.
+TEST_F(PictureMemoryProgramTests, OrdinaryPhotosShowOnPhoneAndTabletAndTheRunStaysSmall) {
+    auto feeds = host::DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");
+    ASSERT_TRUE(feeds) << feeds.error().localizedDescription();
+    const auto photo = [](int width, int height, bool subsampled) {
+        const ns::Data data = fixtures::jpeg(width, height, [](int x, int y) { return (x / 64 + y / 64) % 2 ? 0x996633u : 0x336699u; },
+                                             {true, fixtures::JPEGLayout::Components::RGB, subsampled});
+        return std::make_shared<const std::string>(data.begin(), data.end());
+    };
+    const auto phonePhoto = photo(4032, 3024, false);
+    // The galleries' photos alone (a grid of them is the news list's thumbnails below): the
+    // sanitized build takes a second or two a decode.
+    using Places = PictureFeeds::Places;
+    PictureFeeds phone(*feeds, phonePhoto, 200, Places::PhotosOnly);
+    PictureFeeds camera(*feeds, photo(6000, 4000, true), 200, Places::PhotosOnly);
+    PictureFeeds thumbnails(*feeds, phonePhoto);
+    PictureFeeds plain(*feeds, nullptr);
+
+    const std::vector<std::string> tablet = {"--device", "tablet"};
+    const std::string album = "row 0 0\ncell 0\nswipe left\nswipe left\nprint\n";
+    const std::string galleries = "tab Photogalleries\n" + album;
+    // The tablet opens the galleries from the detail pane's toolbar.
+    const std::string tabletGalleries = "tap Photogalleries\n" + album;
+    const std::string news = "print\n";
+    struct Case {
+        const char* name;
+        const PictureFeeds* server;
+        std::vector<std::string> device;
+        std::string script;
+        std::string shows;  // on the screen at the end
+    };
+    const std::vector<Case> cases = {
+        {"4032 x 3024 4:4:4 in the galleries on the phone", &phone, {}, galleries, "[image 501-3-full.jpg]"},
+        {"4032 x 3024 4:4:4 in the galleries on the tablet", &phone, tablet, tabletGalleries, "[image 501-3-full.jpg]"},
+        {"6000 x 4000 4:2:0 in the galleries on the phone", &camera, {}, galleries, "[image 501-3-full.jpg]"},
+        {"4032 x 3024 4:4:4 as the news thumbnails", &thumbnails, {}, news, "[image big-"},
+        {"the demo's own pictures in the galleries on the phone", &plain, {}, galleries, "[image 501-3-full.jpg]"},
+        {"the demo's own pictures in the galleries on the tablet", &plain, tablet, tabletGalleries, "[image 501-3-full.jpg]"},
+        {"the demo's own pictures in the news", &plain, {}, news, "[image "},
+    };
+    std::vector<ProgramRun> runs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string home = homeDirectory() + "/photo-" + std::to_string(i);
+        auto arguments = this->arguments(home, cases[i].script);
+        arguments.insert(arguments.end(), cases[i].device.begin(), cases[i].device.end());
+        runs.push_back({cases[i].server->sendingHere(arguments, home)});
+    }
+    {
+        picture_run_memory::SmallSanitizerQuarantine quarantine;
+        runAll(runs);
+    }
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const ProgramRun& run = runs[i];
+        // The same place with the demo's own pictures, for the sanitizer's share.
+        std::size_t small = 0;
+        while (cases[small].server != &plain || cases[small].script != cases[i].script) ++small;
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_LT(run.peakMemoryKiB, picture_run_memory::pictureRunLimitKiB(runs[small].peakMemoryKiB));
+        EXPECT_NE(run.out.find(cases[i].shows), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("could not be loaded"), std::string::npos) << run.out;
+        if (cases[i].server == &thumbnails) {
+            EXPECT_EQ(run.out.find("KPLNewsNoThumbnail.png"), std::string::npos) << run.out;
         }
     }
 }
@@ -105,10 +177,7 @@ TEST_F(PictureMemoryProgramTests, ASessionGoingRoundThePlacesStaysLevel) {
     std::vector<ProgramRun> runs;
     for (const std::string& script : {round, round + round + round}) {
         const std::string home = homeDirectory() + "/session-" + std::to_string(runs.size());
-        auto arguments = this->arguments(home, script + "tab Photogalleries\nprint\n");
-        const auto options = pictures.options(home + ".pem");
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        runs.push_back({arguments});
+        runs.push_back({pictures.sendingHere(arguments(home, script + "tab Photogalleries\nprint\n"), home)});
     }
     runAll(runs);
     for (const ProgramRun& run : runs) {

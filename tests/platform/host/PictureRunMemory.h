@@ -3,6 +3,10 @@
 // pictures: at most kPictureRunMemoryKiB in the optimised build; in the sanitized one, whose
 // allocator holds several times as much and keeps what was freed for a while, what the same run on
 // small pictures held, plus kPictureRunSanitizerMarginKiB.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "testing/ProgramProcess.h"
 
 namespace picture_run_memory {
@@ -14,5 +18,27 @@ constexpr long kPictureRunSanitizerMarginKiB = 100 * 1024;
 constexpr long pictureRunLimitKiB(long smallRunPeakKiB) {
     return testing::kSanitizedBuild ? smallRunPeakKiB + kPictureRunSanitizerMarginKiB : kPictureRunMemoryKiB;
 }
+
+// The sanitizer keeps freed memory resident for a while (its quarantine, 256 MB by default), which
+// the pictures passing through fill: while one lives, the programs started keep a small one, so
+// that their peaks measure what they hold. (Nothing to the optimised build's programs.)
+class SmallSanitizerQuarantine {
+public:
+    SmallSanitizerQuarantine() {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        if (options) saved_ = options;
+        const std::string small = "quarantine_size_mb=16";
+        ::setenv("ASAN_OPTIONS", (saved_ && !saved_->empty() ? *saved_ + ":" + small : small).c_str(), 1);
+    }
+    ~SmallSanitizerQuarantine() {
+        if (saved_) ::setenv("ASAN_OPTIONS", saved_->c_str(), 1);
+        else ::unsetenv("ASAN_OPTIONS");
+    }
+    SmallSanitizerQuarantine(const SmallSanitizerQuarantine&) = delete;
+    SmallSanitizerQuarantine& operator=(const SmallSanitizerQuarantine&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 }  // namespace picture_run_memory

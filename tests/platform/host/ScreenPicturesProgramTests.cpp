@@ -72,28 +72,6 @@ std::shared_ptr<const std::string> noisePicture(int side) {
     return std::make_shared<const std::string>(png->begin(), png->end());
 }
 
-// The sanitizer keeps freed memory resident for a while (its quarantine, 256 MB by default), which
-// the pictures passing through fill: while one lives, the programs started keep a small one, so
-// that their peaks measure what they hold. (Nothing to the optimised build's programs.)
-class SmallSanitizerQuarantine {
-public:
-    SmallSanitizerQuarantine() {
-        const char* options = std::getenv("ASAN_OPTIONS");
-        if (options) saved_ = options;
-        const std::string small = "quarantine_size_mb=16";
-        ::setenv("ASAN_OPTIONS", (saved_ && !saved_->empty() ? *saved_ + ":" + small : small).c_str(), 1);
-    }
-    ~SmallSanitizerQuarantine() {
-        if (saved_) ::setenv("ASAN_OPTIONS", saved_->c_str(), 1);
-        else ::unsetenv("ASAN_OPTIONS");
-    }
-    SmallSanitizerQuarantine(const SmallSanitizerQuarantine&) = delete;
-    SmallSanitizerQuarantine& operator=(const SmallSanitizerQuarantine&) = delete;
-
-private:
-    std::optional<std::string> saved_;
-};
-
 using ScreenPicturesProgramTests = HomeFilesProgramFixture;
 
 TEST_F(ScreenPicturesProgramTests, AnArticleOfManyLargePicturesShowsThemAllAndStaysSmall) {
@@ -117,7 +95,7 @@ TEST_F(ScreenPicturesProgramTests, AnArticleOfManyLargePicturesShowsThemAllAndSt
         runs.push_back({arguments});
     }
     {
-        SmallSanitizerQuarantine quarantine;
+        picture_run_memory::SmallSanitizerQuarantine quarantine;
         runAll(runs);
     }
     const ProgramRun& run = runs[0];

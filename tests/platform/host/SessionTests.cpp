@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
+#include "platform/foundation/BackgroundActivity.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/host/CommandTable.h"
 #include "platform/foundation/ClassRegistry.h"
@@ -154,6 +158,40 @@ TEST_F(SessionTests, ALaunchCanBeWatchedTurnByTurnWithoutMovingTheClock) {
     // Asked before the launch turn and once after it, then no more; settling went on as usual.
     EXPECT_EQ(seen, (std::vector<std::string>{"none", "window"}));
     EXPECT_TRUE(ns::contains(session.screen(), "\"ticks 1\"")) << session.screen();
+    session.terminate();
+}
+
+// Work that ends with something on the clock (loads a screen cancels at the end of its leaving
+// animation): settling runs the clock's work due soon before it waits for work in flight, so the
+// command does not wait for what that ends.
+TEST_F(SessionTests, SettlingRunsWhatFallsDueSoonBeforeWaitingForWorkInFlight) {
+    host::Session session(clock());
+    ASSERT_TRUE(session.launch(std::make_shared<RecordingDelegate>()));
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        }
+    };
+    auto held = std::make_shared<Held>();
+    std::thread worker([held, activity = ns::BackgroundActivity::begin()]() mutable {
+        std::unique_lock lock(held->mutex);
+        held->changed.wait(lock, [&] { return held->released; });
+        activity.end();
+    });
+    ns::RunLoop::main().performAfter(0.3, [held] { held->release(); });
+    const auto timeouts = runLoop().backgroundWaitTimeouts();
+    EXPECT_TRUE(run(session, "print"));
+    EXPECT_EQ(runLoop().backgroundWaitTimeouts(), timeouts);
+    EXPECT_EQ(ns::BackgroundActivity::inFlight(), 0);
+    held->release();
+    worker.join();
     session.terminate();
 }
 

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/net/HTTPURLProtocol.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "testing/FakeURLProtocol.h"
+#include "tests/platform/graphics/ImageFixtures.h"
 #include "testing/LoopbackFeedServer.h"
 #include "testing/MainLoop.h"
 #include "testing/TestEnvironment.h"
@@ -194,6 +199,107 @@ TEST_F(JXKImageFetcherTest, AStandardConnectionTakesAPictureOfItsKindAndNothingL
         EXPECT_EQ(results.size(), c.kept ? 1u : 0u);
         EXPECT_EQ(ns::FileManager::defaultManager()->fileExistsAtPath(cacheFileOf(url)), c.kept);
     }
+}
+
+// A picture that cannot be had (an error page, damaged bytes, too long or too large) is asked for
+// once in the run, however often it is shown; a network failure is not held against it. The
+// failures are forgotten on a reload the person asks for and when the network comes back.
+TEST_F(JXKImageFetcherTest, APictureThatCannotBeHadIsAskedForOnceUntilAReloadOrTheNetworkComesBack) {
+    FakeURLProtocol::install();
+    std::string damaged = fixture("thumbnail.png");
+    damaged.resize(damaged.size() / 2);
+    // More pixels than a fetcher decodes (4 million), in a few kilobytes.
+    const ns::Data huge =
+        cg::Image::withPixels(2100, 2000, std::vector<std::uint8_t>(2100u * 2000u * 4, 0x80))->PNGRepresentation().value();
+    struct Case {
+        const char* name;
+        FakeURLProtocol::Answer answer;
+        bool remembered;
+    };
+    const Case cases[] = {
+        {"an error status", FakeURLProtocol::Answer::text("<html>Not Found</html>", 404, "text/html"), true},
+        {"an HTML page", FakeURLProtocol::Answer::data(fixture("not_an_image.html"), "text/html"), true},
+        {"a damaged picture", FakeURLProtocol::Answer::data(damaged, "image/png"), true},
+        {"a picture too large to decode", FakeURLProtocol::Answer::data(std::string(huge.begin(), huge.end()), "image/png"), true},
+        {"a body too long", FakeURLProtocol::Answer::failure(ns::kURLErrorDataLengthExceedsMaximum), true},
+        {"no connection", FakeURLProtocol::Answer::failure(ns::kURLErrorCannotConnectToHost), false},
+        {"a time-out", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut), false},
+        {"a connection lost", FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost), false},
+    };
+    constexpr int kShowings = 21;
+    const auto showAll = [this](const std::string& url, int times) {
+        for (int i = 0; i < times; ++i) {
+            fetcher_->loadImageForURL(urlOf(url), 11, 3, record());
+            ASSERT_TRUE(runUntilIdle());
+        }
+    };
+    int index = 0;
+    std::vector<std::string> remembered;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        const std::string url = "http://images.example.test/failing/" + std::to_string(++index) + ".png";
+        FakeURLProtocol::respond(url, c.answer);
+        showAll(url, kShowings);
+        EXPECT_EQ(FakeURLProtocol::requestCount(url), c.remembered ? 1 : kShowings);
+        for (const auto& result : results) EXPECT_FALSE(result.image);
+        // Another fetcher (another screen) does not ask for it either.
+        auto other = std::make_shared<JXKImageFetcher>();
+        other->loadImageForURL(urlOf(url), 8, 0, record());
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(FakeURLProtocol::requestCount(url), c.remembered ? 1 : kShowings + 1);
+        if (c.remembered) remembered.push_back(url);
+    }
+
+    // A reload the person asks for forgets them all: each is asked for once again.
+    JXKImageFetcher::forgetFailedImages();
+    for (const auto& url : remembered) showAll(url, 3);
+    for (const auto& url : remembered) EXPECT_EQ(FakeURLProtocol::requestCount(url), 2) << url;
+
+    // So does the network coming back, not its going.
+    auto watcher = net::Reachability::reachabilityWithHostName("images.example.test");
+    ASSERT_TRUE(watcher->startNotifier());
+    net::Reachability::setSimulatedStatus(net::NetworkStatus::NotReachable);
+    for (const auto& url : remembered) showAll(url, 1);
+    for (const auto& url : remembered) EXPECT_EQ(FakeURLProtocol::requestCount(url), 2) << url;
+    net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
+    for (const auto& url : remembered) showAll(url, 3);
+    for (const auto& url : remembered) EXPECT_EQ(FakeURLProtocol::requestCount(url), 3) << url;
+}
+
+// A downloaded picture is decoded off the main thread, where a large one waits for the working
+// memory other decodes hold; the owner's cancel stops it there at once, and it reports nothing.
+TEST_F(JXKImageFetcherTest, ADecodeWaitingForWorkingMemoryStopsWhenTheLoadsAreCancelled) {
+    FakeURLProtocol::install();
+    const ns::Data photo = fixtures::jpeg(1600, 1200, [](int, int) { return 0x336699u; }, {true, fixtures::JPEGLayout::Components::RGB, false});
+    const std::string url = "http://images.example.test/photo.jpg";
+    FakeURLProtocol::respond(url, FakeURLProtocol::Answer::data(std::string(photo.begin(), photo.end()), "image/jpeg"));
+    auto& budget = cg::DecodingMemoryBudget::shared();
+    // Another decode holds nearly all of it (reserved off the main thread, which never waits).
+    auto held = std::async(std::launch::async, [&] { return budget.reserve(budget.totalBytes() - 1024, "other picture"); }).get();
+    ASSERT_TRUE(held);
+
+    fetcher_->loadImageForURL(urlOf(url), 8, 3, record());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The download ends on the main loop; the decode then waits on the fetcher's queue.
+    while (budget.waiting() == 0 && std::chrono::steady_clock::now() < deadline) {
+        ns::RunLoop::WaitBound noWait(0);
+        (void)runUntilIdle();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(budget.waiting(), 1);
+    fetcher_->cancelAllLoads();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(budget.waiting(), 0);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(fetcher_->cache()->memoryCacheCount(), 0u);
+
+    // A later load decodes once the memory is free.
+    held.value() = {};
+    fetcher_->loadImageForURL(urlOf(url), 8, 3, record());
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].image);
 }
 
 TEST_F(JXKImageFetcherTest, SearchDomainsDecideWhereToLookAndWhatIsReported) {

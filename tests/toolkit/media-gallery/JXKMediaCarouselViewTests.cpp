@@ -178,14 +178,17 @@ TEST_F(JXKMediaCarouselViewTest, APhotoThatFailsOrComesAsNoPictureSaysSoAndATryA
     struct Case {
         const char* name;
         FakeURLProtocol::Answer answer;
+        // The picture's own failure, remembered for the run: not asked for again until the
+        // failures are forgotten (a reload the person asks for). A network failure is not.
+        bool remembered;
     };
     const std::vector<Case> cases = {
-        {"an error page", FakeURLProtocol::Answer::text("<html>Not Found</html>", 404, "text/html")},
-        {"a picture cut in half", damaged},
+        {"an error page", FakeURLProtocol::Answer::text("<html>Not Found</html>", 404, "text/html"), true},
+        {"a picture cut in half", damaged, true},
         // The download fails: a connection reset or cut short, a time-out, a body beyond the limit.
-        {"a connection lost", FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost)},
-        {"a time-out", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut)},
-        {"a body too long", FakeURLProtocol::Answer::failure(ns::kURLErrorDataLengthExceedsMaximum)},
+        {"a connection lost", FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost), false},
+        {"a time-out", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut), false},
+        {"a body too long", FakeURLProtocol::Answer::failure(ns::kURLErrorDataLengthExceedsMaximum), true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -201,6 +204,14 @@ TEST_F(JXKMediaCarouselViewTest, APhotoThatFailsOrComesAsNoPictureSaysSoAndATryA
         EXPECT_EQ(page->loadingFailureLabel()->text(), "The photo could not be loaded.");
         EXPECT_TRUE(displayed.empty());
 
+        if (c.remembered) {
+            // Loading the page again says so at once, without a request.
+            view->reloadMedias();
+            settle(*view);
+            EXPECT_FALSE(pageAt(*view, 0)->loadingFailureLabel()->isHidden());
+            EXPECT_TRUE(FakeURLProtocol::pendingRequests().empty());
+            JXKImageFetcher::forgetFailedImages();
+        }
         // Loading the page again turns the spinner instead, until the picture comes.
         view->reloadMedias();
         settle(*view);

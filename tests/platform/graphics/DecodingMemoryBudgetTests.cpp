@@ -1,0 +1,131 @@
+// The working memory every decode shares: a decode waits for another to give its bytes back
+// rather than both holding them, gives up when its loader cancels it, never waits on the main
+// thread, and is refused only when no budget can hold it.
+#include "platform/graphics/DecodingMemoryBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/graphics/Image.h"
+#include "tests/platform/graphics/ImageFixtures.h"
+#include "testing/TestEnvironment.h"
+
+namespace decoding_memory_budget_tests {
+namespace {
+
+using Budget = cg::DecodingMemoryBudget;
+using Reserved = ns::Result<Budget::Reservation>;
+
+constexpr auto kPatience = std::chrono::seconds(30);
+
+class DecodingMemoryBudgetTests : public testing::TestEnvironment {
+protected:
+    DecodingMemoryBudgetTests() { EXPECT_TRUE(ns::RunLoop::isMainThread()); }
+
+    // Waits (bounded) until `count` decodes wait for the budget.
+    static bool waitersReach(const Budget& budget, int count) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (budget.waiting() != count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    static bool ready(const std::future<Reserved>& future) { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    // Expects the reservation or decode under way to give up, cancelled.
+    template <class T>
+    static void expectCancelled(std::future<ns::Result<T>>& future) {
+        ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
+        auto result = future.get();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code(), cg::kImageErrorCancelled);
+    }
+};
+
+TEST_F(DecodingMemoryBudgetTests, ADecodeWaitsForTheBytesAnotherHoldsAndGetsThemWhenItEnds) {
+    Budget budget(100);
+    auto first = std::async(std::launch::async, [&] { return budget.reserve(70, "first picture"); }).get();
+    ASSERT_TRUE(first) << first.error().localizedDescription();
+    // What is left is had at once, by any thread.
+    auto small = budget.reserve(30, "small picture");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(budget.reservedBytes(), 100u);
+    small.value() = {};
+
+    auto second = std::async(std::launch::async, [&] { return budget.reserve(50, "second picture"); });
+    ASSERT_TRUE(waitersReach(budget, 1));
+    EXPECT_FALSE(ready(second));
+    first.value() = {};
+    ASSERT_EQ(second.wait_for(kPatience), std::future_status::ready);
+    auto got = second.get();
+    ASSERT_TRUE(got) << got.error().localizedDescription();
+    EXPECT_EQ(got->bytes(), 50u);
+    EXPECT_EQ(budget.reservedBytes(), 50u);
+    got.value() = {};
+    EXPECT_EQ(budget.reservedBytes(), 0u);
+}
+
+TEST_F(DecodingMemoryBudgetTests, AWaitingDecodeGivesUpWhenCancelledAndTheMainThreadNeverWaits) {
+    Budget budget(100);
+    auto holder = budget.reserve(80, "held picture");
+    ASSERT_TRUE(holder);
+
+    cg::DecodingCancellation cancellation;
+    auto waiting = std::async(std::launch::async, [&] { return budget.reserve(50, "waiting picture", &cancellation); });
+    ASSERT_TRUE(waitersReach(budget, 1));
+    cancellation.cancel();
+    expectCancelled(waiting);
+    EXPECT_EQ(budget.waiting(), 0);
+    // Cancelled before it asks: refused at once, though the bytes are free.
+    EXPECT_EQ(budget.reserve(10, "late picture", &cancellation).error().code(), cg::kImageErrorCancelled);
+
+    // The main thread is refused at once rather than stopping the screen.
+    auto onMain = budget.reserve(50, "picture on the main thread");
+    ASSERT_FALSE(onMain);
+    EXPECT_EQ(onMain.error().code(), cg::kImageErrorBusy);
+    EXPECT_EQ(budget.reservedBytes(), 80u);
+}
+
+TEST_F(DecodingMemoryBudgetTests, OnlyWhatNoBudgetCanHoldIsRefusedAsTooLarge) {
+    Budget budget(100);
+    auto holder = budget.reserve(100, "whole budget");
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(budget.reserve(0, "nothing").value().bytes(), 0u);
+    auto tooLarge = budget.reserve(101, "picture of 9000 x 9000 pixels");
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.error().code(), cg::kImageErrorTooLarge);
+    EXPECT_NE(tooLarge.error().localizedDescription().find("too large"), std::string::npos) << tooLarge.error().localizedDescription();
+}
+
+// Two progressive pictures decode one after the other: the second waits while the first (here,
+// a reservation standing in for it) holds the shared budget, and its loader can stop it there.
+TEST_F(DecodingMemoryBudgetTests, APictureDecodeWaitsForTheSharedBudgetAndStopsWhenItsLoaderCancels) {
+    Budget& shared = Budget::shared();
+    const ns::Data photo = fixtures::jpeg(2000, 1500, [](int, int) { return 0x336699u; }, {true, fixtures::JPEGLayout::Components::RGB, false});
+    auto holder = std::async(std::launch::async, [&] { return shared.reserve(Budget::kSharedBytes - (1u << 20), "other picture"); }).get();
+    ASSERT_TRUE(holder);
+
+    auto decoded = std::async(std::launch::async, [&] { return cg::Image::decode(photo, 1); });
+    ASSERT_TRUE(waitersReach(shared, 1));
+    cg::DecodingCancellation cancellation;
+    cg::ImageDecodingLimits cancellable;
+    cancellable.cancellation = &cancellation;
+    auto stopped = std::async(std::launch::async, [&] { return cg::Image::decode(photo, 1, cancellable); });
+    ASSERT_TRUE(waitersReach(shared, 2));
+    cancellation.cancel();
+    expectCancelled(stopped);
+    EXPECT_EQ(decoded.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    holder.value() = {};
+    ASSERT_EQ(decoded.wait_for(kPatience), std::future_status::ready);
+    auto image = decoded.get();
+    ASSERT_TRUE(image) << image.error().localizedDescription();
+    EXPECT_EQ(image.value()->pixelWidth(), 2000);
+    EXPECT_EQ(shared.reservedBytes(), 0u);
+}
+
+}  // namespace
+}  // namespace decoding_memory_budget_tests
