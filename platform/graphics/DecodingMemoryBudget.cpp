@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageInternal.h"
 
 namespace cg {
@@ -49,11 +48,10 @@ ns::Result<DecodingMemoryBudget::Reservation> DecodingMemoryBudget::reserve(std:
                                                            std::to_string(bytes >> 20) + " MB to decode, more than the " +
                                                            std::to_string(total_ >> 20) + " MB any picture may take.");
     }
-    const bool mayWait = !ns::RunLoop::isMainThread();
     auto cancelled = [cancellation] { return cancellation && cancellation->isCancelled(); };
     auto* waitingOn = cancellation ? const_cast<DecodingCancellation*>(cancellation) : nullptr;
     std::unique_lock lock(mutex_);
-    if (reserved_ + bytes > total_ && mayWait) {
+    if (reserved_ + bytes > total_) {
         ++waiting_;
         if (waitingOn) {
             std::lock_guard flag(waitingOn->mutex_);
@@ -67,9 +65,6 @@ ns::Result<DecodingMemoryBudget::Reservation> DecodingMemoryBudget::reserve(std:
         --waiting_;
     }
     if (cancelled()) return detail::imageError(kImageErrorCancelled, "The decode of the " + what + " was cancelled.");
-    if (reserved_ + bytes > total_) {
-        return detail::imageError(kImageErrorBusy, "The " + what + " waits for the memory other pictures' decodes hold.");
-    }
     reserved_ += bytes;
     return Reservation(this, bytes);
 }

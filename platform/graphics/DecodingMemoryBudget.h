@@ -8,10 +8,10 @@
 // cg::DecodingCancellation: a flag a loader raises to stop the decodes it started; a decode that
 // waits for the budget gives up as soon as it is raised.
 //
-// Threads: any. Only the main thread never waits: a decode there that finds the budget taken is
-// refused at once (kImageErrorBusy), since the decodes holding it run on other threads and the
-// screen must not stop for them. A decode holding a reservation never waits for anything, so
-// waiting cannot deadlock.
+// Threads: any, the main thread too: the pictures decoded there (a team's icon, a banner, a photo
+// saved to the library) wait as any decode does, for at most the decodes that hold the bytes, which
+// run to their end on other threads; refusing them instead would lose the picture for good. A
+// decode holding a reservation never waits for anything, so waiting cannot deadlock.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -74,7 +74,7 @@ public:
     // Reserves `bytes` (0: an empty reservation at once), waiting while other decodes hold too
     // much. An error (cg::kImageErrorDomain) when `bytes` exceed the whole budget (too large;
     // `what` describes the picture in the message), when `cancellation` is raised before the bytes
-    // are had (cancelled), or on the main thread when they are not free now (busy).
+    // are had (cancelled).
     ns::Result<Reservation> reserve(std::uint64_t bytes, const std::string& what, const DecodingCancellation* cancellation = nullptr);
 
     std::uint64_t totalBytes() const { return total_; }

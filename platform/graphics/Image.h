@@ -46,7 +46,6 @@ enum ImageErrorCode : std::int64_t {
     kImageErrorEncoding = 4,       // the PNG encoder failed
     kImageErrorFile = 5,           // the file could not be read
     kImageErrorCancelled = 6,      // the decode was cancelled while it waited for working memory
-    kImageErrorBusy = 7,           // on the main thread, the working memory was held by other decodes
 };
 
 class Image;

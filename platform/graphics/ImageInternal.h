@@ -74,7 +74,7 @@ ns::Result<void> checkDeclaredSize(std::uint64_t width, std::uint64_t height, st
 // The `bytes` a decode of the width x height image holds beside its result, reserved from the
 // shared DecodingMemoryBudget (waiting for other decodes to give theirs back) until the reservation
 // goes; an error when no budget can hold them, or as the budget refuses (cancelled through the
-// limits, busy on the main thread). `what` names the image ("interlaced PNG image").
+// limits). `what` names the image ("interlaced PNG image").
 ns::Result<DecodingMemoryBudget::Reservation> reserveWorkingMemory(std::uint64_t bytes, std::uint64_t width, std::uint64_t height,
                                                                    const std::string& what, const ImageDecodingLimits& limits);
 

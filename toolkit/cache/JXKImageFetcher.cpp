@@ -69,7 +69,7 @@ struct JXKImageFetcher::Decoding {
         cg::ImageDecodingLimits decodingLimits = limits();
         decodingLimits.cancellation = flag.get();
         auto image = cg::Image::decode(data, 1, decodingLimits);
-        refused = !image && image.error().code() != cg::kImageErrorCancelled && image.error().code() != cg::kImageErrorBusy;
+        refused = !image && image.error().code() != cg::kImageErrorCancelled;
         return image ? image.value() : nullptr;
     }
 

@@ -1,6 +1,6 @@
 // The working memory every decode shares: a decode waits for another to give its bytes back
-// rather than both holding them, gives up when its loader cancels it, never waits on the main
-// thread, and is refused only when no budget can hold it.
+// rather than both holding them, on the main thread too, gives up when its loader cancels it, and
+// is refused only when no budget can hold it.
 #include "platform/graphics/DecodingMemoryBudget.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ TEST_F(DecodingMemoryBudgetTests, ADecodeWaitsForTheBytesAnotherHoldsAndGetsThem
     EXPECT_EQ(budget.reservedBytes(), 0u);
 }
 
-TEST_F(DecodingMemoryBudgetTests, AWaitingDecodeGivesUpWhenCancelledAndTheMainThreadNeverWaits) {
+TEST_F(DecodingMemoryBudgetTests, AWaitingDecodeGivesUpWhenCancelledAndTheMainThreadWaitsToo) {
     Budget budget(100);
     auto holder = budget.reserve(80, "held picture");
     ASSERT_TRUE(holder);
@@ -82,11 +82,17 @@ TEST_F(DecodingMemoryBudgetTests, AWaitingDecodeGivesUpWhenCancelledAndTheMainTh
     // Cancelled before it asks: refused at once, though the bytes are free.
     EXPECT_EQ(budget.reserve(10, "late picture", &cancellation).error().code(), cg::kImageErrorCancelled);
 
-    // The main thread is refused at once rather than stopping the screen.
+    // A picture decoded on the main thread (a photo saved to the library) waits for the decode
+    // that holds the bytes, here let go on another thread, rather than being lost.
+    auto release = std::async(std::launch::async, [&] {
+        const bool waited = waitersReach(budget, 1);
+        holder.value() = {};
+        return waited;
+    });
     auto onMain = budget.reserve(50, "picture on the main thread");
-    ASSERT_FALSE(onMain);
-    EXPECT_EQ(onMain.error().code(), cg::kImageErrorBusy);
-    EXPECT_EQ(budget.reservedBytes(), 80u);
+    EXPECT_TRUE(release.get());
+    ASSERT_TRUE(onMain) << onMain.error().localizedDescription();
+    EXPECT_EQ(budget.reservedBytes(), 50u);
 }
 
 TEST_F(DecodingMemoryBudgetTests, OnlyWhatNoBudgetCanHoldIsRefusedAsTooLarge) {
