@@ -31,6 +31,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/TemporaryFile.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 #include "toolkit/cache/JXKObjectCacheKey.h"
@@ -76,9 +77,18 @@ public:
     std::uint64_t maximumFileLength() const { return maximumFileLength_; }
     void setMaximumFileLength(std::uint64_t length) { maximumFileLength_ = length; }
 
-    // The completion is called exactly once; without one nothing is done.
+    // The completion is called exactly once; without one nothing is done. `transformer`, when
+    // given, turns this load's file into its object instead of the cache's conversion.
     void loadObjectForKey(const std::optional<JXKObjectCacheKey>& key, JXKObjectCacheLocation locations,
-                          LoadCompletion completionHandler);
+                          LoadCompletion completionHandler, FileCachedDataTransformer transformer = nullptr);
+    // A new temporary file beside the key's file (its folder made), to be written on the main
+    // thread and then kept as the key's file (`saveFileForKey`) or dropped; nil when the key names
+    // no file or the file cannot be made.
+    std::shared_ptr<ns::TemporaryFile> makeTemporaryFileForKey(const JXKObjectCacheKey& key) const;
+    // Gives the written temporary file the key's name, in order with the other file work; the
+    // completion (optional) runs on the main queue.
+    void saveFileForKey(std::shared_ptr<ns::TemporaryFile> file, const JXKObjectCacheKey& key,
+                        SaveCompletion completionHandler = nullptr);
     // Once per location asked (memory first); the completion is optional.
     void saveObject(const Object& object, const std::optional<JXKObjectCacheKey>& key, JXKObjectCacheLocation locations,
                     SaveCompletion completionHandler = nullptr);
