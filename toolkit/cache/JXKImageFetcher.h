@@ -126,8 +126,8 @@ private:
     void download(const ns::URL& url, JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
                   std::shared_ptr<cg::DecodingCancellation> flag, CompletionHandler completionHandler);
 
-    // What a decode may make, and the flag that cancels the loads under way, read by the file
-    // queue's transformer and by downloads as they end; the queue downloads are decoded on.
+    // What a decode may make, the flag each load takes at its start (a cancel raises it and hands
+    // later loads a new one), and the queue downloads are decoded on.
     struct Decoding;
     std::shared_ptr<Decoding> decoding();
 

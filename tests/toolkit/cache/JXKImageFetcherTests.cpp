@@ -432,6 +432,48 @@ TEST_F(JXKImageFetcherTest, ALoadCancelledBeforeItsDecodeDecodesNothing) {
     EXPECT_EQ(results, (std::vector<Result>{imageFrom(2)}));
 }
 
+// A download's body goes to a temporary file beside its key's file: it becomes the key's file when
+// the picture decodes and the caller asked for the file, and is gone otherwise.
+TEST_F(JXKImageFetcherTest, ADownloadLeavesItsBodyAsTheKeysFileOrNothing) {
+    FakeURLProtocol::install();
+    auto notFound = FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png");
+    notFound.status = 404;
+    struct Case {
+        const char* name;
+        FakeURLProtocol::Answer answer;
+        JXKObjectCacheLocation cacheTo;
+        bool cancelled;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a picture for the file", FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png"), 3, false, true},
+        {"a picture for memory alone", FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png"), 1, false, false},
+        {"an error answer", notFound, 3, false, false},
+        {"a damaged picture", FakeURLProtocol::Answer::data(fixture("truncated.jpg"), "image/jpeg"), 3, false, false},
+        {"a connection lost", FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost), 3, false, false},
+        {"a download cancelled", FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png"), 3, true, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string url = "http://images.example.test/kept/" + std::to_string(++index) + ".png";
+        if (c.cancelled) {
+            fetcher_->loadImageForURL(urlOf(url), 8, c.cacheTo, record());
+            ASSERT_TRUE(testing::runMainLoopUntil([] { return FakeURLProtocol::pendingRequests().size() == 1; }));
+            fetcher_->cancelAllLoads();
+        } else {
+            FakeURLProtocol::respond(url, c.answer);
+            fetcher_->loadImageForURL(urlOf(url), 8, c.cacheTo, record());
+        }
+        ASSERT_TRUE(runUntilIdle());
+        const std::string file = cacheFileOf(url);
+        EXPECT_EQ(ns::FileManager::defaultManager()->fileExistsAtPath(file), c.kept);
+        auto names = ns::FileManager::defaultManager()->contentsOfDirectoryAtPath(ns::FileManager::folderOfPath(file));
+        ASSERT_TRUE(names.ok());
+        for (const auto& name : *names) EXPECT_FALSE(ns::TemporaryFile::isTemporaryFileName(name)) << name;
+    }
+}
+
 TEST_F(JXKImageFetcherTest, SearchDomainsDecideWhereToLookAndWhatIsReported) {
     FakeURLProtocol::install();
     const std::string remote = "http://images.example.test/c.png";
