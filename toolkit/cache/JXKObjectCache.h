@@ -7,7 +7,8 @@
 // File format: the standard file of a key is the folder "JXKObjectCache" of the Caches directory
 // and in it the 40 lower-case hexadecimal digits of the SHA-1 of the key's description (UTF-8), no
 // extension (a `fileCacheURLHandler` may choose another file). The contents are exactly the bytes
-// of the object transformer, or else a keyed archive of the object; no header. Files are written
+// of the object transformer, or else a keyed archive of the object, or the bytes of a file written
+// beside it and saved whole (`saveFileForKey`); no header. Files are written
 // atomically after their folder is made. A missing, empty or undecodable file loads as nil, and so
 // does one longer than `maximumFileLength`, which is not read (below the home it goes aside, said on
 // standard error). A removal deletes only a file (or a link): anything else in its place is the
