@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/net/HTTPURLProtocol.h"
+#include "platform/net/LoadNotes.h"
 
 namespace host {
 namespace {
@@ -34,10 +35,15 @@ void writeLine(const std::string& line) {
 void RequestLog::install(std::ostream& out) {
     gOut = &out;
     net::URLProtocol::registerClass<RequestLog>();
+    // A loader's word on why a load came to nothing, with its URL, as the failures are.
+    net::LoadNotes::setListener([](const std::string& what, const ns::URL& url, const std::string& why) {
+        writeLine(what + " " + url.absoluteString() + ": " + why);
+    });
 }
 
 void RequestLog::uninstall() {
     net::URLProtocol::unregisterClass<RequestLog>();
+    net::LoadNotes::setListener(nullptr);
     gOut = nullptr;
 }
 

@@ -2,8 +2,9 @@
 // host::RequestLog: the program's `-v`: every http and https load is written to a stream (standard
 // error in the program) when it starts, "GET http://...", and when it is answered, "200 http://..."
 // (or "failed -1004 http://...: <the error's text>" when it fails, "redirect 302 http://..." for a
-// redirect). Each line starts with the program clock's time of day (UTC), "[15:04:05.250] ", which
-// moves with the script's `wait` and `background`, not with the wall clock.
+// redirect). A loader's note on a load that came to nothing (net::LoadNotes) is a line too, "<what>
+// http://...: <why>". Each line starts with the program clock's time of day (UTC), "[15:04:05.250] ",
+// which moves with the script's `wait` and `background`, not with the wall clock.
 //
 // It is a URL protocol handler that takes every http and https request and loads it through the
 // built-in handler, passing every event on unchanged; so the application sees the same loads with

@@ -3,6 +3,8 @@
 #include "toolkit/cache/JXKImageFetcherFailures_.h"
 
 #include "platform/dispatch/Queue.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/net/LoadNotes.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
@@ -29,18 +31,28 @@ std::shared_ptr<JXKURLConnection> standardConnection(const ns::URL& url, std::in
     return connection;
 }
 
-// A downloaded image's body, which the file cache keeps as it came: it decodes to the image shown,
-// and writing it costs no encoding.
-class DownloadedImageData : public ns::Object {
-public:
-    NS_CLASS_NAME(JXKImageFetcherDownloadedImageData)
-    explicit DownloadedImageData(ns::Data data) : data(std::move(data)) {}
-    const ns::Data data;
-};
+using Failures = JXKImageFetcherFailures_;
+
+// Remembers why the request's picture could not be had, and says it to whoever watches the loads
+// (the person sees only the picture missing).
+void pictureFailed(const net::URLRequest& request, Failures::Reason reason, const std::string& why,
+                   const cg::ImageDecodingLimits& limits = {}) {
+    Failures::shared().remember(request, reason, limits);
+    net::LoadNotes::note("picture failed", request.url(), why);
+}
+
+// Why a decode gave no picture, in words.
+std::string decodeFailure(Failures::Reason reason, const ns::Error& error) {
+    switch (reason) {
+        case Failures::Reason::NotAPicture: return "not a picture";
+        case Failures::Reason::TooLarge: return "too large to decode (" + error.localizedDescription() + ")";
+        default: return "damaged (" + error.localizedDescription() + ")";
+    }
+}
 
 }  // namespace
 
-struct JXKImageFetcher::Decoding {
+struct JXKImageFetcher::Decoding : std::enable_shared_from_this<JXKImageFetcher::Decoding> {
     cg::ImageDecodingLimits limits() const {
         std::lock_guard lock(mutex);
         return limits_;
@@ -49,7 +61,8 @@ struct JXKImageFetcher::Decoding {
         std::lock_guard lock(mutex);
         limits_ = value;
     }
-    // The flag of the loads started since the last cancel.
+    // The flag of the loads started since the last cancel: each load takes it at its start and
+    // keeps it to its decode.
     std::shared_ptr<cg::DecodingCancellation> cancellation() const {
         std::lock_guard lock(mutex);
         return cancellation_;
@@ -63,14 +76,20 @@ struct JXKImageFetcher::Decoding {
         }
         old->cancel();
     }
-    // The image of `data`, unless the load's flag is raised first.
-    std::shared_ptr<cg::Image> decode(const ns::Data& data, const std::shared_ptr<cg::DecodingCancellation>& flag,
-                                      bool& refused) const {
-        cg::ImageDecodingLimits decodingLimits = limits();
-        decodingLimits.cancellation = flag.get();
-        auto image = cg::Image::decode(data, 1, decodingLimits);
-        refused = !image && image.error().code() != cg::kImageErrorCancelled;
-        return image ? image.value() : nullptr;
+    // The image of `data` within `limits`, unless `flag` (a load's, or none) is raised first.
+    static ns::Result<std::shared_ptr<cg::Image>> decode(const ns::Data& data, cg::ImageDecodingLimits limits,
+                                                         const cg::DecodingCancellation* flag) {
+        limits.cancellation = flag;
+        return cg::Image::decode(data, 1, limits);
+    }
+    // What turns a file of the cache into its image for a load of `flag` (none: never cancelled);
+    // a cancelled load decodes nothing.
+    JXKObjectCache::FileCachedDataTransformer fileDecoder(std::shared_ptr<cg::DecodingCancellation> flag) const {
+        return [self = shared_from_this(), flag](const JXKObjectCacheKey&, const std::optional<ns::Data>& data) -> JXKObjectCache::Object {
+            if (!data || (flag && flag->isCancelled())) return nullptr;
+            auto image = decode(*data, self->limits(), flag.get());
+            return image ? image.value() : nullptr;
+        };
     }
 
     mutable std::mutex mutex;
@@ -122,7 +141,10 @@ const std::shared_ptr<JXKURLConnectionQueue>& JXKImageFetcher::connectionQueue()
         }
     });
     queue->setConnectionDidFinishHandler([](const std::shared_ptr<JXKURLConnection>& connection, bool cancelled) {
-        if (cancelled) connection->setCompletionHandler(nullptr);  // a cancelled download reports nothing
+        if (cancelled) {
+            connection->setCompletionHandler(nullptr);  // a cancelled download reports nothing
+            connection->setBodyFile(nullptr);           // and keeps nothing of its body
+        }
     });
     queue->setBlockHandlers(true);
     connectionQueue_ = queue;
@@ -134,19 +156,13 @@ const std::shared_ptr<JXKObjectCache>& JXKImageFetcher::cache() {
     cache_ = std::make_shared<JXKObjectCache>();
     cache_->setMaximumFileLength(kMaximumCachedImageFileLength);
     cache_->setFileCachedObjectTransformer([](const JXKObjectCacheKey&, const JXKObjectCache::Object& object) -> std::optional<ns::Data> {
-        if (auto downloaded = std::dynamic_pointer_cast<DownloadedImageData>(object)) return downloaded->data;
         auto image = std::dynamic_pointer_cast<cg::Image>(object);
         if (!image) return std::nullopt;
         auto png = image->PNGRepresentation();
         if (!png.ok()) return std::nullopt;
         return png.value();
     });
-    cache_->setFileCachedDataTransformer(
-        [decoding = decoding()](const JXKObjectCacheKey&, const std::optional<ns::Data>& data) -> JXKObjectCache::Object {
-            if (!data) return nullptr;
-            bool refused = false;
-            return decoding->decode(*data, decoding->cancellation(), refused);
-        });
+    cache_->setFileCachedDataTransformer(decoding()->fileDecoder(nullptr));
     return cache_;
 }
 
@@ -190,9 +206,12 @@ void JXKImageFetcher::loadImageForURL(const std::optional<ns::URL>& url, JXKImag
     };
     auto self = sharedAs<JXKImageFetcher>();
     const auto locations = cacheLocationsForSearchDomains_(searchDomains, *url);
+    // The load's own flag, from here to its decode: a cancel raises it wherever the load is.
+    auto flag = decoding()->cancellation();
+    auto fileDecoder = decoding()->fileDecoder(flag);
     cache()->loadObjectForKey(
         cacheKeyForImageURL_(*url), locations,
-        [self, url = *url, searchDomains, cacheToLocations, connection = std::move(connection), flag = decoding()->cancellation(),
+        [self, url = *url, searchDomains, cacheToLocations, connection = std::move(connection), flag,
          completionHandler = std::move(completionHandler)](const JXKObjectCache::Object& object, JXKObjectCacheLocation location) mutable {
             // A load cancelled while its file was searched for goes no further.
             if (flag->isCancelled()) return;
@@ -203,20 +222,21 @@ void JXKImageFetcher::loadImageForURL(const std::optional<ns::URL>& url, JXKImag
                 completionHandler(image, searchDomainForCacheLocation_(location));
                 return;
             }
-            self->searchAfterCacheMiss(url, searchDomains, cacheToLocations, std::move(connection), std::move(completionHandler));
-        });
+            self->searchAfterCacheMiss(url, searchDomains, cacheToLocations, std::move(connection), flag, std::move(completionHandler));
+        },
+        std::move(fileDecoder));
 }
 
 void JXKImageFetcher::searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSearchDomain searchDomains,
-                                           JXKObjectCacheLocation cacheToLocations,
-                                           std::shared_ptr<JXKURLConnection> connection, CompletionHandler completionHandler) {
+                                           JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
+                                           std::shared_ptr<cg::DecodingCancellation> flag, CompletionHandler completionHandler) {
     if ((searchDomains & JXKImageFetcherSearchDomainFile) && url.isFileURL()) {
         auto self = sharedAs<JXKImageFetcher>();
         auto queue = dispatch::Queue::makeSerial("it.dostra.jxkit.JXKImageFetcher.FileImageLoading");
         // A local file may be as large as any image the platform decodes; the display size still applies.
         cg::ImageDecodingLimits limits = decoding()->limits();
         limits.maxPixelCount = cg::ImageDecodingLimits{}.maxPixelCount;
-        queue->async([self, url, cacheToLocations, limits, flag = decoding()->cancellation(),
+        queue->async([self, url, cacheToLocations, limits, flag,
                       completionHandler = std::move(completionHandler)]() mutable {
             limits.cancellation = flag.get();
             auto image = cg::Image::imageWithContentsOfFile(url.path(), limits);
@@ -232,67 +252,92 @@ void JXKImageFetcher::searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSe
         return;
     }
     if (searchDomains & JXKImageFetcherSearchDomainRemote) {
-        download(url, cacheToLocations, std::move(connection), std::move(completionHandler));
+        download(url, cacheToLocations, std::move(connection), std::move(flag), std::move(completionHandler));
         return;
     }
     completionHandler(nullptr, searchDomains);
 }
 
 void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheToLocations,
-                               std::shared_ptr<JXKURLConnection> connection, CompletionHandler completionHandler) {
+                               std::shared_ptr<JXKURLConnection> connection, std::shared_ptr<cg::DecodingCancellation> flag,
+                               CompletionHandler completionHandler) {
     // Each caller's own connection loads, even for a URL already on its way: its headers and user
     // info are the caller's, and so are its cache locations, veto and cancellation.
     if (!connection) connection = standardConnectionForImageAtURL(url);
-    // A picture that could not be had is not asked for again this run.
-    if (connection->request() && JXKImageFetcherFailures_::shared().contains(*connection->request())) {
+    // A picture that could not be had is not asked for again this run by a request that would
+    // fail the same way.
+    if (connection->request() && Failures::shared().holdsFor(*connection->request(), decoding()->limits())) {
         completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
         return;
     }
     // The cache, not the fetcher: a download still finishing after its fetcher is gone fills it.
     auto cache = this->cache();
     const auto key = cacheKeyForImageURL_(url);
+    // The body goes to a file beside the key's, not into memory while it comes: it is read back only
+    // to be decoded, one at a time, and kept as the key's file once it decodes. (Where no file can
+    // be made, it comes into the connection's buffer.)
+    auto bodyFile = cache->makeTemporaryFileForKey(key);
+    connection->setBodyFile(bodyFile);
     auto weakConnection = std::weak_ptr<JXKURLConnection>(connection);
     connection->setCompletionHandler([cache, key, cacheToLocations, weakConnection, reportsFailure = reportsFailedDownloads_(),
-                                      decoding = decoding(), completionHandler = std::move(completionHandler)](
-                                         bool success, const std::optional<ns::Error>& error) {
+                                      decoding = decoding(), flag = std::move(flag), bodyFile = std::move(bodyFile),
+                                      completionHandler = std::move(completionHandler)](bool success, const std::optional<ns::Error>& error) {
         auto finished = weakConnection.lock();
         if (!finished) return;
         auto request = finished->request();
+        auto http = std::dynamic_pointer_cast<const net::HTTPURLResponse>(finished->response());
         if (!success) {
             // A picture refused for its length is remembered; a network failure is not.
-            if (request && error && !JXKImageFetcherFailures_::isNetworkFailure(*error)) {
-                JXKImageFetcherFailures_::shared().remember(*request);
+            if (request && error && error->is(ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum)) {
+                pictureFailed(*request, Failures::Reason::TooLong,
+                              "too long (more than " + std::to_string(Failures::allowedLength(*request)) + " bytes)");
             }
             // Unless the owner shows failures, a failed download is not reported; a cancelled one never.
             if (reportsFailure && !(error && error->isCancellation())) completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
+        } else if (http && http->statusCode() >= 400) {
+            // An error answer is never a picture to show or keep, whatever its body.
+            if (request) {
+                pictureFailed(*request, Failures::Reason::ErrorStatus,
+                              "an error status (" + std::to_string(http->statusCode()) + " " +
+                                  net::HTTPURLResponse::localizedStringForStatusCode(http->statusCode()) + ")");
+            }
+            completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
         } else {
             // Decoded off the main thread: a large picture takes a while, and may wait for the
             // memory other decodes hold. The connection lives until its caller is told: callers
             // know their load by it.
-            auto flag = decoding->cancellation();
-            decoding->queue->async([cache, key, cacheToLocations, decoding, flag, request, data = finished->bufferedData(),
+            auto buffered = bodyFile ? std::nullopt : finished->bufferedData();
+            decoding->queue->async([cache, key, cacheToLocations, decoding, flag, request, bodyFile, buffered = std::move(buffered),
                                     finished, completionHandler]() mutable {
-                bool refused = false;
-                auto image = data ? decoding->decode(*data, flag, refused) : nullptr;
+                // A load cancelled before its turn decodes nothing.
+                std::optional<ns::Result<std::shared_ptr<cg::Image>>> decoded;
+                const auto limits = decoding->limits();
+                if (!flag->isCancelled()) {
+                    auto body = bodyFile ? ns::FileManager::defaultManager()->contentsOfFileAtPath(
+                                               bodyFile->path(), JXKImageFetcher::kMaximumCachedImageFileLength)
+                                         : buffered ? ns::Result<ns::Data>(std::move(*buffered)) : ns::Result<ns::Data>(ns::Data());
+                    decoded = body ? Decoding::decode(*body, limits, flag.get()) : ns::Result<std::shared_ptr<cg::Image>>(body.error());
+                }
                 // Moved on: the connection and the caller's block go back to the main thread whole.
-                dispatch::Queue::main()->async([cache, key, cacheToLocations, flag, request, data = std::move(data), image, refused,
-                                                finished = std::move(finished), completionHandler = std::move(completionHandler)]() mutable {
+                dispatch::Queue::main()->async([cache, key, cacheToLocations, flag, request, bodyFile = std::move(bodyFile), limits,
+                                                decoded = std::move(decoded), finished = std::move(finished),
+                                                completionHandler = std::move(completionHandler)]() mutable {
                     // Cancelled meanwhile: reported as a cancelled download is, not at all.
-                    if (flag->isCancelled()) return;
+                    if (flag->isCancelled() || !decoded) return;
+                    std::shared_ptr<cg::Image> image = *decoded ? decoded->value() : nullptr;
                     if (image) {
                         // Memory keeps the image; the file, the bytes it was decoded from.
                         if (cacheToLocations & JXKObjectCacheLocationMemory) cache->saveObject(image, key, JXKObjectCacheLocationMemory);
-                        if (cacheToLocations & JXKObjectCacheLocationFile) {
-                            cache->saveObject(std::make_shared<DownloadedImageData>(std::move(*data)), key, JXKObjectCacheLocationFile);
-                        }
-                    } else if (refused && request) {
-                        JXKImageFetcherFailures_::shared().remember(*request);
+                        if ((cacheToLocations & JXKObjectCacheLocationFile) && bodyFile) cache->saveFileForKey(bodyFile, key);
+                    } else if (auto reason = Failures::reasonOfDecodeError(decoded->error()); reason && request) {
+                        pictureFailed(*request, *reason, decodeFailure(*reason, decoded->error()), limits);
                     }
                     completionHandler(image, JXKImageFetcherSearchDomainRemote);
                 });
             });
         }
         finished->setCompletionHandler(nullptr);
+        finished->setBodyFile(nullptr);
     });
     connectionQueue()->addConnection(connection);
 }

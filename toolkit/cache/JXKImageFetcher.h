@@ -13,13 +13,18 @@
 //   (`reportsFailedDownloads_`) has a failed download reported as (nil, 8) too. Downloads queued or running when the
 //   fetcher is destroyed still finish and fill its cache (and report to their callers); an owner
 //   that wants them stopped calls `cancelAllLoads` first.
-// - A downloaded body is decoded on a queue of the fetcher's, off the main thread; a large
-//   picture may wait there for the memory other decodes hold (cg::DecodingMemoryBudget).
+// - A downloaded body goes to a file beside its key's file as it comes, and is read back whole only
+//   to be decoded, on a queue of the fetcher's, off the main thread, one at a time; a large picture
+//   may wait there for the memory other decodes hold (cg::DecodingMemoryBudget). Each load carries
+//   its own cancellation flag from its start to its decode: a cancelled load decodes nothing.
+// - An answer with an error status (400 and above) is never shown nor cached, whatever its body:
+//   it reports (nil, 8) as a body that is no image does.
 // - A request whose answer was no picture (an error status, damaged bytes) or a picture refused
-//   (too long, too large to decode) is remembered for the run by every fetcher, and a later load
-//   that would make it again reports (nil, 8) at once without a request, until
-//   `forgetFailedImages` or the network coming back (a reachable host's reachability
-//   notification). A network failure is not remembered.
+//   (too long for the request, too large to decode in the fetcher's box) is remembered for the run
+//   by every fetcher (JXKImageFetcherFailures_), and a later load whose request would fail the same
+//   way reports (nil, 8) at once without a request, until `forgetFailedImages` or the network
+//   coming back (a reachable host's reachability notification). A network failure is not
+//   remembered. Each failure is said, with why, to net::LoadNotes ("picture failed").
 // - Every load that reaches the network uses its own connection (the caller's, or a standard one),
 //   even when the same URL is already being downloaded: headers, user info, cache locations, veto
 //   and cancellation stay each caller's. Callers that want one download per URL share at their level.
@@ -67,10 +72,11 @@ public:
     void loadImageForURL(const std::optional<ns::URL>& url, JXKImageFetcherSearchDomain searchDomains,
                          JXKObjectCacheLocation cacheToLocations, CompletionHandler completionHandler);
 
-    // The longest body a download takes: a full picture (a photo of a gallery) is a few megabytes
-    // at most, a thumbnail a few dozen kilobytes. A longer answer fails the download (the loading
-    // system's data-length error), so nothing of it is kept or cached.
-    static constexpr std::int64_t kMaximumImageDownloadLength = 4 * 1024 * 1024;
+    // The longest body a download takes: a full picture (a photo of a gallery, a camera's file of
+    // up to 24 megapixels) a few megabytes, 16 at most; a thumbnail a few dozen kilobytes. A longer
+    // answer fails the download (the loading system's data-length error), so nothing of it is kept
+    // or cached.
+    static constexpr std::int64_t kMaximumImageDownloadLength = 16 * 1024 * 1024;
     static constexpr std::int64_t kMaximumThumbnailDownloadLength = 512 * 1024;
     // The longest file its cache reads back: above a download's bytes and above the PNG of the
     // largest picture it decodes, which may be longer than what was downloaded. A longer file is
@@ -113,14 +119,15 @@ public:
     static JXKImageFetcherSearchDomain searchDomainForCacheLocation_(JXKObjectCacheLocation location);
 
 private:
+    // The steps of a load; `flag` is the load's cancellation flag, taken at its start.
     void searchAfterCacheMiss(const ns::URL& url, JXKImageFetcherSearchDomain searchDomains,
                               JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
-                              CompletionHandler completionHandler);
+                              std::shared_ptr<cg::DecodingCancellation> flag, CompletionHandler completionHandler);
     void download(const ns::URL& url, JXKObjectCacheLocation cacheToLocations, std::shared_ptr<JXKURLConnection> connection,
-                  CompletionHandler completionHandler);
+                  std::shared_ptr<cg::DecodingCancellation> flag, CompletionHandler completionHandler);
 
-    // What a decode may make, and the flag that cancels the loads under way, read by the file
-    // queue's transformer and by downloads as they end; the queue downloads are decoded on.
+    // What a decode may make, the flag each load takes at its start (a cancel raises it and hands
+    // later loads a new one), and the queue downloads are decoded on.
     struct Decoding;
     std::shared_ptr<Decoding> decoding();
 

@@ -105,7 +105,7 @@ std::optional<ns::Data> JXKObjectCache::dataForFileCachedObject(const Object& ob
 }
 
 void JXKObjectCache::loadObjectForKey(const std::optional<JXKObjectCacheKey>& key, JXKObjectCacheLocation locations,
-                                      LoadCompletion completionHandler) {
+                                      LoadCompletion completionHandler, FileCachedDataTransformer transformer) {
     if (!completionHandler) return;
     const Asked asked(locations);
     if (!key || asked.nowhere()) {
@@ -123,10 +123,11 @@ void JXKObjectCache::loadObjectForKey(const std::optional<JXKObjectCacheKey>& ke
             return;
         }
     }
-    const bool runs = runOnFile_(*key, [key = *key, completionHandler](JXKObjectCache& cache, const std::string& path) {
+    const bool runs = runOnFile_(*key, [key = *key, completionHandler, transformer](JXKObjectCache& cache, const std::string& path) {
         // A file far longer than the cache writes is not read whole: it loads as a damaged one does.
         auto read = ns::FileManager::defaultManager()->contentsOfFileAtPath(path, cache.maximumFileLength());
-        auto object = cache.objectForFileCachedData(read.ok() ? std::optional<ns::Data>(std::move(read.value())) : std::nullopt, key);
+        auto data = read.ok() ? std::optional<ns::Data>(std::move(read.value())) : std::nullopt;
+        auto object = transformer ? transformer(key, data) : cache.objectForFileCachedData(data, key);
         onMain([object, completionHandler] { completionHandler(object, JXKObjectCacheLocationFile); });
     });
     if (!runs) completionHandler(nullptr, JXKObjectCacheLocationFile);
@@ -159,6 +160,34 @@ void JXKObjectCache::saveObject(const Object& object, const std::optional<JXKObj
         }
         if (!completionHandler) return;
         onMain([success, error, completionHandler] { completionHandler(success, error, JXKObjectCacheLocationFile); });
+    });
+    if (!runs && completionHandler) completionHandler(false, std::nullopt, JXKObjectCacheLocationFile);
+}
+
+std::shared_ptr<ns::TemporaryFile> JXKObjectCache::makeTemporaryFileForKey(const JXKObjectCacheKey& key) const {
+    auto url = fileCacheURLForKey(key);
+    if (!url) return nullptr;
+    const std::string path = url->path();
+    const std::string folder = ns::FileManager::folderOfPath(path);
+    if (!ns::FileManager::defaultManager()->createHomeDirectoryAtPath(folder).ok()) return nullptr;
+    auto made = ns::TemporaryFile::make(folder, url->lastPathComponent(), std::nullopt, path);
+    if (!made.ok()) return nullptr;
+    return std::make_shared<ns::TemporaryFile>(std::move(made.value()));
+}
+
+void JXKObjectCache::saveFileForKey(std::shared_ptr<ns::TemporaryFile> file, const JXKObjectCacheKey& key,
+                                    SaveCompletion completionHandler) {
+    if (!file) {
+        if (completionHandler) completionHandler(false, std::nullopt, JXKObjectCacheLocationFile);
+        return;
+    }
+    const bool runs = runOnFile_(key, [file, completionHandler](JXKObjectCache&, const std::string& path) {
+        // A cached file lost to a power cut is only a miss: no wait for the disk.
+        auto kept = file->keep(path, ns::TemporaryFile::Replacing::Replaces, ns::FileManager::Durability::Unflushed);
+        if (!completionHandler) return;
+        std::optional<ns::Error> error;
+        if (!kept.ok()) error = kept.error();
+        onMain([success = kept.ok(), error, completionHandler] { completionHandler(success, error, JXKObjectCacheLocationFile); });
     });
     if (!runs && completionHandler) completionHandler(false, std::nullopt, JXKObjectCacheLocationFile);
 }

@@ -7,7 +7,8 @@
 // File format: the standard file of a key is the folder "JXKObjectCache" of the Caches directory
 // and in it the 40 lower-case hexadecimal digits of the SHA-1 of the key's description (UTF-8), no
 // extension (a `fileCacheURLHandler` may choose another file). The contents are exactly the bytes
-// of the object transformer, or else a keyed archive of the object; no header. Files are written
+// of the object transformer, or else a keyed archive of the object, or the bytes of a file written
+// beside it and saved whole (`saveFileForKey`); no header. Files are written
 // atomically after their folder is made. A missing, empty or undecodable file loads as nil, and so
 // does one longer than `maximumFileLength`, which is not read (below the home it goes aside, said on
 // standard error). A removal deletes only a file (or a link): anything else in its place is the
@@ -31,6 +32,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/TemporaryFile.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 #include "toolkit/cache/JXKObjectCacheKey.h"
@@ -76,9 +78,18 @@ public:
     std::uint64_t maximumFileLength() const { return maximumFileLength_; }
     void setMaximumFileLength(std::uint64_t length) { maximumFileLength_ = length; }
 
-    // The completion is called exactly once; without one nothing is done.
+    // The completion is called exactly once; without one nothing is done. `transformer`, when
+    // given, turns this load's file into its object instead of the cache's conversion.
     void loadObjectForKey(const std::optional<JXKObjectCacheKey>& key, JXKObjectCacheLocation locations,
-                          LoadCompletion completionHandler);
+                          LoadCompletion completionHandler, FileCachedDataTransformer transformer = nullptr);
+    // A new temporary file beside the key's file (its folder made), to be written on the main
+    // thread and then kept as the key's file (`saveFileForKey`) or dropped; nil when the key names
+    // no file or the file cannot be made.
+    std::shared_ptr<ns::TemporaryFile> makeTemporaryFileForKey(const JXKObjectCacheKey& key) const;
+    // Gives the written temporary file the key's name, in order with the other file work; the
+    // completion (optional) runs on the main queue.
+    void saveFileForKey(std::shared_ptr<ns::TemporaryFile> file, const JXKObjectCacheKey& key,
+                        SaveCompletion completionHandler = nullptr);
     // Once per location asked (memory first); the completion is optional.
     void saveObject(const Object& object, const std::optional<JXKObjectCacheKey>& key, JXKObjectCacheLocation locations,
                     SaveCompletion completionHandler = nullptr);

@@ -12,6 +12,7 @@ JXKURLConnection::~JXKURLConnection() {
 
 bool JXKURLConnection::start() {
     if (isActive() || !request_) return false;
+    response_.reset();
     if (runsInBackground_ && backgroundTaskIdentifier_ == ui::kBackgroundTaskInvalid) {
         auto weak = weakAs<JXKURLConnection>();
         // Expiry only ends the task; the load goes on.
@@ -99,7 +100,12 @@ void JXKURLConnection::didReceiveResponse(const std::shared_ptr<const net::URLRe
     receivedBytesCount_ = 0;
     expectedBytesCount_ = response ? response->expectedContentLength() : -1;
     if (expectedBytesCount_ < 0) expectedBytesCount_ = -1;
-    if (usesBuffer_) buffer_ = newEmptyBufferForResponse(response);
+    response_ = response;
+    if (bodyFile_) {
+        if (auto emptied = bodyFile_->restart(); !emptied.ok()) return failWritingBody(emptied.error());
+    } else if (usesBuffer_) {
+        buffer_ = newEmptyBufferForResponse(response);
+    }
     if (responseHandler_) responseHandler_(response);
 }
 
@@ -108,8 +114,17 @@ void JXKURLConnection::didReceiveData(const ns::Data& data) {
     const float progress = expectedBytesCount_ == -1
                                ? -1.0f
                                : static_cast<float>(receivedBytesCount_) / static_cast<float>(expectedBytesCount_);
-    if (usesBuffer_ && buffer_) appendReceivedData(data, *buffer_);
+    if (bodyFile_) {
+        if (auto appended = bodyFile_->append(data); !appended.ok()) return failWritingBody(appended.error());
+    } else if (usesBuffer_ && buffer_) {
+        appendReceivedData(data, *buffer_);
+    }
     if (progressHandler_) progressHandler_(data, progress);
+}
+
+void JXKURLConnection::failWritingBody(const ns::Error& error) {
+    if (connection_) connection_->cancel();
+    end(false, error);
 }
 
 void JXKURLConnection::didFinishLoading() { end(true, std::nullopt); }

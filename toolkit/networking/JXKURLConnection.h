@@ -8,6 +8,8 @@
 // - Main thread only (loads run on the main run loop; starting elsewhere fails loudly).
 // - `completionHandler` runs once per load, with (true, nil) or (false, the loading system's
 //   error); `bufferedData()` holds the body only while it runs. `cancel` reports nothing.
+// - With a body file the body goes there instead of the buffer (emptied at each response); a chunk
+//   the file cannot take ends the load with the file's error. The file is the caller's to keep.
 // - The connection owns its handlers; the caller owns the connection. Destroying it cancels the
 //   load. The hooks of a queue's operation refer to that operation weakly.
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/TemporaryFile.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLRequest.h"
@@ -44,6 +47,11 @@ public:
     void setRequest(std::optional<net::URLRequest> request) { request_ = std::move(request); }
     bool usesBuffer() const { return usesBuffer_; }
     void setUsesBuffer(bool usesBuffer) { usesBuffer_ = usesBuffer; }
+    // Where the body goes instead of the buffer; nil (the default): the buffer, as `usesBuffer` says.
+    const std::shared_ptr<ns::TemporaryFile>& bodyFile() const { return bodyFile_; }
+    void setBodyFile(std::shared_ptr<ns::TemporaryFile> file) { bodyFile_ = std::move(file); }
+    // The last response of the current or last load; nil before one came.
+    const std::shared_ptr<const net::URLResponse>& response() const { return response_; }
     bool runsInBackground() const { return runsInBackground_; }
     void setRunsInBackground(bool runsInBackground) { runsInBackground_ = runsInBackground; }
     // Bytes since the last response; the response's expected length, -1 when it gives none.
@@ -95,11 +103,15 @@ private:
     friend class JXKURLConnectionOperation_;
 
     void end(bool success, const std::optional<ns::Error>& error);
+    // Ends the load that its body file could not take.
+    void failWritingBody(const ns::Error& error);
     void forgetConnection();
     void endBackgroundTask();
 
     std::optional<net::URLRequest> request_;
     bool usesBuffer_ = true;
+    std::shared_ptr<ns::TemporaryFile> bodyFile_;
+    std::shared_ptr<const net::URLResponse> response_;
     bool runsInBackground_ = false;
     std::int64_t receivedBytesCount_ = 0;
     std::int64_t expectedBytesCount_ = -1;

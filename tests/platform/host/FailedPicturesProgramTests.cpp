@@ -3,6 +3,7 @@
 // its placeholder meanwhile, and asks again only when the person reloads the list.
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,93 @@ TEST_F(FailedPicturesProgramTests, AThumbnailThatCannotBeShownIsAskedForOnceUnti
         }
         // The first rows were shown at every scroll to the top (and after the reload).
         EXPECT_EQ(most, cases[i].asked);
+    }
+}
+
+// A thumbnail answered with an error status whose body is a picture showed as the picture, was
+// written to the cache and shown from it in the next run without asking, though the server still
+// answered an error. Now it keeps its placeholder, and the next run asks again.
+TEST_F(FailedPicturesProgramTests, AnErrorAnswerIsNeverShownNorCachedWhateverItsBody) {
+    auto feeds = host::DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");
+    ASSERT_TRUE(feeds) << feeds.error().localizedDescription();
+    auto png = cg::Image::withPixels(40, 40, std::vector<std::uint8_t>(40u * 40u * 4, 0x99))->PNGRepresentation();
+    ASSERT_TRUE(png.ok());
+    const auto picture = std::make_shared<const std::string>(png->begin(), png->end());
+    const std::vector<int> statuses = {404, 500, 503};
+    std::vector<std::unique_ptr<PictureFeeds>> servers;
+    for (int status : statuses) servers.push_back(std::make_unique<PictureFeeds>(*feeds, picture, status));
+    // Two runs on each home, one after the other.
+    for (int round = 1; round <= 2; ++round) {
+        std::vector<ProgramRun> runs;
+        for (std::size_t i = 0; i < statuses.size(); ++i) {
+            const std::string home = homeDirectory() + "/status-" + std::to_string(statuses[i]);
+            runs.push_back({servers[i]->sendingHere(arguments(home, "print\n"), home)});
+        }
+        runAll(runs);
+        for (std::size_t i = 0; i < statuses.size(); ++i) {
+            SCOPED_TRACE("answered " + std::to_string(statuses[i]) + ", run " + std::to_string(round));
+            const ProgramRun& run = runs[i];
+            EXPECT_TRUE(run.ended);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(run.out.find("[image KPLNewsNoThumbnail.png]"), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("[image big-"), std::string::npos) << run.out;
+            const auto hits = servers[i]->hitsUnder("/thumbs/");
+            ASSERT_FALSE(hits.empty());
+            // Asked once a run: nothing came from the cache.
+            for (const auto& [path, count] : hits) EXPECT_EQ(count, round) << path;
+        }
+    }
+}
+
+// With -v, each picture that fails says why beside the requests; the screens keep their words.
+TEST_F(FailedPicturesProgramTests, VerboseRunsSayWhyEachPictureFailed) {
+    auto feeds = host::DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");
+    ASSERT_TRUE(feeds) << feeds.error().localizedDescription();
+    auto png = cg::Image::withPixels(40, 40, std::vector<std::uint8_t>(40u * 40u * 4, 0x99))->PNGRepresentation();
+    ASSERT_TRUE(png.ok());
+    const std::string picture(png->begin(), png->end());
+    std::string padded = picture;
+    padded.resize(600 * 1024, '\0');  // longer than a thumbnail may be
+    // More pixels than a thumbnail is decoded from, in a few kilobytes.
+    auto huge = cg::Image::withPixels(2100, 2000, std::vector<std::uint8_t>(2100u * 2000u * 4, 0x80))->PNGRepresentation();
+    ASSERT_TRUE(huge.ok());
+    struct Case {
+        const char* name;
+        std::string body;
+        int status;
+        std::string why;
+        const char* carousel;  // the photo's words in the carousel ("": the album is not opened)
+    };
+    const std::vector<Case> cases = {
+        {"a picture answered 404", picture, 404, "an error status (404 not found)", "The photo could not be loaded."},
+        {"an HTML page", "<html><body>Sorry</body></html>", 200, "not a picture", ""},
+        {"a damaged picture", picture.substr(0, picture.size() / 2), 200, "damaged (", ""},
+        {"a picture too long for a thumbnail", padded, 200, "too long (more than 524288 bytes)", ""},
+        {"a picture too large to decode", std::string(huge->begin(), huge->end()), 200, "too large to decode (", ""},
+    };
+    std::vector<std::unique_ptr<PictureFeeds>> servers;
+    std::vector<ProgramRun> runs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        servers.push_back(std::make_unique<PictureFeeds>(*feeds, std::make_shared<const std::string>(cases[i].body), cases[i].status));
+        const std::string home = homeDirectory() + "/verbose-" + std::to_string(i);
+        const std::string script = *cases[i].carousel ? "tab Photogalleries\nrow 0 0\ncell 0\nprint\n" : "print\n";
+        auto arguments = this->arguments(home, script);
+        arguments.push_back("-v");
+        runs.push_back({servers.back()->sendingHere(arguments, home)});
+    }
+    runAll(runs);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const ProgramRun& run = runs[i];
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string place = *cases[i].carousel ? "/galleries/photos/501-1-full\\.jpg" : "/thumbs/big-[0-9-]+\\.png";
+        const std::regex said("\\] picture failed https?://[^ ]+" + place + ": " + std::regex_replace(cases[i].why, std::regex("[()]"), "\\$&"));
+        EXPECT_TRUE(std::regex_search(run.err, said)) << run.err;
+        if (*cases[i].carousel) {
+            EXPECT_NE(run.out.find(std::string("label \"") + cases[i].carousel + "\""), std::string::npos) << run.out;
+        }
     }
 }
 

@@ -23,10 +23,11 @@ using host::LoopbackHTTPServer;
 // becomes an address of its own (the same list page names the same addresses every time, so a later
 // launch finds them in its caches), and every thumbnail and gallery picture (or only the galleries'
 // full photos) is `picture`, answered with `pictureStatus`. The server counts the requests of each
-// path.
+// path. With PhotosAsThumbnails the galleries' full photos alone are `picture`, and the galleries'
+// feeds name each photo's own address as its thumbnail (as many feeds do).
 class PictureFeeds {
 public:
-    enum class Places { ThumbnailsAndPhotos, PhotosOnly };
+    enum class Places { ThumbnailsAndPhotos, PhotosOnly, PhotosAsThumbnails };
 
     PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture, int pictureStatus = 200,
                  Places places = Places::ThumbnailsAndPhotos)
@@ -67,7 +68,7 @@ private:
         }
         const bool image = request.path.ends_with(".png") || request.path.ends_with(".jpg");
         const bool photo = request.path.starts_with("/galleries/") && request.path.ends_with("-full.jpg");
-        const bool picture = places_ == Places::PhotosOnly
+        const bool picture = places_ != Places::ThumbnailsAndPhotos
                                  ? photo
                                  : request.path.starts_with("/thumbs/") || (request.path.starts_with("/galleries/") && image);
         if (picture_ && picture) {
@@ -78,6 +79,7 @@ private:
             return big;
         }
         auto answer = feeds_->answer(request);
+        if (places_ == Places::PhotosAsThumbnails) return photosAsThumbnails(std::move(answer));
         if (!picture_ || places_ == Places::PhotosOnly) return answer;
         std::string body = answer.sharedBody ? *answer.sharedBody : answer.body;
         static const std::regex thumbnail("thumbs/t[0-9]+\\.png");
@@ -93,6 +95,15 @@ private:
         }
         named.append(from, body.cend());
         answer.body = std::move(named);
+        answer.sharedBody.reset();
+        return answer;
+    }
+
+    static LoopbackHTTPServer::Answer photosAsThumbnails(LoopbackHTTPServer::Answer answer) {
+        std::string body = answer.sharedBody ? *answer.sharedBody : answer.body;
+        static const std::regex thumbnail("(galleries/photos/[0-9]+-[0-9]+)-thumb\\.jpg");
+        if (!std::regex_search(body, thumbnail)) return answer;
+        answer.body = std::regex_replace(body, thumbnail, "$1-full.jpg");
         answer.sharedBody.reset();
         return answer;
     }

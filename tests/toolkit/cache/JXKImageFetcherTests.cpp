@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/StringUtilities.h"
 #include "platform/net/HTTPURLProtocol.h"
+#include "platform/net/LoadNotes.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "testing/FakeURLProtocol.h"
@@ -62,8 +64,18 @@ protected:
         return fetcher_->cache()->fileCacheURLForKey(JXKObjectCacheKey(urlOf(url)))->path();
     }
 
+    // The notes of the loads that came to nothing, "what url: why", from now to the test's end.
+    const std::vector<std::string>& listenToNotes() {
+        net::LoadNotes::setListener([this](const std::string& what, const ns::URL& url, const std::string& why) {
+            notes_.push_back(what + " " + url.absoluteString() + ": " + why);
+        });
+        return notes_;
+    }
+    ~JXKImageFetcherTest() override { net::LoadNotes::setListener(nullptr); }
+
     std::shared_ptr<JXKImageFetcher> fetcher_ = std::make_shared<JXKImageFetcher>();
     std::vector<Result> results;
+    std::vector<std::string> notes_;
 };
 
 TEST_F(JXKImageFetcherTest, DownloadsWithTheCallersRefererAndFindsTheImageAgainInBothCaches) {
@@ -138,7 +150,9 @@ TEST_F(JXKImageFetcherTest, DownloadedBodiesAreDecodedOrGiveNilWithoutCaching) {
         const char* name;
         std::string body;
         bool image;
+        int status = 200;
     };
+    // An error answer is no picture, whatever its body: nothing to show or to cache.
     const Case cases[] = {
         {"jpeg", fixture("thumbnail.jpg"), true},
         {"png", fixture("thumbnail.png"), true},
@@ -146,13 +160,18 @@ TEST_F(JXKImageFetcherTest, DownloadedBodiesAreDecodedOrGiveNilWithoutCaching) {
         {"an HTML error page", fixture("not_an_image.html"), false},
         {"a truncated JPEG", fixture("truncated.jpg"), false},
         {"nothing", "", false},
+        {"a png answered 404", fixture("thumbnail.png"), false, 404},
+        {"a png answered 500", fixture("thumbnail.png"), false, 500},
+        {"a jpeg answered 503", fixture("thumbnail.jpg"), false, 503},
     };
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         results.clear();
         const std::string url = "http://images.example.test/" + std::to_string(++index);
-        FakeURLProtocol::respond(urlOf(url).absoluteString(), FakeURLProtocol::Answer::data(c.body, "image/jpeg"));
+        auto answer = FakeURLProtocol::Answer::data(c.body, "image/jpeg");
+        answer.status = c.status;
+        FakeURLProtocol::respond(urlOf(url).absoluteString(), answer);
         fetcher_->loadImageForURL(urlOf(url), 8, 3, record());
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(results, (std::vector<Result>{c.image ? imageFrom(8) : nilFrom(8)}));
@@ -215,17 +234,22 @@ TEST_F(JXKImageFetcherTest, APictureThatCannotBeHadIsAskedForOnceUntilAReloadOrT
         const char* name;
         FakeURLProtocol::Answer answer;
         bool remembered;
+        std::string why;  // the start of the reason noted ("": none)
     };
     const Case cases[] = {
-        {"an error status", FakeURLProtocol::Answer::text("<html>Not Found</html>", 404, "text/html"), true},
-        {"an HTML page", FakeURLProtocol::Answer::data(fixture("not_an_image.html"), "text/html"), true},
-        {"a damaged picture", FakeURLProtocol::Answer::data(damaged, "image/png"), true},
-        {"a picture too large to decode", FakeURLProtocol::Answer::data(std::string(huge.begin(), huge.end()), "image/png"), true},
-        {"a body too long", FakeURLProtocol::Answer::failure(ns::kURLErrorDataLengthExceedsMaximum), true},
-        {"no connection", FakeURLProtocol::Answer::failure(ns::kURLErrorCannotConnectToHost), false},
-        {"a time-out", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut), false},
-        {"a connection lost", FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost), false},
+        {"an error status", FakeURLProtocol::Answer::text("<html>Not Found</html>", 404, "text/html"), true,
+         "an error status (404 not found)"},
+        {"an HTML page", FakeURLProtocol::Answer::data(fixture("not_an_image.html"), "text/html"), true, "not a picture"},
+        {"a damaged picture", FakeURLProtocol::Answer::data(damaged, "image/png"), true, "damaged ("},
+        {"a picture too large to decode", FakeURLProtocol::Answer::data(std::string(huge.begin(), huge.end()), "image/png"), true,
+         "too large to decode ("},
+        {"a body too long", FakeURLProtocol::Answer::failure(ns::kURLErrorDataLengthExceedsMaximum), true,
+         "too long (more than " + std::to_string(JXKImageFetcher::kMaximumImageDownloadLength) + " bytes)"},
+        {"no connection", FakeURLProtocol::Answer::failure(ns::kURLErrorCannotConnectToHost), false, ""},
+        {"a time-out", FakeURLProtocol::Answer::failure(ns::kURLErrorTimedOut), false, ""},
+        {"a connection lost", FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost), false, ""},
     };
+    const auto& notes = listenToNotes();
     constexpr int kShowings = 21;
     const auto showAll = [this](const std::string& url, int times) {
         for (int i = 0; i < times; ++i) {
@@ -238,10 +262,18 @@ TEST_F(JXKImageFetcherTest, APictureThatCannotBeHadIsAskedForOnceUntilAReloadOrT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         results.clear();
+        notes_.clear();
         const std::string url = "http://images.example.test/failing/" + std::to_string(++index) + ".png";
         FakeURLProtocol::respond(url, c.answer);
         showAll(url, kShowings);
         EXPECT_EQ(FakeURLProtocol::requestCount(url), c.remembered ? 1 : kShowings);
+        // Each failure of the picture's own is said once, with why.
+        if (c.why.empty()) {
+            EXPECT_TRUE(notes.empty()) << notes.front();
+        } else {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_TRUE(notes[0].starts_with("picture failed " + url + ": " + c.why)) << notes[0];
+        }
         for (const auto& result : results) EXPECT_FALSE(result.image);
         // Another fetcher (another screen) does not ask for it either.
         auto other = std::make_shared<JXKImageFetcher>();
@@ -265,6 +297,71 @@ TEST_F(JXKImageFetcherTest, APictureThatCannotBeHadIsAskedForOnceUntilAReloadOrT
     net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
     for (const auto& url : remembered) showAll(url, 3);
     for (const auto& url : remembered) EXPECT_EQ(FakeURLProtocol::requestCount(url), 3) << url;
+}
+
+// A remembered failure holds only for the requests it would fail again: a body too long for a
+// thumbnail's request is asked for by a full picture's, which allows more (one address for a
+// thumbnail and its photo); a picture too large to decode in a box is asked for in a smaller box;
+// an error status holds for any request.
+TEST_F(JXKImageFetcherTest, ARememberedFailureHoldsOnlyForTheRequestsItWouldFailAgain) {
+    FakeURLProtocol::install();
+    const auto longest = static_cast<std::size_t>(JXKImageFetcher::kMaximumThumbnailDownloadLength);
+    std::string photo = fixture("thumbnail.png");
+    photo.resize(longest + longest / 2, '\0');  // a picture, padded past a thumbnail's length
+    const ns::Data huge =
+        cg::Image::withPixels(2100, 2000, std::vector<std::uint8_t>(2100u * 2000u * 4, 0x80))->PNGRepresentation().value();
+    const std::string tooLong = "http://images.example.test/one/photo.png";
+    const std::string tooLarge = "http://images.example.test/one/huge.png";
+    const std::string error = "http://images.example.test/one/missing.png";
+    FakeURLProtocol::respond(tooLong, FakeURLProtocol::Answer::data(photo, "image/png"));
+    FakeURLProtocol::respond(tooLarge, FakeURLProtocol::Answer::data(std::string(huge.begin(), huge.end()), "image/png"));
+    auto notFound = FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png");
+    notFound.status = 404;
+    FakeURLProtocol::respond(error, notFound);
+
+    using Make = std::shared_ptr<JXKURLConnection> (*)(const ns::URL&);
+    const Make thumbnail = &JXKImageFetcher::standardConnectionForThumbnailAtURL;
+    const Make full = &JXKImageFetcher::standardConnectionForImageAtURL;
+    // Fetchers showing their images in boxes of these points (none: whole).
+    const auto fetcherIn = [](std::optional<cg::Size> points) {
+        auto fetcher = std::make_shared<JXKImageFetcher>();
+        fetcher->setDisplaySize(points);
+        return fetcher;
+    };
+    const auto box = fetcherIn(cg::Size{68, 68});
+    const auto largerBox = fetcherIn(cg::Size{300, 300});
+    const auto smallerBox = fetcherIn(cg::Size{20, 20});
+    const auto whole = fetcherIn(std::nullopt);
+    struct Step {
+        const char* name;
+        std::shared_ptr<JXKImageFetcher> fetcher;
+        std::string url;
+        Make make;
+        int requests;  // of the URL so far
+        bool image;
+    };
+    const Step steps[] = {
+        {"a thumbnail too long", box, tooLong, thumbnail, 1, false},
+        {"the same thumbnail again", whole, tooLong, thumbnail, 1, false},
+        {"the same address as a full picture", box, tooLong, full, 2, true},
+        {"a picture too large in a box", box, tooLarge, full, 1, false},
+        {"the same in the same box", box, tooLarge, full, 1, false},
+        {"the same in a larger box", largerBox, tooLarge, full, 1, false},
+        {"the same whole", whole, tooLarge, full, 1, false},
+        {"the same in a smaller box", smallerBox, tooLarge, full, 2, false},
+        {"a picture answered 404 as a thumbnail", box, error, thumbnail, 1, false},
+        {"the same as a full picture", whole, error, full, 1, false},
+        {"the same in a smaller box", smallerBox, error, full, 1, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        results.clear();
+        // From the network alone, cached nowhere: each load that is not refused at once asks.
+        step.fetcher->loadImageForURL(urlOf(step.url), JXKImageFetcherSearchDomainRemote, 0, step.make(urlOf(step.url)), record());
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(FakeURLProtocol::requestCount(step.url), step.requests);
+        EXPECT_EQ(!results.empty() && results.back().image, step.image);
+    }
 }
 
 // A downloaded picture is decoded off the main thread, where a large one waits for the working
@@ -300,6 +397,81 @@ TEST_F(JXKImageFetcherTest, ADecodeWaitingForWorkingMemoryStopsWhenTheLoadsAreCa
     ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].image);
+}
+
+// Each load carries its own cancellation flag to its decode: a load of the file cache cancelled
+// while it waited for its turn decodes nothing, so it holds no later load behind a wait for
+// working memory.
+TEST_F(JXKImageFetcherTest, ALoadCancelledBeforeItsDecodeDecodesNothing) {
+    const ns::Data photo = fixtures::jpeg(1600, 1200, [](int, int) { return 0x336699u; }, {true, fixtures::JPEGLayout::Components::RGB, false});
+    const std::string thumbnailBytes = fixture("thumbnail.png");
+    const std::string waiting = "http://images.example.test/cached/1.jpg";
+    const std::string queued = "http://images.example.test/cached/2.jpg";
+    const std::string later = "http://images.example.test/cached/3.png";
+    auto files = ns::FileManager::defaultManager();
+    for (const auto& [url, bytes] : {std::pair{waiting, photo}, std::pair{queued, photo},
+                                     std::pair{later, ns::Data(thumbnailBytes.begin(), thumbnailBytes.end())}}) {
+        ASSERT_TRUE(files->createHomeDirectoryAtPath(ns::FileManager::folderOfPath(cacheFileOf(url))).ok());
+        ASSERT_TRUE(files->writeAtomically(cacheFileOf(url), bytes).ok());
+    }
+    auto& budget = cg::DecodingMemoryBudget::shared();
+    // Another decode holds nearly all of it (reserved off the main thread, which never waits).
+    auto held = std::async(std::launch::async, [&] { return budget.reserve(budget.totalBytes() - 1024, "other picture"); }).get();
+    ASSERT_TRUE(held);
+
+    fetcher_->loadImageForURL(urlOf(waiting), JXKImageFetcherSearchDomainFileCache, 0, record());
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return budget.waiting() == 1; }));
+    fetcher_->loadImageForURL(urlOf(queued), JXKImageFetcherSearchDomainFileCache, 0, record());
+    fetcher_->cancelAllLoads();
+    fetcher_->loadImageForURL(urlOf(later), JXKImageFetcherSearchDomainFileCache, 0, record());
+    // The first gives up its wait, the second does not start one: the third comes.
+    EXPECT_TRUE(testing::runMainLoopUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(budget.waiting(), 0);
+    held.value() = {};
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(results, (std::vector<Result>{imageFrom(2)}));
+}
+
+// A download's body goes to a temporary file beside its key's file: it becomes the key's file when
+// the picture decodes and the caller asked for the file, and is gone otherwise.
+TEST_F(JXKImageFetcherTest, ADownloadLeavesItsBodyAsTheKeysFileOrNothing) {
+    FakeURLProtocol::install();
+    auto notFound = FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png");
+    notFound.status = 404;
+    struct Case {
+        const char* name;
+        FakeURLProtocol::Answer answer;
+        JXKObjectCacheLocation cacheTo;
+        bool cancelled;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a picture for the file", FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png"), 3, false, true},
+        {"a picture for memory alone", FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png"), 1, false, false},
+        {"an error answer", notFound, 3, false, false},
+        {"a damaged picture", FakeURLProtocol::Answer::data(fixture("truncated.jpg"), "image/jpeg"), 3, false, false},
+        {"a connection lost", FakeURLProtocol::Answer::failure(ns::kURLErrorNetworkConnectionLost), 3, false, false},
+        {"a download cancelled", FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png"), 3, true, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string url = "http://images.example.test/kept/" + std::to_string(++index) + ".png";
+        if (c.cancelled) {
+            fetcher_->loadImageForURL(urlOf(url), 8, c.cacheTo, record());
+            ASSERT_TRUE(testing::runMainLoopUntil([] { return FakeURLProtocol::pendingRequests().size() == 1; }));
+            fetcher_->cancelAllLoads();
+        } else {
+            FakeURLProtocol::respond(url, c.answer);
+            fetcher_->loadImageForURL(urlOf(url), 8, c.cacheTo, record());
+        }
+        ASSERT_TRUE(runUntilIdle());
+        const std::string file = cacheFileOf(url);
+        EXPECT_EQ(ns::FileManager::defaultManager()->fileExistsAtPath(file), c.kept);
+        auto names = ns::FileManager::defaultManager()->contentsOfDirectoryAtPath(ns::FileManager::folderOfPath(file));
+        ASSERT_TRUE(names.ok());
+        for (const auto& name : *names) EXPECT_FALSE(ns::TemporaryFile::isTemporaryFileName(name)) << name;
+    }
 }
 
 TEST_F(JXKImageFetcherTest, SearchDomainsDecideWhereToLookAndWhatIsReported) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/net/HTTPURLProtocol.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/LoopbackFeedServer.h"
@@ -49,6 +50,46 @@ protected:
         FakeURLProtocol::install();
     }
 };
+
+// With a body file the body goes there, never into the buffer; a file that cannot take it ends the
+// load with the file's error, once, and nothing more comes.
+TEST_F(JXKURLConnectionTest, WithABodyFileTheBodyGoesThereOrTheLoadFailsWithTheFilesError) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "a file that takes it" : "a file that cannot");
+        auto answer = FakeURLProtocol::Answer::text("");
+        answer.chunks = {std::string(500, 'a'), std::string(500, 'b')};
+        FakeURLProtocol::respond(kURL, answer);
+        auto made = ns::TemporaryFile::make(homeDirectory(), "body", std::nullopt, homeDirectory() + "/body");
+        ASSERT_TRUE(made.ok());
+        auto file = std::make_shared<ns::TemporaryFile>(std::move(made.value()));
+        const std::string path = file->path();
+        if (!writable) file->discard();
+
+        auto connection = JXKURLConnection::initWithRequest(requestFor(kURL));
+        connection->setBodyFile(file);
+        Report report;
+        report.attach(*connection);
+        ASSERT_TRUE(connection->start());
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(report.completions, 1);
+        EXPECT_EQ(report.success, writable);
+        EXPECT_FALSE(report.bodyInCompletion.has_value());
+        EXPECT_FALSE(connection->isActive());
+        if (writable) {
+            EXPECT_EQ(report.chunks, std::string(500, 'a') + std::string(500, 'b'));
+            auto written = ns::FileManager::defaultManager()->contentsAtPath(path);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(std::string(written->begin(), written->end()), report.chunks);
+            auto http = std::dynamic_pointer_cast<const net::HTTPURLResponse>(connection->response());
+            ASSERT_TRUE(http);
+            EXPECT_EQ(http->statusCode(), 200);
+        } else {
+            ASSERT_TRUE(report.error.has_value());
+            EXPECT_NE(report.error->domain(), ns::kURLErrorDomain);
+            EXPECT_TRUE(report.chunks.empty());
+        }
+    }
+}
 
 TEST_F(JXKURLConnectionTest, ProgressIsTheShareOfTheExpectedLengthOrMinusOne) {
     struct Case {
