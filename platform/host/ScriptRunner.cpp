@@ -78,7 +78,7 @@ bool runScript(Session& session, std::istream& in, std::ostream& out, std::ostre
         } else {
             session.takeMessages();
         }
-        if (command.name == "quit") break;
+        if (command.spec().endsScript) break;
     }
     return ok;
 }
