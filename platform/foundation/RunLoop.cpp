@@ -331,7 +331,7 @@ void RunLoop::reset() {
     // `queue`, `scheduled` and `timers` are destroyed here, outside the lock.
 }
 
-bool RunLoop::resetWhenBackgroundWorkEnds() {
+bool RunLoop::resetWhenBackgroundWorkEnds(std::optional<SteadyClock::time_point> waitingSince) {
     State& s = *state_;
     const auto started = SteadyClock::now();
     for (;;) {
@@ -345,7 +345,7 @@ bool RunLoop::resetWhenBackgroundWorkEnds() {
         }
         if (!s.wake.wait_until(lock, deadline, somethingChanged)) {
             lock.unlock();
-            reportTimeout("resetWhenBackgroundWorkEnds", secondsSince(started));
+            reportTimeout("resetWhenBackgroundWorkEnds", secondsSince(std::min(started, waitingSince.value_or(started))));
             reset();
             return false;
         }

@@ -81,8 +81,10 @@ public:
     // Teardown: resets the loop, then waits (bounded, real time, and not past a WaitBound in force)
     // for background activities to end, dropping whatever they queue or schedule meanwhile (a
     // worker's synchronous hop to the main queue returns without running). Returns false, after
-    // reporting to stderr, when it gave up.
-    bool resetWhenBackgroundWorkEnds();
+    // reporting to stderr, when it gave up. The report counts the time waited from `waitingSince`
+    // when given (a caller that already waited for that work, under the same bound, before it
+    // tore down), else from the call.
+    bool resetWhenBackgroundWorkEnds(std::optional<std::chrono::steady_clock::time_point> waitingSince = std::nullopt);
 
     // While it lives, the run calls wait for background work only until `seconds` of real time
     // have passed since it was made, however much that work progresses: a caller that answers a

@@ -1,5 +1,6 @@
 #include "platform/host/ApplicationMain.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,7 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
     int status = 0;
     // The end waits for nothing in flight longer than a command does.
     std::optional<ns::RunLoop::WaitBound> ending;
+    std::chrono::steady_clock::time_point endingStarted;
     {
         Session session(*clock);
         session.setSettleBound(Session::kSettleBound);
@@ -202,11 +204,12 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
             }
         }
         memoryWarnings.stop();
+        endingStarted = std::chrono::steady_clock::now();
         ending.emplace(Session::kSettleBound);
         session.terminate();
     }
     // Nothing of the application may outlive the server it loads from, nor the clock.
-    ns::RunLoop::main().resetWhenBackgroundWorkEnds();
+    ns::RunLoop::main().resetWhenBackgroundWorkEnds(endingStarted);
     ending.reset();
     // The settings' last chance to reach the disk, before the verdict.
     ns::UserDefaults::writePendingChanges();

@@ -173,7 +173,7 @@ std::vector<CommandSpec> makeTable() {
          },
          false},
         {"quit", Shape::None, "", "end the program (as does the end of the script)",
-         [](Session&, const Command&) -> ns::Result<void> { return {}; }},
+         [](Session&, const Command&) -> ns::Result<void> { return {}; }, false, {}, 0, true},
     };
 }
 

@@ -40,6 +40,9 @@ struct CommandSpec {
     std::function<std::string()> details;
     // For ArgumentShape::Seconds: the most seconds the command takes; a larger number is refused.
     double largestSeconds = 0;
+    // Whether the command ends the script. It does not settle: the end of the run cuts what is in
+    // flight, as at the end of the script, rather than waiting for it first.
+    bool endsScript = false;
 };
 
 // The most one `wait` lets pass. On the live screens the clock's time costs real time: the list or

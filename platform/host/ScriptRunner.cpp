@@ -66,8 +66,10 @@ bool runScript(Session& session, std::istream& in, std::ostream& out, std::ostre
         }
         printWarnings(session, "line " + std::to_string(number), err);
         const bool printsScreen = command.spec().printsScreen;
-        // A command that prints no screen prints what it says, quiet or not.
-        if (!printsScreen || !output.quiet || command.name == "print") {
+        // A command that prints no screen prints what it says, quiet or not; the one that ends the
+        // script says nothing.
+        const bool says = !printsScreen && !command.spec().endsScript;
+        if (says || !output.quiet || command.name == "print") {
             if (!output.prompt) out << "> " << ns::printableText(ns::trimmingWhitespaceAndNewlines(line)) << "\n";
             for (const auto& message : session.takeMessages()) {
                 out << message;
@@ -78,7 +80,7 @@ bool runScript(Session& session, std::istream& in, std::ostream& out, std::ostre
         } else {
             session.takeMessages();
         }
-        if (command.name == "quit") break;
+        if (command.spec().endsScript) break;
     }
     return ok;
 }

@@ -130,6 +130,7 @@ void Session::warnOfWorkInFlight() {
 ns::Result<void> Session::run(const Command& command) {
     auto bound = boundWaits();
     auto result = command.spec().run(*this, command);
+    if (command.spec().endsScript) return result;
     settle();
     warnOfWorkInFlight();
     for (auto& note : driver_.takeNotes()) say(note);

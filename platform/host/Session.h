@@ -55,8 +55,9 @@ public:
     // (a benchmark) sees the moment something first shows, while time and what follows stay those
     // of a plain launch.
     ns::Result<void> launch(std::shared_ptr<ui::ApplicationDelegate> delegate, const std::function<bool()>& shown = {});
-    // Runs one command (its entry of the command table) and settles. `quit` only answers; the
-    // caller ends the session.
+    // Runs one command (its entry of the command table) and settles. A command that ends the script
+    // (`quit`) only answers, without settling: the caller ends the session, which cuts what is in
+    // flight rather than waiting for it.
     ns::Result<void> run(const Command& command);
     // Runs one script line (nothing for a blank or comment line).
     ns::Result<void> run(const std::string& line);

@@ -128,6 +128,22 @@ TEST_F(RunLoopTest, GivesUpWaitingForBackgroundWorkThatNeverEnds) {
     timeoutsBefore = loop.backgroundWaitTimeouts();  // the fixture checks that nothing else timed out
 }
 
+TEST_F(RunLoopTest, TeardownThatGivesUpCountsTheTimeFromWhenItsCallerBeganWaiting) {
+    // The end of a program waits for work first while it settles, then tears down under the same
+    // bound: its report once said it "gave up after 8.55e-05 s" though it had waited ten.
+    loop.setBackgroundWaitLimit(0.05);
+    auto stuck = ns::BackgroundActivity::begin();
+    const auto timeouts = loop.backgroundWaitTimeouts();
+    const auto began = std::chrono::steady_clock::now() - std::chrono::seconds(7);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loop.resetWhenBackgroundWorkEnds(began));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("gave up after 7"), std::string::npos) << message;
+    EXPECT_EQ(loop.backgroundWaitTimeouts(), timeouts + 1);
+    stuck.end();
+    timeoutsBefore = loop.backgroundWaitTimeouts();  // the fixture checks that nothing else timed out
+}
+
 TEST_F(RunLoopTest, StopsWaitingForWorkPastItsDeadline) {
     // The wait limit alone would wait ten seconds for each.
     loop.setBackgroundWaitLimit(10);
