@@ -23,10 +23,12 @@ using host::LoopbackHTTPServer;
 // becomes an address of its own (the same list page names the same addresses every time, so a later
 // launch finds them in its caches), and every thumbnail and gallery picture (or only the galleries'
 // full photos) is `picture`, answered with `pictureStatus`. The server counts the requests of each
-// path.
+// path. With Places::SavedPicture, the pictures are the demo's and `picture` is only the one the
+// landing pages' "Salva l'immagine" saves (kSavedPicturePath).
 class PictureFeeds {
 public:
-    enum class Places { ThumbnailsAndPhotos, PhotosOnly };
+    enum class Places { ThumbnailsAndPhotos, PhotosOnly, SavedPicture };
+    static constexpr const char* kSavedPicturePath = "/ads/saved-picture.jpg";
 
     PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture, int pictureStatus = 200,
                  Places places = Places::ThumbnailsAndPhotos)
@@ -65,6 +67,7 @@ private:
             std::lock_guard lock(mutex_);
             ++hits_[request.path];
         }
+        if (places_ == Places::SavedPicture) return savedPictureAnswer(request);
         const bool image = request.path.ends_with(".png") || request.path.ends_with(".jpg");
         const bool photo = request.path.starts_with("/galleries/") && request.path.ends_with("-full.jpg");
         const bool picture = places_ == Places::PhotosOnly
@@ -93,6 +96,24 @@ private:
         }
         named.append(from, body.cend());
         answer.body = std::move(named);
+        answer.sharedBody.reset();
+        return answer;
+    }
+
+    // The demo's answer, but the landing pages' saved picture is `picture`.
+    LoopbackHTTPServer::Answer savedPictureAnswer(const LoopbackHTTPServer::Request& request) const {
+        if (request.path == kSavedPicturePath && picture_) {
+            LoopbackHTTPServer::Answer saved;
+            saved.status = pictureStatus_;
+            saved.contentType = "image/jpeg";
+            saved.sharedBody = picture_;
+            return saved;
+        }
+        auto answer = feeds_->answer(request);
+        if (!request.path.starts_with("/ads/") || !request.path.ends_with(".html")) return answer;
+        std::string body = answer.sharedBody ? *answer.sharedBody : answer.body;
+        static const std::regex savedLink("(download_to_camera_roll/http%3A%2F%2F[^%]+)%2Fads%2F[^\"]+");
+        answer.body = std::regex_replace(body, savedLink, "$1%2Fads%2Fsaved-picture.jpg");
         answer.sharedBody.reset();
         return answer;
     }
