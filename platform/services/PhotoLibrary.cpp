@@ -177,6 +177,7 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbum(ns::Data data, Completion co
         std::lock_guard lock(mutex_);
         if (abandoned_) {
             lose(abandonedError());
+            completeLater(std::move(completion), abandonedError());
             return;
         }
         if (!saving_) saving_ = dispatch::Queue::makeSerial("svc.PhotoLibrary.saving");
@@ -184,10 +185,7 @@ void PhotoLibrary::writeImageDataToSavedPhotosAlbum(ns::Data data, Completion co
         ++savesUnderWay_;
     }
     queue->async([self = shared_from_this(), data = std::move(data), completion = std::move(completion)] {
-        std::optional<ns::Error> error = self->saveData(data);
-        dispatch::Queue::main()->async([completion = std::move(completion), error = std::move(error)] {
-            if (completion) completion(error);
-        });
+        completeLater(std::move(completion), self->saveData(data));
     });
 }
 
@@ -211,7 +209,10 @@ UnwrittenRecords PhotoLibrary::unwrittenImages() const {
 }
 
 void PhotoLibrary::writeImageToSavedPhotosAlbum(const std::shared_ptr<cg::Image>& image, Completion completion) {
-    std::optional<ns::Error> error = save(image);
+    completeLater(std::move(completion), save(image));
+}
+
+void PhotoLibrary::completeLater(Completion completion, std::optional<ns::Error> error) {
     dispatch::Queue::main()->async([completion = std::move(completion), error = std::move(error)] {
         if (completion) completion(error);
     });

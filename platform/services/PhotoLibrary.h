@@ -86,6 +86,8 @@ private:
     // Counts a picture lost and says so on standard error; with mutex_ held.
     void lose(const ns::Error& error);
     static ns::Error abandonedError();
+    // Runs the completion (when there is one) on the main queue, later.
+    static void completeLater(Completion completion, std::optional<ns::Error> error);
 
     mutable std::mutex mutex_;
     bool denied_ = false;
