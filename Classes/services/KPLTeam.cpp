@@ -8,6 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/net/URLRequest.h"
@@ -200,30 +201,97 @@ std::shared_ptr<cg::Image> KPLTeam::readCachedIcon() const {
     return nullptr;
 }
 
+std::shared_ptr<cg::Image> KPLTeam::iconInMemory() const {
+    std::lock_guard lock(iconMutex_);
+    return icon_;
+}
+
+bool KPLTeam::keepIcon(const std::shared_ptr<cg::Image>& icon, std::uint64_t generation) const {
+    std::lock_guard lock(iconMutex_);
+    if (!icon || icon_ || iconGeneration_ != generation) return false;
+    icon_ = icon;
+    return true;
+}
+
+std::shared_ptr<cg::Image> KPLTeam::bundleIcon() const {
+    auto url = iconBundleURL();
+    if (!url) return nullptr;
+    auto image = cg::Image::imageWithContentsOfFile(url->path());
+    ui::setNameOfImage(image, "teamBigIcon_" + iconBundleKey() + ".png");
+    return image;
+}
+
+std::shared_ptr<cg::Image> KPLTeam::lookUpIcon() const {
+    auto found = readCachedIcon();
+    ui::setNameOfImage(found, downloadedIconName());
+    return found ? found : bundleIcon();
+}
+
 std::shared_ptr<cg::Image> KPLTeam::icon() const {
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(iconMutex_);
+        if (icon_) return icon_;
+        generation = iconGeneration_;
+    }
+    if (ns::RunLoop::isMainThread()) {
+        // A cache file may hold a picture that takes long to decode: it is decoded on the team's
+        // queue. Without one, the bundle's own small image is read here, as the device does.
+        if (ns::FileManager::defaultManager()->fileExistsAtPath(iconCacheURL().path())) {
+            decodeCachedIconLater();
+            return nullptr;
+        }
+        auto image = bundleIcon();
+        keepIcon(image, generation);
+        return iconInMemory();
+    }
     std::shared_ptr<cg::Image> found;
     iconQueue_->sync([&] {
-        if (!icon_) {
-            icon_ = readCachedIcon();
-            ui::setNameOfImage(icon_, downloadedIconName());
+        if (auto kept = iconInMemory()) {
+            found = kept;
+            return;
         }
-        if (!icon_) {
-            if (auto url = iconBundleURL()) {
-                icon_ = cg::Image::imageWithContentsOfFile(url->path());
-                ui::setNameOfImage(icon_, "teamBigIcon_" + iconBundleKey() + ".png");
-            }
-        }
-        found = icon_;
+        found = lookUpIcon();
+        keepIcon(found, generation);
     });
     return found;
 }
 
+void KPLTeam::decodeCachedIconLater() const {
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(iconMutex_);
+        if (decodingLater_) return;
+        decodingLater_ = true;
+        generation = iconGeneration_;
+    }
+    auto team = std::static_pointer_cast<const KPLTeam>(shared_from_this());
+    iconQueue_->async([team, generation] {
+        const bool kept = !team->iconInMemory() && team->keepIcon(team->lookUpIcon(), generation);
+        {
+            std::lock_guard lock(team->iconMutex_);
+            team->decodingLater_ = false;
+        }
+        if (!kept) return;
+        dispatch::Queue::main()->async([team] {
+            ns::NotificationCenter::defaultCenter()->post(kKPLTeamIconUpdatedNotification, std::const_pointer_cast<KPLTeam>(team));
+        });
+    });
+}
+
 void KPLTeam::setIcon(std::shared_ptr<cg::Image> icon) {
-    iconQueue_->sync([&] { icon_ = std::move(icon); });
+    std::lock_guard lock(iconMutex_);
+    icon_ = std::move(icon);
+    ++iconGeneration_;
 }
 
 bool KPLTeam::hasValidCachedIcon() const {
     bool valid = false;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(iconMutex_);
+        generation = iconGeneration_;
+    }
     iconQueue_->sync([&] {
         auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(iconCacheURL().path());
         if (!attributes.ok() || !attributes->isRegularFile ||
@@ -233,7 +301,15 @@ bool KPLTeam::hasValidCachedIcon() const {
         // Decoded once per file: decoders ask for every club of every feed they read.
         const bool decoded = decodedCacheFile_ && decodedCacheFile_->modificationDate == attributes->modificationDate &&
                              decodedCacheFile_->size == attributes->size;
-        valid = decoded || readCachedIcon() != nullptr;
+        if (decoded) {
+            valid = true;
+            return;
+        }
+        // Kept: a screen about to show the club finds it in memory rather than decoding it again.
+        auto image = readCachedIcon();
+        ui::setNameOfImage(image, downloadedIconName());
+        keepIcon(image, generation);
+        valid = image != nullptr;
     });
     return valid;
 }

@@ -7,13 +7,18 @@
 //
 // Threads: `teamNamed`, `icon`, `setIcon`, `hasValidCachedIcon` and `downloadIconAtURL` may be called
 // from any thread. The registry is guarded by a lock (decoders ask on their own threads); a team's
-// icon and cache-file age only on its own serial queue "it.kpl.team.icon.access"; the
-// process-wide download queue (at most 3 loads) only on "it.kpl.team.icon.download.access".
-// Downloads load on the main run loop; a downloaded icon is decoded and written on a fresh serial
-// queue, then set and announced on the main queue (observers run on the main thread).
+// cache file is read, decoded and dated only on its own serial queue "it.kpl.team.icon.access";
+// the icon in memory is a slot under a lock of its own, so that reading or replacing it never waits
+// for a decode; the process-wide download queue (at most 3 loads) only on
+// "it.kpl.team.icon.download.access". The main thread never waits for a decode: there `icon`
+// answers what is in memory (or the bundle's image), and a cache file not yet decoded is decoded
+// on the team's queue, then set and announced as a download is. Downloads load on the main run
+// loop; a downloaded icon is decoded and written on a fresh serial queue, then set and announced on
+// the main queue (observers run on the main thread).
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,10 +63,12 @@ public:
     const std::string& normalizedName() const { return normalizedName_; }
 
     // From memory, else the cache file (whatever its age), else the bundle image; what is found is
-    // kept in memory. Never the placeholder; never starts a download.
+    // kept in memory. Never the placeholder; never starts a download. On the main thread a cache
+    // file not yet in memory is not waited for: nil now, and the icon announced once decoded.
     std::shared_ptr<cg::Image> icon() const;
     void setIcon(std::shared_ptr<cg::Image> icon);
-    // Whether the cache file exists, is younger than kIconCacheLifetime and decodes. A cache file
+    // Whether the cache file exists, is younger than kIconCacheLifetime and decodes (the icon it
+    // decodes to is kept in memory when there is none there). A cache file
     // that cannot be read or decoded, found here or by `icon`, is removed, and one longer than any
     // icon downloaded is not read but set aside: either way the club has no cached icon and the
     // next feed naming it fetches it again.
@@ -101,6 +108,16 @@ public:
 private:
     // The cache file's image, on iconQueue_; a file that cannot be read or decoded is removed.
     std::shared_ptr<cg::Image> readCachedIcon() const;
+    // The lookup of `icon` past memory, on iconQueue_: the cache file, else the bundle image.
+    std::shared_ptr<cg::Image> lookUpIcon() const;
+    // The bundle image, named, or nil.
+    std::shared_ptr<cg::Image> bundleIcon() const;
+    // The icon in memory, or nil.
+    std::shared_ptr<cg::Image> iconInMemory() const;
+    // Keeps `icon` in memory unless one is there or it was set since `generation`; true when kept.
+    bool keepIcon(const std::shared_ptr<cg::Image>& icon, std::uint64_t generation) const;
+    // From the main thread: decodes the cache file on iconQueue_, then keeps and announces the icon.
+    void decodeCachedIconLater() const;
 
     // A cache file seen to decode, so that the validity check decodes each file once.
     struct CacheFileStamp {
@@ -110,7 +127,10 @@ private:
 
     std::string name_;
     std::string normalizedName_;
-    mutable std::shared_ptr<cg::Image> icon_;  // only on iconQueue_
+    mutable std::mutex iconMutex_;
+    mutable std::shared_ptr<cg::Image> icon_;  // under iconMutex_
+    mutable std::uint64_t iconGeneration_ = 0;  // under iconMutex_: counts setIcon calls
+    mutable bool decodingLater_ = false;  // under iconMutex_
     mutable std::optional<CacheFileStamp> decodedCacheFile_;  // only on iconQueue_
     std::shared_ptr<dispatch::Queue> iconQueue_;
     ns::ObserverToken memoryWarningObserver_;

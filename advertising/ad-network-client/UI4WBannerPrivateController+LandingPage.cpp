@@ -407,21 +407,22 @@ void UI4WBannerPrivateController::downloadImageRequestedByLandingPageWithPayload
     } else {
         cameraRollImageDownloader_ = std::make_shared<UI4WImageDownloader>();
         cameraRollImageDownloader_->setDelegate(weakAs<UI4WBannerPrivateController>());
-        // A picture for the photo library, not a banner: as large as any image may be.
-        cameraRollImageDownloader_->setDecodingLimits(cg::ImageDecodingLimits{});
+        // A picture for the photo library, not a banner: its bytes go to the library, which
+        // decodes them at their whole size off the main thread.
+        cameraRollImageDownloader_->setHandsOverBytes(true);
     }
     showHUDWithProgress(0, true);
     cameraRollImageDownloader_->setUrlString(*address);
     cameraRollImageDownloader_->startDownload();
 }
 
-void UI4WBannerPrivateController::didDownloadImageRequestedByLandingPage(const std::shared_ptr<cg::Image>& image) {
-    if (!image) {
+void UI4WBannerPrivateController::didDownloadImageRequestedByLandingPage(const std::optional<ns::Data>& bytes) {
+    if (!bytes) {
         showHUDWithProgress(2, false);
         hideProgressHUDAnimated(true);
         return;
     }
-    fwnprivate_saveImageToPhotoLibrary_(image);
+    fwnprivate_saveImageToPhotoLibrary_(*bytes);
 }
 
 void UI4WBannerPrivateController::imageRequestedByLandingPageDidFinishSavingWithError(const std::optional<ns::Error>& error) {

@@ -341,12 +341,13 @@ void UI4WBannerPrivateController::showBanner(const std::shared_ptr<FWNImage>& im
 
 void UI4WBannerPrivateController::imageDownloaderDidFinishLoadingImage(UI4WImageDownloader& downloader,
                                                                        const std::shared_ptr<FWNImage>& image) {
-    if (&downloader == cameraRollImageDownloader_.get()) {
-        didDownloadImageRequestedByLandingPage(image ? image->firstFrame() : nullptr);
-        return;
-    }
     if (&downloader != imageDownloader_.get()) return;
     showBanner(image, isBigBanner(image));
+}
+
+void UI4WBannerPrivateController::imageDownloaderDidFinishLoadingBytes(UI4WImageDownloader& downloader,
+                                                                       const std::optional<ns::Data>& bytes) {
+    if (&downloader == cameraRollImageDownloader_.get()) didDownloadImageRequestedByLandingPage(bytes);
 }
 
 // --- Animations

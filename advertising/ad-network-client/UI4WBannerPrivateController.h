@@ -134,6 +134,7 @@ public:
                                                  const std::optional<ns::Error>& error) override;
     // UI4WImageDownloaderDelegate
     void imageDownloaderDidFinishLoadingImage(UI4WImageDownloader& downloader, const std::shared_ptr<FWNImage>& image) override;
+    void imageDownloaderDidFinishLoadingBytes(UI4WImageDownloader& downloader, const std::optional<ns::Data>& bytes) override;
 
     // --- Resources of the "Ad4Wnet" bundle
     static std::shared_ptr<ns::Bundle> fwnprivate_bundle_();
@@ -167,7 +168,7 @@ public:
     void sendLandingPageResponseWithIdentifier(const std::string& identifier, const std::optional<std::string>& jsonPayload);
     void sendLandingPageResponseWithCurrentLocation();
     void downloadImageRequestedByLandingPageWithPayload(const std::optional<std::string>& payload);
-    void didDownloadImageRequestedByLandingPage(const std::shared_ptr<cg::Image>& image);
+    void didDownloadImageRequestedByLandingPage(const std::optional<ns::Data>& bytes);
     void imageRequestedByLandingPageDidFinishSavingWithError(const std::optional<ns::Error>& error);
     // The query of an address as name -> value (not unescaped); nil without "?".
     static std::optional<std::map<std::string, std::string>> fwnprivate_parametersInURL_(const std::string& url);
@@ -200,7 +201,7 @@ private:
     void fwnprivate_stopLoadingWatchdogTimer_();
     // Writes the image to the saved-photos album; the outcome comes back through
     // imageRequestedByLandingPageDidFinishSavingWithError.
-    void fwnprivate_saveImageToPhotoLibrary_(const std::shared_ptr<cg::Image>& image);
+    void fwnprivate_saveImageToPhotoLibrary_(ns::Data bytes);
 
     std::weak_ptr<UI4WBannerDelegate> delegate_;
     std::optional<std::string> publisherDomain_;

@@ -3,6 +3,8 @@
 #include "advertising/ad-network-client/FWNConfiguration.h"
 #include "platform/dispatch/Queue.h"
 
+#include <utility>
+
 UI4WImageDownloader::~UI4WImageDownloader() {
     if (imageConnection_) imageConnection_->cancel();
 }
@@ -39,6 +41,13 @@ void UI4WImageDownloader::connectionDidReceiveData(net::URLConnection&, const ns
 }
 
 void UI4WImageDownloader::connectionDidFinishLoading(net::URLConnection&) {
+    if (handsOverBytes_) {
+        ns::Data bytes = std::exchange(activeDownload_, {});
+        imageConnection_.reset();
+        auto self = sharedAs<UI4WImageDownloader>();
+        if (auto delegate = delegate_.lock()) delegate->imageDownloaderDidFinishLoadingBytes(*this, bytes);
+        return;
+    }
     if (!imageDecoder_) imageDecoder_ = std::make_unique<FWNImageDecoder>();
     auto image = imageDecoder_->imageWithData(activeDownload_, true, decodingLimits_);
     activeDownload_.clear();
@@ -54,5 +63,8 @@ void UI4WImageDownloader::connectionDidFailWithError(net::URLConnection&, const 
 
 void UI4WImageDownloader::report(const std::shared_ptr<FWNImage>& image) {
     auto self = sharedAs<UI4WImageDownloader>();
-    if (auto delegate = delegate_.lock()) delegate->imageDownloaderDidFinishLoadingImage(*this, image);
+    auto delegate = delegate_.lock();
+    if (!delegate) return;
+    if (handsOverBytes_) delegate->imageDownloaderDidFinishLoadingBytes(*this, std::nullopt);
+    else delegate->imageDownloaderDidFinishLoadingImage(*this, image);
 }

@@ -3,7 +3,9 @@
 // it has arrived) into an FWNImage whose animation frames are composed over each other. The
 // delegate receives the image (possibly without frames, when the reply is no image) or nil when
 // the download failed. `cancelDownload` ends a download without calling the delegate; the owner
-// cancels before each new start. The decoding limits are a banner's unless set otherwise.
+// cancels before each new start. The decoding limits are a banner's unless set otherwise. One set
+// to hand over the bytes (`setHandsOverBytes`) decodes nothing: the delegate receives the bytes as
+// they came, or none when the download failed.
 // Main thread only; the delegate is held weakly.
 #include <memory>
 #include <optional>
@@ -20,6 +22,8 @@ class UI4WImageDownloaderDelegate {
 public:
     virtual ~UI4WImageDownloaderDelegate() = default;
     virtual void imageDownloaderDidFinishLoadingImage(UI4WImageDownloader& downloader, const std::shared_ptr<FWNImage>& image) = 0;
+    // For a downloader that hands over the bytes.
+    virtual void imageDownloaderDidFinishLoadingBytes(UI4WImageDownloader&, const std::optional<ns::Data>&) {}
 };
 
 class UI4WImageDownloader : public ns::Object, public net::URLConnectionDelegate {
@@ -34,6 +38,8 @@ public:
 
     const cg::ImageDecodingLimits& decodingLimits() const { return decodingLimits_; }
     void setDecodingLimits(cg::ImageDecodingLimits limits) { decodingLimits_ = limits; }
+    bool handsOverBytes() const { return handsOverBytes_; }
+    void setHandsOverBytes(bool handsOver) { handsOverBytes_ = handsOver; }
 
     void startDownload();
     void cancelDownload();
@@ -52,5 +58,6 @@ private:
     std::optional<std::string> urlString_;
     std::unique_ptr<FWNImageDecoder> imageDecoder_;
     cg::ImageDecodingLimits decodingLimits_ = FWNImageDecoder::kBannerDecodingLimits;
+    bool handsOverBytes_ = false;
     unsigned generation_ = 0;  // a report queued for an older start or a cancelled one is dropped
 };

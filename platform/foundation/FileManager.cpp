@@ -566,12 +566,17 @@ Result<void> FileManager::writeAtomically(std::string_view pathView, const Data&
 Result<std::string> FileManager::writeNewFileAtomically(const std::vector<std::string>& paths, const Data& data) const {
     if (paths.empty()) return fileError(kFileWriteUnknownError, "", EINVAL, "Cannot write");
     const std::string& first = paths.front();
-    const std::string folder = folderOfPath(first);
     auto temporary = writeTemporaryFile(first, first, data, [&] { return writeFaultFor(first); }, nullptr);
     if (!temporary) return temporary.error();
+    return keepTemporaryFileAsNewFile(*temporary, paths);
+}
+
+Result<std::string> FileManager::keepTemporaryFileAsNewFile(TemporaryFile& temporary, const std::vector<std::string>& paths) const {
+    if (paths.empty()) return fileError(kFileWriteUnknownError, "", EINVAL, "Cannot write");
+    const std::string folder = folderOfPath(paths.front());
     for (const std::string& path : paths) {
         if (exists(path)) continue;
-        auto kept = temporary->keep(path, TemporaryFile::Replacing::NeverReplaces);
+        auto kept = temporary.keep(path, TemporaryFile::Replacing::NeverReplaces);
         if (kept) return path;
         if (kept.error().code() != kFileWriteFileExistsError) return fileError(kept.error().code(), path, posixErrorOf(kept.error()), "Cannot write");
     }

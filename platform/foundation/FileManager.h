@@ -161,6 +161,9 @@ public:
     // replaced, not even by another writer that takes the same name meanwhile. When every path is
     // taken it fails with 516.
     Result<std::string> writeNewFileAtomically(const std::vector<std::string>& paths, const Data& data) const;
+    // The same for a temporary file written piece by piece (createTemporaryFileForPath, of the first
+    // of `paths`): kept under the first of `paths` where nothing stands, and that path answered.
+    Result<std::string> keepTemporaryFileAsNewFile(TemporaryFile& file, const std::vector<std::string>& paths) const;
     // Makes the temporary file for bytes of `path` that come piece by piece (a download): empty, in
     // `path`'s folder (which must exist), named and locked as an atomic write's temporary file is, so
     // that no sweep takes it while the returned object holds it. The writer fills it with

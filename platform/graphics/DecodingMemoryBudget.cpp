@@ -7,13 +7,17 @@
 namespace cg {
 
 void DecodingCancellation::cancel() {
-    DecodingMemoryBudget* budget = nullptr;
+    std::vector<DecodingMemoryBudget*> budgets;
     {
         std::lock_guard lock(mutex_);
         cancelled_ = true;
-        budget = waitingOn_;
+        budgets = waitingOn_;
     }
-    if (budget) budget->wake();
+    std::sort(budgets.begin(), budgets.end());
+    budgets.erase(std::unique(budgets.begin(), budgets.end()), budgets.end());
+    // Budgets outlive the decodes that wait on them (the shared one is never destroyed); a waiter
+    // leaves the list under its budget's lock, which wake takes, so no wake is lost.
+    for (auto* budget : budgets) budget->wake();
 }
 
 bool DecodingCancellation::isCancelled() const {
@@ -42,29 +46,37 @@ void DecodingMemoryBudget::Reservation::release() {
 
 ns::Result<DecodingMemoryBudget::Reservation> DecodingMemoryBudget::reserve(std::uint64_t bytes, const std::string& what,
                                                                           const DecodingCancellation* cancellation) {
+    auto cancelled = [cancellation] { return cancellation && cancellation->isCancelled(); };
+    const auto cancelledError = [&what] {
+        return detail::imageError(kImageErrorCancelled, "The decode of the " + what + " was cancelled.");
+    };
+    if (cancelled()) return cancelledError();
     if (bytes == 0) return Reservation();
     if (bytes > total_) {
         return detail::imageError(kImageErrorTooLarge, "The picture is too large: the " + what + " needs " +
                                                            std::to_string(bytes >> 20) + " MB to decode, more than the " +
                                                            std::to_string(total_ >> 20) + " MB any picture may take.");
     }
-    auto cancelled = [cancellation] { return cancellation && cancellation->isCancelled(); };
-    auto* waitingOn = cancellation ? const_cast<DecodingCancellation*>(cancellation) : nullptr;
+    auto* flag = const_cast<DecodingCancellation*>(cancellation);
     std::unique_lock lock(mutex_);
-    if (reserved_ + bytes > total_) {
-        ++waiting_;
-        if (waitingOn) {
-            std::lock_guard flag(waitingOn->mutex_);
-            waitingOn->waitingOn_ = this;
+    if (!queue_.empty() || reserved_ + bytes > total_) {
+        const std::uint64_t ticket = nextTicket_++;
+        queue_.push_back(ticket);
+        if (flag) {
+            std::lock_guard flagLock(flag->mutex_);
+            flag->waitingOn_.push_back(this);
         }
-        released_.wait(lock, [&] { return reserved_ + bytes <= total_ || cancelled(); });
-        if (waitingOn) {
-            std::lock_guard flag(waitingOn->mutex_);
-            waitingOn->waitingOn_ = nullptr;
+        released_.wait(lock, [&] { return (queue_.front() == ticket && reserved_ + bytes <= total_) || cancelled(); });
+        if (flag) {
+            std::lock_guard flagLock(flag->mutex_);
+            flag->waitingOn_.erase(std::find(flag->waitingOn_.begin(), flag->waitingOn_.end(), this));
         }
-        --waiting_;
+        const bool first = queue_.front() == ticket;
+        queue_.erase(std::find(queue_.begin(), queue_.end(), ticket));
+        // The next in line may be served now: the bytes left, or the place this one gives up.
+        if (first && !queue_.empty()) released_.notify_all();
     }
-    if (cancelled()) return detail::imageError(kImageErrorCancelled, "The decode of the " + what + " was cancelled.");
+    if (cancelled()) return cancelledError();
     reserved_ += bytes;
     return Reservation(this, bytes);
 }
@@ -76,7 +88,7 @@ std::uint64_t DecodingMemoryBudget::reservedBytes() const {
 
 int DecodingMemoryBudget::waiting() const {
     std::lock_guard lock(mutex_);
-    return waiting_;
+    return static_cast<int>(queue_.size());
 }
 
 void DecodingMemoryBudget::giveBack(std::uint64_t bytes) {

@@ -3,10 +3,14 @@
 // progressive JPEG's coefficients, a whole bitmap decoded before it is reduced), shared by every
 // decode of the process, so that two large decodes never hold theirs at once: a decode reserves
 // its bytes before it allocates them and gives them back when it ends; one that finds them taken
-// waits for the decodes that hold them to end. A decode larger than the whole budget is refused.
+// waits for the decodes that hold them to end. Waiters are served first come, first served: a
+// decode that asks while others wait queues behind them even when its bytes are free, so that a
+// large one is not passed over for ever by smaller ones coming and going. A decode larger than the
+// whole budget is refused.
 //
-// cg::DecodingCancellation: a flag a loader raises to stop the decodes it started; a decode that
-// waits for the budget gives up as soon as it is raised.
+// cg::DecodingCancellation: a flag a loader raises to stop the decodes it started; every decode of
+// it that waits for the budget gives up as soon as it is raised, and one that asks afterwards (for
+// any number of bytes, none included) is refused at once.
 //
 // Threads: any, the main thread too: the pictures decoded there (a team's icon, a banner, a photo
 // saved to the library) wait as any decode does, for at most the decodes that hold the bytes, which
@@ -14,9 +18,11 @@
 // decode holding a reservation never waits for anything, so waiting cannot deadlock.
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Result.h"
 
@@ -30,7 +36,7 @@ public:
     DecodingCancellation(const DecodingCancellation&) = delete;
     DecodingCancellation& operator=(const DecodingCancellation&) = delete;
 
-    // Raises the flag for good and wakes a decode of it that waits for the budget.
+    // Raises the flag for good and wakes every decode of it that waits for the budget.
     void cancel();
     bool isCancelled() const;
 
@@ -38,7 +44,8 @@ private:
     friend class DecodingMemoryBudget;
     mutable std::mutex mutex_;
     bool cancelled_ = false;
-    DecodingMemoryBudget* waitingOn_ = nullptr;
+    // The budget of each decode of this flag that waits now (one entry per decode).
+    std::vector<DecodingMemoryBudget*> waitingOn_;
 };
 
 class DecodingMemoryBudget {
@@ -72,9 +79,9 @@ public:
     };
 
     // Reserves `bytes` (0: an empty reservation at once), waiting while other decodes hold too
-    // much. An error (cg::kImageErrorDomain) when `bytes` exceed the whole budget (too large;
-    // `what` describes the picture in the message), when `cancellation` is raised before the bytes
-    // are had (cancelled).
+    // much or asked before it. An error (cg::kImageErrorDomain) when `cancellation` is raised
+    // before the bytes are had (cancelled: looked at first, whatever the bytes), when `bytes`
+    // exceed the whole budget (too large; `what` describes the picture in the message).
     ns::Result<Reservation> reserve(std::uint64_t bytes, const std::string& what, const DecodingCancellation* cancellation = nullptr);
 
     std::uint64_t totalBytes() const { return total_; }
@@ -91,7 +98,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::uint64_t reserved_ = 0;
-    int waiting_ = 0;
+    // The tickets of the decodes waiting, in the order they asked; the first is served next.
+    std::deque<std::uint64_t> queue_;
+    std::uint64_t nextTicket_ = 0;
 };
 
 }  // namespace cg

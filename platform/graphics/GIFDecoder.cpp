@@ -75,7 +75,8 @@ bool drawFrame(GifFileType* gif, int transparentIndex, Bitmap& canvas) {
 
 }  // namespace
 
-ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bool firstOnly, const ImageDecodingLimits& limits) {
+ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bool firstOnly, const ImageDecodingLimits& limits,
+                                                        bool canvasIsWorkingMemory) {
     Reader reader{&data, 0};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, readBytes, &error));
@@ -114,7 +115,7 @@ ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bo
                 // A first frame shown in a box is drawn whole, then reduced: the whole canvas is
                 // the decode's working memory, held until the reduction.
                 DecodingMemoryBudget::Reservation working;
-                if (screenOk && firstOnly && reducedSize(width, height, limits)) {
+                if (screenOk && firstOnly && (canvasIsWorkingMemory || reducedSize(width, height, limits))) {
                     auto reserved = reserveWorkingMemory(width * height * 4, width, height, "GIF image", limits);
                     if (reserved) working = std::move(reserved.value());
                     else screenOk = reserved.error();
@@ -187,8 +188,8 @@ ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bo
     return frames;
 }
 
-ns::Result<Bitmap> decodeGIF(const ns::Data& data, const ImageDecodingLimits& limits) {
-    auto frames = decodeGIFFrames(data, true, limits);
+ns::Result<Bitmap> decodeGIF(const ns::Data& data, const ImageDecodingLimits& limits, bool canvasIsWorkingMemory) {
+    auto frames = decodeGIFFrames(data, true, limits, canvasIsWorkingMemory);
     if (!frames) return frames.error();
     return std::move(frames->front().bitmap);
 }

@@ -56,6 +56,38 @@ bool looksLikeGIF(const ns::Data& d) {
            d[5] == 'a';
 }
 
+ns::Result<void> feedRows(const Bitmap& bitmap, RowSink& sink) {
+    const auto stopped = [] { return imageError(kImageErrorCancelled, "The decode of the image was stopped."); };
+    if (!sink.begin({bitmap.width, bitmap.height})) return stopped();
+    const std::size_t stride = static_cast<std::size_t>(bitmap.width) * 4;
+    for (int y = 0; y < bitmap.height; ++y) {
+        if (!sink.addRow(bitmap.rgba.data() + static_cast<std::size_t>(y) * stride)) return stopped();
+    }
+    return {};
+}
+
+ns::Result<PixelSize> decodeRows(const ns::Data& data, const ImageDecodingLimits& limits, RowSink& sink) {
+    ImageDecodingLimits whole = limits;
+    whole.boxPixelWidth = whole.boxPixelHeight = 0;
+    if (looksLikePNG(data)) return decodePNGRows(data, whole, sink);
+    if (looksLikeJPEG(data)) {
+        auto bitmap = decodeJPEG(data, whole, &sink);
+        if (!bitmap) return bitmap.error();
+        return PixelSize{bitmap->width, bitmap->height};
+    }
+    if (looksLikeGIF(data)) {
+        auto bitmap = decodeGIF(data, whole, true);
+        if (!bitmap) return bitmap.error();
+        if (auto fed = feedRows(*bitmap, sink); !fed) return fed.error();
+        return PixelSize{bitmap->width, bitmap->height};
+    }
+    return unknownFormatError(data);
+}
+
+ns::Error unknownFormatError(const ns::Data& data) {
+    return imageError(kImageErrorUnknownFormat, data.empty() ? "No image data." : "The data is not a PNG, JPEG or GIF image.");
+}
+
 }  // namespace detail
 
 namespace {
@@ -102,7 +134,7 @@ ns::Result<std::shared_ptr<Image>> Image::decode(const ns::Data& data, float sca
         }
         return makeImage(std::move(bitmap.value()), scale, Format::GIF);
     }
-    return detail::imageError(kImageErrorUnknownFormat, data.empty() ? "No image data." : "The data is not a PNG, JPEG or GIF image.");
+    return detail::unknownFormatError(data);
 }
 
 std::shared_ptr<Image> Image::imageWithData(const ns::Data& data, float scale, ImageDecodingLimits limits) {

@@ -15,13 +15,17 @@
 // data, beyond kPixelsFreeOfDataLength, cannot be packed by any of the three formats: such a header
 // lies). A refused image is an error (kImageErrorTooLarge), decoded in one buffer at most; truncated
 // or corrupt data (including a JPEG cut short) is an error, never a crash. What a decoder holds
-// beside the bitmap it makes (a progressive JPEG keeps every coefficient of the whole image,
-// whatever the size it is decoded at; an image reduced after a whole decode holds its whole
-// bitmap) comes out of one budget shared by every decode of the process (DecodingMemoryBudget):
-// the trade-off is time for memory - a large decode waits for another to end rather than both
-// holding their working memory at once, so that photos of up to 24 megapixels show while the
-// process never holds more than one budget's worth; only a decode that no budget can hold is
-// refused (kImageErrorTooLarge), before anything that large is allocated.
+// for the whole image beside the bitmap it makes (a progressive JPEG keeps every coefficient of the
+// whole image, whatever the size it is decoded at; an image reduced after a whole decode holds its
+// whole bitmap) comes out of one budget shared by every decode of the process
+// (DecodingMemoryBudget): the trade-off is time for memory - a large decode waits for another to end
+// rather than both holding their working memory at once, so that photos of up to 24 megapixels show
+// while the pictures' whole-image working memory never exceeds one budget's worth; only a decode that
+// no budget can hold is refused (kImageErrorTooLarge), before anything that large is allocated.
+// Outside the budget, each decode under way holds, besides the bitmap it makes: its rows - one row
+// of the image in RGBA, plus, for a JPEG, libjpeg's strips of a few rows and its tables, at most
+// 16 MiB (the bound the library is given beyond the budget's bytes; a few rows of a photo take far
+// less) - and, for a reduced image, one row of sums of the reduced width.
 // Threads: decoding and reading may happen on any thread; an Image never changes after creation.
 #include <cstdint>
 #include <memory>

@@ -21,6 +21,11 @@ struct ImageAccess {
 
 namespace detail {
 
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
 // Decoded pixels before they become an Image; the source size is the image's before any reduction
 // (its scale shrinks by as much as its longer side).
 struct Bitmap {
@@ -33,22 +38,28 @@ struct Bitmap {
     DecodingMemoryBudget::Reservation working;
 };
 
-struct PixelSize {
-    int width = 0;
-    int height = 0;
-};
 // The size an image of width x height is kept at under the limits' box (see ImageDecodingLimits);
 // nullopt when it is kept whole.
 std::optional<PixelSize> reducedSize(std::uint64_t width, std::uint64_t height, const ImageDecodingLimits& limits);
 
+// Where a decoder hands an image's rows, top to bottom, as they come, instead of making its bitmap.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Before the first row: the size of the rows to come. False stops the decode.
+    virtual bool begin(PixelSize) { return true; }
+    // The next row: the image's width in RGBA pixels. False stops the decode (the sink says why).
+    virtual bool addRow(const std::uint8_t* rgba) = 0;
+};
+
 // Reduces an image fed to it row by row, top to bottom, to a smaller size: each pixel of the result
 // is the average of the source pixels that fall in it, their colour weighted by their alpha (a
 // clear pixel lends no colour). Holds one row of sums, never the source.
-class RowReducer {
+class RowReducer final : public RowSink {
 public:
     RowReducer(PixelSize source, PixelSize target);
     // The next source row: source.width RGBA pixels.
-    void addRow(const std::uint8_t* rgba);
+    bool addRow(const std::uint8_t* rgba) override;
     // The result, once every source row came.
     Bitmap take();
 
@@ -66,6 +77,8 @@ private:
 Bitmap reduceBitmap(const Bitmap& bitmap, PixelSize target);
 
 ns::Error imageError(std::int64_t code, std::string description);
+// The error of data that is no PNG, JPEG or GIF.
+ns::Error unknownFormatError(const ns::Data& data);
 // An error unless width x height is positive and within Image::kMaxPixelCount.
 ns::Result<void> checkPixelCount(std::uint64_t width, std::uint64_t height);
 // An error unless width x height is positive, within Image::kMaxPixelCount and `limit`, and no
@@ -86,15 +99,28 @@ ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& li
 // The PNG's size from its header, checked as decodePNG checks it; `rgba` stays empty.
 ns::Result<Bitmap> readPNGHeader(const ns::Data& data, const ImageDecodingLimits& limits);
 // A JPEG too large for the limit's pixel count comes at 1/2, 1/4 or 1/8 of its size; one larger than
-// its box, reduced to it.
-ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits);
-// The first frame on its logical screen.
-ns::Result<Bitmap> decodeGIF(const ns::Data& data, const ImageDecodingLimits& limits);
+// its box, reduced to it. With a sink (and limits without a box), the rows go to the sink as they
+// come, and the bitmap answered has the size they had and no pixels.
+ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits, RowSink* sink = nullptr);
+// The first frame on its logical screen. With `canvasIsWorkingMemory`, its whole canvas is reserved
+// from the budget, as for a frame that is reduced (the caller holds it only for a while).
+ns::Result<Bitmap> decodeGIF(const ns::Data& data, const ImageDecodingLimits& limits, bool canvasIsWorkingMemory = false);
 struct GIFFrameBitmap {
     Bitmap bitmap;
     double delay = 0;
 };
-ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bool firstOnly, const ImageDecodingLimits& limits);
+ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bool firstOnly, const ImageDecodingLimits& limits,
+                                                        bool canvasIsWorkingMemory = false);
+// The picture of PNG, JPEG or GIF bytes at its whole size (a JPEG above the limit's pixel count at
+// 1/2 to 1/8), its rows handed to the sink top to bottom; the box of the limits is not looked at.
+// What a decode must hold whole (a progressive JPEG's coefficients, an interlaced PNG's or a GIF's
+// bitmap) is reserved from the budget. Answers the size of the rows, or why there are none or not
+// all (kImageErrorCancelled when the sink stopped it).
+// The PNG's rows (see decodeRows).
+ns::Result<PixelSize> decodePNGRows(const ns::Data& data, const ImageDecodingLimits& limits, RowSink& sink);
+// A whole bitmap's rows handed to the sink (begin included); cancelled when it stops.
+ns::Result<void> feedRows(const Bitmap& bitmap, RowSink& sink);
+ns::Result<PixelSize> decodeRows(const ns::Data& data, const ImageDecodingLimits& limits, RowSink& sink);
 
 ns::Result<ns::Data> encodePNG(int width, int height, const std::vector<std::uint8_t>& rgba);
 

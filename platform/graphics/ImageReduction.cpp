@@ -52,8 +52,8 @@ RowReducer::RowReducer(PixelSize source, PixelSize target)
     result_.rgba.assign(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4, 0);
 }
 
-void RowReducer::addRow(const std::uint8_t* rgba) {
-    if (sourceRow_ >= source_.height) return;
+bool RowReducer::addRow(const std::uint8_t* rgba) {
+    if (sourceRow_ >= source_.height) return true;
     const int row = static_cast<int>(static_cast<std::int64_t>(sourceRow_) * target_.height / source_.height);
     if (row != targetRow_) {
         flushRow();
@@ -70,6 +70,7 @@ void RowReducer::addRow(const std::uint8_t* rgba) {
         sum[4] += 1;
     }
     ++sourceRow_;
+    return true;
 }
 
 void RowReducer::flushRow() {

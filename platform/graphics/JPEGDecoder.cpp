@@ -98,10 +98,10 @@ bool startDecompress(jpeg_decompress_struct& info, ErrorManager& manager, unsign
     return true;
 }
 
-// Converts each row as it arrives, into `pixels` or, with a reducer, into `converted` and on to the
-// reducer; false on an error or when the data ends early.
+// Converts each row as it arrives, into `pixels` or, with a sink, into `converted` and on to the
+// sink; false on an error, when the data ends early or when the sink stops (`stopped`).
 bool readScanlines(jpeg_decompress_struct& info, ErrorManager& manager, JSAMPLE* row, std::uint8_t* pixels,
-                   std::uint8_t* converted, RowReducer* reducer) {
+                   std::uint8_t* converted, RowSink* sink, bool* stopped) {
     if (setjmp(manager.jump)) return false;
     const bool inverted = info.saw_Adobe_marker;
     const std::size_t rowStride = static_cast<std::size_t>(info.output_width) * 4;
@@ -109,9 +109,12 @@ bool readScanlines(jpeg_decompress_struct& info, ErrorManager& manager, JSAMPLE*
         JSAMPROW rows[1] = {row};
         JDIMENSION y = info.output_scanline;
         if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
-        if (reducer) {
+        if (sink) {
             convertRow(row, converted, info.output_width, info.out_color_space, inverted);
-            reducer->addRow(converted);
+            if (!sink->addRow(converted)) {
+                *stopped = true;
+                return false;
+            }
         } else {
             convertRow(row, pixels + static_cast<std::size_t>(y) * rowStride, info.output_width, info.out_color_space, inverted);
         }
@@ -155,7 +158,7 @@ unsigned reductionWithin(std::uint64_t width, std::uint64_t height, std::uint64_
 
 }  // namespace
 
-ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits) {
+ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits, RowSink* sink) {
     jpeg_decompress_struct info;
     ErrorManager manager;
     std::memset(&info, 0, sizeof info);
@@ -212,10 +215,25 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& l
     const int outputWidth = static_cast<int>(info.output_width), outputHeight = static_cast<int>(info.output_height);
     if (outputWidth <= 0 || outputHeight <= 0) return imageError(kImageErrorCorrupt, "Unreadable JPEG: the image has no pixels");
     std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
+    bool stopped = false;
+    if (sink) {
+        if (!sink->begin({outputWidth, outputHeight})) return imageError(kImageErrorCancelled, "The decode of the JPEG image was stopped.");
+        std::vector<std::uint8_t> converted(static_cast<std::size_t>(outputWidth) * 4);
+        if (!readScanlines(info, manager, row.data(), nullptr, converted.data(), sink, &stopped)) {
+            if (stopped) return imageError(kImageErrorCancelled, "The decode of the JPEG image was stopped.");
+            return unreadable();
+        }
+        Bitmap bitmap;
+        bitmap.width = outputWidth;
+        bitmap.height = outputHeight;
+        bitmap.sourceWidth = static_cast<int>(width);
+        bitmap.sourceHeight = static_cast<int>(height);
+        return bitmap;
+    }
     if (target && (outputWidth > target->width || outputHeight > target->height)) {
         RowReducer reducer({outputWidth, outputHeight}, {std::min(target->width, outputWidth), std::min(target->height, outputHeight)});
         std::vector<std::uint8_t> converted(static_cast<std::size_t>(outputWidth) * 4);
-        if (!readScanlines(info, manager, row.data(), nullptr, converted.data(), &reducer)) return unreadable();
+        if (!readScanlines(info, manager, row.data(), nullptr, converted.data(), &reducer, &stopped)) return unreadable();
         Bitmap bitmap = reducer.take();
         bitmap.sourceWidth = static_cast<int>(width);
         bitmap.sourceHeight = static_cast<int>(height);
@@ -228,7 +246,7 @@ ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& l
     bitmap.sourceHeight = static_cast<int>(height);
     // The one buffer of the image, filled row by row.
     bitmap.rgba.assign(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height) * 4, 0);
-    if (!readScanlines(info, manager, row.data(), bitmap.rgba.data(), nullptr, nullptr)) return unreadable();
+    if (!readScanlines(info, manager, row.data(), bitmap.rgba.data(), nullptr, nullptr, &stopped)) return unreadable();
     return bitmap;
 }
 

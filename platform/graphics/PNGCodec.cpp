@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/graphics/ImageInternal.h"
+#include "platform/graphics/PNGTranscoding.h"
 
 namespace cg::detail {
 
@@ -49,9 +50,9 @@ void rowWarning(png_structp, png_const_charp) {}
 
 enum class RowRead { Done, Failed, Interlaced };
 
-// Reads the header and sets the transforms to 8-bit RGBA, then hands each row to the reducer.
+// Reads the header and sets the transforms to 8-bit RGBA, then hands each row to the sink.
 RowRead readRowsInto(png_structp png, png_infop info, RowSource* source, std::uint8_t* row, std::size_t rowBytes,
-                     RowReducer* reducer, png_uint_32 height) {
+                     RowSink* sink, png_uint_32 height, bool* stopped) {
     if (setjmp(png_jmpbuf(png))) return RowRead::Failed;
     png_read_info(png, info);
     if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) return RowRead::Interlaced;
@@ -70,15 +71,23 @@ RowRead readRowsInto(png_structp png, png_infop info, RowSource* source, std::ui
         std::snprintf(source->message, sizeof source->message, "unexpected row layout");
         return RowRead::Failed;
     }
+    if (!sink->begin({static_cast<int>(png_get_image_width(png, info)), static_cast<int>(height)})) {
+        *stopped = true;
+        return RowRead::Failed;
+    }
     for (png_uint_32 y = 0; y < height; ++y) {
         png_read_row(png, row, nullptr);
-        reducer->addRow(row);
+        if (!sink->addRow(row)) {
+            *stopped = true;
+            return RowRead::Failed;
+        }
     }
     return RowRead::Done;
 }
 
-// The PNG reduced to `target` row by row: no more than one source row is held.
-ns::Result<Bitmap> decodePNGReduced(const ns::Data& data, PixelSize source, PixelSize target, bool& interlaced) {
+// The PNG's rows, read one by one into the sink: no more than one row is held. An interlaced PNG
+// is answered as such before the sink hears of it.
+ns::Result<void> readPNGRows(const ns::Data& data, PixelSize source, RowSink& sink, bool& interlaced) {
     RowSource input{data.data(), data.size(), 0, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &input, rowError, rowWarning);
     if (!png) return imageError(kImageErrorCorrupt, "Unreadable PNG: out of memory");
@@ -92,14 +101,113 @@ ns::Result<Bitmap> decodePNGReduced(const ns::Data& data, PixelSize source, Pixe
     png_set_read_fn(png, &input, readRowData);
     const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 4;
     std::vector<std::uint8_t> row(rowBytes);
-    RowReducer reducer(source, target);
-    switch (readRowsInto(png, info, &input, row.data(), rowBytes, &reducer, static_cast<png_uint_32>(source.height))) {
-        case RowRead::Done: return reducer.take();
+    bool stopped = false;
+    switch (readRowsInto(png, info, &input, row.data(), rowBytes, &sink, static_cast<png_uint_32>(source.height), &stopped)) {
+        case RowRead::Done: return {};
         case RowRead::Interlaced: interlaced = true; return imageError(kImageErrorCorrupt, "interlaced");
         case RowRead::Failed: break;
     }
+    if (stopped) return imageError(kImageErrorCancelled, "The decode of the PNG image was stopped.");
     return imageError(kImageErrorCorrupt, std::string("Unreadable PNG: ") + input.message);
 }
+
+// The PNG reduced to `target` row by row: no more than one source row is held.
+ns::Result<Bitmap> decodePNGReduced(const ns::Data& data, PixelSize source, PixelSize target, bool& interlaced) {
+    RowReducer reducer(source, target);
+    if (auto read = readPNGRows(data, source, reducer, interlaced); !read) return read.error();
+    return reducer.take();
+}
+
+// Encodes rows as they come into PNG bytes handed to a writer in pieces of kPieceBytes. libpng's
+// write calls report errors by longjmp: each runs below a setjmp in a helper where only plain data
+// is live, and the writer's failure is kept here before libpng is told.
+class PNGRowWriter final : public RowSink {
+public:
+    static constexpr std::size_t kPieceBytes = 256 * 1024;
+
+    explicit PNGRowWriter(const PNGBytesWriter& write) : write_(write) {}
+    ~PNGRowWriter() override {
+        if (png_) png_destroy_write_struct(&png_, &info_);
+    }
+    PNGRowWriter(const PNGRowWriter&) = delete;
+    PNGRowWriter& operator=(const PNGRowWriter&) = delete;
+
+    bool begin(PixelSize size) override {
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, encoderError, encoderWarning);
+        if (png_) info_ = png_create_info_struct(png_);
+        if (!png_ || !info_) return fail(imageError(kImageErrorEncoding, "PNG encoding failed: out of memory"));
+        png_set_write_fn(png_, this, writeBytes, flushBytes);
+        size_ = size;
+        return startWrite(png_, info_, static_cast<png_uint_32>(size.width), static_cast<png_uint_32>(size.height)) || failed();
+    }
+    bool addRow(const std::uint8_t* rgba) override { return writeRow(png_, rgba) || failed(); }
+    // The end of the PNG written, and the last piece handed on.
+    ns::Result<PixelDimensions> finish() {
+        if (!endWrite(png_, info_)) failed();
+        if (!error_ && !buffer_.empty()) {
+            if (auto written = write_(buffer_); !written) error_ = written.error();
+        }
+        if (error_) return *error_;
+        return PixelDimensions{size_.width, size_.height};
+    }
+    // Why the rows stopped, when the writer or the encoder stopped them.
+    const std::optional<ns::Error>& error() const { return error_; }
+
+private:
+    static bool startWrite(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height) {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        // The fastest deflate: a 24-megapixel photo is written in about a second rather than five,
+        // for a file about a tenth larger.
+        png_set_compression_level(png, 1);
+        png_write_info(png, info);
+        return true;
+    }
+    static bool writeRow(png_structp png, const std::uint8_t* rgba) {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_write_row(png, rgba);
+        return true;
+    }
+    static bool endWrite(png_structp png, png_infop info) {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_write_end(png, info);
+        return true;
+    }
+    static void writeBytes(png_structp png, png_bytep bytes, png_size_t length) {
+        if (!static_cast<PNGRowWriter*>(png_get_io_ptr(png))->append(bytes, length)) png_error(png, "the write failed");
+    }
+    static void flushBytes(png_structp) {}
+    [[noreturn]] static void encoderError(png_structp png, png_const_charp message) {
+        static_cast<PNGRowWriter*>(png_get_error_ptr(png))->noteEncoderError(message);
+        png_longjmp(png, 1);
+    }
+    static void encoderWarning(png_structp, png_const_charp) {}
+
+    bool append(const std::uint8_t* bytes, std::size_t length) {
+        buffer_.insert(buffer_.end(), bytes, bytes + length);
+        if (buffer_.size() < kPieceBytes) return true;
+        auto written = write_(buffer_);
+        buffer_.clear();
+        if (!written) error_ = written.error();
+        return written.ok();
+    }
+    void noteEncoderError(const char* message) {
+        if (!error_) error_ = imageError(kImageErrorEncoding, std::string("PNG encoding failed: ") + message);
+    }
+    bool fail(ns::Error error) {
+        if (!error_) error_ = std::move(error);
+        return false;
+    }
+    bool failed() { return fail(imageError(kImageErrorEncoding, "PNG encoding failed")); }
+
+    const PNGBytesWriter& write_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    PixelSize size_;
+    ns::Data buffer_;
+    std::optional<ns::Error> error_;
+};
 
 }  // namespace
 
@@ -144,6 +252,27 @@ ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& li
     return bitmap;
 }
 
+ns::Result<PixelSize> decodePNGRows(const ns::Data& data, const ImageDecodingLimits& limits, RowSink& sink) {
+    auto header = readPNGHeader(data, limits);
+    if (!header) return header.error();
+    const PixelSize size{header->width, header->height};
+    bool interlaced = false;
+    auto read = readPNGRows(data, size, sink, interlaced);
+    if (read) return size;
+    if (!interlaced) return read.error();
+    // Interlaced rows come in passes over the whole image: it is decoded whole, its bitmap the
+    // decode's working memory.
+    const auto width = static_cast<std::uint64_t>(size.width), height = static_cast<std::uint64_t>(size.height);
+    auto working = reserveWorkingMemory(width * height * 4, width, height, "interlaced PNG image", limits);
+    if (!working) return working.error();
+    ImageDecodingLimits whole = limits;
+    whole.boxPixelWidth = whole.boxPixelHeight = 0;
+    auto bitmap = decodePNG(data, whole);
+    if (!bitmap) return bitmap.error();
+    if (auto fed = feedRows(*bitmap, sink); !fed) return fed.error();
+    return size;
+}
+
 ns::Result<Bitmap> readPNGHeader(const ns::Data& data, const ImageDecodingLimits& limits) {
     png_image image;
     if (auto header = beginRead(image, data); !header) return header.error();
@@ -184,3 +313,16 @@ ns::Result<ns::Data> encodePNG(int width, int height, const std::vector<std::uin
 }
 
 }  // namespace cg::detail
+
+namespace cg {
+
+ns::Result<PixelDimensions> transcodeToPNG(const ns::Data& picture, const PNGBytesWriter& write, ImageDecodingLimits limits) {
+    detail::PNGRowWriter writer(write);
+    auto rows = detail::decodeRows(picture, limits, writer);
+    // The writer's error, when it stopped the rows, says more than the decode's "stopped".
+    if (writer.error()) return *writer.error();
+    if (!rows) return rows.error();
+    return writer.finish();
+}
+
+}  // namespace cg

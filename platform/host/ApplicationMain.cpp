@@ -211,6 +211,8 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
     // Nothing of the application may outlive the server it loads from, nor the clock.
     ns::RunLoop::main().resetWhenBackgroundWorkEnds(endingStarted);
     ending.reset();
+    // A picture still being saved after that wait is lost, and said so below.
+    svc::PhotoLibrary::sharedInstance()->abandonSavesUnderWay();
     // The settings' last chance to reach the disk, before the verdict.
     ns::UserDefaults::writePendingChanges();
     for (const std::string& loss : lossesOfTheRun()) {

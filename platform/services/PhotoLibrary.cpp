@@ -7,6 +7,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/PNGTranscoding.h"
 
 namespace svc {
 namespace {
@@ -61,14 +62,21 @@ std::optional<ns::Error> PhotoLibrary::save(const std::shared_ptr<cg::Image>& im
     }
     std::lock_guard lock(mutex_);  // one numbering at a time
     auto saved = write(*png);
-    if (!saved) {
-        unwritten_.add(1, saved.error());
-        std::fprintf(stderr, "PhotoLibrary: cannot save the picture (%s); it is lost\n", saved.error().localizedDescription().c_str());
-    }
+    if (!saved) lose(saved.error());
     return saved ? std::nullopt : std::optional<ns::Error>(saved.error());
 }
 
-ns::Result<void> PhotoLibrary::write(const ns::Data& png) {
+void PhotoLibrary::lose(const ns::Error& error) {
+    unwritten_.add(1, error);
+    std::fprintf(stderr, "PhotoLibrary: cannot save the picture (%s); it is lost\n", error.localizedDescription().c_str());
+}
+
+ns::Error PhotoLibrary::abandonedError() {
+    return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteFailedError,
+                                      "the run ended before the picture was written");
+}
+
+ns::Result<std::vector<std::string>> PhotoLibrary::namesToTake() {
     const auto manager = ns::FileManager::defaultManager();
     const std::string folder = savedPhotosFolder();
     if (auto made = manager->createHomeDirectoryAtPath(folder); !made) return made.error();
@@ -91,9 +99,108 @@ ns::Result<void> PhotoLibrary::write(const ns::Data& png) {
         std::snprintf(name, sizeof name, "IMG_%04d.png", (next - 1 + i) % kLastImageNumber + 1);
         paths.push_back((std::filesystem::path(folder) / name).string());
     }
-    auto written = manager->writeNewFileAtomically(paths, png);
+    return paths;
+}
+
+ns::Result<void> PhotoLibrary::write(const ns::Data& png) {
+    auto paths = namesToTake();
+    if (!paths) return paths.error();
+    auto written = ns::FileManager::defaultManager()->writeNewFileAtomically(*paths, png);
     if (!written) return written.error();
     return {};
+}
+
+std::optional<ns::Error> PhotoLibrary::saveData(const ns::Data& data) {
+    const auto manager = ns::FileManager::defaultManager();
+    std::optional<ns::TemporaryFile> temporary;
+    {
+        std::lock_guard lock(mutex_);
+        // A save counts as under way until its end is decided under the lock: an abandonment counts
+        // it lost before, never after, it was written.
+        std::optional<ns::Error> refusal;
+        if (abandoned_) {
+            refusal = abandonedError();
+        } else if (denied_) {
+            refusal = ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryAccessUserDeniedError, "User denied access");
+        } else {
+            auto paths = namesToTake();
+            auto made = paths ? manager->createTemporaryFileForPath(paths->front()) : ns::Result<ns::TemporaryFile>(paths.error());
+            if (made) {
+                temporary.emplace(std::move(*made));
+            } else {
+                lose(made.error());
+                refusal = made.error();
+            }
+        }
+        if (refusal) {
+            --savesUnderWay_;
+            return refusal;
+        }
+    }
+    // Decoded and written without the lock: the main thread asks the library meanwhile.
+    std::optional<ns::Error> writeError;
+    cg::ImageDecodingLimits limits;
+    limits.cancellation = &abandoning_;
+    auto transcoded = cg::transcodeToPNG(
+        data,
+        [&](const ns::Data& piece) -> ns::Result<void> {
+            if (abandoning_.isCancelled()) return abandonedError();
+            auto appended = manager->appendDataToTemporaryFile(*temporary, piece);
+            if (!appended) writeError = appended.error();
+            return appended;
+        },
+        limits);
+    std::lock_guard lock(mutex_);
+    --savesUnderWay_;
+    // Abandoned: counted lost already, whatever stopped it.
+    if (abandoned_) return abandonedError();
+    if (!transcoded) {
+        if (!writeError) {
+            return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError, "Invalid data");
+        }
+        lose(*writeError);
+        return writeError;
+    }
+    // The names again: another save may have taken the first meanwhile.
+    auto paths = namesToTake();
+    auto kept = paths ? manager->keepTemporaryFileAsNewFile(*temporary, *paths) : ns::Result<std::string>(paths.error());
+    if (!kept) {
+        lose(kept.error());
+        return kept.error();
+    }
+    return std::nullopt;
+}
+
+void PhotoLibrary::writeImageDataToSavedPhotosAlbum(ns::Data data, Completion completion) {
+    std::shared_ptr<dispatch::Queue> queue;
+    {
+        std::lock_guard lock(mutex_);
+        if (abandoned_) {
+            lose(abandonedError());
+            completeLater(std::move(completion), abandonedError());
+            return;
+        }
+        if (!saving_) saving_ = dispatch::Queue::makeSerial("svc.PhotoLibrary.saving");
+        queue = saving_;
+        ++savesUnderWay_;
+    }
+    queue->async([self = shared_from_this(), data = std::move(data), completion = std::move(completion)] {
+        completeLater(std::move(completion), self->saveData(data));
+    });
+}
+
+void PhotoLibrary::abandonSavesUnderWay() {
+    {
+        std::lock_guard lock(mutex_);
+        if (abandoned_) return;
+        abandoned_ = true;
+        if (savesUnderWay_ > 0) {
+            unwritten_.add(static_cast<std::size_t>(savesUnderWay_), abandonedError());
+            std::fprintf(stderr, "PhotoLibrary: the run ended while %d picture%s being saved; %s lost\n", savesUnderWay_,
+                         savesUnderWay_ == 1 ? " was" : "s were", savesUnderWay_ == 1 ? "it is" : "they are");
+        }
+    }
+    abandoning_.cancel();
 }
 
 UnwrittenRecords PhotoLibrary::unwrittenImages() const {
@@ -102,7 +209,10 @@ UnwrittenRecords PhotoLibrary::unwrittenImages() const {
 }
 
 void PhotoLibrary::writeImageToSavedPhotosAlbum(const std::shared_ptr<cg::Image>& image, Completion completion) {
-    std::optional<ns::Error> error = save(image);
+    completeLater(std::move(completion), save(image));
+}
+
+void PhotoLibrary::completeLater(Completion completion, std::optional<ns::Error> error) {
     dispatch::Queue::main()->async([completion = std::move(completion), error = std::move(error)] {
         if (completion) completion(error);
     });

@@ -10,7 +10,10 @@
 // atomically, so a test or a person can see what was saved (the temporary files of writes a killed
 // process left there go at the first save). A file already at a name, whoever's, is never replaced.
 // A failed write (a full disk, no free name) is reported with the file system's error, said on
-// standard error and counted in `unwrittenImages`.
+// standard error and counted in `unwrittenImages`. A picture handed over as its downloaded bytes is
+// decoded and written row by row on the library's own serial queue (it never holds its whole
+// bitmap nor the caller's thread), at its whole size; at the end of the run a save still under way
+// is abandoned (`abandonSavesUnderWay`): it writes nothing and counts in `unwrittenImages`.
 // Left out: albums, metadata, reading the library back other than listing the saved files, videos.
 // Thread-safe; the completion always runs on the main queue. One shared instance (`sharedInstance`),
 // dropped with the shared instances.
@@ -22,21 +25,25 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/graphics/DecodingMemoryBudget.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/UnwrittenRecords.h"
 
 namespace cg { class Image; }
+namespace dispatch { class Queue; }
+namespace ns { class TemporaryFile; }
 
 namespace svc {
 
 inline constexpr const char* kPhotoLibraryErrorDomain = "ALAssetsLibraryErrorDomain";
 enum PhotoLibraryErrorCode : std::int64_t {
+    kPhotoLibraryWriteFailedError = -3301,       // the run ended before the picture was written
     kPhotoLibraryWriteInvalidDataError = -3302,  // no image, or one that cannot be encoded
     kPhotoLibraryAccessUserDeniedError = -3311,  // the person refused access to the library
 };
 
-class PhotoLibrary {
+class PhotoLibrary : public std::enable_shared_from_this<PhotoLibrary> {
 public:
     static constexpr const char* kSavedPhotosFolderRelativePath = "Media/DCIM";
     using Completion = std::function<void(const std::optional<ns::Error>& error)>;
@@ -46,6 +53,13 @@ public:
     // Saves `image` into the saved-photos album; `completion` (may be empty) runs later on the main
     // queue with no error once the file is written, or with the reason it was not.
     void writeImageToSavedPhotosAlbum(const std::shared_ptr<cg::Image>& image, Completion completion);
+    // Saves the picture of `data` (PNG, JPEG or GIF bytes as they came) as a PNG of its whole size,
+    // decoded and written on the library's queue; `completion` as above. Bytes that are no picture,
+    // a damaged one or one too large to decode are not saved: the invalid-data error.
+    void writeImageDataToSavedPhotosAlbum(ns::Data data, Completion completion);
+    // The end of the run: each save under way stops where it is (one waiting for working memory
+    // too) and writes nothing; those and any asked for later count in `unwrittenImages`. For good.
+    void abandonSavesUnderWay();
 
     // Full paths of the images saved so far (in the home's album folder), oldest first.
     std::vector<std::string> savedImagePaths() const;
@@ -63,14 +77,29 @@ private:
     static constexpr int kLastImageNumber = 9999;
 
     std::optional<ns::Error> save(const std::shared_ptr<cg::Image>& image);
+    std::optional<ns::Error> saveData(const ns::Data& data);
+    // The names a new picture may take in the album folder (made here; its abandoned temporary
+    // files go at the first save), the next number first; with mutex_ held.
+    ns::Result<std::vector<std::string>> namesToTake();
     // Writes the PNG file under the next free name; with mutex_ held.
     ns::Result<void> write(const ns::Data& png);
+    // Counts a picture lost and says so on standard error; with mutex_ held.
+    void lose(const ns::Error& error);
+    static ns::Error abandonedError();
+    // Runs the completion (when there is one) on the main queue, later.
+    static void completeLater(Completion completion, std::optional<ns::Error> error);
 
     mutable std::mutex mutex_;
     bool denied_ = false;
     // The album folder whose abandoned temporary files went, at the first save into it.
     std::string sweptFolder_;
     UnwrittenRecords unwritten_;
+    // Where pictures handed over as bytes are saved, one at a time.
+    std::shared_ptr<dispatch::Queue> saving_;
+    int savesUnderWay_ = 0;
+    bool abandoned_ = false;
+    // Raised when the saves are abandoned: stops a decode that waits for working memory.
+    cg::DecodingCancellation abandoning_;
 };
 
 }  // namespace svc

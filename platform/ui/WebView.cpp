@@ -1,7 +1,6 @@
 #include "platform/ui/WebView.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -29,19 +28,23 @@ namespace {
 // Whether bytes are a picture is whether they decode as PNG, JPEG or GIF. They are decoded into a
 // box of one pixel, so that the decode holds little beside the bytes (a JPEG is read at an eighth
 // of its size, a PNG row by row) and stays within the platform's bounds on what a decode may hold.
-cg::ImageDecodingLimits pictureCheckLimits() {
+// A cancelled load stops its decode while it waits for working memory.
+cg::ImageDecodingLimits pictureCheckLimits(const cg::DecodingCancellation& cancellation) {
     cg::ImageDecodingLimits limits;
     limits.boxPixelWidth = 1;
     limits.boxPixelHeight = 1;
+    limits.cancellation = &cancellation;
     return limits;
 }
 
-bool isPicture(const ns::Data& bytes) {
-    auto decoded = cg::Image::decode(bytes, 1, pictureCheckLimits());
+bool isPicture(const ns::Data& bytes, const cg::DecodingCancellation& cancellation) {
+    auto decoded = cg::Image::decode(bytes, 1, pictureCheckLimits(cancellation));
     return decoded.ok() && *decoded;
 }
 
-bool isPictureFile(const std::string& path) { return cg::Image::imageWithContentsOfFile(path, pictureCheckLimits()) != nullptr; }
+bool isPictureFile(const std::string& path, const cg::DecodingCancellation& cancellation) {
+    return cg::Image::imageWithContentsOfFile(path, pictureCheckLimits(cancellation)) != nullptr;
+}
 
 }  // namespace
 
@@ -62,11 +65,12 @@ public:
     // A picture of the disk, read and decoded on the decoding queue.
     void startReadingFile(const std::string& path, const std::shared_ptr<ImageLoad>& self) {
         self_ = self;
-        decodeThenEnd([path] { return isPictureFile(path); });
+        decodeThenEnd([path, cancelled = cancelled_] { return isPictureFile(path, *cancelled); });
     }
-    // Nothing is reported after a cancel; a decode not yet begun is skipped.
+    // Nothing is reported after a cancel; a decode not yet begun is skipped, one waiting for working
+    // memory stops.
     void cancel() {
-        *cancelled_ = true;
+        cancelled_->cancel();
         if (connection_) connection_->cancel();
         connection_.reset();
     }
@@ -90,7 +94,7 @@ public:
     void connectionDidFinishLoading(net::URLConnection&) override {
         const auto ending = std::move(connection_);
         auto bytes = std::make_shared<const ns::Data>(std::exchange(bytes_, {}));
-        decodeThenEnd([bytes] { return isPicture(*bytes); });
+        decodeThenEnd([bytes, cancelled = cancelled_] { return isPicture(*bytes, *cancelled); });
     }
     void connectionDidFailWithError(net::URLConnection&, const ns::Error&) override {
         const auto ending = std::move(connection_);
@@ -100,7 +104,7 @@ public:
 private:
     void decodeThenEnd(std::function<bool()> decodes) {
         decoding_->async([load = self_, cancelled = cancelled_, decodes = std::move(decodes)]() mutable {
-            const bool picture = !*cancelled && decodes();
+            const bool picture = !cancelled->isCancelled() && decodes();
             decodes = nullptr;  // the bytes go before the main thread hears of the result
             dispatch::Queue::main()->async([load, picture] {
                 if (auto self = load.lock()) self->end(picture);
@@ -108,7 +112,7 @@ private:
         });
     }
     void end(bool loaded) {
-        if (*cancelled_) return;
+        if (cancelled_->isCancelled()) return;
         auto view = std::static_pointer_cast<WebView>(view_.lock());
         if (view && view->generation_ == generation_) view->imageEnded(*this, loaded);
     }
@@ -118,7 +122,7 @@ private:
     std::string address_;
     std::shared_ptr<dispatch::Queue> decoding_;
     std::weak_ptr<ImageLoad> self_;
-    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<cg::DecodingCancellation> cancelled_ = std::make_shared<cg::DecodingCancellation>();
     std::shared_ptr<net::URLConnection> connection_;
     ns::Data bytes_;
 };

@@ -21,10 +21,9 @@ namespace {
 
 constexpr const char* kNibName = "KPLPhotogalleryDownloadProgressViewController";
 constexpr const char* kBundleName = "KP&L";
-// Larger photos than these are no photos the outlet publishes: the download or decoding fails and
-// the photo is skipped.
+// Larger photos than these are no photos the outlet publishes: the download fails and the photo is
+// skipped (as one the library cannot decode is).
 constexpr std::int64_t kMaximumPhotoLength = 16 * 1024 * 1024;
-constexpr cg::ImageDecodingLimits kPhotoDecodingLimits{40'000'000};
 
 // The screen's views: the title and status labels over the progress bar.
 void registerNibIfNeeded() {
@@ -277,9 +276,10 @@ void KPLPhotogalleryDownloadProgressViewController::photoDownloadDidFinishWithDa
     if (aborted_) return;
     const std::uint64_t generation = photoGeneration_;
     std::weak_ptr<KPLPhotogalleryDownloadProgressViewController> weak = sharedSelf();
-    // Data that is no image reaches the library as no image, which refuses it: the photo is skipped.
-    svc::PhotoLibrary::sharedInstance()->writeImageToSavedPhotosAlbum(
-        cg::Image::imageWithData(data, 1, kPhotoDecodingLimits), [weak, generation](const std::optional<ns::Error>& error) {
+    // The library decodes the bytes off the main thread at their whole size; data that is no image
+    // it refuses: the photo is skipped.
+    svc::PhotoLibrary::sharedInstance()->writeImageDataToSavedPhotosAlbum(
+        data, [weak, generation](const std::optional<ns::Error>& error) {
             auto self = weak.lock();
             if (self && generation == self->photoGeneration_) self->imageDidFinishSavingWithError(error);
         });

@@ -4,17 +4,22 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/graphics/DecodingMemoryBudget.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "testing/FakeURLProtocol.h"
 #include "testing/TestEnvironment.h"
+#include "tests/platform/graphics/ImageFixtures.h"
 
 namespace kpl_team_tests {
 namespace {
@@ -182,6 +187,49 @@ TEST_F(KPLTeamTests, ACacheFileThatDoesNotDecodeIsRemovedAndFetchedAgain) {
     }
 }
 
+// A club's cached icon may be a large photo that takes long to decode (here its decode waits for
+// the working memory another decode holds). A screen asking for it and the memory warning, both on
+// the main thread, never wait for that decode; the icon comes, announced, once decoded.
+TEST_F(KPLTeamTests, TheMainThreadNeverWaitsForAnIconsDecode) {
+    using Budget = cg::DecodingMemoryBudget;
+    auto team = KPLTeam::teamNamed("Atalanta");
+    writeCacheFile(*team, fixtures::jpeg(600, 400, [](int, int) { return 0x3366CCu; }, {true, fixtures::JPEGLayout::Components::RGB, false}));
+    Budget& shared = Budget::shared();
+    auto holder = shared.reserve(Budget::kSharedBytes, "other picture");
+    ASSERT_TRUE(holder);
+    // Should the main thread wait after all, the budget is let go after a long while, so that the
+    // test fails rather than hangs.
+    std::promise<void> mainReturned;
+    std::atomic<bool> letGo{false};
+    std::thread watchdog([&, returned = mainReturned.get_future()] {
+        if (returned.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return;
+        letGo = true;
+        holder.value() = {};
+    });
+    const auto waitersReach = [&shared](int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (shared.waiting() != count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return shared.waiting() == count;
+    };
+
+    EXPECT_EQ(team->icon(), nullptr);  // the placeholder shows meanwhile
+    EXPECT_TRUE(waitersReach(1)) << "the icon's decode waits on the team's queue";
+    team->didReceiveMemoryWarning();
+    EXPECT_EQ(team->icon(), nullptr);
+    EXPECT_FALSE(letGo) << "the main thread waited for the decode";
+    mainReturned.set_value();
+    watchdog.join();
+    holder.value() = {};
+    runUntilIdle();
+
+    // The decode begun before the warning keeps nothing; asked again, the icon comes and is announced.
+    announced_.clear();
+    EXPECT_EQ(team->icon(), nullptr);
+    runUntilIdle();
+    ASSERT_TRUE(team->icon());
+    EXPECT_EQ(announced_, (std::vector<std::shared_ptr<KPLTeam>>{team}));
+}
+
 TEST_F(KPLTeamTests, DownloadedIconIsCachedAsIsAndAnnounced) {
     const auto png = pngData(3);
     FakeURLProtocol::respond("http://img.example/lazio.png", FakeURLProtocol::Answer::data(bytes(png), "image/png"));
@@ -242,8 +290,13 @@ TEST_F(KPLTeamTests, OneDownloadPerClubUntilAMemoryWarningCancelsThem) {
     ns::NotificationCenter::defaultCenter()->post(ui::kApplicationDidReceiveMemoryWarningNotification);
     runUntilIdle();
     EXPECT_EQ(FakeURLProtocol::stoppedLoadCount(), 2);
-    EXPECT_EQ(napoli->icon()->pixelWidth(), 4);
     EXPECT_TRUE(announced_.empty());
+    // Asked on the main thread, the cache file is decoded on the team's queue, then announced.
+    EXPECT_EQ(napoli->icon(), nullptr);
+    runUntilIdle();
+    ASSERT_TRUE(napoli->icon());
+    EXPECT_EQ(napoli->icon()->pixelWidth(), 4);
+    EXPECT_EQ(announced_, (std::vector<std::shared_ptr<KPLTeam>>{napoli}));
 
     // Asked again only when a feed asks again.
     napoli->downloadIconAtURL(ns::URL::withString("http://img.example/napoli-2.png"));

@@ -34,6 +34,16 @@ protected:
         }
         return true;
     }
+    // Waits (bounded) until `count` decodes wait for the budget or `future` has its answer: false
+    // when the answer came first (or neither came).
+    static bool waitersReachBefore(const Budget& budget, int count, const std::future<Reserved>& future) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (budget.waiting() != count) {
+            if (ready(future) || std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
     static bool ready(const std::future<Reserved>& future) { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     // Expects the reservation or decode under way to give up, cancelled.
     template <class T>
@@ -93,6 +103,76 @@ TEST_F(DecodingMemoryBudgetTests, AWaitingDecodeGivesUpWhenCancelledAndTheMainTh
     EXPECT_TRUE(release.get());
     ASSERT_TRUE(onMain) << onMain.error().localizedDescription();
     EXPECT_EQ(budget.reservedBytes(), 50u);
+}
+
+// Waiters are served in the order they asked: a small decode asking while a large one waits
+// queues behind it though its bytes are free, so the large one is not starved by smaller ones
+// coming and going; a waiter that gives up lets the next one through.
+TEST_F(DecodingMemoryBudgetTests, WaitersAreServedFirstComeFirstServed) {
+    Budget budget(100);
+    auto holder = budget.reserve(30, "small picture");
+    ASSERT_TRUE(holder);
+    auto large = std::async(std::launch::async, [&] { return budget.reserve(80, "large picture"); });
+    ASSERT_TRUE(waitersReach(budget, 1));
+    auto small = std::async(std::launch::async, [&] { return budget.reserve(30, "later small picture"); });
+    ASSERT_TRUE(waitersReachBefore(budget, 2, small)) << "the later small decode passed the large one waiting";
+
+    holder.value() = {};
+    ASSERT_EQ(large.wait_for(kPatience), std::future_status::ready);
+    auto big = large.get();
+    ASSERT_TRUE(big);
+    ASSERT_TRUE(waitersReach(budget, 1));
+    EXPECT_FALSE(ready(small)) << "80 + 30 do not fit";
+    big.value() = {};
+    ASSERT_EQ(small.wait_for(kPatience), std::future_status::ready);
+    EXPECT_TRUE(small.get());
+    EXPECT_EQ(budget.reservedBytes(), 0u);
+
+    // The first in line cancelled: the one behind it, whose bytes are free, is served.
+    auto held = budget.reserve(50, "held picture");
+    ASSERT_TRUE(held);
+    cg::DecodingCancellation cancellation;
+    auto first = std::async(std::launch::async, [&] { return budget.reserve(60, "first in line", &cancellation); });
+    ASSERT_TRUE(waitersReach(budget, 1));
+    auto second = std::async(std::launch::async, [&] { return budget.reserve(40, "second in line"); });
+    ASSERT_TRUE(waitersReachBefore(budget, 2, second));
+    cancellation.cancel();
+    expectCancelled(first);
+    ASSERT_EQ(second.wait_for(kPatience), std::future_status::ready);
+    EXPECT_TRUE(second.get());
+}
+
+// A flag's cancel wakes every decode of it that waits, also once another of its decodes got its
+// bytes and left; a flag raised before a decode asks refuses it, even for no bytes (a cancelled
+// load decodes nothing).
+TEST_F(DecodingMemoryBudgetTests, ACancelWakesEveryWaiterOfItsFlagAndRefusesLaterAsks) {
+    Budget budget(100);
+    auto holder = budget.reserve(90, "held picture");
+    ASSERT_TRUE(holder);
+    cg::DecodingCancellation cancellation;
+    auto first = std::async(std::launch::async, [&] { return budget.reserve(50, "first picture", &cancellation); });
+    ASSERT_TRUE(waitersReach(budget, 1));
+    auto second = std::async(std::launch::async, [&] { return budget.reserve(60, "second picture", &cancellation); });
+    ASSERT_TRUE(waitersReach(budget, 2));
+    auto third = std::async(std::launch::async, [&] { return budget.reserve(60, "third picture", &cancellation); });
+    ASSERT_TRUE(waitersReach(budget, 3));
+    holder.value() = {};
+    ASSERT_EQ(first.wait_for(kPatience), std::future_status::ready);
+    auto got = first.get();
+    ASSERT_TRUE(got);
+    ASSERT_TRUE(waitersReach(budget, 2));
+
+    cancellation.cancel();
+    expectCancelled(second);
+    expectCancelled(third);
+    EXPECT_EQ(budget.waiting(), 0);
+    EXPECT_EQ(budget.reservedBytes(), 50u);
+
+    for (std::uint64_t bytes : {0u, 10u}) {
+        auto late = budget.reserve(bytes, "late picture", &cancellation);
+        ASSERT_FALSE(late) << bytes;
+        EXPECT_EQ(late.error().code(), cg::kImageErrorCancelled) << bytes;
+    }
 }
 
 TEST_F(DecodingMemoryBudgetTests, OnlyWhatNoBudgetCanHoldIsRefusedAsTooLarge) {

@@ -18,56 +18,8 @@ namespace {
 
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
-// A libpng writer that adds what it writes to `out`.
-png_structp pngWriterInto(ns::Data& out) {
-    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_set_write_fn(
-        write, &out,
-        [](png_structp p, png_bytep bytes, png_size_t length) {
-            auto* data = static_cast<ns::Data*>(png_get_io_ptr(p));
-            data->insert(data->end(), bytes, bytes + length);
-        },
-        nullptr);
-    return write;
-}
-
-// A PNG written with libpng's row API: RGBA, or a palette whose first entry is clear, optionally
-// interlaced. `color` answers 0xAARRGGBB.
-ns::Data png(int width, int height, bool interlaced, bool palette, const std::function<std::uint32_t(int, int)>& color) {
-    ns::Data out;
-    png_structp write = pngWriterInto(out);
-    png_infop info = png_create_info_struct(write);
-    png_set_IHDR(write, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (palette) {
-        png_color colors[3] = {{0, 0, 0}, {0, 0, 255}, {255, 0, 0}};
-        png_set_PLTE(write, info, colors, 3);
-        png_byte alpha[1] = {0};
-        png_set_tRNS(write, info, alpha, 1, nullptr);
-    }
-    png_write_info(write, info);
-    const int passes = png_set_interlace_handling(write);
-    std::vector<png_byte> row(static_cast<std::size_t>(width) * (palette ? 1 : 4));
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t c = color(x, y);
-                if (palette) {
-                    row[static_cast<std::size_t>(x)] = (c >> 24) == 0 ? 0 : (c & 0xFF) ? 1 : 2;
-                } else {
-                    png_byte* px = &row[static_cast<std::size_t>(x) * 4];
-                    px[0] = static_cast<png_byte>(c >> 16), px[1] = static_cast<png_byte>(c >> 8), px[2] = static_cast<png_byte>(c);
-                    px[3] = static_cast<png_byte>(c >> 24);
-                }
-            }
-            png_write_row(write, row.data());
-        }
-    }
-    png_write_end(write, nullptr);
-    png_destroy_write_struct(&write, &info);
-    return out;
-}
+using fixtures::png;
+using fixtures::pngWriterInto;
 
 std::uint32_t halves(int x, int width, std::uint32_t left, std::uint32_t right) { return x < width / 2 ? left : right; }
 

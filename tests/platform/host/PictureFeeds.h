@@ -13,7 +13,9 @@
 
 #include "platform/host/DemoCertificate.h"
 #include "platform/host/DemoFeeds.h"
+#include "platform/host/DemoTurns.h"
 #include "platform/host/LoopbackHTTPServer.h"
+#include "testing/SourcePaths.h"
 
 namespace large_pictures {
 
@@ -24,14 +26,18 @@ using host::LoopbackHTTPServer;
 // launch finds them in its caches), and every thumbnail and gallery picture (or only the galleries'
 // full photos) is `picture`, answered with `pictureStatus`. The server counts the requests of each
 // path. With PhotosAsThumbnails the galleries' full photos alone are `picture`, and the galleries'
-// feeds name each photo's own address as its thumbnail (as many feeds do).
+// feeds name each photo's own address as its thumbnail (as many feeds do). With SavedPicture, the
+// pictures are the demo's and `picture` is only the one the landing pages' "Salva l'immagine" saves
+// (kSavedPicturePath); the servers that take turns (the ads' mediation) take them as the demo's do.
 class PictureFeeds {
 public:
-    enum class Places { ThumbnailsAndPhotos, PhotosOnly, PhotosAsThumbnails };
+    enum class Places { ThumbnailsAndPhotos, PhotosOnly, PhotosAsThumbnails, SavedPicture };
+    static constexpr const char* kSavedPicturePath = "/ads/saved-picture.jpg";
 
     PictureFeeds(std::shared_ptr<const host::DemoFeeds> feeds, std::shared_ptr<const std::string> picture, int pictureStatus = 200,
                  Places places = Places::ThumbnailsAndPhotos)
-        : feeds_(std::move(feeds)), picture_(std::move(picture)), pictureStatus_(pictureStatus), places_(places), identity_(host::makeDemoCertificate()),
+        : feeds_(std::move(feeds)), picture_(std::move(picture)), pictureStatus_(pictureStatus), places_(places),
+          turns_(places == Places::SavedPicture ? loadedTurns() : nullptr), identity_(host::makeDemoCertificate()),
           plain_([this](const LoopbackHTTPServer::Request& request) { return answer(request); }),
           secure_([this](const LoopbackHTTPServer::Request& request) { return answer(request); },
                   identity_ ? std::optional<LoopbackHTTPServer::TLSIdentity>(*identity_) : std::nullopt) {}
@@ -66,6 +72,7 @@ private:
             std::lock_guard lock(mutex_);
             ++hits_[request.path];
         }
+        if (places_ == Places::SavedPicture) return savedPictureAnswer(request);
         const bool image = request.path.ends_with(".png") || request.path.ends_with(".jpg");
         const bool photo = request.path.starts_with("/galleries/") && request.path.ends_with("-full.jpg");
         const bool picture = places_ != Places::ThumbnailsAndPhotos
@@ -108,10 +115,35 @@ private:
         return answer;
     }
 
+    // The demo's answer, but the landing pages' saved picture is `picture`.
+    LoopbackHTTPServer::Answer savedPictureAnswer(const LoopbackHTTPServer::Request& request) const {
+        if (request.path == kSavedPicturePath && picture_) {
+            LoopbackHTTPServer::Answer saved;
+            saved.status = pictureStatus_;
+            saved.contentType = "image/jpeg";
+            saved.sharedBody = picture_;
+            return saved;
+        }
+        auto turned = turns_ ? turns_->answer(request, *feeds_) : std::nullopt;
+        auto answer = turned ? std::move(*turned) : feeds_->answer(request);
+        if (!request.path.starts_with("/ads/") || !request.path.ends_with(".html")) return answer;
+        std::string body = answer.sharedBody ? *answer.sharedBody : answer.body;
+        static const std::regex savedLink("(download_to_camera_roll/http%3A%2F%2F[^%]+)%2Fads%2F[^\"]+");
+        answer.body = std::regex_replace(body, savedLink, "$1%2Fads%2Fsaved-picture.jpg");
+        answer.sharedBody.reset();
+        return answer;
+    }
+
+    static std::shared_ptr<host::DemoTurns> loadedTurns() {
+        auto turns = host::DemoTurns::load(::testing::sourceDir() + "/resources/demo-feeds");
+        return turns ? *turns : nullptr;
+    }
+
     std::shared_ptr<const host::DemoFeeds> feeds_;
     std::shared_ptr<const std::string> picture_;
     int pictureStatus_;
     Places places_;
+    std::shared_ptr<host::DemoTurns> turns_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, int> hits_;
     ns::Result<LoopbackHTTPServer::TLSIdentity> identity_;

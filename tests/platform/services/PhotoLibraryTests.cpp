@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <optional>
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/graphics/DecodingMemoryBudget.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/PhotoLibrary.h"
 #include "testing/ProgramProcess.h"
 #include "testing/TestEnvironment.h"
+#include "tests/platform/graphics/ImageFixtures.h"
 
 namespace photo_library_tests {
 namespace {
@@ -39,7 +44,32 @@ protected:
         EXPECT_TRUE(called);
         return reported;
     }
+    // The same for a picture handed over as its bytes.
+    std::optional<ns::Error> saveBytes(const ns::Data& bytes) {
+        bool called = false;
+        std::optional<ns::Error> reported;
+        svc::PhotoLibrary::sharedInstance()->writeImageDataToSavedPhotosAlbum(bytes, [&](const std::optional<ns::Error>& e) {
+            called = true;
+            reported = e;
+        });
+        EXPECT_FALSE(called) << "the completion must come later, on the main queue";
+        runUntilIdle();
+        EXPECT_TRUE(called);
+        return reported;
+    }
+    // The names in the album folder, temporary files included.
+    std::vector<std::string> albumFolder() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(homeDirectory() + "/Media/DCIM", error)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
+
+std::uint32_t pattern(int x, int y) { return static_cast<std::uint32_t>((x * 3 % 256) << 16 | (y * 7 % 256) << 8 | 0x40); }
 
 TEST_F(PhotoLibraryTests, SavedImagesArePNGFilesNumberedInTheHomeAlbum) {
     EXPECT_FALSE(save(redSquare(3)).has_value());
@@ -104,6 +134,66 @@ TEST_F(PhotoLibraryTests, ASaveTakesAFreeNameAndReplacesNoFile) {
     const auto unwritten = svc::PhotoLibrary::sharedInstance()->unwrittenImages();
     EXPECT_EQ(unwritten.count, 1u);
     EXPECT_EQ(testing::regularFileContents(folder + "IMG_9999.png"), "someone's");
+}
+
+// A downloaded picture is saved from its bytes, at its whole size, as a PNG of the pixels a whole
+// decode gives; bytes that are no whole picture, or a disk that is full, save nothing and leave no
+// file behind.
+TEST_F(PhotoLibraryTests, APictureHandedOverAsBytesIsSavedWholeOrNotAtAll) {
+    const ns::Data photo = fixtures::jpeg(640, 480, pattern, fixtures::JPEGLayout{true, fixtures::JPEGLayout::Components::RGB, true});
+    EXPECT_FALSE(saveBytes(photo).has_value());
+    ASSERT_EQ(albumFolder(), (std::vector<std::string>{"IMG_0001.png"}));
+    auto saved = cg::Image::imageWithContentsOfFile(homeDirectory() + "/Media/DCIM/IMG_0001.png");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->pixelWidth(), 640);
+    EXPECT_EQ(saved->pixelHeight(), 480);
+    EXPECT_TRUE(saved->pixels() == cg::Image::imageWithData(photo)->pixels());
+
+    for (const ns::Data& broken : {ns::Data(photo.begin(), photo.begin() + static_cast<long>(photo.size() / 2)), ns::Data{'<', 'p', '>'}}) {
+        const auto refused = saveBytes(broken);
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->code(), svc::kPhotoLibraryWriteInvalidDataError);
+    }
+    EXPECT_EQ(svc::PhotoLibrary::sharedInstance()->unwrittenImages().count, 0u) << "no picture, nothing lost";
+
+    ns::FileManager::defaultManager()->setSimulatesFullDisk(true);
+    ::testing::internal::CaptureStderr();
+    const auto full = saveBytes(photo);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ns::FileManager::defaultManager()->setSimulatesFullDisk(false);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->code(), ns::kFileWriteOutOfSpaceError);
+    EXPECT_TRUE(said.starts_with("PhotoLibrary: cannot save the picture (")) << said;
+    EXPECT_EQ(svc::PhotoLibrary::sharedInstance()->unwrittenImages().count, 1u);
+    EXPECT_EQ(albumFolder(), (std::vector<std::string>{"IMG_0001.png"}));
+}
+
+// At the end of the run, a save still under way (here, its decode waiting for the working memory
+// other decodes hold) stops, writes nothing, and is counted lost.
+TEST_F(PhotoLibraryTests, ASaveUnderWayAtTheEndOfTheRunIsAbandonedAndCountedLost) {
+    using Budget = cg::DecodingMemoryBudget;
+    auto holder = Budget::shared().reserve(Budget::kSharedBytes, "other picture");
+    ASSERT_TRUE(holder);
+    bool called = false;
+    const ns::Data photo = fixtures::jpeg(640, 480, pattern, fixtures::JPEGLayout{true, fixtures::JPEGLayout::Components::RGB, false});
+    auto library = svc::PhotoLibrary::sharedInstance();
+    library->writeImageDataToSavedPhotosAlbum(photo, [&](const std::optional<ns::Error>&) { called = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Budget::shared().waiting() != 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(Budget::shared().waiting(), 1);
+
+    ::testing::internal::CaptureStderr();
+    library->abandonSavesUnderWay();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "PhotoLibrary: the run ended while 1 picture was being saved; it is lost\n");
+    runUntilIdle();  // the save stops, though the memory is still held
+    EXPECT_TRUE(called);
+    EXPECT_EQ(Budget::shared().waiting(), 0);
+    const auto lost = library->unwrittenImages();
+    EXPECT_EQ(lost.count, 1u);
+    ASSERT_TRUE(lost.lastError);
+    EXPECT_EQ(lost.lastError->localizedDescription(), "the run ended before the picture was written");
+    EXPECT_EQ(albumFolder(), std::vector<std::string>{}) << "nothing is left behind";
 }
 
 }  // namespace

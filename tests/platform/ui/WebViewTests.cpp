@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <random>
 #include <set>
 
@@ -16,6 +18,7 @@
 #include "testing/FakeURLProtocol.h"
 #include "testing/LargestAllocation.h"
 #include "testing/TestEnvironment.h"
+#include "tests/platform/graphics/ImageFixtures.h"
 
 namespace web_view_tests {
 
@@ -237,6 +240,36 @@ TEST_F(WebViewTests, APageOrPictureLongerThanAPageIsFailsUnreadUnlessItsRequestA
     runUntilIdle();
     EXPECT_EQ(recorder->log.back(), "finish");
     EXPECT_EQ(web->failedImageURLs(), (std::set<std::string>{"http://site.example/huge.jpg"}));
+}
+
+// A picture whose check waits for the working memory other decodes hold stops waiting when the
+// page is stopped, rather than decoding for a page that is gone.
+TEST_F(WebViewTests, StoppingAPageStopsThePictureCheckThatWaitsForWorkingMemory) {
+    using Budget = cg::DecodingMemoryBudget;
+    web->setDelegate(recorder);
+    const ns::Data photo = fixtures::jpeg(600, 400, [](int, int) { return 0x336699u; }, {true, fixtures::JPEGLayout::Components::RGB, false});
+    std::ofstream(homeDirectory() + "/photo.jpg", std::ios::binary).write(reinterpret_cast<const char*>(photo.data()),
+                                                                          static_cast<std::streamsize>(photo.size()));
+    Budget& shared = Budget::shared();
+    auto holder = shared.reserve(Budget::kSharedBytes, "other picture");
+    ASSERT_TRUE(holder);
+    const auto waitersReach = [&shared](int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (shared.waiting() != count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    web->loadHTMLString("<img src='photo.jpg'>", ns::URL::fileURLWithPath(homeDirectory(), true));
+    runLoop().runOnce(ns::Date::now());  // the page shows and its picture's check starts
+    ASSERT_TRUE(waitersReach(1));
+    web->stopLoading();
+    EXPECT_TRUE(waitersReach(0)) << "the check still waits for the memory";
+    holder.value() = {};
+    runUntilIdle();
+    EXPECT_TRUE(web->loadedImageURLs().empty());
+    EXPECT_EQ(recorder->log.back(), "fail " + std::to_string(ns::kURLErrorCancelled));
 }
 
 TEST_F(WebViewTests, ANewLoadOrStopEndsTheLoadInFlightAsCancelled) {
