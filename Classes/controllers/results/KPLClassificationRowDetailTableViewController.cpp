@@ -97,6 +97,7 @@ KPLClassificationRowDetailTableViewController::KPLClassificationRowDetailTableVi
 
 KPLClassificationRowDetailTableViewController::~KPLClassificationRowDetailTableViewController() {
     standingsToken_.reset();
+    teamIconToken_.reset();
     if (pageUpDown_) pageUpDown_->setDelegate(nullptr);
 }
 
@@ -120,6 +121,8 @@ void KPLClassificationRowDetailTableViewController::viewDidLoad() {
             KPLLoadingViewControllerWillLoadContentsNotification, standings,
             [this](const ns::Notification& n) { standingsWillLoad_(n); });
     }
+    teamIconToken_ = ns::NotificationCenter::defaultCenter()->addObserver(
+        kKPLTeamIconUpdatedNotification, nullptr, [this](const ns::Notification& n) { teamIconUpdated_(n); });
     if (auto table = tableView()) {
         table->setBackgroundView(nullptr);
         if (auto content = view()) table->setBackgroundColor(content->backgroundColor());
@@ -171,6 +174,12 @@ void KPLClassificationRowDetailTableViewController::setupHeader_() {
         name->setShadowColor(KPLAdditions::darkTitleShadowColor());
     }
     table->setTableHeaderView(header);
+}
+
+void KPLClassificationRowDetailTableViewController::teamIconUpdated_(const ns::Notification& notification) {
+    auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object);
+    if (!team || !classificationRow_ || !ns::objectsEqual(classificationRow_->team(), team)) return;
+    if (auto icon = iconImageView()) icon->setImage(KPLTeam::iconOrPlaceholder(team));
 }
 
 std::string KPLClassificationRowDetailTableViewController::penaltyText(int penalty) {

@@ -69,6 +69,8 @@ private:
     void setupHeader_();
     void setupFooter_();
     void standingsWillLoad_(const ns::Notification& notification);
+    // A club's icon came (decoded or downloaded): the header shows it when the club is this row's.
+    void teamIconUpdated_(const ns::Notification& notification);
 
     std::shared_ptr<KPLClassificationRow> classificationRow_;
     int position_ = 0;
@@ -82,4 +84,5 @@ private:
     std::weak_ptr<ui::Label> penaltyLabel_;
     std::weak_ptr<ui::Label> penaltyDescriptionLabel_;
     ns::ObserverToken standingsToken_;
+    ns::ObserverToken teamIconToken_;
 };

@@ -288,6 +288,16 @@ TEST_F(KPLResultsScreensTest, TheRowDetailShowsTheFiguresAndWalksTheTable) {
     standings->willLoadContentsForReason(KPLLoadingContentsReasonReload);
     EXPECT_EQ(detail->pageUpDownViewShouldEnableSegment(*detail->pageUpDown(), JXPageUpDownViewSegmentUp), false);
     EXPECT_EQ(detail->classificationRow()->team(), KPLTeam::teamNamed("Club 3")) << "its row stays";
+
+    // A club's icon that comes while the detail shows: only its own club's reaches the header.
+    auto otherIcon = std::make_shared<cg::Image>(2, 2, std::vector<std::uint8_t>(16, 0), 1.0f);
+    KPLTeam::teamNamed("Club 2")->setIcon(otherIcon);
+    ns::NotificationCenter::defaultCenter()->post(kKPLTeamIconUpdatedNotification, KPLTeam::teamNamed("Club 2"));
+    EXPECT_NE(detail->iconImageView()->image(), otherIcon);
+    auto icon = std::make_shared<cg::Image>(2, 2, std::vector<std::uint8_t>(16, 255), 1.0f);
+    KPLTeam::teamNamed("Club 3")->setIcon(icon);
+    ns::NotificationCenter::defaultCenter()->post(kKPLTeamIconUpdatedNotification, KPLTeam::teamNamed("Club 3"));
+    EXPECT_EQ(detail->iconImageView()->image(), icon);
 }
 
 TEST_F(KPLResultsScreensTest, FiguresAndPenaltiesAreWrittenAsTheTableReadsThem) {
