@@ -208,7 +208,9 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
     // Nothing of the application may outlive the server it loads from, nor the clock.
     ns::RunLoop::main().resetWhenBackgroundWorkEnds();
     ending.reset();
-    // The settings' last chance to reach the disk, before the verdict.
+    // The settings' last chance to reach the disk, waiting for another run's lock, before the
+    // verdict: nothing writes them after it (changes whose write failed stay unsaved), so it is true
+    // of the file.
     ns::UserDefaults::writePendingChanges();
     for (const std::string& loss : lossesOfTheRun()) {
         std::cerr << "kpl: " << loss << "\n";
