@@ -35,7 +35,7 @@ public:
     FileLock& operator=(FileLock&&) = delete;
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    // Lets go of the lock.
+    // Lets go of the lock; on the thread that took it.
     ~FileLock();
 
     bool isHeld() const { return error_ == 0; }

@@ -325,7 +325,7 @@ TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
     for (const char* name : {".UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.previous.Qw9Rt2", ".UserDefaults.plist.toolong1",
                              ".UserDefaults.plist.backup",
                              ".Other.plist.Ab3xYz", "UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.Cd4eFg.kpltmp",
-                             ".UserDefaults.plist.previous.Hi5jKl.kpltmp"}) {
+                             ".UserDefaults.plist.previous.Hi5jKl.kpltmp", "UserDefaults.plist.lock"}) {
         std::ofstream(folder + name) << "half a write";
     }
     UserDefaults defaults(file());
@@ -337,7 +337,9 @@ TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
                                                                             {".UserDefaults.plist.toolong1", true},
                                                                             {".UserDefaults.plist.backup", true},
                                                                             {".Other.plist.Ab3xYz", true},
-                                                                            {"UserDefaults.plist.Ab3xYz", true}}) {
+                                                                            {"UserDefaults.plist.Ab3xYz", true},
+                                                                            // The lock file, which another run may be waiting for.
+                                                                            {"UserDefaults.plist.lock", true}}) {
         EXPECT_EQ(std::filesystem::exists(folder + name), kept) << name;
     }
 }
