@@ -129,16 +129,18 @@ TEST_F(SettingsLockProgramTests, ARunsLastSaveWaitsForTheLockThatAnEarlierSaveMi
         runAll(runs);
         ended = true;
     });
-    // A save that opens the lock file and keeps it open a second waits for the lock; one that does
-    // not wait closes it at once.
+    // A save that opens the lock file and keeps it open a second waits for the lock (the first one
+    // that does so for its 5 s is the run's first wait); one that does not wait closes it at once.
     int waits = 0;
     while (held && waits < 2) {
         if (!events.next(kLockFile, IN_OPEN, 1min, ended)) break;
+        const auto opened = std::chrono::steady_clock::now();
         if (events.next(kLockFile, IN_CLOSE, 1s, ended) || ended) continue;
-        if (++waits == 2) {
+        if (waits == 1) {
+            ++waits;
             held.reset();
-        } else {
-            (void)events.next(kLockFile, IN_CLOSE, 1min, ended);
+        } else if (events.next(kLockFile, IN_CLOSE, 1min, ended) && std::chrono::steady_clock::now() - opened >= 4s) {
+            ++waits;
         }
     }
     held.reset();
