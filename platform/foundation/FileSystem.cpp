@@ -51,7 +51,9 @@ FileSystem& FileSystem::current() {
 void FileSystem::setCurrent(FileSystem* fileSystem) { gStoodIn.store(fileSystem); }
 
 int FileSystem::openLockFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | kFlags);
     return fd >= 0 ? fd : -errno;
 }
 

@@ -23,7 +23,10 @@ public:
 
     // The calls of a lock (FileLock), whose answers differ where flock(2) is emulated by byte-range
     // locks (NFS, CIFS). openLockFile: open(2) of the lock file at `path` for reading and writing,
-    // made (0600) when missing, a link not followed, close-on-exec: the descriptor, or -errno.
+    // made when missing (0666 less the umask, as any new file: it holds nothing, and another user
+    // sharing the home takes turns at it too), a link not followed, close-on-exec; where it may
+    // only be read (another user's), opened for reading, which a local file system locks as well:
+    // the descriptor, or -errno.
     virtual int openLockFile(const std::string& path);
     // flock(2) of `fd`, exclusive, without waiting: 0, or errno (EWOULDBLOCK when another holds it;
     // EBADF where flock is emulated and `fd` is not open for writing; ENOLCK, EINVAL, EOPNOTSUPP

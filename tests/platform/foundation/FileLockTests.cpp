@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/foundation/TemporaryFile.h"
+#include "testing/UnprivilegedUser.h"
 #include "tests/platform/foundation/StoodInLocks.h"
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
@@ -66,6 +67,26 @@ TEST_F(FileLockTest, TheLockOfItsOwnFileIsTakenInTurnAlsoWhereOnlyAWritableDescr
 }
 
 // A lock held elsewhere for longer than the limit is given up on after the limit, not before.
+// Two users may share a home: one's lock file, which the other may only read, is still locked by
+// the other (a local file system locks a descriptor open for reading), rather than refused.
+TEST_F(FileLockTest, AnotherUsersLockFileThatMayOnlyBeReadIsLockedAsWell) {
+    if (!testing::unprivilegedRunsAsAnotherUser()) GTEST_SKIP() << "needs the tests to run as root, to stand in another user";
+    // Made by the other user (root, outside the folder handed over below), readable by all.
+    const std::string othersLockFile = home + ".lock";
+    const int othersFd = ::open(othersLockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(othersFd, 0) << std::strerror(errno);
+    ASSERT_EQ(::fchmod(othersFd, 0644), 0);
+    {
+        testing::UnprivilegedFileChecks asAPerson(home);
+        const FileLock lock = FileLock::take(othersLockFile, 0ms);
+        EXPECT_TRUE(lock.isHeld()) << std::strerror(lock.error());
+        EXPECT_NE(::flock(othersFd, LOCK_EX | LOCK_NB), 0) << "held by the first";
+    }
+    EXPECT_EQ(::flock(othersFd, LOCK_EX | LOCK_NB), 0) << "let go";
+    ::close(othersFd);
+    ::unlink(othersLockFile.c_str());
+}
+
 TEST_F(FileLockTest, ALockHeldPastTheLimitIsGivenUpOnAfterIt) {
     const int held = holdElsewhere();
     int waited = 0;
