@@ -1,6 +1,7 @@
 #include "platform/foundation/FileSystem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,15 @@ FileSystem& FileSystem::current() {
 }
 
 void FileSystem::setCurrent(FileSystem* fileSystem) { gStoodIn.store(fileSystem); }
+
+int FileSystem::openLockFile(const std::string& path) {
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | kFlags);
+    return fd >= 0 ? fd : -errno;
+}
+
+int FileSystem::lockWithoutWaiting(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
 
 int renameWithoutReplacing(const std::string& from, const std::string& to) {
     const int renamed = FileSystem::current().renameNoReplace(from, to);

@@ -2,7 +2,7 @@
 // ns::FileSystem: the calls of the operating system whose answer depends on the file system a file
 // lies on, behind a seam that a test may replace (leveldb's Env), so that it can stand in a file
 // system without them: exFAT and other FUSE file systems answer renameat2(RENAME_NOREPLACE) with
-// EINVAL and link(2) with EPERM.
+// EINVAL and link(2) with EPERM; NFS answers flock(2) of a descriptor open only for reading with EBADF.
 // Beside it, the one rule by which every writer keeps a file under a name without ever replacing
 // what stands there (`renameWithoutReplacing`).
 #include <string>
@@ -20,6 +20,18 @@ public:
     // another in (`setCurrent`, nullptr puts the system's back). Set it only while no file is written.
     static FileSystem& current();
     static void setCurrent(FileSystem* fileSystem);
+
+    // The calls of a lock (FileLock), whose answers differ where flock(2) is emulated by byte-range
+    // locks (NFS, CIFS). openLockFile: open(2) of the lock file at `path` for reading and writing,
+    // made when missing (0666 less the umask, as any new file: it holds nothing, and another user
+    // sharing the home takes turns at it too), a link not followed, close-on-exec; where it may
+    // only be read (another user's), opened for reading, which a local file system locks as well:
+    // the descriptor, or -errno.
+    virtual int openLockFile(const std::string& path);
+    // flock(2) of `fd`, exclusive, without waiting: 0, or errno (EWOULDBLOCK when another holds it;
+    // EBADF where flock is emulated and `fd` is not open for writing; ENOLCK, EINVAL, EOPNOTSUPP
+    // where no lock can be had; EINTR, asked again by the caller).
+    virtual int lockWithoutWaiting(int fd);
 };
 
 // Gives `from` (a file, a link or a folder) the name `to` in the same file system, never over

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/foundation/FileErrors.h"
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/WorkerPool.h"
@@ -45,17 +46,6 @@ std::string randomSuffix() {
 // Removes the file at `path` that `fd` is open on, when `path` still names it.
 void unlinkIfNamedBy(int fd, const std::string& path) {
     if (isNamedBy(fd, path)) ::unlink(path.c_str());
-}
-
-// Takes the lock without waiting. Answers false when another holds it (a sweep that found the file
-// in the instant before this lock, and takes it); a file system without locks is no holder, and
-// there no sweep can lock the file either, so none takes it.
-bool lockWithoutWaiting(int fd) {
-    int locked;
-    do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    return locked == 0 || errno != EWOULDBLOCK;
 }
 
 void syncDirectory(const std::string& directory) {
@@ -138,7 +128,9 @@ Result<TemporaryFile> TemporaryFile::make(const std::string& folder, const std::
         const int fd = file.descriptor();
         // A sweep may have taken the file between its making and the lock, or hold it now: this
         // file is left to it (or removed here, when still there) and another name is made.
-        if (!lockWithoutWaiting(fd) || !isNamedBy(fd, made)) {
+        // Only another holder refuses the lock: a file system without locks is none, and there no
+        // sweep can lock the file either, so none takes it.
+        if (FileLock::lock(fd) == EWOULDBLOCK || !isNamedBy(fd, made)) {
             unlinkIfNamedBy(fd, made);
             continue;
         }

@@ -1,7 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <thread>
 #include <utility>
 
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/foundation/RegularFile.h"
@@ -86,7 +85,7 @@ Value::Dictionary readDefaults(const std::string& path, const std::string& previ
     return copy ? std::move(*copy) : Value::Dictionary{};
 }
 
-// How long a write waits for another run's lock of the settings' folder, and what it calls when
+// How long a write waits for another run's lock of the settings, and what it calls when
 // it starts to wait (tests).
 std::mutex gLockWaitMutex;
 std::optional<UserDefaults::LockWait> gLockWait;
@@ -96,51 +95,12 @@ UserDefaults::LockWait lockWait() {
     return gLockWait.value_or(UserDefaults::LockWait{UserDefaults::kLockWaitLimit, nullptr});
 }
 
-// A lock (flock) of the settings' folder, held while the object lives. Another run holds it for
-// one write at a time, so it is waited for, but only for `LockWait::limit`: a run stopped inside
-// its write holds it for as long as it is stopped.
-class FolderLock {
-public:
-    // Takes the lock of `folder`, waiting for it unless `waits` is false; an error when another
-    // holds it past the limit. A folder that cannot be opened, or a file system without locks, has
-    // no lock to take: there no run can take it either, and the write goes on.
-    static Result<FolderLock> take(const std::string& folder, const std::string& path, bool waits) {
-        FolderLock lock;
-        lock.fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (lock.fd_ < 0) return lock;
-        const auto wait = lockWait();
-        const auto deadline = std::chrono::steady_clock::now() + (waits ? wait.limit : std::chrono::milliseconds(0));
-        auto pause = std::chrono::milliseconds(1);
-        for (bool told = false;;) {
-            if (::flock(lock.fd_, LOCK_EX | LOCK_NB) == 0) return lock;
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) return lock;
-            if (std::chrono::steady_clock::now() >= deadline) break;
-            if (!told && wait.waiting) wait.waiting();
-            told = true;
-            // flock has no timed wait: the lock is asked for again, at growing intervals.
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::milliseconds(50));
-        }
-        const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(wait.limit).count();
-        char limit[32];
-        std::snprintf(limit, sizeof limit, "%g", seconds);
-        return Error::withDescription(kCocoaErrorDomain, kFileWriteUnknownError,
-                                      "Cannot write \"" + path + "\": another run has held the lock of \"" + folder +
-                                          "\" for more than " + limit + " s");
-    }
-    FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FolderLock& operator=(FolderLock&&) = delete;
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-private:
-    FolderLock() = default;
-    int fd_ = -1;
-};
+// "5 s": a limit of waiting, as the errors of a lock say it.
+std::string secondsOf(std::chrono::milliseconds limit) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", std::chrono::duration_cast<std::chrono::duration<double>>(limit).count());
+    return text;
+}
 
 // The permissions of a regular file at `path`: its mode's 0777 bits and its group; nil when none is there.
 std::optional<FileManager::Permissions> permissionsOf(const std::string& path) {
@@ -156,7 +116,7 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), id_(regis
         auto& live = liveInstances();
         std::lock_guard lock(live.mutex);
         for (const auto& [id, other] : live.byId) {
-            if (other != this && other->path_ == path_) other->writePending();
+            if (other != this && other->path_ == path_) other->writePending(Save::Ordinary);
         }
     }
     // What a killed process left half written goes; a write under way, here or in another process, stays.
@@ -173,19 +133,22 @@ UserDefaults::~UserDefaults() {
         std::lock_guard lock(live.mutex);
         live.byId.erase(id_);
     }
-    writePending();
+    // Changes whose write failed stay as `unsavedChangesError` said (the end of a run tells it
+    // before the shared instance goes): a write that saved them now would make that untrue.
+    std::unique_lock lock(mutex_);
+    if (dirty_ && changes_ != triedChanges_) persist(lock, Save::Last);
 }
 
 void UserDefaults::writePendingChanges() {
     auto& live = liveInstances();
     std::lock_guard lock(live.mutex);
-    for (const auto& [id, defaults] : live.byId) defaults->writePending();
+    for (const auto& [id, defaults] : live.byId) defaults->writePending(Save::Last);
 }
 
-void UserDefaults::writePending() {
+void UserDefaults::writePending(Save save) {
     std::unique_lock lock(mutex_);
     queuedWrite_.reset();
-    if (dirty_) persist(lock);
+    if (dirty_) persist(lock, save);
 }
 
 void UserDefaults::changed(std::unique_lock<std::mutex>& lock, std::string_view key, const Value& value) {
@@ -195,7 +158,7 @@ void UserDefaults::changed(std::unique_lock<std::mutex>& lock, std::string_view 
     // On the main thread outside a turn of the loop (code that runs before the loop does), or with
     // no main thread at all, no turn ends to write it; a worker's change waits for the loop's next turn.
     if (!RunLoop::isInTurn() && (RunLoop::isMainThread() || !RunLoop::hasMainThread())) {
-        persist(lock);
+        persist(lock, Save::Ordinary);
         return;
     }
     if (!queuedWrite_.expired()) return;
@@ -205,7 +168,7 @@ void UserDefaults::changed(std::unique_lock<std::mutex>& lock, std::string_view 
     RunLoop::instance().perform([id = id_, token] {
         auto& live = liveInstances();
         std::lock_guard liveLock(live.mutex);
-        if (auto found = live.byId.find(id); found != live.byId.end()) found->second->writePending();
+        if (auto found = live.byId.find(id); found != live.byId.end()) found->second->writePending(Save::Ordinary);
     });
 }
 
@@ -298,7 +261,7 @@ Value::Dictionary UserDefaults::dictionaryRepresentation() const {
 
 bool UserDefaults::synchronize() {
     std::unique_lock lock(mutex_);
-    return !dirty_ || persist(lock);
+    return !dirty_ || persist(lock, Save::Ordinary);
 }
 
 std::optional<Error> UserDefaults::unsavedChangesError() const {
@@ -347,8 +310,9 @@ Value::Dictionary UserDefaults::valuesToWrite(const Value::Dictionary& known, co
     return values;
 }
 
-bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
+bool UserDefaults::persist(std::unique_lock<std::mutex>& lock, Save save) {
     const std::uint64_t snapshot = changes_;
+    triedChanges_ = snapshot;
     const auto changes = changedKeys_;
     const Value::Dictionary known = values_;
     // The disk is waited for without the values' lock, so readers (and writers of values) on other
@@ -365,13 +329,33 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
             // A file in the way of the folder, below the home, goes aside rather than failing every write.
             auto made = manager->createHomeDirectoryAtPath(folder);
             // Another run's write between this read and this rename would be lost: runs take turns
-            // by a lock of the folder, held from the read to the copy's rename.
-            // Once a write found it held past the limit (another run is stopped inside its write),
-            // later ones only ask for it until one takes it, so the run does not stop at each change.
-            auto folderLock = made ? FolderLock::take(folder, path_, !lockMissed_) : Result<FolderLock>(made.error());
-            if (made) lockMissed_ = !folderLock;
-            auto data = folderLock ? PropertyListSerialization::dataWithPropertyList(Value(valuesToWrite(known, changes)), PropertyListFormat::Binary)
-                                   : Result<Data>(folderLock.error());
+            // by the lock of the settings' lock file, held from the read to the copy's rename.
+            std::optional<FileLock> settingsLock;
+            std::optional<Error> lockError = made ? std::nullopt : std::optional<Error>(made.error());
+            if (made) {
+                const auto wait = lockWait();
+                // Once a write found it held past the limit (another run is stopped inside its
+                // write), later ones only ask for it until one takes it, so the run does not stop
+                // at each change; but the last save before the run may end waits for it, once for
+                // the same changes (going to the background, then terminating).
+                const bool waits = save == Save::Last ? lastSaveMissedAt_ != snapshot : !lockMissed_;
+                settingsLock.emplace(FileLock::take(lockFilePath(), waits ? wait.limit : std::chrono::milliseconds(0), wait.waiting));
+                if (settingsLock->error() == EWOULDBLOCK) {
+                    lockError = Error::withDescription(
+                        kCocoaErrorDomain, kFileWriteUnknownError,
+                        "Cannot write \"" + path_ + "\": another run " +
+                            (waits ? "has held the lock of \"" + lockFilePath() + "\" for more than " + secondsOf(wait.limit)
+                                   : "holds the lock of \"" + lockFilePath() + "\" (not waited for: an earlier save of this run waited more than " +
+                                         secondsOf(wait.limit) + ")"));
+                    lockMissed_ = lockMissed_ || waits;
+                    if (waits && save == Save::Last) lastSaveMissedAt_ = snapshot;
+                } else {
+                    lockMissed_ = false;
+                    lastSaveMissedAt_.reset();
+                }
+            }
+            auto data = !lockError ? PropertyListSerialization::dataWithPropertyList(Value(valuesToWrite(known, changes)), PropertyListFormat::Binary)
+                                   : Result<Data>(*lockError);
             // Nothing is written that the next launch would refuse to read, nor over a file whose
             // values were never read.
             const bool fits = data && data->size() <= kMaximumFileLength;
@@ -396,6 +380,15 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock) {
             if (written) {
                 writtenChanges_ = snapshot;
                 reportedWriteFailure_ = false;
+                // Where no lock can be had at all (a file system that has none, or refuses it), the
+                // settings are saved without it, which is said once.
+                if (settingsLock && !settingsLock->isHeld() && !reportedUnlocked_) {
+                    reportedUnlocked_ = true;
+                    std::fprintf(stderr,
+                                 "UserDefaults: no lock can be had of \"%s\" (%s): the settings are saved without it, not protected "
+                                 "from other runs saving them at the same time\n",
+                                 lockFilePath().c_str(), std::strerror(settingsLock->error()));
+                }
             } else {
                 failure = result.error();
                 if (!reportedWriteFailure_) {

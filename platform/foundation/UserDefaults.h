@@ -6,20 +6,25 @@
 // holds no value and are never saved; setting nil removes; only property-list values are accepted.
 // Differs: the changes made in a turn of the main run loop are written together, atomically, right
 // after it (the loop's next pass), and at once when the application goes to the background or
-// terminates (`writePendingChanges`), when the defaults are destroyed, and before another instance
-// opens the same file, so that it reads them; a worker thread's changes wait for the loop's next
+// terminates (`writePendingChanges`), when the defaults are destroyed (what no write has tried:
+// changes whose write failed stay unsaved, as `unsavedChangesError` said), and before another
+// instance opens the same file, so that it reads them; a worker thread's changes wait for the loop's next
 // pass too, and a change made on the main thread outside a turn (before the loop runs) is written
 // at once. `synchronize` writes at once what is pending or
 // whose write failed and reports whether the file is now current. The file is written without
 // holding up readers: while one thread waits for the disk, others read and change values.
 // A write puts back only what this instance changed (set or removed) since its last write, over
 // the values the file holds at that moment: what another run saved meanwhile stays, and the last
-// change to a key decides it. The read, the change and the rename hold a lock (flock) of the
-// file's folder, which runs take in turn: a write waits for it while another run writes, but at
-// most kLockWaitLimit. One that cannot take it then (another run is stopped inside its write)
-// writes nothing: it fails as any write does (below), so its changes stay pending and the next
-// write tries again (asking for the lock without waiting, until a write takes it). When neither the file nor its copy can be read, the values this instance
-// holds are the base.
+// change to a key decides it. The read, the change and the rename hold the lock (FileLock) of a
+// lock file beside the file (its name followed by ".lock"), which runs take in turn: a write waits
+// for it while another run writes, but at most kLockWaitLimit. One that cannot take it then
+// (another run is stopped inside its write) writes nothing: it fails as any write does (below), so
+// its changes stay pending and the next write tries again, asking for the lock without waiting
+// until a write takes it; but `writePendingChanges`, a run's last save, waits for it again (once
+// for the same changes), and so does the destructor. Where no lock can be had at all (a file system
+// that has none, or refuses it) the file is written without it, and standard error says once that
+// it is not protected from other runs. When neither the file nor its copy can be read, the values
+// this instance holds are the base.
 // Every write also puts the values in a second file beside it (its name followed by ".previous"),
 // which its owner may always read and write and no one else may read who may not read the file
 // (it has the file's bits for its group and others, and its group, from its temporary file on;
@@ -67,11 +72,11 @@ class UserDefaults {
 public:
     // The longest file of settings written or read: far more than settings take.
     static constexpr std::uint64_t kMaximumFileLength = 4 * 1024 * 1024;
-    // The longest a write waits for another run's lock of the settings' folder: that run holds it
-    // for one write, which takes far less.
+    // The longest a write waits for another run's lock of the settings: that run holds it for one
+    // write, which takes far less.
     static constexpr std::chrono::milliseconds kLockWaitLimit{5000};
 
-    // Test seam: how long writes wait for the folder's lock, and what a write calls when it starts
+    // Test seam: how long writes wait for the settings' lock, and what a write calls when it starts
     // to wait (on its own thread); nil puts kLockWaitLimit back.
     struct LockWait {
         std::chrono::milliseconds limit;
@@ -120,7 +125,7 @@ public:
     // holds the current values.
     bool synchronize();
     // Writes the pending changes of every instance (the application calls it when it goes to the
-    // background and when it terminates).
+    // background and when it terminates), waiting for another run's lock as said above.
     static void writePendingChanges();
     // Why changes held in memory are not in the file: the error of the last write, when it failed
     // and no write has succeeded since, its description followed by the keys not saved
@@ -132,6 +137,8 @@ public:
     const std::string& path() const { return path_; }
     // The copy of the values written beside the file.
     std::string previousCopyPath() const { return path_ + ".previous"; }
+    // The file whose lock writes take in turn, beside the file.
+    std::string lockFilePath() const { return path_ + ".lock"; }
 
 private:
     // A change of a key: the value set (null: removed) and the number of the change (`changes_`).
@@ -141,16 +148,20 @@ private:
     };
     using Changes = std::map<std::string, Change, std::less<>>;
 
+    // A write, and whether it may be the last before the run ends (going to the background,
+    // terminating), which waits for another run's lock even after a write found it held too long.
+    enum class Save { Ordinary, Last };
+
     Value lookup(std::string_view key) const;  // with mutex_ held
     // Writes the values as they are; called with `lock` (of mutex_) held, which it lets go while the
     // file is written and holds again on return.
-    bool persist(std::unique_lock<std::mutex>& lock);
+    bool persist(std::unique_lock<std::mutex>& lock, Save save);
     // Marks a change and writes it, or in a turn of the loop has the loop write it after the turn
     // unless a write is already on its way.
     void changed(std::unique_lock<std::mutex>& lock, std::string_view key, const Value& value);
     // The values to write: those the file (else its copy, else `known`) holds now, with `changes`.
     Value::Dictionary valuesToWrite(const Value::Dictionary& known, const Changes& changes) const;
-    void writePending();
+    void writePending(Save save);
 
     const std::string path_;
     // Names the instance to the run loop's write, which may come after the instance is gone.
@@ -162,16 +173,22 @@ private:
     Value::Dictionary registered_;
     // A change the file does not hold yet (pending, or its write failed).
     bool dirty_ = false;
-    // Changes made so far, and how many of them the file holds (by the last snapshot written).
+    // Changes made so far, and how many of them the last write tried (under mutex_) and the file
+    // holds (by the last snapshot written).
     std::uint64_t changes_ = 0;
+    std::uint64_t triedChanges_ = 0;
     // One write at a time, in the order of the snapshots; taken without mutex_ held.
     std::mutex writeMutex_;
     std::optional<std::uint64_t> writtenChanges_;  // under writeMutex_
     // Alive while a write is queued on the main run loop; a dropped queue lets it go.
     std::weak_ptr<void> queuedWrite_;
     bool reportedWriteFailure_ = false;  // under writeMutex_
-    // The last write could not take the folder's lock within the limit (under writeMutex_).
+    // A write waited for the lock in vain, and none has taken it since (under writeMutex_); the
+    // snapshot of the last save that did so, while none has taken it since.
     bool lockMissed_ = false;
+    std::optional<std::uint64_t> lastSaveMissedAt_;
+    // Told that the writes go without a lock (under writeMutex_).
+    bool reportedUnlocked_ = false;
     // The error of the last write, while it failed (under mutex_).
     std::optional<Error> writeError_;
     // Why the file is never written in this instance's life: it stood there unreadable when the

@@ -213,7 +213,9 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
     ending.reset();
     // A picture still being saved after that wait is lost, and said so below.
     svc::PhotoLibrary::sharedInstance()->abandonSavesUnderWay();
-    // The settings' last chance to reach the disk, before the verdict.
+    // The settings' last chance to reach the disk, waiting for another run's lock, before the
+    // verdict: nothing writes them after it (changes whose write failed stay unsaved), so it is true
+    // of the file.
     ns::UserDefaults::writePendingChanges();
     for (const std::string& loss : lossesOfTheRun()) {
         std::cerr << "kpl: " << loss << "\n";

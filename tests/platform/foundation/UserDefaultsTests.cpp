@@ -21,6 +21,7 @@
 #include "testing/LargestAllocation.h"
 #include "testing/ProgramProcess.h"
 #include "testing/UnprivilegedUser.h"
+#include "tests/platform/foundation/StoodInLocks.h"
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
 namespace user_defaults_tests {
@@ -324,7 +325,7 @@ TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
     for (const char* name : {".UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.previous.Qw9Rt2", ".UserDefaults.plist.toolong1",
                              ".UserDefaults.plist.backup",
                              ".Other.plist.Ab3xYz", "UserDefaults.plist.Ab3xYz", ".UserDefaults.plist.Cd4eFg.kpltmp",
-                             ".UserDefaults.plist.previous.Hi5jKl.kpltmp"}) {
+                             ".UserDefaults.plist.previous.Hi5jKl.kpltmp", "UserDefaults.plist.lock"}) {
         std::ofstream(folder + name) << "half a write";
     }
     UserDefaults defaults(file());
@@ -336,7 +337,9 @@ TEST_F(UserDefaultsTest, TheLeftoversOfAWriteCutShortGoWhenTheDefaultsOpen) {
                                                                             {".UserDefaults.plist.toolong1", true},
                                                                             {".UserDefaults.plist.backup", true},
                                                                             {".Other.plist.Ab3xYz", true},
-                                                                            {"UserDefaults.plist.Ab3xYz", true}}) {
+                                                                            {"UserDefaults.plist.Ab3xYz", true},
+                                                                            // The lock file, which another run may be waiting for.
+                                                                            {"UserDefaults.plist.lock", true}}) {
         EXPECT_EQ(std::filesystem::exists(folder + name), kept) << name;
     }
 }
@@ -629,34 +632,131 @@ TEST_F(UserDefaultsTest, AWriteWaitsForAnotherRunInsideItsWriteAndNeitherChangeI
 
 // A run stopped inside its write holds the lock for as long as it is stopped: a write that cannot
 // take it writes nothing blind. Its changes stay pending, are reported unsaved by name, and the
-// next write saves them once the lock is free.
+// next write saves them once the lock is free. Once a write waited in vain the next ones do not
+// wait, and say so rather than that they waited.
 TEST_F(UserDefaultsTest, AWriteThatCannotTakeTheLockKeepsItsChangesPendingAndSaysWhich) {
     UserDefaults defaults(file());
     defaults.setInteger(1, "tab");
     ASSERT_TRUE(defaults.synchronize());
-    const int folder = ::open(path("Library/Preferences").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const int held = ::open(defaults.lockFilePath().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     UserDefaults::setLockWait(UserDefaults::LockWait{std::chrono::milliseconds(0), nullptr});
     ::testing::internal::CaptureStderr();
     defaults.setInteger(2, "tab");
+    const auto waited = defaults.unsavedChangesError();
     defaults.setBool(true, "refresh");
     EXPECT_FALSE(defaults.synchronize());
     EXPECT_FALSE(defaults.synchronize()) << "nothing lost is reported saved";
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(onDisk(), (Value::Dictionary{{"tab", Value(1)}}));
     const auto unsaved = defaults.unsavedChangesError();
+    ASSERT_TRUE(waited.has_value());
     ASSERT_TRUE(unsaved.has_value());
-    const std::string reason = "Cannot write \"" + file() + "\": another run has held the lock of \"" + path("Library/Preferences") +
-                               "\" for more than 0 s";
-    EXPECT_EQ(unsaved->localizedDescription(), reason + "; not saved: refresh, tab");
+    const std::string lock = "the lock of \"" + file() + ".lock\"";
+    const std::string reason = "Cannot write \"" + file() + "\": another run has held " + lock + " for more than 0 s";
+    EXPECT_EQ(waited->localizedDescription(), reason + "; not saved: tab");
+    EXPECT_EQ(unsaved->localizedDescription(), "Cannot write \"" + file() + "\": another run holds " + lock +
+                                                   " (not waited for: an earlier save of this run waited more than 0 s); not saved: refresh, tab");
     EXPECT_EQ(said, "UserDefaults: cannot save the settings (" + reason + "); they stay in memory, and each later change tries again\n");
 
-    ::close(folder);
+    ::close(held);
     EXPECT_TRUE(defaults.synchronize());
     UserDefaults::setLockWait(std::nullopt);
     EXPECT_EQ(onDisk(), (Value::Dictionary{{"tab", Value(2)}, {"refresh", Value(true)}}));
     EXPECT_EQ(defaults.unsavedChangesError(), std::nullopt);
+}
+
+// A run whose first save missed the lock (another run stopped inside its write) tried its last save
+// without waiting, and lost its last changes when the other was let go a moment later; and the
+// defaults' end wrote once more after the run had said what was not saved. Now the last save waits
+// again (once for the same changes), and what it leaves unsaved stays so.
+TEST_F(UserDefaultsTest, TheLastSaveWaitsForTheLockAgainAndWhatItLeavesUnsavedStaysSo) {
+    struct Case {
+        const char* name;
+        bool letGoWhileTheLastSaveWaits;
+    };
+    for (const Case c : {Case{"let go while the last save waits", true}, Case{"held past the last save", false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path("Library"));
+        kpltest::StoodInLocks locks;
+        int waits = 0;
+        UserDefaults::setLockWait(UserDefaults::LockWait{std::chrono::milliseconds(20), [&] {
+                                                             ++waits;
+                                                             if (waits == 2 && c.letGoWhileTheLastSaveWaits) locks.heldElsewhere = false;
+                                                         }});
+        auto defaults = std::make_unique<UserDefaults>(file());
+        defaults->setInteger(1, "tab");
+        locks.heldElsewhere = true;
+        ::testing::internal::CaptureStderr();
+        defaults->setInteger(2, "tab");
+        EXPECT_FALSE(defaults->synchronize());
+        defaults->setBool(true, "refresh");
+        EXPECT_FALSE(defaults->synchronize());
+        EXPECT_EQ(waits, 1) << "saves in between do not wait";
+        UserDefaults::writePendingChanges();
+        EXPECT_EQ(waits, 2) << "the last save waits";
+        UserDefaults::writePendingChanges();
+        EXPECT_EQ(waits, 2) << "once for the same changes";
+        const auto verdict = defaults->unsavedChangesError();
+        (void)::testing::internal::GetCapturedStderr();
+
+        locks.heldElsewhere = false;
+        defaults.reset();
+        UserDefaults::setLockWait(std::nullopt);
+        if (c.letGoWhileTheLastSaveWaits) {
+            EXPECT_EQ(verdict, std::nullopt);
+            EXPECT_EQ(onDisk(), (Value::Dictionary{{"tab", Value(2)}, {"refresh", Value(true)}}));
+        } else {
+            ASSERT_TRUE(verdict.has_value());
+            EXPECT_TRUE(verdict->localizedDescription().ends_with("; not saved: refresh, tab")) << verdict->localizedDescription();
+            EXPECT_EQ(onDisk(), (Value::Dictionary{{"tab", Value(1)}})) << "the file is as the verdict says";
+        }
+    }
+}
+
+// Where the lock file cannot be locked at all, the settings were written without a word. They are
+// still written, and standard error says once that they are not protected from other runs.
+TEST_F(UserDefaultsTest, WhereNoLockCanBeHadTheSettingsAreSavedAndThatIsSaidOnce) {
+    for (const int refusal : {EBADF, ENOLCK, EINVAL, EOPNOTSUPP}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        std::filesystem::remove_all(path("Library"));
+        kpltest::StoodInLocks locks;
+        locks.refusal = refusal;
+        UserDefaults defaults(file());
+        ::testing::internal::CaptureStderr();
+        defaults.setInteger(1, "tab");
+        defaults.setInteger(2, "tab");
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "UserDefaults: no lock can be had of \"" + defaults.lockFilePath() + "\" (" + std::strerror(refusal) +
+                      "): the settings are saved without it, not protected from other runs saving them at the same time\n");
+        EXPECT_EQ(onDisk(), (Value::Dictionary{{"tab", Value(2)}}));
+    }
+}
+
+// Where an exclusive lock needs a descriptor open for writing (NFS, CIFS), the settings' lock was
+// asked of their folder, open for reading, and never had: writes went on blind. Now it is had, and
+// another run's hold is waited for.
+TEST_F(UserDefaultsTest, WhereOnlyAWritableDescriptorCanBeLockedTheLockIsStillTaken) {
+    kpltest::StoodInLocks nfs;
+    UserDefaults defaults(file());
+    ::testing::internal::CaptureStderr();
+    defaults.setInteger(1, "tab");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const int held = ::open(defaults.lockFilePath().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    bool waited = false;
+    UserDefaults::setLockWait(UserDefaults::LockWait{std::chrono::minutes(1), [&] {
+                                                         waited = true;
+                                                         EXPECT_EQ(onDisk()["tab"], Value(1)) << "nothing written under another's lock";
+                                                         ::close(held);
+                                                     }});
+    defaults.setInteger(2, "tab");
+    UserDefaults::setLockWait(std::nullopt);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(onDisk()["tab"], Value(2));
 }
 
 TEST_F(UserDefaultsTest, ChangesOfARunLoopTurnReachTheFileTogetherAfterIt) {

@@ -4,18 +4,16 @@
 // home whose tmp lies on another file system (a link to a tmpfs): every download ended "Invalid
 // cross-device link". Now a file is kept by claiming its name with an exclusive create where no
 // no-replace rename exists, and a download crosses file systems through a copy beside its place.
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "testing/SourcePaths.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
+#include "tests/platform/host/PreloadedShim.h"
 
 namespace home_on_any_file_system_program_tests {
 namespace {
@@ -31,28 +29,6 @@ const std::string kSavePicture = "tab Results\ntap Live\ntap Scarpe da calcio -3
 const std::string kDownloadIssue = "tab Magazine\nrow 0 0\ntap Yes\n";
 const std::string kIssue = "/Library/Caches/KPLMagazine/mag-2013-11.pdf";
 
-// Sets an environment variable of the tests' process (which the runs inherit) while it lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = ::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 std::vector<std::string> entries(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -62,7 +38,7 @@ std::vector<std::string> entries(const std::string& folder) {
 }
 
 TEST_F(HomeOnAnyFileSystemProgramTests, MailPicturesDownloadsAndSettingsAreKeptWithoutANoReplaceRenameOrHardLinks) {
-    const std::string shim = (fs::path(testing::programPath()).parent_path() / "kpl_without_noreplace_rename.so").string();
+    const std::string shim = shimPath("kpl_without_noreplace_rename.so");
     ASSERT_TRUE(fs::exists(shim)) << shim;
     const std::string home = homeDirectory() + "/home";
     put(home + "/Library/Mail/Sent/20130501-100000-1.eml", "a message of a person's\n");
@@ -71,10 +47,7 @@ TEST_F(HomeOnAnyFileSystemProgramTests, MailPicturesDownloadsAndSettingsAreKeptW
     const std::vector<std::string> scripts = {kSavePicture, kSendMail + kSendMail + kDownloadIssue + "setting KPLPreferenceSearchFieldTextSaved false\n"};
     std::vector<std::vector<ProgramRun>> runs;
     {
-        // A sanitized program asks its runtime to come first among the libraries; this one may not.
-        const char* asan = ::getenv("ASAN_OPTIONS");
-        ScopedVariable options("ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0");
-        ScopedVariable preload("LD_PRELOAD", shim);
+        ScopedPreload preload(shim);
         for (const auto& script : scripts) {
             runs.push_back({{arguments(home, script)}});
             runAll(runs.back());

@@ -197,15 +197,16 @@ TEST_F(TwoProgramsOnOneHomeProgramTests, EachRunsLastValueOfItsOwnSettingStays) 
     }
 }
 
-// A run whose settings' folder another run holds locked (stopped inside its write) wrote anyway.
-// Now it waits a few seconds, then writes nothing: the file stays as it was, and the end of the run
-// says which settings were not saved, with the status of a loss.
+// A run whose settings another run holds locked (stopped inside its write) wrote anyway. Now it
+// waits a few seconds, then writes nothing, and its last save waits again: the file stays as it
+// was, and the end of the run says which settings were not saved, with the status of a loss.
 TEST_F(TwoProgramsOnOneHomeProgramTests, ARunThatCannotTakeTheSettingsLockSaysWhichSettingsItCouldNotSave) {
     const std::string home = madeHome("home", "tab Results\n");
     const std::string folder = home + "/Library/Preferences";
     const std::string before = testing::regularFileContents(folder + "/UserDefaults.plist");
     ASSERT_NE(before, "");
-    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string lockFile = folder + "/UserDefaults.plist.lock";
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     std::vector<ProgramRun> runs = {{arguments(home, "setting KPLPreferenceSearchFieldTextSaved false\n")}};
@@ -214,10 +215,15 @@ TEST_F(TwoProgramsOnOneHomeProgramTests, ARunThatCannotTakeTheSettingsLockSaysWh
 
     EXPECT_TRUE(runs[0].ended);
     EXPECT_EQ(runs[0].status, 1) << runs[0].err;
-    const std::string reason = "Cannot write \"" + folder + "/UserDefaults.plist\": another run has held the lock of \"" + folder +
-                               "\" for more than 5 s";
+    // The first save and the last one each waited their 5 s.
+    EXPECT_GE(runs[0].elapsed, std::chrono::seconds(10));
+    const std::string lock = "the lock of \"" + lockFile + "\"";
+    const std::string reason = "Cannot write \"" + folder + "/UserDefaults.plist\": another run has held " + lock + " for more than 5 s";
     EXPECT_TRUE(runs[0].err.starts_with("UserDefaults: cannot save the settings (" + reason + ")")) << runs[0].err;
-    const std::string end = "kpl: the settings changed in this run were not saved (" + reason + "; not saved: ";
+    // Said by the run's last try, which came right after its last save had waited.
+    const std::string end = "kpl: the settings changed in this run were not saved (Cannot write \"" + folder +
+                            "/UserDefaults.plist\": another run holds " + lock +
+                            " (not waited for: an earlier save of this run waited more than 5 s); not saved: ";
     const auto said = runs[0].err.rfind(end);
     ASSERT_NE(said, std::string::npos) << runs[0].err;
     EXPECT_TRUE(ns::contains(runs[0].err.substr(said + end.size()), "KPLPreferenceSearchFieldTextSaved")) << runs[0].err;
