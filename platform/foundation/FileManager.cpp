@@ -262,11 +262,14 @@ Result<void> FileManager::moveItemAtPath(std::string_view sourceView, std::strin
     const int error = renameWithoutReplacing(source, destination);
     if (error == 0) return Result<void>::success();
     if (error != EXDEV) return fileError(writeCode(error), destination, error, "Cannot move to");
-    auto copied = S_ISDIR(st.st_mode) ? copyFolderAcrossFileSystems(source, destination) : copyFileAcrossFileSystems(source, destination);
-    if (!copied) return copied;
+    if (auto copied = copyItemAcrossFileSystems(source, destination); !copied) return copied;
     // The copy is durable: the source goes, and where it cannot, it stays beside the copy.
     std::error_code ec;
-    fs::remove_all(source, ec);
+    if (S_ISDIR(st.st_mode)) {
+        fs::remove_all(source, ec);
+    } else if (const int unlinked = FileSystem::current().unlink(source); unlinked != 0) {
+        ec = std::error_code(unlinked, std::generic_category());
+    }
     if (ec) {
         std::fprintf(stderr, "FileManager: \"%s\" was moved to \"%s\" but stays where it was too (%s)\n", source.c_str(), destination.c_str(),
                      ec.message().c_str());
@@ -294,38 +297,30 @@ Result<void> FileManager::copyAcrossFileSystems(const RegularFile& source, const
     return Result<void>::success();
 }
 
-Result<void> FileManager::copyFileAcrossFileSystems(const std::string& source, const std::string& destination) const {
-    if (auto fault = writeFaultFor(destination)) return *fault;
-    const RegularFile file = RegularFile::open(source, O_RDONLY);
-    if (!file.isOpen()) return fileError(readCode(file.error()), source, file.error(), "Cannot move");
-    return copyAcrossFileSystems(file, source, destination, TemporaryFile::Replacing::NeverReplaces, Durability::Flushed);
-}
-
-Result<void> FileManager::copyFolderAcrossFileSystems(const std::string& source, const std::string& destination) const {
+Result<void> FileManager::copyItemAcrossFileSystems(const std::string& source, const std::string& destination) const {
     struct stat own {};
     if (::lstat(source.c_str(), &own) != 0) return fileError(readCode(errno), source, errno, "Cannot move");
     if (auto fault = writeFaultFor(destination)) return *fault;
+    if (S_ISREG(own.st_mode)) {
+        const RegularFile file = RegularFile::open(source, O_RDONLY);
+        if (!file.isOpen()) return fileError(readCode(file.error()), source, file.error(), "Cannot move");
+        return copyAcrossFileSystems(file, source, destination, TemporaryFile::Replacing::NeverReplaces, Durability::Flushed);
+    }
+    std::error_code ec;
+    if (!S_ISDIR(own.st_mode)) {
+        // A link is copied as a link; a FIFO, a socket or a device as what it is.
+        if (exists(destination)) return fileError(kFileWriteFileExistsError, destination, EEXIST, "Cannot move to");
+        fs::copy(source, destination, fs::copy_options::copy_symlinks, ec);
+        if (ec) return fileError(writeCode(ec.value()), destination, ec.value(), "Cannot move to");
+        return Result<void>::success();
+    }
     if (const int error = FileSystem::current().makeFolder(destination, own.st_mode & 0777); error != 0) {
         return fileError(writeCode(error), destination, error, "Cannot move to");
     }
     auto copied = [&]() -> Result<void> {
-        std::error_code ec;
         fs::directory_iterator it(source, ec);
         for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-            const std::string from = it->path().string();
-            const std::string to = destination + "/" + it->path().filename().string();
-            struct stat st {};
-            if (::lstat(from.c_str(), &st) != 0) return fileError(readCode(errno), from, errno, "Cannot move");
-            Result<void> each = Result<void>::success();
-            if (S_ISDIR(st.st_mode)) {
-                each = copyFolderAcrossFileSystems(from, to);
-            } else if (S_ISREG(st.st_mode)) {
-                each = copyFileAcrossFileSystems(from, to);
-            } else {
-                // A link is copied as a link; a FIFO, a socket or a device as what it is.
-                fs::copy(from, to, fs::copy_options::copy_symlinks, ec);
-                if (ec) each = fileError(writeCode(ec.value()), to, ec.value(), "Cannot move to");
-            }
+            auto each = copyItemAcrossFileSystems(it->path().string(), destination + "/" + it->path().filename().string());
             if (!each) return each;
         }
         if (ec) return fileError(readCode(ec.value()), source, ec.value(), "Cannot move");

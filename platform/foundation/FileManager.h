@@ -231,11 +231,11 @@ private:
     void setAsideLinkLeadingNowhere(const std::string& path, Place place) const;
     // Whether `path` is below the home folder (symbolic links resolved), not the home itself.
     bool isBelowHome(std::string_view path) const;
-    // A move's copy of the regular file, or of the folder with all it holds, at `source` to
-    // `destination` on another file system, durable, never over anything; on failure nothing of it
-    // is left at `destination`. The source stays.
-    Result<void> copyFileAcrossFileSystems(const std::string& source, const std::string& destination) const;
-    Result<void> copyFolderAcrossFileSystems(const std::string& source, const std::string& destination) const;
+    // A move's copy of what stands at `source` to `destination` on another file system, durable,
+    // never over anything: a regular file by copyAcrossFileSystems, a folder made anew with a copy
+    // of all it holds, a link as a link. On failure nothing of it is left at `destination`; the
+    // source stays.
+    Result<void> copyItemAcrossFileSystems(const std::string& source, const std::string& destination) const;
     std::optional<Error> writeFaultFor(const std::string& path) const;
     std::string homeSubdirectory(HomeFolder folder) const;
 

@@ -50,6 +50,8 @@ int FileSystem::rename(const std::string& from, const std::string& to) { return 
 
 int FileSystem::link(const std::string& from, const std::string& to) { return errorOf(::link(from.c_str(), to.c_str())); }
 
+int FileSystem::unlink(const std::string& path) { return errorOf(::unlink(path.c_str())); }
+
 int FileSystem::createExclusively(const std::string& path, mode_t mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     return fd >= 0 ? fd : -errno;
@@ -88,7 +90,7 @@ int renameWithoutReplacing(const std::string& source, const std::string& to, con
         // A second name of the file, then the first one dropped: a crash between leaves both.
         const int linked = system.link(source, to);
         if (linked == 0) {
-            (void)::unlink(source.c_str());
+            (void)system.unlink(source);
             return 0;
         }
         if (!isUnsupported(linked)) return linked;

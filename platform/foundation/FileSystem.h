@@ -24,6 +24,8 @@ public:
     virtual int rename(const std::string& from, const std::string& to);
     // link(2) (EEXIST when `to` is taken; EPERM, EOPNOTSUPP or ENOSYS where there are no links).
     virtual int link(const std::string& from, const std::string& to);
+    // unlink(2) (EROFS on a file system mounted read-only).
+    virtual int unlink(const std::string& path);
     // Makes the empty file `path` for writing where nothing stands there, never through a link
     // (open(2) with O_CREAT|O_EXCL|O_NOFOLLOW): its descriptor, or minus errno.
     virtual int createExclusively(const std::string& path, mode_t mode);
