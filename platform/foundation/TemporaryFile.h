@@ -50,8 +50,6 @@ public:
 
     // Where the file is now (a keep that failed may have renamed it, marked ready, beside `path`).
     const std::string& path() const { return path_; }
-    // The open file, for reading what was written.
-    const RegularFile& file() const { return file_; }
 
     // Adds the bytes at the end (on failure part of them may be there).
     Result<void> append(const Data& data);
