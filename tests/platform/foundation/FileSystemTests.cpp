@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -98,8 +99,18 @@ protected:
     }
     static void put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+    // One per kind for the whole run: a worker may still flush a folder through it after the test.
+    static StandIn& standInOf(const StandIn::Kind& kind) {
+        static auto* standIns = new std::map<std::string, std::unique_ptr<StandIn>>();
+        auto& standIn = (*standIns)[kind.name];
+        if (!standIn) standIn = std::make_unique<StandIn>(kind);
+        standIn->asked = 0;
+        standIn->claims = 0;
+        return *standIn;
+    }
+
     std::string folder;
-    StandIn standIn{GetParam()};
+    StandIn& standIn = standInOf(GetParam());
     std::shared_ptr<ns::FileManager> files = ns::FileManager::defaultManager();
 };
 
@@ -264,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, FileSystemTest, ::testing::Values(kOwn, kE
 // written without group bits but with others' read: the group's members read it then. Now others
 // get at most what the group had.
 TEST(FilePermissionsTest, AGroupThatCannotBeKeptOpensTheFileToNoOneNew) {
-    class GroupNotOwn : public ns::FileSystem {
+    // Static: a worker may still flush a folder through it after the test.
+    static class GroupNotOwn : public ns::FileSystem {
         int changeOwner(int, uid_t, gid_t) override { return EPERM; }
     } groupNotOwn;
     std::string pattern = (std::filesystem::temp_directory_path() / "kpl-group-XXXXXX").string();
@@ -337,7 +349,9 @@ TEST_F(FileSystemAcrossTest, AMoveRemovesItsSourceOnlyOnceTheCopyIsDurableAndRep
         bool readOnlySource = false;
         // Set once the folder is flushed while the source is still there; a worker may flush too.
         std::atomic<bool> flushedWhileSourceStood{false};
-    } recording;
+    };
+    // Static: a worker may still flush a folder through it after the test.
+    static Recording recording;
     recording.folder = folder;
     ns::FileSystem::setCurrent(&recording);
     const auto files = ns::FileManager::defaultManager();
