@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 namespace ns {
 namespace {
 
+// How much of a file a copy to another file system takes at a time.
+constexpr std::size_t kCopyPieceLength = 1024 * 1024;
+
 SharedInstance<FileManager> gDefaultManager;
 
 std::mutex gHomeMutex;
@@ -259,11 +262,78 @@ Result<void> FileManager::moveItemAtPath(std::string_view sourceView, std::strin
     const int error = renameWithoutReplacing(source, destination);
     if (error == 0) return Result<void>::success();
     if (error != EXDEV) return fileError(writeCode(error), destination, error, "Cannot move to");
-    if (S_ISREG(st.st_mode)) return TemporaryFile::moveAcrossFileSystems(source, destination);
-    // A folder on another file system: copied whole, then removed once the copy is complete.
-    auto copied = copyItemAtPath(source, destination);
-    if (!copied) return copied;
-    return removeItemAtPath(source);
+    if (auto copied = copyItemAcrossFileSystems(source, destination); !copied) return copied;
+    // The copy is durable: the source goes, and where it cannot, it stays beside the copy.
+    std::error_code ec;
+    if (S_ISDIR(st.st_mode)) {
+        fs::remove_all(source, ec);
+    } else if (const int unlinked = FileSystem::current().unlink(source); unlinked != 0) {
+        ec = std::error_code(unlinked, std::generic_category());
+    }
+    if (ec) {
+        std::fprintf(stderr, "FileManager: \"%s\" was moved to \"%s\" but stays where it was too (%s)\n", source.c_str(), destination.c_str(),
+                     ec.message().c_str());
+    }
+    return Result<void>::success();
+}
+
+Result<void> FileManager::copyAcrossFileSystems(const RegularFile& source, const std::string& sourcePath, const std::string& destination,
+                                                TemporaryFile::Replacing replacing, TemporaryFile::Durability durability) {
+    struct stat own {};
+    if (::fstat(source.descriptor(), &own) != 0) return fileError(readCode(errno), sourcePath, errno, "Cannot read");
+    const std::string folder = folderOfPath(destination);
+    auto copy = TemporaryFile::make(folder, fs::path(destination).filename().string(), FilePermissions(own.st_mode & 0777), destination);
+    if (!copy) return copy.error();
+    for (std::uint64_t offset = 0;;) {
+        const auto piece = source.read(offset, kCopyPieceLength);
+        if (!piece) return fileError(readCode(errno), sourcePath, errno, "Cannot read");
+        if (piece->empty()) break;
+        if (auto appended = copy->append(*piece); !appended) return appended.error();
+        offset += piece->size();
+    }
+    copy->setModificationTime(own.st_mtim);
+    if (auto kept = copy->keep(destination, replacing, durability); !kept) return kept;
+    if (durability == TemporaryFile::Durability::Flushed) (void)FileSystem::current().syncFolder(folder);
+    return Result<void>::success();
+}
+
+Result<void> FileManager::copyItemAcrossFileSystems(const std::string& source, const std::string& destination) const {
+    struct stat own {};
+    if (::lstat(source.c_str(), &own) != 0) return fileError(readCode(errno), source, errno, "Cannot move");
+    if (auto fault = writeFaultFor(destination)) return *fault;
+    if (S_ISREG(own.st_mode)) {
+        const RegularFile file = RegularFile::open(source, O_RDONLY);
+        if (!file.isOpen()) return fileError(readCode(file.error()), source, file.error(), "Cannot move");
+        return copyAcrossFileSystems(file, source, destination, TemporaryFile::Replacing::NeverReplaces, Durability::Flushed);
+    }
+    std::error_code ec;
+    if (!S_ISDIR(own.st_mode)) {
+        // A link is copied as a link; a FIFO, a socket or a device as what it is.
+        if (exists(destination)) return fileError(kFileWriteFileExistsError, destination, EEXIST, "Cannot move to");
+        fs::copy(source, destination, fs::copy_options::copy_symlinks, ec);
+        if (ec) return fileError(writeCode(ec.value()), destination, ec.value(), "Cannot move to");
+        return Result<void>::success();
+    }
+    if (const int error = FileSystem::current().makeFolder(destination, own.st_mode & 0777); error != 0) {
+        return fileError(writeCode(error), destination, error, "Cannot move to");
+    }
+    auto copied = [&]() -> Result<void> {
+        fs::directory_iterator it(source, ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+            auto each = copyItemAcrossFileSystems(it->path().string(), destination + "/" + it->path().filename().string());
+            if (!each) return each;
+        }
+        if (ec) return fileError(readCode(ec.value()), source, ec.value(), "Cannot move");
+        return Result<void>::success();
+    }();
+    if (!copied) {
+        std::error_code ignored;
+        fs::remove_all(destination, ignored);
+        return copied;
+    }
+    (void)FileSystem::current().syncFolder(destination);
+    (void)FileSystem::current().syncFolder(folderOfPath(destination));
+    return Result<void>::success();
 }
 
 void FileManager::setAsideLinkLeadingNowhere(const std::string& path, Place place) const {
@@ -477,17 +547,12 @@ namespace {
 Result<TemporaryFile> writeTemporaryFile(const std::string& path, const std::string& file, const Data& data,
                                          const std::function<std::optional<Error>()>& faultNow, const struct stat* replaced,
                                          std::optional<FileManager::Permissions> permissions = std::nullopt) {
-    std::optional<mode_t> mode;
-    std::optional<TemporaryFile::Owner> owner;
-    if (replaced) {
-        mode = replaced->st_mode;
-        owner = TemporaryFile::Owner{replaced->st_uid, replaced->st_gid};
-    }
-    if (permissions) {
-        mode = permissions->mode;
-        if (permissions->group) owner = TemporaryFile::Owner{owner ? owner->user : ::geteuid(), *permissions->group};
-    }
-    auto temporary = TemporaryFile::make(FileManager::folderOfPath(file), fs::path(file).filename().string(), mode, path, owner);
+    // A file replaced keeps its owner and permissions, unless others are asked for.
+    std::optional<FilePermissions> given = permissions;
+    if (replaced && !given) given = FilePermissions::of(*replaced);
+    if (replaced && !given->group) given->group = replaced->st_gid;
+    const std::optional<uid_t> owner = replaced ? std::optional(replaced->st_uid) : std::nullopt;
+    auto temporary = TemporaryFile::make(FileManager::folderOfPath(file), fs::path(file).filename().string(), given, path, owner);
     if (!temporary) return temporary.error();
     if (auto fault = faultNow()) {
         (void)temporary->append(Data(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(data.size() / 2)));

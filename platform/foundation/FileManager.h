@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/FilePermissions.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/TemporaryFile.h"
 #include "platform/foundation/Value.h"
@@ -99,13 +100,21 @@ public:
     Result<void> removeFileAtPath(std::string_view path) const;
     // Fails with 516 when the destination exists, even when another writer puts it there while the
     // move is made (nothing is replaced: renameWithoutReplacing's rule); the source is left as it was
-    // on failure. Across file systems a file is copied into a temporary file beside the destination,
-    // flushed, kept under its name by the same rule, and only then the source removed (a folder is
-    // copied whole, then removed). A
-    // symbolic link that leads nowhere (or round in a loop) at the destination below the home goes
+    // on failure. Across file systems a file moves as copyAcrossFileSystems says, and a folder is
+    // made anew with each of its files so, and only once all of it is durable is the source
+    // removed; a source that cannot be removed then stays beside the copy, which is kept: the move
+    // succeeds, and says on standard error that the source stayed. A symbolic link that leads nowhere (or round in a loop) at the destination below the home goes
     // aside first (`moveAside`), as it would under a write of the file, and the move is made.
     Result<void> moveItemAtPath(std::string_view source, std::string_view destination) const;
     Result<void> copyItemAtPath(std::string_view source, std::string_view destination) const;
+    // The one move of a file to another file system, but for the source's removal, which is the
+    // caller's: the bytes of the open regular file `source` (at `sourcePath`), as far as each read
+    // reaches, go into a temporary file beside `destination` with the source's mode and date, which
+    // is kept there (TemporaryFile::keep with `replacing`); with Flushed the copy and its folder are
+    // durable when this returns, so the source may go. Errors name `destination`, or `sourcePath`
+    // for a read; on failure nothing is left beside `destination`.
+    static Result<void> copyAcrossFileSystems(const RegularFile& source, const std::string& sourcePath, const std::string& destination,
+                                              TemporaryFile::Replacing replacing, TemporaryFile::Durability durability);
     // Names (not paths) of the folder's entries without hidden ones (leading "."), sorted.
     Result<std::vector<std::string>> contentsOfDirectoryAtPath(std::string_view path) const;
     Result<FileAttributes> attributesOfItemAtPath(std::string_view path) const;
@@ -131,13 +140,8 @@ public:
     // user's files) or Unflushed (caches only, where a file cut short by a power loss reads as a
     // miss and is fetched again), as TemporaryFile::keep says.
     using Durability = TemporaryFile::Durability;
-    // The permissions an atomic write may be given: the mode's 0777 bits, and a group, given where
-    // this process may; where it may not, the file has no group bits.
-    struct Permissions {
-        Permissions(mode_t mode, std::optional<gid_t> group = std::nullopt) : mode(mode), group(group) {}
-        mode_t mode;
-        std::optional<gid_t> group;
-    };
+    // The permissions an atomic write may be given (FilePermissions' rule).
+    using Permissions = FilePermissions;
     // Writes a temporary file beside the target, flushes it to the disk (unless `durability` says
     // otherwise) and renames it over the target, so readers see the old or the new bytes, never a
     // part. The folder must exist. On failure the target is untouched and the temporary file removed.
@@ -230,6 +234,11 @@ private:
     void setAsideLinkLeadingNowhere(const std::string& path, Place place) const;
     // Whether `path` is below the home folder (symbolic links resolved), not the home itself.
     bool isBelowHome(std::string_view path) const;
+    // A move's copy of what stands at `source` to `destination` on another file system, durable,
+    // never over anything: a regular file by copyAcrossFileSystems, a folder made anew with a copy
+    // of all it holds, a link as a link. On failure nothing of it is left at `destination`; the
+    // source stays.
+    Result<void> copyItemAcrossFileSystems(const std::string& source, const std::string& destination) const;
     std::optional<Error> writeFaultFor(const std::string& path) const;
     std::string homeSubdirectory(HomeFolder folder) const;
 

@@ -14,19 +14,22 @@ namespace {
 
 std::atomic<FileSystem*> gStoodIn{nullptr};
 
+int errorOf(int answer) { return answer == 0 ? 0 : errno; }
+
+// Whether `error` of a rename with flags, or of a link, says the file system has no such call.
+bool isUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
+
 // Claims `to` by making it exclusively, for `from` to be renamed over: an empty file, or an empty
 // folder for a folder (a folder may be renamed only over an empty one). Answers the claim's
-// descriptor (the file's, or the folder's opened), or -1 with errno.
-int claim(const std::string& from, const std::string& to) {
-    struct stat source {};
-    if (::lstat(from.c_str(), &source) != 0) return -1;
-    if (!S_ISDIR(source.st_mode)) return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (::mkdir(to.c_str(), 0700) != 0) return -1;
+// descriptor (the file's, or the folder's opened), or minus errno.
+int claim(FileSystem& system, bool folder, const std::string& to) {
+    if (!folder) return system.createExclusively(to, 0600);
+    if (const int error = system.makeFolder(to, 0700); error != 0) return -error;
     const int fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         ::rmdir(to.c_str());
-        errno = error;
+        return -error;
     }
     return fd;
 }
@@ -38,8 +41,35 @@ bool isNamedBy(int fd, const std::string& path) {
     return ::fstat(fd, &own) == 0 && ::lstat(path.c_str(), &named) == 0 && own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }
 
+bool hasNoModes(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
+
 int FileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    return errorOf(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+}
+
+int FileSystem::rename(const std::string& from, const std::string& to) { return errorOf(::rename(from.c_str(), to.c_str())); }
+
+int FileSystem::link(const std::string& from, const std::string& to) { return errorOf(::link(from.c_str(), to.c_str())); }
+
+int FileSystem::unlink(const std::string& path) { return errorOf(::unlink(path.c_str())); }
+
+int FileSystem::createExclusively(const std::string& path, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    return fd >= 0 ? fd : -errno;
+}
+
+int FileSystem::makeFolder(const std::string& path, mode_t mode) { return errorOf(::mkdir(path.c_str(), mode)); }
+
+int FileSystem::changeMode(int fd, mode_t mode) { return errorOf(::fchmod(fd, mode)); }
+
+int FileSystem::changeOwner(int fd, uid_t user, gid_t group) { return errorOf(::fchown(fd, user, group)); }
+
+int FileSystem::syncFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = errorOf(::fsync(fd));
+    ::close(fd);
+    return error;
 }
 
 FileSystem& FileSystem::current() {
@@ -59,18 +89,32 @@ int FileSystem::openLockFile(const std::string& path) {
 
 int FileSystem::lockWithoutWaiting(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
 
-int renameWithoutReplacing(const std::string& from, const std::string& to) {
-    const int renamed = FileSystem::current().renameNoReplace(from, to);
+int renameWithoutReplacing(const std::string& source, const std::string& to, const std::function<int(std::string& from)>& beforeClaim) {
+    FileSystem& system = FileSystem::current();
+    const int renamed = system.renameNoReplace(source, to);
     if (renamed != EINVAL && renamed != ENOSYS && renamed != EOPNOTSUPP) return renamed;
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0) return errno;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (!folder) {
+        // A second name of the file, then the first one dropped: a crash between leaves both.
+        const int linked = system.link(source, to);
+        if (linked == 0) {
+            (void)system.unlink(source);
+            return 0;
+        }
+        if (!isUnsupported(linked)) return linked;
+    }
     // A file system that renames only by replacing: the name is taken first by a create that fails
     // when anything stands there, and what is renamed over it is this writer's own claim.
-    const int claimed = claim(from, to);
-    if (claimed < 0) return errno;
-    int error = ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-    if (error != 0 && isNamedBy(claimed, to)) {
-        struct stat st {};
-        (void)(::fstat(claimed, &st) == 0 && S_ISDIR(st.st_mode) ? ::rmdir(to.c_str()) : ::unlink(to.c_str()));
+    std::string from = source;
+    if (beforeClaim) {
+        if (const int error = beforeClaim(from); error != 0) return error;
     }
+    const int claimed = claim(system, folder, to);
+    if (claimed < 0) return -claimed;
+    const int error = system.rename(from, to);
+    if (error != 0 && isNamedBy(claimed, to)) (void)(folder ? ::rmdir(to.c_str()) : ::unlink(to.c_str()));
     ::close(claimed);
     return error;
 }

@@ -2,9 +2,14 @@
 // ns::FileSystem: the calls of the operating system whose answer depends on the file system a file
 // lies on, behind a seam that a test may replace (leveldb's Env), so that it can stand in a file
 // system without them: exFAT and other FUSE file systems answer renameat2(RENAME_NOREPLACE) with
-// EINVAL and link(2) with EPERM; NFS answers flock(2) of a descriptor open only for reading with EBADF.
+// EINVAL and link(2) with EPERM; FAT through FUSE answers fchmod and fchown with ENOSYS; the
+// kernel's NFS client takes no rename flags but makes hard links, and answers flock(2) of a
+// descriptor open only for reading with EBADF.
 // Beside it, the one rule by which every writer keeps a file under a name without ever replacing
 // what stands there (`renameWithoutReplacing`).
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 
 namespace ns {
@@ -12,9 +17,27 @@ namespace ns {
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // renameat2(2) with RENAME_NOREPLACE: 0, or errno (EEXIST when `to` is taken; EINVAL, ENOSYS or
-    // EOPNOTSUPP where the file system or the kernel has no such rename).
+    // Each answers 0, or errno, unless it says otherwise.
+    // renameat2(2) with RENAME_NOREPLACE (EEXIST when `to` is taken; EINVAL, ENOSYS or EOPNOTSUPP
+    // where the file system or the kernel has no such rename).
     virtual int renameNoReplace(const std::string& from, const std::string& to);
+    // rename(2): replaces what stands at `to`.
+    virtual int rename(const std::string& from, const std::string& to);
+    // link(2) (EEXIST when `to` is taken; EPERM, EOPNOTSUPP or ENOSYS where there are no links).
+    virtual int link(const std::string& from, const std::string& to);
+    // unlink(2) (EROFS on a file system mounted read-only).
+    virtual int unlink(const std::string& path);
+    // Makes the empty file `path` for writing where nothing stands there, never through a link
+    // (open(2) with O_CREAT|O_EXCL|O_NOFOLLOW): its descriptor, or minus errno.
+    virtual int createExclusively(const std::string& path, mode_t mode);
+    // mkdir(2).
+    virtual int makeFolder(const std::string& path, mode_t mode);
+    // fchmod(2) and fchown(2) of an open file (ENOSYS, EOPNOTSUPP or EPERM where the file system
+    // has no modes or owners: `hasNoModes`).
+    virtual int changeMode(int fd, mode_t mode);
+    virtual int changeOwner(int fd, uid_t user, gid_t group);
+    // Makes the names in the folder durable (fsync(2) of the folder opened).
+    virtual int syncFolder(const std::string& path);
 
     // The file system the platform's file calls go through: the system's, unless a test stood
     // another in (`setCurrent`, nullptr puts the system's back). Set it only while no file is written.
@@ -34,14 +57,23 @@ public:
     virtual int lockWithoutWaiting(int fd);
 };
 
+// Whether a failed mode or owner change (`error`, of changeMode or changeOwner on a file this
+// process made) says that the file system keeps no modes or owners, so the file keeps what it gives.
+bool hasNoModes(int error);
+
 // Gives `from` (a file, a link or a folder) the name `to` in the same file system, never over
 // anything that stands at `to`, not even what another writer puts there meanwhile: renameat2's
-// no-replace rename, and where the file system has none, a claim of the name by an exclusive
-// create (O_CREAT|O_EXCL, mkdir(2) for a folder) followed by a rename over that claim, as lock
-// files are taken; never a look at the name followed by a rename, and never a hard link, which
-// such file systems refuse too. Answers 0, or errno: EEXIST when the name is taken, EXDEV when
-// `to` lies on another file system; `from` stays where it was on any failure.
-int renameWithoutReplacing(const std::string& from, const std::string& to);
+// no-replace rename; where the file system has none, a hard link of a file to `to` and the removal
+// of `from` (a crash between leaves two names of the file, never none); where it has neither, a
+// claim of the name by an exclusive create (O_CREAT|O_EXCL, mkdir(2) for a folder) followed by a
+// rename over that claim, as lock files are taken. Before that claim `beforeClaim` (when given) is
+// called with `from`, which it may rename in its folder (it changes `from` to the new name) so that
+// a crash between the claim and the rename leaves a file a sweep recognises; it answers errno or 0.
+// Never a look at the name followed by a rename. Answers 0, or errno: EEXIST when the name is
+// taken, EXDEV when `to` lies on another file system; on any failure `from` is still there, under
+// the name `beforeClaim` may have given it.
+int renameWithoutReplacing(const std::string& from, const std::string& to,
+                           const std::function<int(std::string& from)>& beforeClaim = nullptr);
 
 // Whether the open descriptor `fd` is the item that `path` names itself (a link not followed).
 bool isNamedBy(int fd, const std::string& path);

@@ -31,9 +31,6 @@ namespace {
 constexpr std::size_t kSuffixLength = 6;
 std::string prefixOf(const std::string& name) { return "." + name + "."; }
 
-// How much of a file a copy to another file system takes at a time.
-constexpr std::size_t kCopyPieceLength = 1024 * 1024;
-
 std::string randomSuffix() {
     static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
@@ -48,14 +45,8 @@ void unlinkIfNamedBy(int fd, const std::string& path) {
     if (isNamedBy(fd, path)) ::unlink(path.c_str());
 }
 
-void syncDirectory(const std::string& directory) {
-    // Makes the rename durable; a failure here does not undo a write that already replaced the file.
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+// Makes the rename durable; a failure here does not undo a write that already replaced the file.
+void syncDirectory(const std::string& directory) { (void)FileSystem::current().syncFolder(directory); }
 
 // Flushes the folder on a worker, soon after the rename, so the writer does not wait for it: the
 // file itself was flushed before the rename, so until the folder is flushed a power loss leaves the
@@ -81,43 +72,85 @@ void syncDirectorySoon(const std::string& directory) {
     });
 }
 
-// Removes the temporary file at `path` that a write left when its process died: a regular file
-// itself (not a link) of this process's user, which no writer holds locked; the name is looked at
-// again under the lock, so a file that a finished write renamed meanwhile is not taken. Another
-// user's file stays, even in a folder both may write: it may be a write of theirs under way that
-// this process could lock (a file system without locks), and it is theirs to remove.
-bool removeAbandonedFile(const std::string& path) {
+std::string_view markOf(std::string_view name) {
+    for (std::string_view mark : {std::string_view(TemporaryFile::kMark), std::string_view(TemporaryFile::kReadyMark)}) {
+        if (name.ends_with(mark)) return mark;
+    }
+    return {};
+}
+
+// The name a temporary file named `name` (".NAME.XXXXXX" and a mark) is written for: NAME.
+std::string nameWrittenBy(std::string_view name) {
+    name.remove_suffix(markOf(name).size() + 1 + kSuffixLength);
+    name.remove_prefix(1);
+    return std::string(name);
+}
+
+// Ends the keep of the file marked ready at `path` (open as `fd`, locked) whose writer died: under
+// its name when nothing stands there, or only the empty claim its writer made; else (another file
+// there, or a second name of this one that a link made) the marked name goes.
+bool finishKeep(int fd, const std::string& path) {
+    const std::string folder = FileManager::folderOfPath(path);
+    const std::string name = folder + "/" + nameWrittenBy(fs::path(path).filename().string());
+    struct stat standing {};
+    int error = 0;
+    if (::lstat(name.c_str(), &standing) != 0) {
+        error = renameWithoutReplacing(path, name);
+    } else if (S_ISREG(standing.st_mode) && standing.st_size == 0 && standing.st_uid == ::geteuid() && !isNamedBy(fd, name)) {
+        error = FileSystem::current().rename(path, name);
+    } else {
+        error = ::unlink(path.c_str()) == 0 ? 0 : errno;
+    }
+    syncDirectory(folder);
+    return error == 0;
+}
+
+// Ends the temporary file at `path` that a write left when its process died: a regular file itself
+// (not a link) of this process's user, which no writer holds locked; the name is looked at again
+// under the lock, so a file that a finished write renamed meanwhile is not taken. One marked ready
+// is kept (finishKeep), any other removed. Another user's file stays, even in a folder both may
+// write: it may be a write of theirs under way that this process could lock (a file system without
+// locks), and it is theirs to end.
+bool endAbandonedFile(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isNamedBy(fd, path) && ::unlink(path.c_str()) == 0;
+    bool ended = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                 isNamedBy(fd, path);
+    if (ended) ended = markOf(path) == TemporaryFile::kReadyMark ? finishKeep(fd, path) : ::unlink(path.c_str()) == 0;
     ::close(fd);
-    return removed;
+    return ended;
 }
 
-// Gives the open file `owner` where this process may, and then `mode`, without group bits when the
-// group could not be given. Answers errno of a failed chmod, else 0.
-int giveOwnerAndMode(int fd, std::optional<TemporaryFile::Owner> owner, std::optional<mode_t> mode) {
-    if (owner) {
+// Gives the open file `owner` and the permissions' group where this process may, and then their
+// mode by modeOfWrittenFile. Answers errno of a failed change the file system supports, else 0.
+int givePermissions(int fd, std::optional<uid_t> owner, std::optional<FilePermissions> permissions) {
+    if (!permissions) return 0;
+    FileSystem& system = FileSystem::current();
+    bool groupGiven = true;
+    if (owner || permissions->group) {
         struct stat made {};
-        if (::fstat(fd, &made) == 0 && (made.st_uid != owner->user || made.st_gid != owner->group) &&
-            ::fchown(fd, owner->user, owner->group) != 0) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), owner->group);
+        const uid_t user = owner.value_or(static_cast<uid_t>(-1));
+        const gid_t group = permissions->group.value_or(static_cast<gid_t>(-1));
+        if (::fstat(fd, &made) == 0 && ((owner && made.st_uid != *owner) || (permissions->group && made.st_gid != *permissions->group)) &&
+            system.changeOwner(fd, user, group) != 0 && owner) {
+            (void)system.changeOwner(fd, static_cast<uid_t>(-1), group);
         }
-        if (mode && (::fstat(fd, &made) != 0 || made.st_gid != owner->group)) *mode &= ~static_cast<mode_t>(070);
+        groupGiven = !permissions->group || (::fstat(fd, &made) == 0 && made.st_gid == *permissions->group);
     }
-    return mode && ::fchmod(fd, *mode & 0777) != 0 ? errno : 0;
+    const int error = system.changeMode(fd, modeOfWrittenFile(*permissions, groupGiven));
+    return hasNoModes(error) ? 0 : error;
 }
 
 }  // namespace
 
-Result<TemporaryFile> TemporaryFile::make(const std::string& folder, const std::string& name, std::optional<mode_t> mode,
-                                          const std::string& errorPath, std::optional<Owner> owner) {
-    // Made no wider than `mode` (the umask may narrow it), and private while its owner is given,
-    // then given `mode` exactly, before any byte.
-    const mode_t creating = !mode ? 0666 : owner ? (*mode & 0700) : (*mode & 0777);
+Result<TemporaryFile> TemporaryFile::make(const std::string& folder, const std::string& name, std::optional<FilePermissions> permissions,
+                                          const std::string& errorPath, std::optional<uid_t> owner) {
+    // Made no wider than it will be (the umask may narrow it), and private while its owner and
+    // group are given, then given its mode exactly, before any byte.
+    const bool givesOwner = permissions && (owner || permissions->group);
+    const mode_t creating = !permissions ? 0666 : modeOfWrittenFile(*permissions, true) & (givesOwner ? 0700 : 0777);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string made = (fs::path(folder) / (prefixOf(name) + randomSuffix() + kMark)).string();
         RegularFile file = RegularFile::open(made, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, creating);
@@ -135,7 +168,7 @@ Result<TemporaryFile> TemporaryFile::make(const std::string& folder, const std::
             continue;
         }
         TemporaryFile temporary(std::move(made), std::move(file), errorPath);
-        if (const int error = giveOwnerAndMode(fd, owner, mode); error != 0) return temporary.writeError(error);
+        if (const int error = givePermissions(fd, owner, permissions); error != 0) return temporary.writeError(error);
         return temporary;
     }
     return fileError(kFileWriteFileExistsError, errorPath, EEXIST, "Cannot write");
@@ -185,43 +218,43 @@ Result<void> TemporaryFile::flush() {
     return Result<void>::success();
 }
 
+int TemporaryFile::markReadyFor(const std::string& path, std::string& from) {
+    const std::string folder = FileManager::folderOfPath(path);
+    const std::string name = fs::path(path).filename().string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string ready = (fs::path(folder) / (prefixOf(name) + randomSuffix() + kReadyMark)).string();
+        struct stat st {};
+        // Only a plain rename is had here: a free name is looked for first, and six random letters
+        // keep another writer from taking the same one meanwhile.
+        if (::lstat(ready.c_str(), &st) == 0) continue;
+        if (const int error = FileSystem::current().rename(from, ready); error != 0) return error;
+        from = path_ = ready;
+        // The mark is durable before the name is claimed, so a claim never outlives it.
+        syncDirectory(folder);
+        return 0;
+    }
+    return EEXIST;
+}
+
 Result<void> TemporaryFile::keep(const std::string& path, Replacing replacing, Durability durability) {
     if (!file_.isOpen()) return writeError(EBADF);
     const bool flushed = durability == Durability::Flushed;
     if (flushed) {
         if (auto made = flush(); !made) return made;
     }
-    const int error = replacing == Replacing::Replaces ? (::rename(path_.c_str(), path.c_str()) == 0 ? 0 : errno)
-                                                       : renameWithoutReplacing(path_, path);
-    if (error == EXDEV) return keepCopy(path, replacing, durability);
+    const int error = replacing == Replacing::Replaces
+                          ? FileSystem::current().rename(path_, path)
+                          : renameWithoutReplacing(path_, path, [this, &path](std::string& from) { return markReadyFor(path, from); });
+    if (error == EXDEV) {
+        auto copied = FileManager::copyAcrossFileSystems(file_, path_, path, replacing, durability);
+        if (copied) discard();
+        return copied;
+    }
     if (error != 0) {
         return replacing == Replacing::Replaces ? writeError(error) : fileError(writeCode(error), path, error, "Cannot move to");
     }
     file_.close();
     if (flushed) syncDirectorySoon(FileManager::folderOfPath(path));
-    return Result<void>::success();
-}
-
-Result<TemporaryFile> TemporaryFile::copyBeside(const RegularFile& source, const std::string& sourcePath, const std::string& path) {
-    struct stat own {};
-    if (::fstat(source.descriptor(), &own) != 0) return fileError(readCode(errno), sourcePath, errno, "Cannot read");
-    auto copy = make(FileManager::folderOfPath(path), fs::path(path).filename().string(), own.st_mode & 0777, path);
-    if (!copy) return copy.error();
-    for (std::uint64_t offset = 0;; offset += kCopyPieceLength) {
-        const auto piece = source.read(offset, kCopyPieceLength);
-        if (!piece) return fileError(readCode(errno), sourcePath, errno, "Cannot read");
-        if (piece->empty()) break;
-        if (auto appended = copy->append(*piece); !appended) return appended.error();
-    }
-    copy->setModificationTime(own.st_mtim);
-    return copy;
-}
-
-Result<void> TemporaryFile::keepCopy(const std::string& path, Replacing replacing, Durability durability) {
-    auto copy = copyBeside(file_, path_, path);
-    if (!copy) return copy.error();
-    if (auto kept = copy->keep(path, replacing, durability); !kept) return kept;
-    discard();
     return Result<void>::success();
 }
 
@@ -231,20 +264,9 @@ void TemporaryFile::discard() {
     (void)file_.close();
 }
 
-Result<void> TemporaryFile::moveAcrossFileSystems(const std::string& source, const std::string& destination) {
-    const RegularFile file = RegularFile::open(source, O_RDONLY);
-    if (!file.isOpen()) return fileError(readCode(file.error()), source, file.error(), "Cannot move");
-    auto copy = copyBeside(file, source, destination);
-    if (!copy) return copy.error();
-    if (auto kept = copy->keep(destination, Replacing::NeverReplaces); !kept) return kept;
-    // The copy stands whole under its name before the source goes.
-    if (::unlink(source.c_str()) != 0) return fileError(writeCode(errno), source, errno, "Cannot remove");
-    return Result<void>::success();
-}
-
 bool TemporaryFile::isTemporaryFileName(std::string_view name) {
-    const std::string_view mark = kMark;
-    if (!name.ends_with(mark)) return false;
+    const std::string_view mark = markOf(name);
+    if (mark.empty()) return false;
     name.remove_suffix(mark.size());
     if (name.size() < 3 + kSuffixLength || name.front() != '.') return false;
     const std::string_view suffix = name.substr(name.size() - kSuffixLength);
@@ -256,16 +278,16 @@ bool TemporaryFile::isTemporaryFileName(std::string_view name) {
 
 std::size_t TemporaryFile::removeAbandonedIn(const std::string& folder, std::optional<std::string> name) {
     const std::string prefix = name ? prefixOf(*name) : std::string();
-    const std::size_t length = prefix.size() + kSuffixLength + std::string_view(kMark).size();
-    std::size_t removed = 0;
+    std::size_t ended = 0;
     std::error_code ec;
     fs::directory_iterator it(fs::path(folder), ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (name && (entry.size() != length || !entry.starts_with(prefix))) continue;
-        if (isTemporaryFileName(entry) && removeAbandonedFile(it->path().string())) ++removed;
+        if (!isTemporaryFileName(entry)) continue;
+        if (name && (entry.size() != prefix.size() + kSuffixLength + markOf(entry).size() || !entry.starts_with(prefix))) continue;
+        if (endAbandonedFile(it->path().string())) ++ended;
     }
-    return removed;
+    return ended;
 }
 
 }  // namespace ns

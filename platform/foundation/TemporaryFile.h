@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/FilePermissions.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
@@ -25,20 +26,20 @@ namespace ns {
 class TemporaryFile {
 public:
     static constexpr const char* kMark = ".kpltmp";
+    // The mark of a temporary file that is whole and flushed and is being given its name where the
+    // file system can only claim the name and rename over the claim: ".NAME.XXXXXX" followed by
+    // it, in the folder of NAME, which a sweep keeps under NAME when its writer died.
+    static constexpr const char* kReadyMark = ".kplkeep";
 
-    // The owner and group a file is given where this process may give them.
-    struct Owner {
-        uid_t user;
-        gid_t group;
-    };
     // Makes the empty temporary file for a file named `name` in `folder` (which must exist), locked.
-    // Its mode is `mode` from the start, before a byte is written, never wider (the file it stands
-    // for, when it replaces one); without it, what open(2) gives a new file (0666 less the umask).
-    // With `owner` it is given that owner and group where the process may; where the group cannot
-    // be given, the file has no group bits, so that no group reads it that may not read the file.
+    // With `permissions` it is given them (modeOfWrittenFile's rule) from the start, before a byte
+    // is written, never wider (the umask may narrow it while it is made, and it is private while its
+    // owner and group are given): `owner` as its owner, and the permissions' group, where this
+    // process may. Where the file system keeps no modes or owners (hasNoModes), it has what that
+    // file system gives. Without them, what open(2) gives a new file (0666 less the umask).
     // Errors name `errorPath` (the file being written).
-    static Result<TemporaryFile> make(const std::string& folder, const std::string& name, std::optional<mode_t> mode,
-                                      const std::string& errorPath, std::optional<Owner> owner = std::nullopt);
+    static Result<TemporaryFile> make(const std::string& folder, const std::string& name, std::optional<FilePermissions> permissions,
+                                      const std::string& errorPath, std::optional<uid_t> owner = std::nullopt);
 
     TemporaryFile(TemporaryFile&& other) noexcept;
     TemporaryFile& operator=(TemporaryFile&& other) noexcept;
@@ -47,6 +48,7 @@ public:
     // Removes the file unless it was kept.
     ~TemporaryFile();
 
+    // Where the file is now (a keep that failed may have renamed it, marked ready, beside `path`).
     const std::string& path() const { return path_; }
 
     // Adds the bytes at the end (on failure part of them may be there).
@@ -70,35 +72,33 @@ public:
     // Makes the file durable (`durability`) and gives it the name `path`: readers there see the old
     // file or this one whole. With Replaces that is rename(2); with NeverReplaces nothing that stands
     // at `path` is replaced, not even what another writer puts there meanwhile (error 516), by the
-    // one rule of renameWithoutReplacing. Where `path` lies on another file system the bytes are
-    // copied into a temporary file beside it, which is kept so, and this one removed. On success the
-    // file is kept and let go; on failure it is still this object's, and `path` as it was.
+    // one rule of renameWithoutReplacing; where that rule must claim the name, the file is first
+    // renamed beside `path` with kReadyMark, so that a crash between the claim and the rename
+    // leaves a file the next sweep keeps under its name. Where `path` lies on another file system
+    // the file moves as FileManager::copyAcrossFileSystems says. On success the file is kept and let
+    // go; on failure it is still this object's (at `path()`), and `path` as it was.
     Result<void> keep(const std::string& path, Replacing replacing, Durability durability = Durability::Flushed);
     // Removes the file now (a sweep may have taken it already).
     void discard();
 
-    // Whether `name` is that of a temporary file as this type names them.
+    // Whether `name` is that of a temporary file as this type names them (either mark).
     static bool isTemporaryFileName(std::string_view name);
-    // Removes the temporary files in `folder` (not below it) whose process died before their end:
+    // Ends the temporary files in `folder` (not below it) whose process died before their end:
     // regular files so named, owned by this process's user, that no one holds; for any name, or
-    // only those of `name`. Nothing else (not a link, not a folder, not a name without the mark, not
-    // another user's file in a folder both may write). Answers how many were removed.
+    // only those of `name`. One marked ready is kept under its name, over nothing but an empty
+    // file of this user's (the claim its writer made), and removed where its name holds another
+    // file or a second name of it; every other one is removed. Nothing else is touched (not a
+    // link, not a folder, not a name without a mark, not another user's file in a folder both may
+    // write). Answers how many were ended.
     static std::size_t removeAbandonedIn(const std::string& folder, std::optional<std::string> name = std::nullopt);
-
-    // Moves the regular file `source` to `destination` on another file system: copied into a
-    // temporary file beside `destination` with the source's mode, kept there as `keep` does with
-    // NeverReplaces, then the source removed. Errors name `destination`.
-    static Result<void> moveAcrossFileSystems(const std::string& source, const std::string& destination);
 
 private:
     TemporaryFile(std::string path, RegularFile file, std::string errorPath)
         : path_(std::move(path)), file_(std::move(file)), errorPath_(std::move(errorPath)) {}
     Result<void> flush();
-    // A temporary file beside `path` holding the bytes of the open file `source` (at `sourcePath`),
-    // with its mode and modification date.
-    static Result<TemporaryFile> copyBeside(const RegularFile& source, const std::string& sourcePath, const std::string& path);
-    // Copies this file's bytes into a temporary file beside `path` and keeps that one.
-    Result<void> keepCopy(const std::string& path, Replacing replacing, Durability durability);
+    // Renames the file beside `path` with kReadyMark, its folder flushed (renameWithoutReplacing's
+    // `beforeClaim`).
+    int markReadyFor(const std::string& path, std::string& from);
     Error writeError(int error) const;
 
     std::string path_;

@@ -371,11 +371,9 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock, Save save) {
             // that later saves replace and a launch can read), and no one else may read it who may
             // not read the file: it has the file's bits for the group and others, and its group.
             if (fits) {
-                auto copyPermissions = permissionsOf(path_);
-                if (copyPermissions) copyPermissions->mode = 0600 | (copyPermissions->mode & 077);
                 (void)manager->writeAtomically(previousCopyPath(), *data,
                                                written ? FileManager::Durability::Unflushed : FileManager::Durability::Flushed,
-                                               copyPermissions ? copyPermissions : FileManager::Permissions(0600));
+                                               FilePermissions::ofCopy(permissionsOf(path_)));
             }
             if (written) {
                 writtenChanges_ = snapshot;

@@ -104,9 +104,14 @@ std::optional<ns::URL> KPLMagazineIssue::downloadedFileURL() const {
     return persistentDestinationFileURLForIssueWithCode(*code_);
 }
 
+bool KPLMagazineIssue::isEmptyFileAtPath(const std::string& path) {
+    auto attributes = ns::FileManager::defaultManager()->attributesOfItemAtPath(path);
+    return attributes && attributes->isRegularFile && attributes->size == 0;
+}
+
 bool KPLMagazineIssue::hasBeenDownloaded() const {
     auto url = downloadedFileURL();
-    return url && ns::FileManager::defaultManager()->fileExistsAtPath(url->path());
+    return url && ns::FileManager::defaultManager()->fileExistsAtPath(url->path()) && !isEmptyFileAtPath(url->path());
 }
 
 bool KPLMagazineIssue::downloadedFileOpens() const {

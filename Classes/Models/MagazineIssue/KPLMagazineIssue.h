@@ -74,8 +74,11 @@ public:
     // The persistent location (whether or not the file exists); nil without a valid code.
     std::optional<ns::URL> downloadedFileURL() const;
     // Something is at the persistent location: the issue's file, or whatever took its place (a
-    // folder), which only deleting it clears.
+    // folder), which only deleting it clears; not an empty file, which no download leaves (a keep
+    // cut short by a crash may): the issue downloads again over it.
     bool hasBeenDownloaded() const;
+    // Whether `path` is an empty regular file (or a link to one).
+    static bool isEmptyFileAtPath(const std::string& path);
     // The downloaded file opens as a PDF document with pages: no folder, nothing unreadable, cut
     // short or damaged, and no longer than kMaximumFileLength (a longer one is not opened). The
     // answer is kept with the issue and the file opened again only when its size or date has

@@ -198,8 +198,10 @@ void KPLMagazineIssueDownload::moveDownloadedFileToPermamentDestination_() {
         fireErrorNotification_(made.error());
         return;
     }
-    // Another run that downloaded the same issue meanwhile put it there first: that one stays, and
-    // the issue is downloaded all the same once it is a whole PDF.
+    // An empty file there is no issue (a keep cut short by a crash left it): this download takes
+    // its place. Another run that downloaded the same issue meanwhile put it there first: that one
+    // stays, and the issue is downloaded all the same once it is a whole PDF.
+    if (KPLMagazineIssue::isEmptyFileAtPath(path)) (void)files->removeFileAtPath(path);
     if (auto kept = files->keepTemporaryFileAtPath(*temporaryFile_, path);
         !kept.ok() && !(kept.error().code() == ns::kFileWriteFileExistsError && isPDFFileAtURL_(destination))) {
         fireErrorNotification_(kept.error());

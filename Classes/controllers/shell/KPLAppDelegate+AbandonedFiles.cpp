@@ -53,6 +53,8 @@ std::vector<std::string> foldersOfTheApplication() {
             caches + "/" + KPLNewsViewController::kThumbnailsCacheFolderName,
             caches + "/" + KPLPhotogalleriesViewController::kThumbnailsCacheFolderName,
             caches + "/" + KPLMagazineViewController::kThumbnailsCacheFolderName,
+            // The downloaded issues.
+            caches + "/" + KPLMagazineIssue::kFolderName,
             caches + "/" + KPLYouTubeVideosViewController::kThumbnailsCacheFolderName,
             KPLTeam::iconCacheContainerURL().path(),
             ns::FileManager::folderOfPath(KPLNotificationBox::pathOfNotificationsOfKind(KPLNotificationKindPhotos)),

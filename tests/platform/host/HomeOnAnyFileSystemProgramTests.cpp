@@ -4,6 +4,8 @@
 // home whose tmp lies on another file system (a link to a tmpfs): every download ended "Invalid
 // cross-device link". Now a file is kept by claiming its name with an exclusive create where no
 // no-replace rename exists, and a download crosses file systems through a copy beside its place.
+// A home on FAT through FUSE (no modes: fchmod answers ENOSYS) saved no setting; a crash inside a
+// keep left an empty mail, or an issue that read "DAMAGED" until deleted.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@ const std::string kSendMail = "tab Fans' Mail\ntap Compose New Message...\ntap S
 const std::string kSavePicture = "tab Results\ntap Live\ntap Scarpe da calcio -30%\nlink 1\n";
 const std::string kDownloadIssue = "tab Magazine\nrow 0 0\ntap Yes\n";
 const std::string kIssue = "/Library/Caches/KPLMagazine/mag-2013-11.pdf";
+const std::string kSettings = "/Library/Preferences/UserDefaults.plist";
 
 std::vector<std::string> entries(const std::string& folder) {
     std::vector<std::string> names;
@@ -90,6 +93,52 @@ TEST_F(HomeOnAnyFileSystemProgramTests, AnIssueDownloadsWhenTheHomesTemporaryFol
     EXPECT_TRUE(regularFileContents(home + kIssue).starts_with("%PDF"));
     EXPECT_EQ(entries(home + "/Library/Caches/KPLMagazine"), std::vector<std::string>{"mag-2013-11.pdf"}) << "no temporary file left beside";
     EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+}
+
+// FAT through FUSE: neither a no-replace rename nor links, and no modes or owners.
+TEST_F(HomeOnAnyFileSystemProgramTests, SettingsAreSavedOnAFileSystemWithoutModes) {
+    const std::string home = homeDirectory() + "/home";
+    std::vector<ProgramRun> runs = {{arguments(home, "print\nsetting KPLPreferenceSearchFieldTextSaved false\n")}};
+    {
+        ScopedPreload preload({shimPath("kpl_without_noreplace_rename.so"), shimPath("kpl_without_modes.so")});
+        runAll(runs);
+    }
+
+    EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
+    EXPECT_EQ(runs[0].err, "");
+    for (const std::string& file : {kSettings, kSettings + ".previous"}) {
+        EXPECT_EQ(testing::fileTypeAt(home + file), static_cast<mode_t>(S_IFREG)) << file;
+    }
+    EXPECT_TRUE(regularFileContents(home + kSettings).starts_with("bplist"));
+}
+
+// What a keep cut short by a crash leaves on a file system that can only claim a name and rename
+// over the claim: the empty claim under the name and, beside it, the whole file marked ready. The
+// next launch keeps that file under its name. An issue's empty file is no download: the issue
+// downloads again over it.
+TEST_F(HomeOnAnyFileSystemProgramTests, AKeepCutShortByACrashEndsWithTheWholeFile) {
+    const std::string mail = "/Library/Mail/Sent/20130501-100000-1.eml";
+    const std::string ready = "/Library/Mail/Sent/.20130501-100000-1.eml.Ab3dE9.kplkeep";
+    const std::string crashed = homeDirectory() + "/crashed";
+    put(crashed + mail, "");
+    put(crashed + ready, "a whole message\n");
+    const std::string emptyIssue = homeDirectory() + "/empty-issue";
+    put(emptyIssue + kIssue, "");
+    const std::string rows = "\"KPL Magazine, November 2013\" \"Fri, 1 November 2013\" \"12.07 MB\"";
+    std::vector<ProgramRun> runs = {{arguments(crashed, "print\n")},
+                                    {arguments(emptyIssue, "tab Magazine\nprint\nrow 0 0\ntap Yes\nprint\n")}};
+    runAll(runs);
+
+    for (const auto& run : runs) {
+        EXPECT_TRUE(run.ended && run.status == 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(regularFileContents(crashed + mail), "a whole message\n");
+    EXPECT_EQ(entries(crashed + "/Library/Mail/Sent"), std::vector<std::string>{"20130501-100000-1.eml"});
+    const auto shown = runs[1].out.find(rows + " (>)");
+    EXPECT_NE(shown, std::string::npos) << "not shown as not downloaded: " << runs[1].out;
+    EXPECT_NE(runs[1].out.find(rows + " \"DOWNLOADED\" (>)", shown), std::string::npos) << runs[1].out;
+    EXPECT_TRUE(regularFileContents(emptyIssue + kIssue).starts_with("%PDF"));
 }
 
 }  // namespace

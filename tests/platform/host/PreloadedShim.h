@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testing/SourcePaths.h"
 
@@ -36,14 +37,20 @@ inline std::string shimPath(const std::string& name) {
     return (std::filesystem::path(testing::programPath()).parent_path() / name).string();
 }
 
-// Preloads the shim at `path` into the runs started while it lives.
+// Preloads the shims at `paths` into the runs started while it lives.
 class ScopedPreload {
 public:
-    explicit ScopedPreload(const std::string& path)
+    explicit ScopedPreload(const std::string& path) : ScopedPreload(std::vector<std::string>{path}) {}
+    explicit ScopedPreload(const std::vector<std::string>& paths)
         // A sanitized program asks its runtime to come first among the libraries; a shim may not.
-        : options_("ASAN_OPTIONS", sanitizerOptions()), preload_("LD_PRELOAD", path) {}
+        : options_("ASAN_OPTIONS", sanitizerOptions()), preload_("LD_PRELOAD", joined(paths)) {}
 
 private:
+    static std::string joined(const std::vector<std::string>& paths) {
+        std::string list;
+        for (const auto& path : paths) list += (list.empty() ? "" : ":") + path;
+        return list;
+    }
     static std::string sanitizerOptions() {
         const char* asan = ::getenv("ASAN_OPTIONS");
         return std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
