@@ -33,22 +33,18 @@ protected:
 
     // Saves and returns what the completion reported; fails the test when it never ran.
     std::optional<ns::Error> save(const std::shared_ptr<cg::Image>& image) {
-        bool called = false;
-        std::optional<ns::Error> reported;
-        svc::PhotoLibrary::sharedInstance()->writeImageToSavedPhotosAlbum(image, [&](const std::optional<ns::Error>& e) {
-            called = true;
-            reported = e;
-        });
-        EXPECT_FALSE(called) << "the completion must come later, on the main queue";
-        runUntilIdle();
-        EXPECT_TRUE(called);
-        return reported;
+        return reportOf([&](auto done) { svc::PhotoLibrary::sharedInstance()->writeImageToSavedPhotosAlbum(image, done); });
     }
     // The same for a picture handed over as its bytes.
     std::optional<ns::Error> saveBytes(const ns::Data& bytes) {
+        return reportOf([&](auto done) { svc::PhotoLibrary::sharedInstance()->writeImageDataToSavedPhotosAlbum(bytes, done); });
+    }
+    // What the completion that `write` hands the library reported, once the main queue ran it.
+    template <class Write>
+    std::optional<ns::Error> reportOf(Write write) {
         bool called = false;
         std::optional<ns::Error> reported;
-        svc::PhotoLibrary::sharedInstance()->writeImageDataToSavedPhotosAlbum(bytes, [&](const std::optional<ns::Error>& e) {
+        write([&](const std::optional<ns::Error>& e) {
             called = true;
             reported = e;
         });
