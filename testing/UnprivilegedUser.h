@@ -24,6 +24,9 @@ void handOverToUnprivilegedUser(const std::string& path);
 // While it lives, the calling thread (only) opens, makes and renames files as the unprivileged user
 // when the tests run as root (its file-system user and group, setfsuid(2), which also drops root's
 // power to pass permissions); `home` is handed over to that user first. Otherwise nothing changes.
+// A thread started by that thread meanwhile (a worker the pool adds) inherits that user and keeps it
+// for good: what a worker does in a later test may meet EACCES, so code a test hands to workers
+// must not throw on it.
 class UnprivilegedFileChecks {
 public:
     explicit UnprivilegedFileChecks(const std::string& home);

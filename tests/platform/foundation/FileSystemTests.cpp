@@ -331,7 +331,10 @@ TEST_F(FileSystemAcrossTest, AMoveRemovesItsSourceOnlyOnceTheCopyIsDurableAndRep
     public:
         int syncFolder(const std::string& path) override {
             std::lock_guard lock(mutex);
-            if (path == folder && std::filesystem::exists(source)) flushedWhileSourceStood = true;
+            // Without throwing: a worker may flush here too, and one made while an earlier test
+            // checked files as another user keeps that user, who may not look into the source's folder.
+            std::error_code unseen;
+            if (path == folder && std::filesystem::exists(source, unseen)) flushedWhileSourceStood = true;
             return FileSystem::syncFolder(path);
         }
         int unlink(const std::string& path) override {
