@@ -274,13 +274,12 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
     auto cache = this->cache();
     const auto key = cacheKeyForImageURL_(url);
     // The body goes to a file beside the key's, not into memory while it comes: it is read back only
-    // to be decoded, one at a time, and kept as the key's file once it decodes. (Where no file can
-    // be made, it comes into the connection's buffer.)
-    auto bodyFile = cache->makeTemporaryFileForKey(key);
-    connection->setBodyFile(bodyFile);
+    // to be decoded, one at a time, and kept as the key's file once it decodes. Where no file can
+    // be made, or the disk cannot take the body (full), it comes into the connection's buffer.
+    connection->setBodyFile(cache->makeTemporaryFileForKey(key), true);
     auto weakConnection = std::weak_ptr<JXKURLConnection>(connection);
     connection->setCompletionHandler([cache, key, cacheToLocations, weakConnection, reportsFailure = reportsFailedDownloads_(),
-                                      decoding = decoding(), flag = std::move(flag), bodyFile = std::move(bodyFile),
+                                      decoding = decoding(), flag = std::move(flag),
                                       completionHandler = std::move(completionHandler)](bool success, const std::optional<ns::Error>& error) {
         auto finished = weakConnection.lock();
         if (!finished) return;
@@ -306,6 +305,7 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
             // Decoded off the main thread: a large picture takes a while, and may wait for the
             // memory other decodes hold. The connection lives until its caller is told: callers
             // know their load by it.
+            auto bodyFile = finished->bodyFile();
             auto buffered = bodyFile ? std::nullopt : finished->bufferedData();
             decoding->queue->async([cache, key, cacheToLocations, decoding, flag, request, bodyFile, buffered = std::move(buffered),
                                     finished, completionHandler]() mutable {

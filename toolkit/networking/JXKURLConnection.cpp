@@ -1,5 +1,9 @@
 #include "toolkit/networking/JXKURLConnection.h"
 
+#include <fcntl.h>
+
+#include "platform/foundation/RegularFile.h"
+
 std::shared_ptr<JXKURLConnection> JXKURLConnection::initWithRequest(std::optional<net::URLRequest> request) {
     return std::make_shared<JXKURLConnection>(std::move(request));
 }
@@ -102,7 +106,7 @@ void JXKURLConnection::didReceiveResponse(const std::shared_ptr<const net::URLRe
     if (expectedBytesCount_ < 0) expectedBytesCount_ = -1;
     response_ = response;
     if (bodyFile_) {
-        if (auto emptied = bodyFile_->restart(); !emptied.ok()) return failWritingBody(emptied.error());
+        if (auto emptied = bodyFile_->restart(); !emptied.ok() && !failWritingBody(emptied.error())) return;
     } else if (usesBuffer_) {
         buffer_ = newEmptyBufferForResponse(response);
     }
@@ -115,16 +119,33 @@ void JXKURLConnection::didReceiveData(const ns::Data& data) {
                                ? -1.0f
                                : static_cast<float>(receivedBytesCount_) / static_cast<float>(expectedBytesCount_);
     if (bodyFile_) {
-        if (auto appended = bodyFile_->append(data); !appended.ok()) return failWritingBody(appended.error());
+        if (auto appended = bodyFile_->append(data); !appended.ok()) {
+            if (!failWritingBody(appended.error(), receivedBytesCount_ - static_cast<std::int64_t>(data.size()), &data)) return;
+        }
     } else if (usesBuffer_ && buffer_) {
         appendReceivedData(data, *buffer_);
     }
     if (progressHandler_) progressHandler_(data, progress);
 }
 
-void JXKURLConnection::failWritingBody(const ns::Error& error) {
+bool JXKURLConnection::failWritingBody(const ns::Error& error, std::int64_t received, const ns::Data* chunk) {
+    if (bodyFileFallsBack_ && usesBuffer_) {
+        // What the file took so far comes back into memory, and the rest goes there too.
+        // The first `received` bytes: a write refused part way may have left more.
+        std::optional<ns::Data> sofar = ns::Data();
+        if (received > 0) sofar = ns::RegularFile::open(bodyFile_->path(), O_RDONLY).read(0, static_cast<std::size_t>(received));
+        if (sofar && static_cast<std::int64_t>(sofar->size()) == received) {
+            bodyFile_->discard();
+            bodyFile_.reset();
+            buffer_ = newEmptyBufferForResponse(response_);
+            appendReceivedData(*sofar, *buffer_);
+            if (chunk) appendReceivedData(*chunk, *buffer_);
+            return true;
+        }
+    }
     if (connection_) connection_->cancel();
     end(false, error);
+    return false;
 }
 
 void JXKURLConnection::didFinishLoading() { end(true, std::nullopt); }

@@ -9,7 +9,10 @@
 // - `completionHandler` runs once per load, with (true, nil) or (false, the loading system's
 //   error); `bufferedData()` holds the body only while it runs. `cancel` reports nothing.
 // - With a body file the body goes there instead of the buffer (emptied at each response); a chunk
-//   the file cannot take ends the load with the file's error. The file is the caller's to keep.
+//   the file cannot take (a full disk) ends the load with the file's error, unless the file was set
+//   as one that falls back to the buffer: then the body so far is read back into the buffer, the
+//   file discarded and let go (`bodyFile()` is nil), and the load goes on in memory. The file is
+//   the caller's to keep.
 // - The connection owns its handlers; the caller owns the connection. Destroying it cancels the
 //   load. The hooks of a queue's operation refer to that operation weakly.
 #include <cstdint>
@@ -49,7 +52,10 @@ public:
     void setUsesBuffer(bool usesBuffer) { usesBuffer_ = usesBuffer; }
     // Where the body goes instead of the buffer; nil (the default): the buffer, as `usesBuffer` says.
     const std::shared_ptr<ns::TemporaryFile>& bodyFile() const { return bodyFile_; }
-    void setBodyFile(std::shared_ptr<ns::TemporaryFile> file) { bodyFile_ = std::move(file); }
+    void setBodyFile(std::shared_ptr<ns::TemporaryFile> file, bool fallsBackToBuffer = false) {
+        bodyFile_ = std::move(file);
+        bodyFileFallsBack_ = fallsBackToBuffer;
+    }
     // The last response of the current or last load; nil before one came.
     const std::shared_ptr<const net::URLResponse>& response() const { return response_; }
     bool runsInBackground() const { return runsInBackground_; }
@@ -103,14 +109,17 @@ private:
     friend class JXKURLConnectionOperation_;
 
     void end(bool success, const std::optional<ns::Error>& error);
-    // Ends the load that its body file could not take.
-    void failWritingBody(const ns::Error& error);
+    // Ends the load that its body file could not take (false), or, where the file falls back to the
+    // buffer, moves the body there and answers true (`received`: the bytes the file should hold
+    // before `chunk`, the one it refused, which goes to the buffer too).
+    bool failWritingBody(const ns::Error& error, std::int64_t received = 0, const ns::Data* chunk = nullptr);
     void forgetConnection();
     void endBackgroundTask();
 
     std::optional<net::URLRequest> request_;
     bool usesBuffer_ = true;
     std::shared_ptr<ns::TemporaryFile> bodyFile_;
+    bool bodyFileFallsBack_ = false;
     std::shared_ptr<const net::URLResponse> response_;
     bool runsInBackground_ = false;
     std::int64_t receivedBytesCount_ = 0;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+
 #include "platform/foundation/FileManager.h"
 #include "platform/net/HTTPURLProtocol.h"
 #include "testing/FakeURLProtocol.h"
@@ -88,6 +93,54 @@ TEST_F(JXKURLConnectionTest, WithABodyFileTheBodyGoesThereOrTheLoadFailsWithTheF
             EXPECT_NE(report.error->domain(), ns::kURLErrorDomain);
             EXPECT_TRUE(report.chunks.empty());
         }
+    }
+}
+
+// A body file that falls back to the buffer: a disk that takes no more (here a file size limit,
+// as a full disk refuses the rest) leaves the body in memory, whole, and the load goes on. Without
+// the fallback a picture's download failed on a full disk, where it once showed from memory.
+TEST_F(JXKURLConnectionTest, ABodyFileThatFallsBackLeavesTheWholeBodyInTheBufferWhenTheDiskTakesNoMore) {
+    struct Case {
+        const char* name;
+        bool discarded;        // the file is gone before the first chunk
+        rlim_t fileSizeLimit;  // else writes past this many bytes fail
+    };
+    const Case cases[] = {{"refused from the first chunk", true, RLIM_INFINITY}, {"refused in the second chunk", false, 700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = FakeURLProtocol::Answer::text("");
+        answer.chunks = {std::string(500, 'a'), std::string(500, 'b'), std::string(500, 'c')};
+        FakeURLProtocol::respond(kURL, answer);
+        auto made = ns::TemporaryFile::make(homeDirectory(), "body", std::nullopt, homeDirectory() + "/body");
+        ASSERT_TRUE(made.ok());
+        auto file = std::make_shared<ns::TemporaryFile>(std::move(made.value()));
+        const std::string path = file->path();
+        if (c.discarded) file->discard();
+
+        auto connection = JXKURLConnection::initWithRequest(requestFor(kURL));
+        connection->setBodyFile(file, true);
+        Report report;
+        report.attach(*connection);
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        // A write past the limit fails with EFBIG rather than ending the process.
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = std::min(c.fileSizeLimit, saved.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        ASSERT_TRUE(connection->start());
+        const bool idle = runUntilIdle();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, oldHandler);
+        ASSERT_TRUE(idle);
+        EXPECT_EQ(report.completions, 1);
+        EXPECT_TRUE(report.success) << (report.error ? report.error->localizedDescription() : "");
+        const std::string whole = std::string(500, 'a') + std::string(500, 'b') + std::string(500, 'c');
+        EXPECT_EQ(report.chunks, whole);
+        ASSERT_TRUE(report.bodyInCompletion.has_value());
+        EXPECT_EQ(std::string(report.bodyInCompletion->begin(), report.bodyInCompletion->end()), whole);
+        EXPECT_EQ(connection->bodyFile(), nullptr);
+        EXPECT_FALSE(ns::FileManager::defaultManager()->fileExistsAtPath(path)) << "the file is let go";
     }
 }
 
