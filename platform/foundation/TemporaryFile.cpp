@@ -1,7 +1,6 @@
 #include "platform/foundation/TemporaryFile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,7 +115,7 @@ bool endAbandonedFile(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ended = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    bool ended = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && FileLock::lock(fd) == 0 &&
                  isNamedBy(fd, path);
     if (ended) ended = markOf(path) == TemporaryFile::kReadyMark ? finishKeep(fd, path) : ::unlink(path.c_str()) == 0;
     ::close(fd);
