@@ -46,26 +46,6 @@ std::vector<std::string> PhotoLibrary::savedImagePaths() const {
     return paths;  // sorted by name, and names count up
 }
 
-std::optional<ns::Error> PhotoLibrary::save(const std::shared_ptr<cg::Image>& image) {
-    if (isAuthorizationDenied()) {
-        return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryAccessUserDeniedError,
-                                          "User denied access");
-    }
-    if (!image) {
-        return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError,
-                                          "Invalid data");
-    }
-    auto png = image->PNGRepresentation();
-    if (!png) {
-        return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError,
-                                          "Invalid data");
-    }
-    std::lock_guard lock(mutex_);  // one numbering at a time
-    auto saved = write(*png);
-    if (!saved) lose(saved.error());
-    return saved ? std::nullopt : std::optional<ns::Error>(saved.error());
-}
-
 void PhotoLibrary::lose(const ns::Error& error) {
     unwritten_.add(1, error);
     std::fprintf(stderr, "PhotoLibrary: cannot save the picture (%s); it is lost\n", error.localizedDescription().c_str());
@@ -100,14 +80,6 @@ ns::Result<std::vector<std::string>> PhotoLibrary::namesToTake() {
         paths.push_back((std::filesystem::path(folder) / name).string());
     }
     return paths;
-}
-
-ns::Result<void> PhotoLibrary::write(const ns::Data& png) {
-    auto paths = namesToTake();
-    if (!paths) return paths.error();
-    auto written = ns::FileManager::defaultManager()->writeNewFileAtomically(*paths, png);
-    if (!written) return written.error();
-    return {};
 }
 
 std::optional<ns::Error> PhotoLibrary::saveData(const ns::Data& data) {
@@ -209,7 +181,14 @@ UnwrittenRecords PhotoLibrary::unwrittenImages() const {
 }
 
 void PhotoLibrary::writeImageToSavedPhotosAlbum(const std::shared_ptr<cg::Image>& image, Completion completion) {
-    completeLater(std::move(completion), save(image));
+    // A picture in memory is saved as downloaded bytes are: as its PNG, the one way a file is written.
+    auto png = image ? image->PNGRepresentation() : ns::Result<ns::Data>(ns::Data());
+    if (!png) {
+        completeLater(std::move(completion),
+                      ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError, "Invalid data"));
+        return;
+    }
+    writeImageDataToSavedPhotosAlbum(std::move(*png), std::move(completion));
 }
 
 void PhotoLibrary::completeLater(Completion completion, std::optional<ns::Error> error) {

@@ -76,13 +76,10 @@ private:
     // The highest number of a saved image's name.
     static constexpr int kLastImageNumber = 9999;
 
-    std::optional<ns::Error> save(const std::shared_ptr<cg::Image>& image);
     std::optional<ns::Error> saveData(const ns::Data& data);
     // The names a new picture may take in the album folder (made here; its abandoned temporary
     // files go at the first save), the next number first; with mutex_ held.
     ns::Result<std::vector<std::string>> namesToTake();
-    // Writes the PNG file under the next free name; with mutex_ held.
-    ns::Result<void> write(const ns::Data& png);
     // Counts a picture lost and says so on standard error; with mutex_ held.
     void lose(const ns::Error& error);
     static ns::Error abandonedError();
