@@ -49,7 +49,7 @@ void UI4WImageDownloader::connectionDidFinishLoading(net::URLConnection&) {
         return;
     }
     if (!imageDecoder_) imageDecoder_ = std::make_unique<FWNImageDecoder>();
-    auto image = imageDecoder_->imageWithData(activeDownload_, true, decodingLimits_);
+    auto image = imageDecoder_->imageWithData(activeDownload_, true, FWNImageDecoder::kBannerDecodingLimits);
     activeDownload_.clear();
     imageConnection_.reset();
     report(image);

@@ -3,7 +3,7 @@
 // it has arrived) into an FWNImage whose animation frames are composed over each other. The
 // delegate receives the image (possibly without frames, when the reply is no image) or nil when
 // the download failed. `cancelDownload` ends a download without calling the delegate; the owner
-// cancels before each new start. The decoding limits are a banner's unless set otherwise. One set
+// cancels before each new start. The decoding limits are a banner's. One set
 // to hand over the bytes (`setHandsOverBytes`) decodes nothing: the delegate receives the bytes as
 // they came, or none when the download failed.
 // Main thread only; the delegate is held weakly.
@@ -36,8 +36,6 @@ public:
     std::shared_ptr<UI4WImageDownloaderDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UI4WImageDownloaderDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    const cg::ImageDecodingLimits& decodingLimits() const { return decodingLimits_; }
-    void setDecodingLimits(cg::ImageDecodingLimits limits) { decodingLimits_ = limits; }
     bool handsOverBytes() const { return handsOverBytes_; }
     void setHandsOverBytes(bool handsOver) { handsOverBytes_ = handsOver; }
 
@@ -57,7 +55,6 @@ private:
     std::shared_ptr<net::URLConnection> imageConnection_;
     std::optional<std::string> urlString_;
     std::unique_ptr<FWNImageDecoder> imageDecoder_;
-    cg::ImageDecodingLimits decodingLimits_ = FWNImageDecoder::kBannerDecodingLimits;
     bool handsOverBytes_ = false;
     unsigned generation_ = 0;  // a report queued for an older start or a cancelled one is dropped
 };
