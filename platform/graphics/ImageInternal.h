@@ -111,15 +111,15 @@ struct GIFFrameBitmap {
 };
 ns::Result<std::vector<GIFFrameBitmap>> decodeGIFFrames(const ns::Data& data, bool firstOnly, const ImageDecodingLimits& limits,
                                                         bool canvasIsWorkingMemory = false);
+// The PNG's rows (see decodeRows).
+ns::Result<PixelSize> decodePNGRows(const ns::Data& data, const ImageDecodingLimits& limits, RowSink& sink);
+// A whole bitmap's rows handed to the sink (begin included); cancelled when it stops.
+ns::Result<void> feedRows(const Bitmap& bitmap, RowSink& sink);
 // The picture of PNG, JPEG or GIF bytes at its whole size (a JPEG above the limit's pixel count at
 // 1/2 to 1/8), its rows handed to the sink top to bottom; the box of the limits is not looked at.
 // What a decode must hold whole (a progressive JPEG's coefficients, an interlaced PNG's or a GIF's
 // bitmap) is reserved from the budget. Answers the size of the rows, or why there are none or not
 // all (kImageErrorCancelled when the sink stopped it).
-// The PNG's rows (see decodeRows).
-ns::Result<PixelSize> decodePNGRows(const ns::Data& data, const ImageDecodingLimits& limits, RowSink& sink);
-// A whole bitmap's rows handed to the sink (begin included); cancelled when it stops.
-ns::Result<void> feedRows(const Bitmap& bitmap, RowSink& sink);
 ns::Result<PixelSize> decodeRows(const ns::Data& data, const ImageDecodingLimits& limits, RowSink& sink);
 
 ns::Result<ns::Data> encodePNG(int width, int height, const std::vector<std::uint8_t>& rgba);
