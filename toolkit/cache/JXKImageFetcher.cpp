@@ -4,7 +4,7 @@
 
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/net/LoadNotes.h"
+#include "platform/net/PictureAnswer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 
@@ -38,7 +38,7 @@ using Failures = JXKImageFetcherFailures_;
 void pictureFailed(const net::URLRequest& request, Failures::Reason reason, const std::string& why,
                    const cg::ImageDecodingLimits& limits = {}) {
     Failures::shared().remember(request, reason, limits);
-    net::LoadNotes::note("picture failed", request.url(), why);
+    net::PictureAnswer::noteFailure(request.url(), why);
 }
 
 // Why a decode gave no picture, in words.
@@ -284,7 +284,6 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
         auto finished = weakConnection.lock();
         if (!finished) return;
         auto request = finished->request();
-        auto http = std::dynamic_pointer_cast<const net::HTTPURLResponse>(finished->response());
         if (!success) {
             // A picture refused for its length is remembered; a network failure is not.
             if (request && error && error->is(ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum)) {
@@ -293,13 +292,9 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
             }
             // Unless the owner shows failures, a failed download is not reported; a cancelled one never.
             if (reportsFailure && !(error && error->isCancellation())) completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
-        } else if (http && http->statusCode() >= 400) {
+        } else if (auto why = net::PictureAnswer::failureOf(finished->response().get())) {
             // An error answer is never a picture to show or keep, whatever its body.
-            if (request) {
-                pictureFailed(*request, Failures::Reason::ErrorStatus,
-                              "an error status (" + std::to_string(http->statusCode()) + " " +
-                                  net::HTTPURLResponse::localizedStringForStatusCode(http->statusCode()) + ")");
-            }
+            if (request) pictureFailed(*request, Failures::Reason::ErrorStatus, *why);
             completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
         } else {
             // Decoded off the main thread: a large picture takes a while, and may wait for the

@@ -1,0 +1,27 @@
+#pragma once
+// net::PictureAnswer: the one rule every loader of pictures applies to an answer before it keeps,
+// decodes, shows or saves a byte of it (an error status is a failure, whatever its body), and the
+// one way a picture that failed is said to whoever watches the loads (LoadNotes: the program's -v).
+#include <optional>
+#include <string>
+
+#include "platform/foundation/URL.h"
+
+namespace net {
+
+class URLResponse;
+
+class PictureAnswer final {
+public:
+    PictureAnswer() = delete;
+
+    // Why the answer `response` carries no picture, in words ("an error status (404 not found)"):
+    // an HTTP status of 400 or more, whatever came with it. Nothing when its body may be a picture
+    // (a success, or no HTTP answer at all, as of a file).
+    static std::optional<std::string> failureOf(const URLResponse* response);
+
+    // Says that the picture at `url` failed, and why: "picture failed URL: why". Main thread.
+    static void noteFailure(const ns::URL& url, const std::string& why);
+};
+
+}  // namespace net
