@@ -49,7 +49,7 @@ int FileLock::lock(int fd, std::chrono::milliseconds limit, const std::function<
     return lockUntil(fd, std::chrono::steady_clock::now() + limit, waiting);
 }
 
-FileLock FileLock::take(const std::string& path, std::chrono::milliseconds limit, const std::function<void()>& waiting) {
+FileLock FileLock::take(const std::string& path, std::chrono::milliseconds limit, const std::function<void()>& waiting, const LockedFile& guarded) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto& turn = turnAt(path);
     bool told = false;
@@ -58,7 +58,7 @@ FileLock FileLock::take(const std::string& path, std::chrono::milliseconds limit
         told = true;
         if (!turn.try_lock_until(deadline)) return FileLock(EWOULDBLOCK, -1, nullptr);
     }
-    const int fd = FileSystem::current().openLockFile(path);
+    const int fd = FileSystem::current().openLockFile(path, guarded.permissions, guarded.mayWrite);
     const int error = fd < 0 ? -fd : lockUntil(fd, deadline, told ? nullptr : waiting);
     if (error != 0) {
         if (fd >= 0) ::close(fd);

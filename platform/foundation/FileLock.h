@@ -1,20 +1,33 @@
 #pragma once
 // ns::FileLock: an exclusive lock that processes take in turn, held while the object lives, and the
 // one routine by which the platform asks for any lock of a file (`lock`): flock(2) has no timed
-// wait, so it is asked for again at growing intervals until a limit.
+// wait, so it is asked for again at growing intervals until a limit. `lock` also locks the
+// temporary files that writes go through (TemporaryFile), which keeps them from other processes'
+// sweeps; where flock is emulated by byte-range locks (NFS, CIFS) an exclusive lock needs a
+// descriptor open for writing, belongs to the process, and is dropped when the process closes any
+// descriptor of the file, so the owner of the descriptor sees to it that nothing else in the
+// process opens the file while it is locked.
 // The lock of a FileLock is taken on a lock file of its own, made when missing and never removed
 // (a run that waits for one file while another removes it and makes a new one would hold a lock of
-// another file than the next run takes). It is opened for reading and writing: where flock is
-// emulated by byte-range locks (NFS, CIFS) an exclusive one needs a descriptor open for writing, and
-// closing any descriptor of the file in the process drops it, so only this type opens it, one
+// another file than the next run takes), opened for reading and writing by this type alone, one
 // descriptor at a time in a process (threads of one process take turns at a lock of theirs first).
 // The system calls go through FileSystem, so that tests stand in a lock held elsewhere, or none.
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "platform/foundation/FilePermissions.h"
+
 namespace ns {
+
+// What the lock file of a FileLock guards: that file's permissions, which the lock file gets (none:
+// 0666 less the umask), and whether this process may write it (FileSystem::openLockFile).
+struct LockedFile {
+    std::optional<FilePermissions> permissions;
+    bool mayWrite = true;
+};
 
 class FileLock {
 public:
@@ -29,7 +42,8 @@ public:
     // another thread of this process that holds it too). Held when `error()` is 0; otherwise no lock
     // is held and `error()` says why: EWOULDBLOCK when another holds it, else why the file cannot be
     // opened or locked.
-    static FileLock take(const std::string& path, std::chrono::milliseconds limit, const std::function<void()>& waiting = nullptr);
+    static FileLock take(const std::string& path, std::chrono::milliseconds limit, const std::function<void()>& waiting = nullptr,
+                         const LockedFile& guarded = LockedFile());
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&&) = delete;

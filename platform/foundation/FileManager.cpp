@@ -281,7 +281,9 @@ Result<void> FileManager::copyAcrossFileSystems(const RegularFile& source, const
     struct stat own {};
     if (::fstat(source.descriptor(), &own) != 0) return fileError(readCode(errno), sourcePath, errno, "Cannot read");
     const std::string folder = folderOfPath(destination);
-    auto copy = TemporaryFile::make(folder, fs::path(destination).filename().string(), FilePermissions(own.st_mode & 0777), destination);
+    // The source's mode and group; where the group cannot be given, modeOfWrittenFile's rule keeps
+    // its members' access from going to the writer's own group.
+    auto copy = TemporaryFile::make(folder, fs::path(destination).filename().string(), FilePermissions::of(own), destination);
     if (!copy) return copy.error();
     for (std::uint64_t offset = 0;;) {
         const auto piece = source.read(offset, kCopyPieceLength);
@@ -491,19 +493,19 @@ std::string writtenFileOf(const std::string& path) {
 
 }  // namespace
 
-std::size_t FileManager::removeAbandonedTemporaryFilesOfPath(std::string_view pathView) const {
+std::size_t FileManager::endAbandonedTemporaryFilesOfPath(std::string_view pathView) const {
     // Beside the path, and beside the file a link there leads to, where writes of it go.
     std::vector<std::string> places{std::string(pathView)};
     if (std::string reached = writtenFileOf(places.front()); reached != places.front()) places.push_back(std::move(reached));
-    std::size_t removed = 0;
+    std::size_t ended = 0;
     for (const std::string& place : places) {
-        removed += TemporaryFile::removeAbandonedIn(folderOfPath(place), fs::path(place).filename().string());
+        ended += TemporaryFile::endAbandonedIn(folderOfPath(place), fs::path(place).filename().string());
     }
-    return removed;
+    return ended;
 }
 
-std::size_t FileManager::removeAbandonedTemporaryFilesInFolder(std::string_view folder) const {
-    return TemporaryFile::removeAbandonedIn(std::string(folder));
+std::size_t FileManager::endAbandonedTemporaryFilesInFolder(std::string_view folder, const TemporaryFile::OtherNames& otherNames) const {
+    return TemporaryFile::endAbandonedIn(std::string(folder), std::nullopt, otherNames);
 }
 
 Result<std::string> FileManager::moveAside(std::string_view pathView, Place place, const std::string& standing) const {
@@ -570,12 +572,12 @@ Result<TemporaryFile> FileManager::createTemporaryFileForPath(std::string_view p
     if (name.empty() || name == "." || name == "..") return fileError(kFileWriteUnknownError, path, EINVAL, "Cannot write");
     auto temporary = TemporaryFile::make(folderOfPath(path), name, std::nullopt, path);
     if (!temporary) return temporary.error();
-    if (auto fault = writeFaultFor(temporary->path())) return *fault;
+    if (auto fault = writeFaultFor(temporary->currentPath())) return *fault;
     return temporary;
 }
 
 Result<void> FileManager::appendDataToTemporaryFile(TemporaryFile& file, const Data& data) const {
-    if (auto fault = writeFaultFor(file.path())) {
+    if (auto fault = writeFaultFor(file.currentPath())) {
         (void)file.append(Data(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(data.size() / 2)));
         return *fault;
     }

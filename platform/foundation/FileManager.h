@@ -180,17 +180,18 @@ public:
     // than the temporary file's, through a copy beside `path` (TemporaryFile::keep). A link there
     // below the home that leads nowhere goes aside first (`moveAside`), as under moveItemAtPath.
     Result<void> keepTemporaryFileAtPath(TemporaryFile& file, std::string_view path) const;
-    // Removes the temporary files that atomic writes of `path` left behind when their process died
-    // before the rename: the regular files named ".NAME.XXXXXX" and the mark beside it, and beside
-    // the file a link at `path` leads to. One that a write, in this process or another, is still
-    // writing stays; so does a name without the mark, which may be a person's (".notes.backup").
-    // Answers how many were removed.
-    std::size_t removeAbandonedTemporaryFilesOfPath(std::string_view path) const;
-    // Removes the temporary files that atomic writes left in `folder` itself (not in the folders
-    // below it) when their process died before the rename: regular files named as this program's
-    // atomic writes name them (the mark included) that no write is still writing; nothing else: not
-    // a link, not a folder, not a name without the mark. Answers how many were removed.
-    std::size_t removeAbandonedTemporaryFilesInFolder(std::string_view folder) const;
+    // Ends the temporary files that atomic writes of `path` left behind when their process died
+    // before their end, beside it and beside the file a link at `path` leads to: the regular files
+    // named ".NAME.XXXXXX" and a mark; one marked ready (a keep cut short) is kept under its name
+    // where it may be, any other removed (TemporaryFile::endAbandonedIn). One that a write, in this
+    // process or another, is still writing stays; so does a name without the mark, which may be a
+    // person's (".notes.backup"). Answers how many were ended.
+    std::size_t endAbandonedTemporaryFilesOfPath(std::string_view path) const;
+    // The same for the temporary files that writes left in `folder` itself (not in the folders
+    // below it), of any name; a whole file whose name was taken meanwhile is kept under the first
+    // free one of `otherNames`, as its writer (one that never replaces) would have kept it.
+    // Nothing else: not a link, not a folder, not a name without the mark. Answers how many were ended.
+    std::size_t endAbandonedTemporaryFilesInFolder(std::string_view folder, const TemporaryFile::OtherNames& otherNames = nullptr) const;
     // For files written piece by piece (downloads, logs): makes the file empty (creating it, not
     // its folder), and adds bytes at its end without reading or rewriting what is there, nothing
     // flushed to the disk. The append makes a missing file unless `createsMissingFile` is false

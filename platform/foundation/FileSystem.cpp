@@ -16,9 +16,6 @@ std::atomic<FileSystem*> gStoodIn{nullptr};
 
 int errorOf(int answer) { return answer == 0 ? 0 : errno; }
 
-// Whether `error` of a rename with flags, or of a link, says the file system has no such call.
-bool isUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
-
 // Claims `to` by making it exclusively, for `from` to be renamed over: an empty file, or an empty
 // folder for a folder (a folder may be renamed only over an empty one). Answers the claim's
 // descriptor (the file's, or the folder's opened), or minus errno.
@@ -41,7 +38,7 @@ bool isNamedBy(int fd, const std::string& path) {
     return ::fstat(fd, &own) == 0 && ::lstat(path.c_str(), &named) == 0 && own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }
 
-bool hasNoModes(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
+bool isUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM; }
 
 int FileSystem::renameNoReplace(const std::string& from, const std::string& to) {
     return errorOf(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
@@ -80,11 +77,26 @@ FileSystem& FileSystem::current() {
 
 void FileSystem::setCurrent(FileSystem* fileSystem) { gStoodIn.store(fileSystem); }
 
-int FileSystem::openLockFile(const std::string& path) {
+int FileSystem::openLockFile(const std::string& path, const std::optional<FilePermissions>& permissions, bool mayHoldReadOnly) {
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
-    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | kFlags);
-    return fd >= 0 ? fd : -errno;
+    std::optional<FilePermissions> given = permissions;
+    if (given) given->ownerReadsAndWrites = true;
+    // Made private while its group is given: a lock file made wider than the file for a moment
+    // could be opened then and held for good.
+    const mode_t creating = !given ? 0666 : modeOfWrittenFile(*given, true) & (given->group ? 0700 : 0777);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, creating);
+    if (fd < 0) {
+        if (errno == EACCES && mayHoldReadOnly) fd = ::open(path.c_str(), O_RDONLY | kFlags);
+        return fd >= 0 ? fd : -errno;
+    }
+    struct stat st {};
+    if (given && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) {
+        // Its owner gives it the file's group and mode, narrowing one an older run left wider.
+        if (given->group && st.st_gid != *given->group) (void)changeOwner(fd, static_cast<uid_t>(-1), *given->group);
+        const bool groupGiven = !given->group || (::fstat(fd, &st) == 0 && st.st_gid == *given->group);
+        if (const mode_t mode = modeOfWrittenFile(*given, groupGiven); (st.st_mode & 0777) != mode) (void)changeMode(fd, mode);
+    }
+    return fd;
 }
 
 int FileSystem::lockWithoutWaiting(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
@@ -92,7 +104,7 @@ int FileSystem::lockWithoutWaiting(int fd) { return ::flock(fd, LOCK_EX | LOCK_N
 int renameWithoutReplacing(const std::string& source, const std::string& to, const std::function<int(std::string& from)>& beforeClaim) {
     FileSystem& system = FileSystem::current();
     const int renamed = system.renameNoReplace(source, to);
-    if (renamed != EINVAL && renamed != ENOSYS && renamed != EOPNOTSUPP) return renamed;
+    if (!isUnsupported(renamed)) return renamed;
     struct stat st {};
     if (::lstat(source.c_str(), &st) != 0) return errno;
     const bool folder = S_ISDIR(st.st_mode);

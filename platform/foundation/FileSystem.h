@@ -10,7 +10,10 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/foundation/FilePermissions.h"
 
 namespace ns {
 
@@ -33,7 +36,7 @@ public:
     // mkdir(2).
     virtual int makeFolder(const std::string& path, mode_t mode);
     // fchmod(2) and fchown(2) of an open file (ENOSYS, EOPNOTSUPP or EPERM where the file system
-    // has no modes or owners: `hasNoModes`).
+    // has no modes or owners: `isUnsupported`).
     virtual int changeMode(int fd, mode_t mode);
     virtual int changeOwner(int fd, uid_t user, gid_t group);
     // Makes the names in the folder durable (fsync(2) of the folder opened).
@@ -46,20 +49,25 @@ public:
 
     // The calls of a lock (FileLock), whose answers differ where flock(2) is emulated by byte-range
     // locks (NFS, CIFS). openLockFile: open(2) of the lock file at `path` for reading and writing,
-    // made when missing (0666 less the umask, as any new file: it holds nothing, and another user
-    // sharing the home takes turns at it too), a link not followed, close-on-exec; where it may
-    // only be read (another user's), opened for reading, which a local file system locks as well:
-    // the descriptor, or -errno.
-    virtual int openLockFile(const std::string& path);
+    // made when missing, a link not followed, close-on-exec. With `permissions` (those of the file
+    // the lock guards) it is made no wider than that file, and its owner gives it exactly those
+    // (modeOfWrittenFile's rule, the owner reading and writing), so that whoever the file keeps out
+    // can neither open nor hold its lock, while another user who may write the file may; without
+    // them, 0666 less the umask. Where it may only be read (another user's), it is opened for
+    // reading, which a local file system locks as well, but only for a process that may write the
+    // file the lock guards (`mayHoldReadOnly`). The descriptor, or -errno.
+    virtual int openLockFile(const std::string& path, const std::optional<FilePermissions>& permissions, bool mayHoldReadOnly);
     // flock(2) of `fd`, exclusive, without waiting: 0, or errno (EWOULDBLOCK when another holds it;
     // EBADF where flock is emulated and `fd` is not open for writing; ENOLCK, EINVAL, EOPNOTSUPP
     // where no lock can be had; EINTR, asked again by the caller).
     virtual int lockWithoutWaiting(int fd);
 };
 
-// Whether a failed mode or owner change (`error`, of changeMode or changeOwner on a file this
-// process made) says that the file system keeps no modes or owners, so the file keeps what it gives.
-bool hasNoModes(int error);
+// The one rule by which a failure of a call that some file systems lack says that this one lacks
+// it: a no-replace rename, a link, or a mode or owner change of a file this process made (EINVAL,
+// ENOSYS, EOPNOTSUPP or EPERM, as exFAT, FAT through FUSE and the kernel's NFS client answer),
+// so the caller goes another way, or the file keeps what its file system gives.
+bool isUnsupported(int error);
 
 // Gives `from` (a file, a link or a folder) the name `to` in the same file system, never over
 // anything that stands at `to`, not even what another writer puts there meanwhile: renameat2's

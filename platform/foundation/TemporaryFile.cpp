@@ -85,39 +85,84 @@ std::string nameWrittenBy(std::string_view name) {
     return std::string(name);
 }
 
+// The temporary files this process holds (device and inode), from their making to their end. A
+// sweep of the process looks each file up under `mutex`, which it holds to the file's end, and
+// never opens one held: where locks are emulated by byte-range locks they belong to the process,
+// so the sweep's lock would be granted, and its close would drop the writer's.
+struct HeldFiles {
+    std::mutex mutex;
+    std::set<std::pair<dev_t, ino_t>> files;
+};
+
+HeldFiles& heldFiles() {
+    // Never destroyed: a temporary file may end while the program exits.
+    static auto* held = new HeldFiles();
+    return *held;
+}
+
+std::pair<dev_t, ino_t> identityOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+void setHeld(std::pair<dev_t, ino_t> identity, bool held) {
+    HeldFiles& all = heldFiles();
+    std::lock_guard lock(all.mutex);
+    if (held) {
+        all.files.insert(identity);
+    } else {
+        all.files.erase(identity);
+    }
+}
+
+// Keeps the whole file at `path` (open as `fd`, locked) under `name`: over nothing, never over
+// anything another writer puts there meanwhile, or over the empty claim of this user's that a
+// writer that had to claim the name made before it died. EEXIST when another file stands there.
+int keepUnder(int fd, const std::string& path, const std::string& name) {
+    struct stat standing {};
+    if (::lstat(name.c_str(), &standing) != 0) return renameWithoutReplacing(path, name);
+    if (S_ISREG(standing.st_mode) && standing.st_size == 0 && standing.st_uid == ::geteuid() && !isNamedBy(fd, name)) {
+        return FileSystem::current().rename(path, name);
+    }
+    return EEXIST;
+}
+
 // Ends the keep of the file marked ready at `path` (open as `fd`, locked) whose writer died: under
-// its name when nothing stands there, or only the empty claim its writer made; else (another file
-// there, or a second name of this one that a link made) the marked name goes.
-bool finishKeep(int fd, const std::string& path) {
+// its name (keepUnder); where another file stands there, under the first of `otherNames` that
+// takes it, as its writer would have kept it; else the marked name goes: it is a second name of
+// the file there that a link made, or its writer gives it no other name.
+bool finishKeep(int fd, const std::string& path, const TemporaryFile::OtherNames& otherNames) {
     const std::string folder = FileManager::folderOfPath(path);
     const std::string name = folder + "/" + nameWrittenBy(fs::path(path).filename().string());
-    struct stat standing {};
-    int error = 0;
-    if (::lstat(name.c_str(), &standing) != 0) {
-        error = renameWithoutReplacing(path, name);
-    } else if (S_ISREG(standing.st_mode) && standing.st_size == 0 && standing.st_uid == ::geteuid() && !isNamedBy(fd, name)) {
-        error = FileSystem::current().rename(path, name);
-    } else {
-        error = ::unlink(path.c_str()) == 0 ? 0 : errno;
+    int error = isNamedBy(fd, name) ? EEXIST : keepUnder(fd, path, name);
+    if (error == EEXIST && otherNames && !isNamedBy(fd, name)) {
+        for (const std::string& other : otherNames(name)) {
+            if ((error = keepUnder(fd, path, other)) != EEXIST) break;
+        }
     }
+    if (error == EEXIST) error = ::unlink(path.c_str()) == 0 ? 0 : errno;
     syncDirectory(folder);
     return error == 0;
 }
 
 // Ends the temporary file at `path` that a write left when its process died: a regular file itself
-// (not a link) of this process's user, which no writer holds locked; the name is looked at again
-// under the lock, so a file that a finished write renamed meanwhile is not taken. One marked ready
-// is kept (finishKeep), any other removed. Another user's file stays, even in a folder both may
-// write: it may be a write of theirs under way that this process could lock (a file system without
-// locks), and it is theirs to end.
-bool endAbandonedFile(const std::string& path) {
+// (not a link) of this process's user, which no writer holds: none of this process (heldFiles),
+// and none of another, by its lock, which is asked for on a descriptor open for writing where the
+// file may be written, as an emulated lock needs. The name is looked at again under the lock, so a
+// file that a finished write renamed meanwhile is not taken. One marked ready is kept
+// (finishKeep), any other removed. Another user's file stays, even in a folder both may write: it
+// may be a write of theirs under way that this process could lock (a file system without locks),
+// and it is theirs to end.
+bool endAbandonedFile(const std::string& path, const TemporaryFile::OtherNames& otherNames) {
+    HeldFiles& held = heldFiles();
+    std::lock_guard lock(held.mutex);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (held.files.contains(identityOf(st))) return false;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(path.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | kFlags);
     if (fd < 0) return false;
-    bool ended = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && FileLock::lock(fd) == 0 &&
-                 isNamedBy(fd, path);
-    if (ended) ended = markOf(path) == TemporaryFile::kReadyMark ? finishKeep(fd, path) : ::unlink(path.c_str()) == 0;
+    bool ended = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !held.files.contains(identityOf(st)) &&
+                 FileLock::lock(fd) == 0 && isNamedBy(fd, path);
+    if (ended) ended = markOf(path) == TemporaryFile::kReadyMark ? finishKeep(fd, path, otherNames) : ::unlink(path.c_str()) == 0;
     ::close(fd);
     return ended;
 }
@@ -139,7 +184,7 @@ int givePermissions(int fd, std::optional<uid_t> owner, std::optional<FilePermis
         groupGiven = !permissions->group || (::fstat(fd, &made) == 0 && made.st_gid == *permissions->group);
     }
     const int error = system.changeMode(fd, modeOfWrittenFile(*permissions, groupGiven));
-    return hasNoModes(error) ? 0 : error;
+    return isUnsupported(error) ? 0 : error;
 }
 
 }  // namespace
@@ -158,15 +203,23 @@ Result<TemporaryFile> TemporaryFile::make(const std::string& folder, const std::
             return fileError(writeCode(file.error()), errorPath, file.error(), "Cannot write");
         }
         const int fd = file.descriptor();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return fileError(writeCode(errno), errorPath, errno, "Cannot write");
+        // Held from here on for the process's sweeps, then locked for the others' (in that order:
+        // a sweep of this process that opened the file before it was registered has ended with it).
+        const auto identity = identityOf(st);
+        setHeld(identity, true);
         // A sweep may have taken the file between its making and the lock, or hold it now: this
         // file is left to it (or removed here, when still there) and another name is made.
         // Only another holder refuses the lock: a file system without locks is none, and there no
         // sweep can lock the file either, so none takes it.
         if (FileLock::lock(fd) == EWOULDBLOCK || !isNamedBy(fd, made)) {
             unlinkIfNamedBy(fd, made);
+            (void)file.close();
+            setHeld(identity, false);
             continue;
         }
-        TemporaryFile temporary(std::move(made), std::move(file), errorPath);
+        TemporaryFile temporary(std::move(made), std::move(file), errorPath, identity);
         if (const int error = givePermissions(fd, owner, permissions); error != 0) return temporary.writeError(error);
         return temporary;
     }
@@ -174,7 +227,7 @@ Result<TemporaryFile> TemporaryFile::make(const std::string& folder, const std::
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : path_(std::move(other.path_)), file_(std::move(other.file_)), errorPath_(std::move(other.errorPath_)) {}
+    : path_(std::move(other.path_)), file_(std::move(other.file_)), errorPath_(std::move(other.errorPath_)), identity_(other.identity_) {}
 
 TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
     if (this != &other) {
@@ -182,6 +235,7 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
         path_ = std::move(other.path_);
         file_ = std::move(other.file_);
         errorPath_ = std::move(other.errorPath_);
+        identity_ = other.identity_;
     }
     return *this;
 }
@@ -202,6 +256,19 @@ Result<void> TemporaryFile::restart() {
     return Result<void>::success();
 }
 
+std::optional<Data> TemporaryFile::read(std::uint64_t offset, std::size_t length) const {
+    if (!file_.isOpen()) return std::nullopt;
+    return file_.read(offset, length);
+}
+
+Result<Data> TemporaryFile::contents(std::uint64_t maximumLength) const {
+    if (!file_.isOpen()) return fileError(readCode(EBADF), errorPath_, EBADF, "Cannot read");
+    auto data = file_.readAtMost(maximumLength + 1);
+    if (!data) return fileError(readCode(errno), errorPath_, errno, "Cannot read");
+    if (data->size() > maximumLength) return fileError(kFileReadTooLargeError, errorPath_, EFBIG, "Cannot read");
+    return std::move(*data);
+}
+
 void TemporaryFile::setModificationTime(const timespec& time) {
     const timespec times[2] = {{0, UTIME_OMIT}, time};
     if (file_.isOpen()) ::futimens(file_.descriptor(), times);
@@ -210,10 +277,10 @@ void TemporaryFile::setModificationTime(const timespec& time) {
 Result<void> TemporaryFile::flush() {
     if (!file_.isOpen()) return writeError(EBADF);
     const int fd = file_.descriptor();
+    // fsync reports what the system could not write back (a network file system too: the kernel
+    // gives each open file a write-back error at its next fsync). No second descriptor is opened
+    // and closed to ask again: where locks are emulated, that close would drop the file's lock.
     if (::fsync(fd) != 0) return writeError(errno);
-    // A close tells what the system could not write after all (on a network file system); the
-    // file's own descriptor stays open, with its lock, until its end.
-    if (const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); copy >= 0 && ::close(copy) != 0) return writeError(errno);
     return Result<void>::success();
 }
 
@@ -252,7 +319,7 @@ Result<void> TemporaryFile::keep(const std::string& path, Replacing replacing, D
     if (error != 0) {
         return replacing == Replacing::Replaces ? writeError(error) : fileError(writeCode(error), path, error, "Cannot move to");
     }
-    file_.close();
+    close();
     if (flushed) syncDirectorySoon(FileManager::folderOfPath(path));
     return Result<void>::success();
 }
@@ -260,7 +327,12 @@ Result<void> TemporaryFile::keep(const std::string& path, Replacing replacing, D
 void TemporaryFile::discard() {
     if (!file_.isOpen()) return;
     unlinkIfNamedBy(file_.descriptor(), path_);
+    close();
+}
+
+void TemporaryFile::close() {
     (void)file_.close();
+    setHeld(identity_, false);
 }
 
 bool TemporaryFile::isTemporaryFileName(std::string_view name) {
@@ -275,7 +347,7 @@ bool TemporaryFile::isTemporaryFileName(std::string_view name) {
     return random && name[name.size() - kSuffixLength - 1] == '.';
 }
 
-std::size_t TemporaryFile::removeAbandonedIn(const std::string& folder, std::optional<std::string> name) {
+std::size_t TemporaryFile::endAbandonedIn(const std::string& folder, std::optional<std::string> name, const OtherNames& otherNames) {
     const std::string prefix = name ? prefixOf(*name) : std::string();
     std::size_t ended = 0;
     std::error_code ec;
@@ -284,7 +356,7 @@ std::size_t TemporaryFile::removeAbandonedIn(const std::string& folder, std::opt
         const std::string entry = it->path().filename().string();
         if (!isTemporaryFileName(entry)) continue;
         if (name && (entry.size() != prefix.size() + kSuffixLength + markOf(entry).size() || !entry.starts_with(prefix))) continue;
-        if (endAbandonedFile(it->path().string())) ++ended;
+        if (endAbandonedFile(it->path().string(), otherNames)) ++ended;
     }
     return ended;
 }

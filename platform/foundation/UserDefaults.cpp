@@ -121,8 +121,8 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)), id_(regis
     }
     // What a killed process left half written goes; a write under way, here or in another process, stays.
     auto manager = FileManager::defaultManager();
-    manager->removeAbandonedTemporaryFilesOfPath(path_);
-    manager->removeAbandonedTemporaryFilesOfPath(previousCopyPath());
+    manager->endAbandonedTemporaryFilesOfPath(path_);
+    manager->endAbandonedTemporaryFilesOfPath(previousCopyPath());
     unreadableError_ = unreadableFileError(path_);
     values_ = readDefaults(path_, previousCopyPath(), unreadableError_);
 }
@@ -339,7 +339,13 @@ bool UserDefaults::persist(std::unique_lock<std::mutex>& lock, Save save) {
                 // at each change; but the last save before the run may end waits for it, once for
                 // the same changes (going to the background, then terminating).
                 const bool waits = save == Save::Last ? lastSaveMissedAt_ != snapshot : !lockMissed_;
-                settingsLock.emplace(FileLock::take(lockFilePath(), waits ? wait.limit : std::chrono::milliseconds(0), wait.waiting));
+                // The lock file is no wider than the settings: whoever they keep out can neither
+                // read it nor hold it, and so stop every save of the settings' owner.
+                LockedFile guarded;
+                guarded.permissions = permissionsOf(path_) ? permissionsOf(path_) : permissionsOf(previousCopyPath());
+                guarded.mayWrite = !permissionsOf(path_) || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) == 0;
+                settingsLock.emplace(
+                    FileLock::take(lockFilePath(), waits ? wait.limit : std::chrono::milliseconds(0), wait.waiting, guarded));
                 if (settingsLock->error() == EWOULDBLOCK) {
                     lockError = Error::withDescription(
                         kCocoaErrorDomain, kFileWriteUnknownError,

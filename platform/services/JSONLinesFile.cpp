@@ -55,7 +55,7 @@ ns::Result<void> JSONLinesFile::append(const std::vector<ns::Value>& objects) co
         return made.error();
     }
     if (sweptPath_ != target) {
-        (void)manager->removeAbandonedTemporaryFilesOfPath(target);
+        (void)manager->endAbandonedTemporaryFilesOfPath(target);
         sweptPath_ = target;
     }
     std::error_code error;

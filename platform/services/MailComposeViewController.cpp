@@ -1,5 +1,6 @@
 #include "platform/services/MailComposeViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -155,6 +156,25 @@ std::string MailComposeViewController::sentFolderPath() {
     return (std::filesystem::path(manager->pathOfHomeFolder(ns::FileManager::HomeFolder::Library)) / kSentFolderLibraryPath).string();
 }
 
+std::vector<std::string> MailComposeViewController::namesOfMessageLike(const std::string& path) {
+    // "YYYYMMDD-HHMMSS-N.eml": the stem is the second the message was sent in.
+    const std::filesystem::path file(path);
+    const std::string name = file.filename().string();
+    constexpr std::size_t kStemLength = 15;
+    const auto digits = [&name](std::size_t from, std::size_t to) {
+        return to > from && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from), name.begin() + static_cast<std::ptrdiff_t>(to),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (name.size() <= kStemLength + 5 || !name.ends_with(".eml") || name[8] != '-' || name[kStemLength] != '-' || !digits(0, 8) ||
+        !digits(9, kStemLength) || !digits(kStemLength + 1, name.size() - 4)) {
+        return {};
+    }
+    const std::string stem = name.substr(0, kStemLength);
+    std::vector<std::string> paths;
+    for (int n = 1; n <= kMaximumMessagesPerSecond; ++n) paths.push_back((file.parent_path() / (stem + "-" + std::to_string(n) + ".eml")).string());
+    return paths;
+}
+
 void MailComposeViewController::send() {
     if (!mailComposeDelegate()) return;
     const auto manager = ns::FileManager::defaultManager();
@@ -162,14 +182,12 @@ void MailComposeViewController::send() {
     auto written = manager->createHomeDirectoryAtPath(folder.string());
     std::string path;
     if (written && gSettings.get()->sweptFolder != folder.string()) {
-        (void)manager->removeAbandonedTemporaryFilesInFolder(folder.string());
+        (void)manager->endAbandonedTemporaryFilesInFolder(folder.string(), namesOfMessageLike);
         gSettings.get()->sweptFolder = folder.string();
     }
     if (written) {
         // The first free name for this second of the clock: a file that stands at one is never replaced.
-        const std::string stem = formatted(ns::Date::now(), "%Y%m%d-%H%M%S");
-        std::vector<std::string> paths;
-        for (int n = 1; n <= kMaximumMessagesPerSecond; ++n) paths.push_back((folder / (stem + "-" + std::to_string(n) + ".eml")).string());
+        const auto paths = namesOfMessageLike((folder / (formatted(ns::Date::now(), "%Y%m%d-%H%M%S") + "-1.eml")).string());
         const std::string text = messageText();
         auto made = manager->writeNewFileAtomically(paths, ns::Data(text.begin(), text.end()));
         if (made) {

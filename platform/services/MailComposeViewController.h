@@ -45,6 +45,10 @@ public:
     static constexpr const char* kSentFolderLibraryPath = "Mail/Sent";
     // The folder's path in the home in force.
     static std::string sentFolderPath();
+    // The names a message sent may take, in order, when it would be named as the one at `path`
+    // ("<folder>/<date>-<n>.eml"): those of the same second, from n = 1; none for another name.
+    // The writer takes the first free one, and so does a sweep that ends a keep cut short.
+    static std::vector<std::string> namesOfMessageLike(const std::string& path);
 
     static bool canSendMail();
     static void setCanSendMail(bool canSend);

@@ -56,16 +56,11 @@ ns::Error PhotoLibrary::abandonedError() {
                                       "the run ended before the picture was written");
 }
 
-ns::Result<std::vector<std::string>> PhotoLibrary::namesToTake() {
-    const auto manager = ns::FileManager::defaultManager();
-    const std::string folder = savedPhotosFolder();
-    if (auto made = manager->createHomeDirectoryAtPath(folder); !made) return made.error();
-    if (sweptFolder_ != folder) {
-        (void)manager->removeAbandonedTemporaryFilesInFolder(folder);
-        sweptFolder_ = folder;
-    }
+std::vector<std::string> PhotoLibrary::namesOfNewPictureBeside(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!isSavedImageName(std::filesystem::path(path).filename().string())) return {};
     int next = 1;
-    if (auto names = manager->contentsOfDirectoryAtPath(folder)) {
+    if (auto names = ns::FileManager::defaultManager()->contentsOfDirectoryAtPath(folder.string())) {
         for (const std::string& name : *names) {
             if (isSavedImageName(name)) next = std::max(next, std::atoi(name.substr(4, 4).c_str()) + 1);
         }
@@ -77,9 +72,20 @@ ns::Result<std::vector<std::string>> PhotoLibrary::namesToTake() {
     for (int i = 0; i < kLastImageNumber; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "IMG_%04d.png", (next - 1 + i) % kLastImageNumber + 1);
-        paths.push_back((std::filesystem::path(folder) / name).string());
+        paths.push_back((folder / name).string());
     }
     return paths;
+}
+
+ns::Result<std::vector<std::string>> PhotoLibrary::namesToTake() {
+    const auto manager = ns::FileManager::defaultManager();
+    const std::string folder = savedPhotosFolder();
+    if (auto made = manager->createHomeDirectoryAtPath(folder); !made) return made.error();
+    if (sweptFolder_ != folder) {
+        (void)manager->endAbandonedTemporaryFilesInFolder(folder, namesOfNewPictureBeside);
+        sweptFolder_ = folder;
+    }
+    return namesOfNewPictureBeside((std::filesystem::path(folder) / "IMG_0001.png").string());
 }
 
 std::optional<ns::Error> PhotoLibrary::saveData(const ns::Data& data) {

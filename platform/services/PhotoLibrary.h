@@ -8,7 +8,7 @@
 // Differs: each saved image is written as a PNG file, `<home>/Media/DCIM/IMG_NNNN.png`
 // (NNNN counting from 0001, after the highest number there; past 9999, the first free one),
 // atomically, so a test or a person can see what was saved (the temporary files of writes a killed
-// process left there go at the first save). A file already at a name, whoever's, is never replaced.
+// process left there are ended at the first save, a whole picture kept under the next free name). A file already at a name, whoever's, is never replaced.
 // A failed write (a full disk, no free name) is reported with the file system's error, said on
 // standard error and counted in `unwrittenImages`. A picture handed over as its downloaded bytes is
 // decoded and written row by row on the library's own serial queue (it never holds its whole
@@ -65,6 +65,11 @@ public:
     std::vector<std::string> savedImagePaths() const;
     // The album folder: <home>/Media/DCIM.
     static std::string savedPhotosFolder();
+    // The names a new picture may take in the album folder of `path` (a picture's; none for another
+    // name), in order: the
+    // number after the highest one there, then the first free one from the start. The library takes
+    // the first free one, and so does a sweep that ends a keep cut short.
+    static std::vector<std::string> namesOfNewPictureBeside(const std::string& path);
 
     void setAuthorizationDenied(bool denied);
     bool isAuthorizationDenied() const;

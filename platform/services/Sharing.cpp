@@ -218,7 +218,7 @@ void Sharing::loadOfflineQueueIfNeeded() const {
     if (offlineQueue_) return;
     offlineQueue_.emplace();
     const std::string path = offlineQueuePath();
-    (void)ns::FileManager::defaultManager()->removeAbandonedTemporaryFilesOfPath(path);
+    (void)ns::FileManager::defaultManager()->endAbandonedTemporaryFilesOfPath(path);
     const auto list = ns::PropertyListSerialization::propertyListWithContentsOfFile(path, kMaximumOfflineQueueLength);
     if (!list || !list->isArray()) return;  // missing or unreadable: an empty queue
     for (const ns::Value& entry : *list->array()) {

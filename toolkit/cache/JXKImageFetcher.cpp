@@ -308,8 +308,9 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
                 std::optional<ns::Result<std::shared_ptr<cg::Image>>> decoded;
                 const auto limits = decoding->limits();
                 if (!flag->isCancelled()) {
-                    auto body = bodyFile ? ns::FileManager::defaultManager()->contentsOfFileAtPath(
-                                               bodyFile->path(), JXKImageFetcher::kMaximumCachedImageFileLength)
+                    // Read through the body file's own descriptor: where locks are emulated, closing
+                    // another one of the file would drop its lock, and another run could take it.
+                    auto body = bodyFile ? bodyFile->contents(JXKImageFetcher::kMaximumCachedImageFileLength)
                                          : buffered ? ns::Result<ns::Data>(std::move(*buffered)) : ns::Result<ns::Data>(ns::Data());
                     decoded = body ? Decoding::decode(*body, limits, flag.get()) : ns::Result<std::shared_ptr<cg::Image>>(body.error());
                 }

@@ -1,9 +1,5 @@
 #include "toolkit/networking/JXKURLConnection.h"
 
-#include <fcntl.h>
-
-#include "platform/foundation/RegularFile.h"
-
 std::shared_ptr<JXKURLConnection> JXKURLConnection::initWithRequest(std::optional<net::URLRequest> request) {
     return std::make_shared<JXKURLConnection>(std::move(request));
 }
@@ -133,7 +129,8 @@ bool JXKURLConnection::failWritingBody(const ns::Error& error, std::int64_t rece
         // What the file took so far comes back into memory, and the rest goes there too.
         // The first `received` bytes: a write refused part way may have left more.
         std::optional<ns::Data> sofar = ns::Data();
-        if (received > 0) sofar = ns::RegularFile::open(bodyFile_->path(), O_RDONLY).read(0, static_cast<std::size_t>(received));
+        // Through the file's own descriptor: closing another would drop its lock where locks are emulated.
+        if (received > 0) sofar = bodyFile_->read(0, static_cast<std::size_t>(received));
         if (sofar && static_cast<std::int64_t>(sofar->size()) == received) {
             bodyFile_->discard();
             bodyFile_.reset();

@@ -156,13 +156,12 @@ void KPLMagazineIssueDownload::connectionDidFinishLoading(net::URLConnection& co
     }
     isDownloading_ = false;
     connection_.reset();
-    if (temporaryFile_ && isPDFFileAtURL_(ns::URL::fileURLWithPath(temporaryFile_->path()))) {
+    if (temporaryFile_) {
         moveDownloadedFileToPermamentDestination_();
-        removeTemporaryFile_();
     } else {
-        removeTemporaryFile_();
         fireErrorNotification_(std::nullopt);
     }
+    removeTemporaryFile_();
     endBackgroundTask_();
 }
 
@@ -202,8 +201,17 @@ void KPLMagazineIssueDownload::moveDownloadedFileToPermamentDestination_() {
     // its place. Another run that downloaded the same issue meanwhile put it there first: that one
     // stays, and the issue is downloaded all the same once it is a whole PDF.
     if (KPLMagazineIssue::isEmptyFileAtPath(path)) (void)files->removeFileAtPath(path);
-    if (auto kept = files->keepTemporaryFileAtPath(*temporaryFile_, path);
-        !kept.ok() && !(kept.error().code() == ns::kFileWriteFileExistsError && isPDFFileAtURL_(destination))) {
+    // The download is looked at as a PDF once it stands under its name: the reader opens the file
+    // by name, and while it is a temporary file nothing else of this run may open it (where locks
+    // are emulated, closing that would drop its lock, and another run's launch could remove it).
+    // What is no PDF goes again at once.
+    auto kept = files->keepTemporaryFileAtPath(*temporaryFile_, path);
+    if (kept.ok() && !isPDFFileAtURL_(destination)) {
+        (void)files->removeFileAtPath(path);
+        fireErrorNotification_(std::nullopt);
+        return;
+    }
+    if (!kept.ok() && !(kept.error().code() == ns::kFileWriteFileExistsError && isPDFFileAtURL_(destination))) {
         fireErrorNotification_(kept.error());
         return;
     }

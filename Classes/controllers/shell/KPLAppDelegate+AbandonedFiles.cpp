@@ -82,11 +82,18 @@ std::vector<std::string> foldersOfTheApplication() {
     return folders;
 }
 
-std::size_t removeAbandonedTemporaryFiles() {
+std::size_t endAbandonedTemporaryFiles() {
     const auto files = ns::FileManager::defaultManager();
-    std::size_t removed = 0;
-    for (const std::string& folder : foldersOfTheApplication()) removed += files->removeAbandonedTemporaryFilesInFolder(folder);
-    return removed;
+    // A whole file that a writer which never replaces was keeping goes under the next name that
+    // writer would have taken, where another stands under its own: a picture saved, a mail sent.
+    const auto otherNamesIn = [](const std::string& folder) -> ns::TemporaryFile::OtherNames {
+        if (folder == svc::PhotoLibrary::savedPhotosFolder()) return svc::PhotoLibrary::namesOfNewPictureBeside;
+        if (folder == svc::MailComposeViewController::sentFolderPath()) return svc::MailComposeViewController::namesOfMessageLike;
+        return nullptr;
+    };
+    std::size_t ended = 0;
+    for (const std::string& folder : foldersOfTheApplication()) ended += files->endAbandonedTemporaryFilesInFolder(folder, otherNamesIn(folder));
+    return ended;
 }
 
 }  // namespace KPLAppDelegateAbandonedFiles

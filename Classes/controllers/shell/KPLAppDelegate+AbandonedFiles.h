@@ -1,6 +1,6 @@
 #pragma once
 // The application delegate's sweep, at launch, of the temporary files that atomic writes left when
-// the last process died before their rename, and that issue downloads left when it died before
+// the last process died before their end (a whole one marked ready is kept, the rest removed), and that issue downloads left when it died before
 // they ended (named as those are). It looks only into the folders the application writes its files
 // in that are there, one at a time and none below them, and takes only the program's own
 // temporaries there: it makes no folder and moves nothing aside, nothing else in them is touched,
@@ -20,7 +20,9 @@ namespace KPLAppDelegateAbandonedFiles {
 // the platform's folders of the settings, the pictures saved, the mails sent and the logs of shares
 // and analytics; of these, those that are there (or whose Caches or temporary folder is). Makes nothing.
 std::vector<std::string> foldersOfTheApplication();
-// Removes the abandoned temporary files of each folder; answers how many went.
-std::size_t removeAbandonedTemporaryFiles();
+// Ends the abandoned temporary files of each folder: a whole file whose keep was cut short is kept
+// (under the next free name of its writer's, where its own is taken), any other removed; answers
+// how many were ended.
+std::size_t endAbandonedTemporaryFiles();
 
 }  // namespace KPLAppDelegateAbandonedFiles

@@ -60,7 +60,7 @@ bool KPLAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, 
     // What atomic writes and issue downloads killed with the last process left beside the
     // application's files: first, before anything writes. Only in its own folders: the rest of the
     // home is someone else's.
-    (void)KPLAppDelegateAbandonedFiles::removeAbandonedTemporaryFiles();
+    (void)KPLAppDelegateAbandonedFiles::endAbandonedTemporaryFiles();
     // Before any screen asks for a banner: the application's custom events read the build's
     // parameters through the advertising library, and the mediation makes them by class name.
     KPLAdvertisingParameters::setProvider([](std::string_view key) { return KPLParameters::parameterForKey(key); });

@@ -178,7 +178,7 @@ TEST_F(FileManagerTest, AnAtomicWritesTemporaryFileIsMarkedAsTheProgramsOwn) {
     EXPECT_EQ(allEntries(folder), std::vector<std::string>{"state"});
     // Left behind by a write that was killed, it goes.
     write("Library/Caches/" + temporary, "half a write");
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 1u);
+    EXPECT_EQ(files->endAbandonedTemporaryFilesInFolder(folder), 1u);
     EXPECT_EQ(allEntries(folder), std::vector<std::string>{"state"});
 }
 
@@ -205,11 +205,11 @@ TEST_F(FileManagerTest, TheSweepOfAFolderRemovesOnlyTheProgramsMarkedTemporaryFi
     std::filesystem::create_directories(path("Library/Sharing/.folder.Ab12Cd" + mark));
     std::filesystem::create_symlink(path("Library/Sharing/.notes.backup"), path("Library/Sharing/.link.Ab12Cd" + mark));
 
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(path("Library/Sharing")), 2u);
+    EXPECT_EQ(files->endAbandonedTemporaryFilesInFolder(path("Library/Sharing")), 2u);
     for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(path("Library/Sharing/" + c.name)), !c.removed) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(path("Library/Sharing/.folder.Ab12Cd" + mark)));
     EXPECT_TRUE(std::filesystem::is_symlink(path("Library/Sharing/.link.Ab12Cd" + mark)));
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(path("missing")), 0u);
+    EXPECT_EQ(files->endAbandonedTemporaryFilesInFolder(path("missing")), 0u);
 }
 
 // A writer sweeping its own file takes that file's marked temporary files, and nothing else: a
@@ -229,7 +229,7 @@ TEST_F(FileManagerTest, TheSweepOfAFilesTemporaryFilesTakesOnlyItsMarkedOnes) {
         {"OfflineQueue.plist", false},
     };
     for (const auto& [name, removed] : cases) write("Library/Sharing/" + name, "x");
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesOfPath(path("Library/Sharing/OfflineQueue.plist")), 1u);
+    EXPECT_EQ(files->endAbandonedTemporaryFilesOfPath(path("Library/Sharing/OfflineQueue.plist")), 1u);
     for (const auto& [name, removed] : cases) {
         EXPECT_EQ(std::filesystem::exists(path("Library/Sharing/" + name)), !removed) << name;
     }
@@ -246,18 +246,18 @@ TEST_F(FileManagerTest, NoSweepTakesATemporaryFileThatAWriteHolds) {
     const int held = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 0u);
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesOfPath(folder + "/state"), 0u);
+    EXPECT_EQ(files->endAbandonedTemporaryFilesInFolder(folder), 0u);
+    EXPECT_EQ(files->endAbandonedTemporaryFilesOfPath(folder + "/state"), 0u);
     EXPECT_TRUE(std::filesystem::exists(temporary));
     ::close(held);
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesOfPath(folder + "/state"), 1u);
+    EXPECT_EQ(files->endAbandonedTemporaryFilesOfPath(folder + "/state"), 1u);
 
     // Writes and sweeps of the same folder at once: every write lands.
     std::atomic<bool> writing{true};
     std::thread sweeper([&] {
         while (writing) {
-            (void)files->removeAbandonedTemporaryFilesInFolder(folder);
-            (void)files->removeAbandonedTemporaryFilesOfPath(folder + "/state");
+            (void)files->endAbandonedTemporaryFilesInFolder(folder);
+            (void)files->endAbandonedTemporaryFilesOfPath(folder + "/state");
         }
     });
     int failed = 0;

@@ -232,7 +232,7 @@ TEST_P(FileSystemTest, ACrashInsideAKeepLeavesTheWholeFileAfterTheNextSweep) {
             EXPECT_TRUE(st.st_size == 0 || files->contentsAtPath(name) == bytes(text)) << step;
         }
 
-        EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 1u) << step;
+        EXPECT_EQ(files->endAbandonedTemporaryFilesInFolder(folder), 1u) << step;
         EXPECT_EQ(files->contentsAtPath(name), bytes(text)) << step;
         EXPECT_EQ(allEntries(folder), std::vector<std::string>{"20130501-100000-1.eml"}) << step;
         std::filesystem::remove(name);
@@ -250,7 +250,7 @@ TEST_P(FileSystemTest, AReadyFileOfADeadWriterNeverReplacesAWholeFile) {
     for (const Case& c : std::vector<Case>{{"none", "ready"}, {"", "ready"}, {"whole", "whole"}}) {
         put(ready, "ready");
         if (c.standing != "none") put(folder + "/note", c.standing);
-        EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 1u) << c.standing;
+        EXPECT_EQ(files->endAbandonedTemporaryFilesInFolder(folder), 1u) << c.standing;
         EXPECT_EQ(files->contentsAtPath(folder + "/note"), bytes(c.left)) << c.standing;
         EXPECT_EQ(allEntries(folder), std::vector<std::string>{"note"}) << c.standing;
         std::filesystem::remove(folder + "/note");
@@ -375,8 +375,8 @@ TEST_F(FileSystemAcrossTest, AMoveRemovesItsSourceOnlyOnceTheCopyIsDurableAndRep
         {"a download kept", false, [&](const std::string& destination) {
              auto download = TemporaryFile::make(away, "note", std::nullopt, destination);
              EXPECT_TRUE(download.ok() && download->append(bytes("whole")).ok());
-             recording.follow(download->path(), false);
-             return std::pair(download->path(), files->keepTemporaryFileAtPath(*download, destination));
+             recording.follow(download->currentPath(), false);
+             return std::pair(download->currentPath(), files->keepTemporaryFileAtPath(*download, destination));
          }},
     };
     for (const auto& c : cases) {
@@ -409,7 +409,7 @@ TEST_F(FileSystemAcrossTest, AFileMovesToAnotherFileSystemThroughACopyBesideTheD
     auto download = TemporaryFile::make(away, "issue.pdf", std::nullopt, folder + "/issue.pdf");
     ASSERT_TRUE(download.ok());
     ASSERT_TRUE(download->append(bytes("%PDF whole")).ok());
-    const std::string downloadPath = download->path();
+    const std::string downloadPath = download->currentPath();
     ASSERT_TRUE(files->keepTemporaryFileAtPath(*download, folder + "/issue.pdf").ok());
     EXPECT_EQ(files->contentsAtPath(folder + "/issue.pdf"), bytes("%PDF whole"));
     EXPECT_FALSE(std::filesystem::exists(downloadPath));

@@ -93,13 +93,13 @@ TEST_F(TemporaryFileTest, ATemporaryFileIsKeptUnderItsNameOrRemoved) {
     std::string gone;
     {
         TemporaryFile dropped = make();
-        gone = dropped.path();
+        gone = dropped.currentPath();
         EXPECT_TRUE(std::filesystem::exists(gone));
     }
     EXPECT_FALSE(std::filesystem::exists(gone)) << "removed when it goes";
 
     TemporaryFile discarded = make();
-    gone = discarded.path();
+    gone = discarded.currentPath();
     discarded.discard();
     EXPECT_FALSE(std::filesystem::exists(gone));
 
@@ -111,9 +111,9 @@ TEST_F(TemporaryFileTest, ATemporaryFileIsKeptUnderItsNameOrRemoved) {
     EXPECT_EQ(taken.error().code(), ns::kFileWriteFileExistsError);
     EXPECT_EQ(taken.error().localizedDescription(), "Cannot move to \"" + issue + "\": " + std::strerror(EEXIST));
     EXPECT_EQ(files->contentsAtPath(issue), bytes("another run's"));
-    EXPECT_EQ(files->contentsAtPath(second.path()), bytes("mine")) << "still the writer's";
+    EXPECT_EQ(files->contentsAtPath(second.currentPath()), bytes("mine")) << "still the writer's";
     std::filesystem::remove(issue);
-    const std::string temporary = second.path();
+    const std::string temporary = second.currentPath();
     EXPECT_TRUE(second.keep(issue, TemporaryFile::Replacing::NeverReplaces).ok());
     { TemporaryFile moved = std::move(second); }
     EXPECT_EQ(files->contentsAtPath(issue), bytes("mine")) << "a kept file stays when its object goes";

@@ -135,13 +135,13 @@ TEST_F(KPLMagazineIssueTests, OnlyPlainCodesNameFilesInTheMagazineFolders) {
     ASSERT_TRUE(files->createDirectoryAtPath(folder, true).ok());
     auto held = files->createTemporaryFileForPath(temporary->path());
     ASSERT_TRUE(held.ok());
-    const std::string heldPath = held->path();
+    const std::string heldPath = held->currentPath();
     const std::string name = std::filesystem::path(heldPath).filename().string();
     EXPECT_TRUE(name.starts_with(".mag-2013-10.pdf.") && name.ends_with(ns::TemporaryFile::kMark)) << name;
     // One a killed download left: named so, and held by no one.
     const std::string abandoned = folder + "/.mag-2013-10.pdf.Ab12Cd" + ns::TemporaryFile::kMark;
     for (const auto& file : {folder + "/mag-2013-10.pdf", folder + "/my-notes.pdf", abandoned}) std::ofstream(file) << "%PDF";
-    EXPECT_EQ(files->removeAbandonedTemporaryFilesInFolder(folder), 1u) << "a download still holds its own";
+    EXPECT_EQ(files->endAbandonedTemporaryFilesInFolder(folder), 1u) << "a download still holds its own";
     EXPECT_FALSE(std::filesystem::exists(abandoned));
     EXPECT_TRUE(std::filesystem::exists(heldPath));
     EXPECT_TRUE(std::filesystem::exists(folder + "/mag-2013-10.pdf") && std::filesystem::exists(folder + "/my-notes.pdf"));
