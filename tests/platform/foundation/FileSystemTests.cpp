@@ -47,6 +47,7 @@ public:
     explicit StandIn(Kind kind) : kind(std::move(kind)) {}
 
     int renameNoReplace(const std::string& from, const std::string& to) override {
+        crashIfAskedAt("renameNoReplace", to);
         ++asked;
         return kind.renameFlags ? FileSystem::renameNoReplace(from, to) : EINVAL;
     }
@@ -211,10 +212,13 @@ TEST_P(FileSystemTest, OfWritersRacingForANameExactlyOneTakesIt) {
 TEST_P(FileSystemTest, ACrashInsideAKeepLeavesTheWholeFileAfterTheNextSweep) {
     const std::string name = folder + "/20130501-100000-1.eml";
     const std::string text = "a whole message\n";
-    std::vector<std::string> steps;
-    if (!GetParam().renameFlags && GetParam().links) steps = {"unlink"};
-    if (!GetParam().renameFlags && !GetParam().links) steps = {"claim", "rename"};
-    for (const std::string& step : steps) {
+    // Each step a crash may come at, and whether the message stands whole after the next sweep: a
+    // crash before the no-replace rename leaves only its temporary file, which the sweep removes.
+    std::vector<std::pair<std::string, bool>> steps;
+    if (GetParam().renameFlags) steps = {{"renameNoReplace", false}};
+    if (!GetParam().renameFlags && GetParam().links) steps = {{"unlink", true}};
+    if (!GetParam().renameFlags && !GetParam().links) steps = {{"claim", true}, {"rename", true}};
+    for (const auto& [step, whole] : steps) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -233,9 +237,42 @@ TEST_P(FileSystemTest, ACrashInsideAKeepLeavesTheWholeFileAfterTheNextSweep) {
         }
 
         EXPECT_EQ(files->endAbandonedTemporaryFilesInFolder(folder), 1u) << step;
-        EXPECT_EQ(files->contentsAtPath(name), bytes(text)) << step;
-        EXPECT_EQ(allEntries(folder), std::vector<std::string>{"20130501-100000-1.eml"}) << step;
+        if (whole) {
+            EXPECT_EQ(files->contentsAtPath(name), bytes(text)) << step;
+            EXPECT_EQ(allEntries(folder), std::vector<std::string>{"20130501-100000-1.eml"}) << step;
+        } else {
+            EXPECT_TRUE(allEntries(folder).empty()) << step;
+        }
         std::filesystem::remove(name);
+    }
+}
+
+// A whole file marked ready whose name another file took meanwhile was removed, and with it a
+// mail or a picture its writer would have kept under its next name. Now it goes under the first
+// free one of the names its writer gives; a writer with one name only (an issue) has it removed.
+TEST_P(FileSystemTest, AReadyFileWhoseNameWasTakenGoesUnderItsWritersNextFreeName) {
+    const std::string ready = folder + "/.note-1.abcdef" + TemporaryFile::kReadyMark;
+    const TemporaryFile::OtherNames next = [](const std::string& path) {
+        const std::string folder = ns::FileManager::folderOfPath(path);
+        return std::vector<std::string>{folder + "/note-1", folder + "/note-2", folder + "/note-3"};
+    };
+    struct Case {
+        std::string label;
+        TemporaryFile::OtherNames otherNames;
+        std::vector<std::string> entries;
+    };
+    for (const Case& c : std::vector<Case>{{"next names", next, {"note-1", "note-2", "note-3"}}, {"one name", nullptr, {"note-1", "note-2"}}}) {
+        put(ready, "ready");
+        put(folder + "/note-1", "another");
+        put(folder + "/note-2", "a third");
+        EXPECT_EQ(ns::TemporaryFile::endAbandonedIn(folder, std::nullopt, c.otherNames), 1u) << c.label;
+        EXPECT_EQ(allEntries(folder), c.entries) << c.label;
+        EXPECT_EQ(files->contentsAtPath(folder + "/note-1"), bytes("another")) << c.label;
+        EXPECT_EQ(files->contentsAtPath(folder + "/note-2"), bytes("a third")) << c.label;
+        if (c.otherNames) {
+            EXPECT_EQ(files->contentsAtPath(folder + "/note-3"), bytes("ready")) << c.label;
+        }
+        for (const auto& name : c.entries) std::filesystem::remove(folder + "/" + name);
     }
 }
 
@@ -430,6 +467,46 @@ TEST_F(FileSystemAcrossTest, AFileMovesToAnotherFileSystemThroughACopyBesideTheD
     EXPECT_EQ(files->contentsAtPath(away + "/second"), bytes("second"));
     EXPECT_EQ(files->contentsAtPath(folder + "/note"), bytes("moved"));
     EXPECT_EQ(allEntries(folder), (std::vector<std::string>{"issue.pdf", "note"})) << "no temporary file left beside";
+    std::filesystem::remove_all(away);
+}
+
+// A copy across file systems had the file's mode in the writer's default group: a 0640 file of
+// group G arrived 0640 in a group whose members could then read it. Now it keeps its group where
+// the writer may give it, and where it may not, no group bits and others' at most the group's.
+TEST_F(FileSystemAcrossTest, AFileMovedToAnotherFileSystemKeepsItsGroupOrOpensToNoOneNew) {
+    const std::string away = awayFolder();
+    if (away.empty()) GTEST_SKIP() << "no writable /dev/shm on another file system than " << home;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the tests to run as root, to give a file any group";
+    // Static: a worker may still flush a folder through it after the test.
+    static class GroupNotOwn : public ns::FileSystem {
+        int changeOwner(int, uid_t, gid_t) override { return EPERM; }
+    } groupNotOwn;
+    const std::string folder = path("Library/Caches");
+    std::filesystem::create_directories(folder);
+    struct stat own {};
+    ASSERT_EQ(::stat(folder.c_str(), &own), 0);
+    const gid_t group = own.st_gid + 4321;
+    struct Case {
+        std::string name;
+        ns::FileSystem* fileSystem;
+        mode_t mode;
+        gid_t group;
+    };
+    for (const Case& c : std::vector<Case>{{"group given", nullptr, 0640, group}, {"group refused", &groupNotOwn, 0600, own.st_gid}}) {
+        const std::string source = away + "/note";
+        std::ofstream(source) << "moved";
+        ASSERT_EQ(::chown(source.c_str(), static_cast<uid_t>(-1), group), 0);
+        ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+        ns::FileSystem::setCurrent(c.fileSystem);
+        const auto moved = ns::FileManager::defaultManager()->moveItemAtPath(source, folder + "/note");
+        ns::FileSystem::setCurrent(nullptr);
+        ASSERT_TRUE(moved.ok()) << c.name;
+        struct stat arrived {};
+        ASSERT_EQ(::stat((folder + "/note").c_str(), &arrived), 0);
+        EXPECT_EQ(arrived.st_mode & 0777, c.mode) << c.name;
+        EXPECT_EQ(arrived.st_gid, c.group) << c.name;
+        std::filesystem::remove(folder + "/note");
+    }
     std::filesystem::remove_all(away);
 }
 

@@ -2,7 +2,7 @@
 // A file system whose locks answer as a test sets: as NFS and CIFS emulate flock (by byte-range
 // locks, so an exclusive lock of a descriptor open only for reading fails with EBADF), held by
 // another run, or refused for every descriptor (ENOLCK, EINVAL, EOPNOTSUPP...), or owned by the
-// process, so that no hold of its own stands in the way of another. It stands in while
+// process, as NFS's are too, so that no hold of its own stands in the way of another. It stands in while
 // it lives.
 #include <fcntl.h>
 
@@ -24,8 +24,8 @@ public:
         ++asked;
         if (heldElsewhere) return EWOULDBLOCK;
         if (refusal != 0) return refusal.load();
-        if (ownedByTheProcess) return 0;
         if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return EBADF;
+        if (ownedByTheProcess) return 0;
         return ns::FileSystem::lockWithoutWaiting(fd);
     }
 

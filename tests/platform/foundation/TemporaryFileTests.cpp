@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/foundation/FileManager.h"
+#include "tests/platform/foundation/StoodInLocks.h"
 #include "tests/platform/foundation/TemporaryHomeFixture.h"
 
 namespace temporary_file_tests {
@@ -127,6 +128,35 @@ TEST_F(TemporaryFileTest, ATemporaryFileIsKeptUnderItsNameOrRemoved) {
     EXPECT_TRUE(restarted.keep(issue, TemporaryFile::Replacing::Replaces).ok());
     EXPECT_EQ(files->contentsAtPath(issue), bytes("second"));
     EXPECT_FALSE(restarted.append(bytes("more")).ok()) << "a kept file takes no more bytes";
+}
+
+// Where flock is emulated by byte-range locks (NFS, CIFS: the lock needs a descriptor open for
+// writing and belongs to the process) the sweep asked for the lock of a leftover it had opened for
+// reading, which was refused: nothing a dead run left was ever ended, neither a download cut short
+// nor a whole file whose keep a crash cut short after its claim. Opened for writing, a leftover's
+// lock is had; but so would be that of a write of the sweep's own process under way, which is
+// skipped unopened. The writer reads its bytes back through its own descriptor.
+TEST_F(TemporaryFileTest, WhereLocksAreEmulatedTheSweepEndsADeadRunsLeftoversAndNoWriteOfItsProcess) {
+    kpltest::StoodInLocks nfs;
+    nfs.ownedByTheProcess = true;
+    const std::string mail = folder + "/20130501-100000-1.eml";
+    put(folder + "/.issue.pdf.Ab12Cd" + TemporaryFile::kMark, "half an issue", 0644);
+    put(folder + "/.20130501-100000-1.eml.Ef34Gh" + TemporaryFile::kReadyMark, "a whole message\n", 0644);
+    put(mail, "", 0644);
+    auto held = TemporaryFile::make(folder, "state", std::nullopt, folder + "/state");
+    ASSERT_TRUE(held.ok());
+    ASSERT_TRUE(held->append(bytes("a write under way")).ok());
+    const std::string heldName = std::filesystem::path(held->currentPath()).filename().string();
+
+    EXPECT_EQ(files->endAbandonedTemporaryFilesInFolder(folder), 2u);
+    EXPECT_EQ(files->endAbandonedTemporaryFilesOfPath(folder + "/state"), 0u);
+    EXPECT_EQ(files->contentsAtPath(mail), bytes("a whole message\n"));
+    EXPECT_EQ(allEntries(folder), (std::vector<std::string>{heldName, "20130501-100000-1.eml"}));
+    EXPECT_EQ(held->read(2, 5), bytes("write"));
+    EXPECT_EQ(held->contents(100).value(), bytes("a write under way"));
+    EXPECT_EQ(held->contents(5).error().code(), ns::kFileReadTooLargeError);
+    EXPECT_TRUE(held->keep(folder + "/state", TemporaryFile::Replacing::Replaces).ok());
+    EXPECT_EQ(files->contentsAtPath(folder + "/state"), bytes("a write under way"));
 }
 
 }  // namespace
