@@ -10,13 +10,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/TemporaryFile.h"
+#include "platform/host/DemoCertificate.h"
+#include "platform/host/DemoFeeds.h"
+#include "platform/host/LoopbackHTTPServer.h"
+#include "testing/SourcePaths.h"
 #include "testing/UnprivilegedUser.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
 #include "tests/platform/host/PreloadedShim.h"
@@ -71,6 +78,58 @@ TEST_F(EmulatedLocksProgramTests, TheLaunchEndsWhatADeadRunLeftWhereLocksAreEmul
     EXPECT_EQ(regularFileContents(home + picture), "a whole picture");
     EXPECT_EQ(entries(home + kPictures), std::vector<std::string>{"IMG_0001.png"});
     for (const auto& file : cutShort) EXPECT_EQ(testing::fileTypeAt(home + file), 0u) << file;
+}
+
+// Where locks are emulated, a launch that could end a dead run's download must still never take one
+// under way in another run: an issue dripping in while other runs launch on the same home, again
+// and again, lands whole, and nothing is left beside it.
+TEST_F(EmulatedLocksProgramTests, AnIssueDownloadingWhileOtherRunsLaunchOnTheHomeLandsWhole) {
+    auto feeds = host::DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");
+    ASSERT_TRUE(feeds) << feeds.error().localizedDescription();
+    auto identity = host::makeDemoCertificate();
+    ASSERT_TRUE(identity) << identity.error().localizedDescription();
+    // The issue's PDF comes 40 bytes every tenth of a second: about three seconds.
+    const auto dripping = [feeds = *feeds](const host::LoopbackHTTPServer::Request& request) {
+        auto answer = feeds->answer(request);
+        if (request.path.ends_with(".pdf")) {
+            answer.dripInterval = 0.1;
+            answer.dripBytes = 40;
+        }
+        return answer;
+    };
+    host::LoopbackHTTPServer plain(dripping);
+    host::LoopbackHTTPServer secure(dripping, *identity);
+    const std::string home = homeDirectory() + "/home";
+    const auto here = [&](const std::string& script) {
+        auto options = arguments(home, script);
+        std::ofstream(home + ".pem") << identity->certificatePEM;
+        options.insert(options.end(), {"--connect-to", ":443:127.0.0.1:" + std::to_string(secure.port()), "--connect-to",
+                                       "::127.0.0.1:" + std::to_string(plain.port()), "--cacert", home + ".pem"});
+        return options;
+    };
+    ScopedPreload preload(shimPath("kpl_locks_as_on_nfs.so"));
+    std::vector<ProgramRun> downloading = {{here("tab Magazine\nrow 0 0\ntap Yes\n")}};
+    std::atomic<bool> done{false};
+    std::thread download([&] {
+        runAll(downloading);
+        done = true;
+    });
+    std::vector<ProgramRun> launches;
+    // Launches as long as the download runs, at most as many as would take far longer.
+    while (launches.size() < 30 && (launches.empty() || !done)) {
+        std::vector<ProgramRun> launch = {{here("")}};
+        runAll(launch);
+        launches.push_back(launch[0]);
+    }
+    download.join();
+
+    EXPECT_TRUE(downloading[0].ended && downloading[0].status == 0) << downloading[0].err;
+    EXPECT_EQ(downloading[0].err, "");
+    for (const auto& launch : launches) EXPECT_TRUE(launch.ended && launch.status == 0) << launch.err;
+    EXPECT_EQ(regularFileContents(home + "/Library/Caches/KPLMagazine/mag-2013-11.pdf"),
+              regularFileContents(::testing::sourceDir() + "/resources/demo-feeds/media/magazine/pdf/mag-2013-11.pdf"));
+    EXPECT_EQ(entries(home + "/Library/Caches/KPLMagazine"), std::vector<std::string>{"mag-2013-11.pdf"});
+    EXPECT_EQ(entries(home + "/tmp/KPLMagazine"), std::vector<std::string>{});
 }
 
 // A whole mail or picture ready to be kept, whose name another file took since (another run's
