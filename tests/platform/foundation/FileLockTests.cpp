@@ -87,6 +87,53 @@ TEST_F(FileLockTest, AnotherUsersLockFileThatMayOnlyBeReadIsLockedAsWell) {
     ::unlink(othersLockFile.c_str());
 }
 
+// A lock file was made 0666 less the umask whatever the file it guards, and opened for reading by
+// anyone who could not write it, which a local file system locks too: a user the settings keep out
+// could hold their lock, and every save of their owner waited and failed. Now its owner gives it
+// the guarded file's permissions, one left wider too; a user that file's group may write opens it
+// for writing, and only a user who may write the guarded file takes a lock file it may only read.
+TEST_F(FileLockTest, OnlyWhoMayWriteTheGuardedFileHoldsItsLockFile) {
+    if (!testing::unprivilegedRunsAsAnotherUser()) GTEST_SKIP() << "needs the tests to run as root, to stand in another user";
+    // Outside the folder handed over to the other user below.
+    const std::string folder = home + ".shared";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    struct Case {
+        std::string name;
+        mode_t guardedMode;
+        gid_t guardedGroup;
+        bool othersMayWrite;  // what the other user is told of the guarded file
+        mode_t lockMode;      // what the owner's take leaves
+        bool othersHold;
+    };
+    const std::vector<Case> cases = {
+        {"private", 0600, 0, false, 0600, false},
+        {"the other's group may write", 0660, testing::kUnprivilegedGroup, true, 0660, true},
+        {"readable by all, written by the owner only", 0644, 0, false, 0644, false},
+        {"readable by all, the other may write it all the same", 0644, 0, true, 0644, true},
+    };
+    for (const Case& c : cases) {
+        const std::string lock = folder + "/" + std::to_string(&c - cases.data()) + ".lock";
+        // Left wider by an older run, then taken by its owner.
+        const int older = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(older, 0) << c.name;
+        ASSERT_EQ(::fchmod(older, 0666), 0);
+        ::close(older);
+        {
+            const FileLock owners = FileLock::take(lock, 0ms, nullptr, ns::LockedFile{ns::FilePermissions(c.guardedMode, c.guardedGroup), true});
+            ASSERT_TRUE(owners.isHeld()) << c.name << ": " << std::strerror(owners.error());
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.lockMode) << c.name;
+        EXPECT_EQ(st.st_gid, c.guardedGroup) << c.name;
+        testing::UnprivilegedFileChecks asAnotherUser(home);
+        const FileLock others = FileLock::take(lock, 0ms, nullptr, ns::LockedFile{std::nullopt, c.othersMayWrite});
+        EXPECT_EQ(others.isHeld(), c.othersHold) << c.name << ": " << std::strerror(others.error());
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(FileLockTest, ALockHeldPastTheLimitIsGivenUpOnAfterIt) {
     const int held = holdElsewhere();
     int waited = 0;
