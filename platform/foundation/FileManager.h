@@ -109,9 +109,10 @@ public:
     Result<void> copyItemAtPath(std::string_view source, std::string_view destination) const;
     // The one move of a file to another file system, but for the source's removal, which is the
     // caller's: the bytes of the open regular file `source` (at `sourcePath`), as far as each read
-    // reaches, go into a temporary file beside `destination` with the source's mode and date, which
-    // is kept there (TemporaryFile::keep with `replacing`); with Flushed the copy and its folder are
-    // durable when this returns, so the source may go. Errors name `destination`, or `sourcePath`
+    // reaches, go into a temporary file beside `destination` with the source's mode, group (where
+    // the writer may give it; else modeOfWrittenFile's rule) and date, which is kept there
+    // (TemporaryFile::keep with `replacing`); with Flushed the copy and its folder are durable when
+    // this returns, so the source may go. Errors name `destination`, or `sourcePath`
     // for a read; on failure nothing is left beside `destination`.
     static Result<void> copyAcrossFileSystems(const RegularFile& source, const std::string& sourcePath, const std::string& destination,
                                               TemporaryFile::Replacing replacing, TemporaryFile::Durability durability);

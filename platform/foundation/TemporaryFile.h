@@ -91,7 +91,8 @@ public:
     // renamed beside `path` with kReadyMark, so that a crash between the claim and the rename
     // leaves a file the next sweep keeps under its name. Where `path` lies on another file system
     // the file moves as FileManager::copyAcrossFileSystems says. On success the file is kept and let
-    // go; on failure it is still this object's (at `currentPath()`, marked ready where the keep had to claim the name), and `path` as it was.
+    // go; on failure it is still this object's, at `currentPath()` (marked ready where the keep had
+    // to claim the name), and `path` as it was.
     Result<void> keep(const std::string& path, Replacing replacing, Durability durability = Durability::Flushed);
     // Removes the file now (a sweep may have taken it already).
     void discard();
