@@ -67,7 +67,7 @@ TEST_F(JXKURLConnectionTest, WithABodyFileTheBodyGoesThereOrTheLoadFailsWithTheF
         auto made = ns::TemporaryFile::make(homeDirectory(), "body", std::nullopt, homeDirectory() + "/body");
         ASSERT_TRUE(made.ok());
         auto file = std::make_shared<ns::TemporaryFile>(std::move(made.value()));
-        const std::string path = file->path();
+        const std::string path = file->currentPath();
         if (!writable) file->discard();
 
         auto connection = JXKURLConnection::initWithRequest(requestFor(kURL));
@@ -114,7 +114,7 @@ TEST_F(JXKURLConnectionTest, ABodyFileThatFallsBackLeavesTheWholeBodyInTheBuffer
         auto made = ns::TemporaryFile::make(homeDirectory(), "body", std::nullopt, homeDirectory() + "/body");
         ASSERT_TRUE(made.ok());
         auto file = std::make_shared<ns::TemporaryFile>(std::move(made.value()));
-        const std::string path = file->path();
+        const std::string path = file->currentPath();
         if (c.discarded) file->discard();
 
         auto connection = JXKURLConnection::initWithRequest(requestFor(kURL));
