@@ -67,6 +67,10 @@ public:
     // Up to `length` of the bytes written, from `offset` (fewer at the end), read through the
     // file's own descriptor; nil on a read error or once the file was kept or discarded.
     std::optional<Data> read(std::uint64_t offset, std::size_t length) const;
+    // The file's own descriptor (-1 once kept or discarded), for a reader that reads it in place
+    // (a library that maps it): it is never closed but by this object, and nothing opens the file
+    // again while this object holds it.
+    int descriptor() const { return file_.descriptor(); }
     // Every byte written, when there are at most `maximumLength` of them (263 otherwise, naming
     // `errorPath`), read as `read` reads.
     Result<Data> contents(std::uint64_t maximumLength) const;

@@ -1,12 +1,16 @@
 #include "platform/graphics/PDFDocument.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -19,7 +23,16 @@
 namespace cg {
 
 struct PDFDocument::Impl {
+    // A file's bytes mapped in place (openDescriptor), unmapped once the document is gone.
+    struct Mapping {
+        void* address = MAP_FAILED;
+        std::size_t length = 0;
+        ~Mapping() {
+            if (address != MAP_FAILED) ::munmap(address, length);
+        }
+    };
     ns::Data data;  // of a document opened from bytes: poppler reads from it for the document's whole life
+    Mapping mapping;
     std::unique_ptr<poppler::document> document;
 };
 
@@ -92,6 +105,35 @@ ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openFile(const std::string
     }
     auto impl = std::make_unique<Impl>();
     impl->document.reset(poppler::document::load_from_file(reopening));
+    if (!impl->document) return pdfError(kPDFErrorDamaged, "The PDF document cannot be opened.");
+    return std::make_shared<PDFDocument>(std::move(impl));
+}
+
+ns::Result<std::shared_ptr<PDFDocument>> PDFDocument::openDescriptor(int fd, const std::string& path) {
+    quietPoppler();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return pdfError(kPDFErrorFile, "Cannot read " + path + ".");
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > static_cast<std::uint64_t>(INT_MAX)) return pdfError(kPDFErrorDamaged, "The PDF document is too large.");
+    auto impl = std::make_unique<Impl>();
+    if (size > 0) impl->mapping.address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (impl->mapping.address == MAP_FAILED) {
+        // A file system that maps nothing (or an empty file): the bytes, read through the same descriptor.
+        ns::Data bytes(size);
+        for (std::uint64_t done = 0; done < size;) {
+            const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return pdfError(kPDFErrorFile, "Cannot read " + path + ".");
+            done += static_cast<std::uint64_t>(got);
+        }
+        return openData(std::move(bytes));
+    }
+    impl->mapping.length = size;
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(impl->mapping.address), size);
+    const std::size_t window = std::min<std::size_t>(size, kWindow);
+    if (auto error = errorOfEnds(bytes.first(window), bytes.last(window), size)) return *error;
+    impl->document.reset(
+        poppler::document::load_from_raw_data(static_cast<const char*>(impl->mapping.address), static_cast<int>(size)));
     if (!impl->document) return pdfError(kPDFErrorDamaged, "The PDF document cannot be opened.");
     return std::make_shared<PDFDocument>(std::move(impl));
 }

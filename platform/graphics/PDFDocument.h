@@ -31,6 +31,12 @@ public:
 
     static ns::Result<std::shared_ptr<PDFDocument>> openFile(const std::string& path);
     static ns::Result<std::shared_ptr<PDFDocument>> openData(ns::Data data);
+    // Opens the file open as `fd` (named `path` in errors), read in place through that descriptor
+    // alone (mapped, or its bytes read where it cannot be mapped), never opened again by name: for
+    // a file whose descriptor must stay the process's only one, as a temporary file locked where
+    // locks are emulated (closing another descriptor of it would drop the lock). The caller keeps
+    // `fd` open while the document lives.
+    static ns::Result<std::shared_ptr<PDFDocument>> openDescriptor(int fd, const std::string& path);
 
     int pageCount() const;
     bool isLocked() const;

@@ -156,12 +156,16 @@ void KPLMagazineIssueDownload::connectionDidFinishLoading(net::URLConnection& co
     }
     isDownloading_ = false;
     connection_.reset();
-    if (temporaryFile_) {
+    // The download is read as a PDF through the temporary file's own descriptor: while it is held
+    // nothing else of this run opens it (where locks are emulated, closing another descriptor would
+    // drop its lock, and another run's launch could take it).
+    if (temporaryFile_ && cg::PDFDocument::openDescriptor(temporaryFile_->descriptor(), temporaryFile_->currentPath()).ok()) {
         moveDownloadedFileToPermamentDestination_();
+        removeTemporaryFile_();
     } else {
+        removeTemporaryFile_();
         fireErrorNotification_(std::nullopt);
     }
-    removeTemporaryFile_();
     endBackgroundTask_();
 }
 
@@ -201,17 +205,8 @@ void KPLMagazineIssueDownload::moveDownloadedFileToPermamentDestination_() {
     // its place. Another run that downloaded the same issue meanwhile put it there first: that one
     // stays, and the issue is downloaded all the same once it is a whole PDF.
     if (KPLMagazineIssue::isEmptyFileAtPath(path)) (void)files->removeFileAtPath(path);
-    // The download is looked at as a PDF once it stands under its name: the reader opens the file
-    // by name, and while it is a temporary file nothing else of this run may open it (where locks
-    // are emulated, closing that would drop its lock, and another run's launch could remove it).
-    // What is no PDF goes again at once.
-    auto kept = files->keepTemporaryFileAtPath(*temporaryFile_, path);
-    if (kept.ok() && !isPDFFileAtURL_(destination)) {
-        (void)files->removeFileAtPath(path);
-        fireErrorNotification_(std::nullopt);
-        return;
-    }
-    if (!kept.ok() && !(kept.error().code() == ns::kFileWriteFileExistsError && isPDFFileAtURL_(destination))) {
+    if (auto kept = files->keepTemporaryFileAtPath(*temporaryFile_, path);
+        !kept.ok() && !(kept.error().code() == ns::kFileWriteFileExistsError && isPDFFileAtURL_(destination))) {
         fireErrorNotification_(kept.error());
         return;
     }

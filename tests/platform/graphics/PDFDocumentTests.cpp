@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +86,49 @@ TEST(PDFDocument, OpensAFileWithoutReadingItWhole) {
     EXPECT_EQ(cut.error().code(), cg::kPDFErrorTruncated);
 }
 
+// A file read through its descriptor is mapped, not read whole, and never opened again: where locks
+// are byte-range locks of the process (NFS), closing another descriptor of the file would drop the
+// lock its writer holds, and another process could then take it.
+TEST(PDFDocument, OpensADescriptorInPlaceAndLeavesTheProcesssLockOfTheFile) {
+    std::string pdf = makePDF(4);
+    const std::size_t eof = pdf.rfind("startxref");
+    std::string padded = pdf.substr(0, eof);
+    const std::string line = "%" + std::string(1022, 'k') + "\n";
+    while (padded.size() < (16u << 20)) padded += line;
+    padded += pdf.substr(eof);
+    const std::string path = testing::TempDir() + "kpl_locked_issue.pdf";
+    std::ofstream(path, std::ios::binary) << padded;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &whole), 0);
+
+    {
+        testing::LargestAllocation largest;
+        auto doc = cg::PDFDocument::openDescriptor(fd, path);
+        ASSERT_TRUE(doc.ok()) << doc.error().localizedDescription();
+        EXPECT_EQ(doc.value()->pageCount(), 4);
+        EXPECT_LT(largest.bytes(), 1u << 20);
+    }
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int other = ::open(path.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        ::_exit(other >= 0 && ::fcntl(other, F_SETLK, &lock) != 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process took the lock of the file read";
+    ::close(fd);
+    std::filesystem::remove(path);
+}
+
 // The reader opens a file by name and would wait for good on a FIFO there: it never meets one. A
 // FIFO in the issue's place is a file that cannot be read; a link to an issue elsewhere is followed.
 TEST(PDFDocument, AFIFOInTheIssuesPlaceCannotBeReadAndALinkToAnIssueIsFollowed) {
@@ -120,12 +166,22 @@ TEST(PDFDocument, RefusesWhatIsNotAWholePDF) {
         {"cut before its end marker", whole.substr(0, whole.size() - 7), cg::kPDFErrorTruncated},
         {"a header and an end marker around junk", "%PDF-1.4\nnot really a pdf at all\n%%EOF\n", cg::kPDFErrorDamaged},
     };
+    const std::string refused = testing::TempDir() + "kpl_refused_issue.pdf";
     for (const auto& c : cases) {
         auto doc = cg::PDFDocument::openData(bytes(c.data));
         ASSERT_FALSE(doc.ok()) << c.name;
         EXPECT_EQ(doc.error().domain(), cg::kPDFErrorDomain) << c.name;
         EXPECT_EQ(doc.error().code(), c.code) << c.name;
+        // The same bytes read in place through a descriptor.
+        std::ofstream(refused, std::ios::binary | std::ios::trunc) << c.data;
+        const int fd = ::open(refused.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        auto opened = cg::PDFDocument::openDescriptor(fd, refused);
+        ::close(fd);
+        ASSERT_FALSE(opened.ok()) << c.name;
+        EXPECT_EQ(opened.error().code(), c.code) << c.name;
     }
+    std::filesystem::remove(refused);
     // A missing file, and a folder in the file's place, are files that cannot be read.
     const std::string folder = testing::TempDir() + "kpl_folder_issue.pdf";
     std::filesystem::create_directories(folder + "/inside");
