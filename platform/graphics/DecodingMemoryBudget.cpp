@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageInternal.h"
 
 namespace cg {
@@ -58,10 +59,14 @@ ns::Result<DecodingMemoryBudget::Reservation> DecodingMemoryBudget::reserve(std:
                                                            std::to_string(total_ >> 20) + " MB any picture may take.");
     }
     auto* flag = const_cast<DecodingCancellation*>(cancellation);
+    // The main thread is one thread, asking for one decode at a time: it goes first, so that it
+    // waits for the decodes that hold the bytes and never for those that wait.
+    const bool first = ns::RunLoop::isMainThread();
     std::unique_lock lock(mutex_);
-    if (!queue_.empty() || reserved_ + bytes > total_) {
+    if ((!first && !queue_.empty()) || reserved_ + bytes > total_) {
         const std::uint64_t ticket = nextTicket_++;
-        queue_.push_back(ticket);
+        if (first) queue_.push_front(ticket);
+        else queue_.push_back(ticket);
         if (flag) {
             std::lock_guard flagLock(flag->mutex_);
             flag->waitingOn_.push_back(this);
@@ -71,10 +76,10 @@ ns::Result<DecodingMemoryBudget::Reservation> DecodingMemoryBudget::reserve(std:
             std::lock_guard flagLock(flag->mutex_);
             flag->waitingOn_.erase(std::find(flag->waitingOn_.begin(), flag->waitingOn_.end(), this));
         }
-        const bool first = queue_.front() == ticket;
+        const bool served = queue_.front() == ticket;
         queue_.erase(std::find(queue_.begin(), queue_.end(), ticket));
         // The next in line may be served now: the bytes left, or the place this one gives up.
-        if (first && !queue_.empty()) released_.notify_all();
+        if (served && !queue_.empty()) released_.notify_all();
     }
     if (cancelled()) return cancelledError();
     reserved_ += bytes;

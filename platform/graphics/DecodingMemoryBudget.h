@@ -5,16 +5,20 @@
 // its bytes before it allocates them and gives them back when it ends; one that finds them taken
 // waits for the decodes that hold them to end. Waiters are served first come, first served: a
 // decode that asks while others wait queues behind them even when its bytes are free, so that a
-// large one is not passed over for ever by smaller ones coming and going. A decode larger than the
-// whole budget is refused.
+// large one is not passed over for ever by smaller ones coming and going. A decode on the main
+// thread is the exception: it takes its bytes at once when they are free, or waits at the head of
+// the queue, so that it waits only for the decodes that hold the bytes when it asks. That starves
+// no waiter: the main thread asks for one decode at a time and holds its bytes only while that
+// decode runs, so a waiter is passed over only for as long as the main thread keeps decoding,
+// which would have frozen the screen first. A decode larger than the whole budget is refused.
 //
 // cg::DecodingCancellation: a flag a loader raises to stop the decodes it started; every decode of
 // it that waits for the budget gives up as soon as it is raised, and one that asks afterwards (for
 // any number of bytes, none included) is refused at once.
 //
 // Threads: any, the main thread too: the pictures decoded there (a team's icon, a banner, a photo
-// saved to the library) wait as any decode does, for at most the decodes that hold the bytes, which
-// run to their end on other threads; refusing them instead would lose the picture for good. A
+// saved to the library) wait for at most the decodes that hold the bytes, which run to their end
+// on other threads; refusing them instead would lose the picture for good. A
 // decode holding a reservation never waits for anything, so waiting cannot deadlock.
 #include <condition_variable>
 #include <cstdint>
@@ -79,7 +83,7 @@ public:
     };
 
     // Reserves `bytes` (0: an empty reservation at once), waiting while other decodes hold too
-    // much or asked before it. An error (cg::kImageErrorDomain) when `cancellation` is raised
+    // much or, off the main thread, asked before it. An error (cg::kImageErrorDomain) when `cancellation` is raised
     // before the bytes are had (cancelled: looked at first, whatever the bytes), when `bytes`
     // exceed the whole budget (too large; `what` describes the picture in the message).
     ns::Result<Reservation> reserve(std::uint64_t bytes, const std::string& what, const DecodingCancellation* cancellation = nullptr);

@@ -55,8 +55,9 @@ enum ImageErrorCode : std::int64_t {
 class Image;
 
 // What one decode may make. A JPEG larger than maxPixelCount is decoded at 1/2, 1/4 or 1/8 of its
-// size when that brings it within (its size in points stays: the scale grows by as much); any
-// other image above it is refused.
+// size when that brings it within, and a PNG is made at that same size, reduced row by row (its
+// size in points stays: the scale shrinks by as much); any other image above it (a GIF, or a PNG
+// or JPEG not within at 1/8) is refused.
 //
 // With a box (boxPixelWidth and boxPixelHeight both positive: the pixels of the place the image is
 // shown at), an image larger than needed to fill the box with its aspect kept is reduced while it

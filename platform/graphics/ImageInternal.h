@@ -41,6 +41,9 @@ struct Bitmap {
 // The size an image of width x height is kept at under the limits' box (see ImageDecodingLimits);
 // nullopt when it is kept whole.
 std::optional<PixelSize> reducedSize(std::uint64_t width, std::uint64_t height, const ImageDecodingLimits& limits);
+// The smallest of 1, 2, 4 and 8 (the reductions libjpeg offers) that divides width x height,
+// rounded up, within `limit` pixels; 0 when none does.
+unsigned reductionWithin(std::uint64_t width, std::uint64_t height, std::uint64_t limit);
 
 // Where a decoder hands an image's rows, top to bottom, as they come, instead of making its bitmap.
 class RowSink {

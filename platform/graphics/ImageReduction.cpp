@@ -38,6 +38,14 @@ std::optional<PixelSize> reducedSize(std::uint64_t width, std::uint64_t height, 
     return size;
 }
 
+unsigned reductionWithin(std::uint64_t width, std::uint64_t height, std::uint64_t limit) {
+    for (unsigned reduction : {1u, 2u, 4u, 8u}) {
+        const std::uint64_t w = (width + reduction - 1) / reduction, h = (height + reduction - 1) / reduction;
+        if (w * h <= limit) return reduction;
+    }
+    return 0;
+}
+
 RowReducer::RowReducer(PixelSize source, PixelSize target)
     : source_(source), target_(target), column_(static_cast<std::size_t>(source.width)),
       sums_(static_cast<std::size_t>(target.width) * 5, 0) {

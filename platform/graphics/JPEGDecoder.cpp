@@ -147,15 +147,6 @@ std::uint64_t wholeImageCoefficientBytes(const jpeg_decompress_struct& info) {
     return bytes;
 }
 
-// The smallest reduction libjpeg offers that brings the image within the limit; 0 when none does.
-unsigned reductionWithin(std::uint64_t width, std::uint64_t height, std::uint64_t limit) {
-    for (unsigned reduction : {1u, 2u, 4u, 8u}) {
-        const std::uint64_t w = (width + reduction - 1) / reduction, h = (height + reduction - 1) / reduction;
-        if (w * h <= limit) return reduction;
-    }
-    return 0;
-}
-
 }  // namespace
 
 ns::Result<Bitmap> decodeJPEG(const ns::Data& data, const ImageDecodingLimits& limits, RowSink* sink) {

@@ -2,6 +2,7 @@
 // and answers failure as a return value.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -214,40 +215,47 @@ private:
 ns::Result<Bitmap> decodePNG(const ns::Data& data, const ImageDecodingLimits& limits) {
     png_image image;
     if (auto header = beginRead(image, data); !header) return header.error();
-    if (auto ok = checkDeclaredSize(image.width, image.height, limits.maxPixelCount, data.size()); !ok) {
-        png_image_free(&image);
-        return ok.error();
+    // libpng's reader goes on every way out (freeing it twice is harmless).
+    struct Free {
+        png_image* image;
+        ~Free() { png_image_free(image); }
+    } free{&image};
+    const std::uint64_t width = image.width, height = image.height;
+    // As for a JPEG, the data must hold the whole image, and the caller's limit is met by making it
+    // smaller: at the size libjpeg would decode a JPEG of as many pixels at, and within its box.
+    if (auto ok = checkDeclaredSize(width, height, Image::kMaxPixelCount, data.size()); !ok) return ok.error();
+    const unsigned reduction = reductionWithin(width, height, limits.maxPixelCount);
+    if (reduction == 0) {
+        return imageError(kImageErrorTooLarge, "The PNG image has " + std::to_string(width) + " x " + std::to_string(height) +
+                                                   " pixels, more than allowed here.");
     }
-    const auto target = reducedSize(image.width, image.height, limits);
+    std::optional<PixelSize> target;
+    if (reduction > 1) {
+        target = PixelSize{static_cast<int>((width + reduction - 1) / reduction), static_cast<int>((height + reduction - 1) / reduction)};
+    }
+    if (auto boxed = reducedSize(width, height, limits)) {
+        target = target ? PixelSize{std::min(boxed->width, target->width), std::min(boxed->height, target->height)} : *boxed;
+    }
     DecodingMemoryBudget::Reservation working;
     if (target) {
-        const PixelSize source{static_cast<int>(image.width), static_cast<int>(image.height)};
+        const PixelSize source{static_cast<int>(width), static_cast<int>(height)};
         bool interlaced = false;
         auto reduced = decodePNGReduced(data, source, *target, interlaced);
-        if (reduced || !interlaced) {
-            png_image_free(&image);
-            return reduced;
-        }
-        // Interlaced rows come in passes over the whole image: it is decoded whole, then reduced.
-        const std::uint64_t whole = static_cast<std::uint64_t>(image.width) * image.height * 4;
-        auto reserved = reserveWorkingMemory(whole, image.width, image.height, "interlaced PNG image", limits);
-        if (!reserved) {
-            png_image_free(&image);
-            return reserved.error();
-        }
+        if (reduced || !interlaced) return reduced;
+        // Interlaced rows come in passes over the whole image: it is decoded whole, then reduced,
+        // its whole bitmap the decode's working memory (refused when no budget can hold it).
+        auto reserved = reserveWorkingMemory(width * height * 4, width, height, "interlaced PNG image", limits);
+        if (!reserved) return reserved.error();
         working = std::move(reserved.value());
     }
     image.format = PNG_FORMAT_RGBA;
     Bitmap bitmap;
-    bitmap.width = static_cast<int>(image.width);
-    bitmap.height = static_cast<int>(image.height);
+    bitmap.width = static_cast<int>(width);
+    bitmap.height = static_cast<int>(height);
     bitmap.rgba.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, bitmap.rgba.data(), 0, nullptr)) {
-        std::string message = image.message;
-        png_image_free(&image);
-        return imageError(kImageErrorCorrupt, "Unreadable PNG: " + message);
+        return imageError(kImageErrorCorrupt, std::string("Unreadable PNG: ") + image.message);
     }
-    png_image_free(&image);
     if (target) return reduceBitmap(bitmap, *target);
     return bitmap;
 }

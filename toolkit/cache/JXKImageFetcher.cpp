@@ -12,8 +12,8 @@
 
 namespace {
 
-// A picture declaring more pixels is refused (a JPEG comes at a reduced size instead) before any
-// pixel memory is taken.
+// A picture declaring more pixels is refused (a JPEG or a PNG comes at a reduced size instead)
+// before any pixel memory is taken.
 constexpr cg::ImageDecodingLimits kImageDecodingLimits{4'000'000};
 
 // The PNG of such a picture holds at most 4 bytes a pixel and a byte a row (at most a row a pixel),

@@ -153,7 +153,7 @@ TEST(FWNImageDecoderTest, ThePixelsOfABannerAreBoundedByItsLimitsAndItsBytes) {
     const Case cases[] = {
         {"many tall frames for a banner", tall, FWNImageDecoder::kBannerDecodingLimits, 1'000'000, 1},
         {"many tall frames, no tighter limit", tall, cg::ImageDecodingLimits{}, packable, 1},
-        {"a still image larger than a banner", *png, FWNImageDecoder::kBannerDecodingLimits, 0, 0},
+        {"a still image larger than a banner, made smaller", *png, FWNImageDecoder::kBannerDecodingLimits, 1'000'000, 1},
         {"the same still image for the photo library", *png, cg::ImageDecodingLimits{}, 1'100'000, 1},
         {"a real animated banner", fixture("banner_30_frames.gif"), FWNImageDecoder::kBannerDecodingLimits, 30 * 320 * 50, 30},
     };

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/graphics/Image.h"
 #include "tests/platform/graphics/ImageFixtures.h"
@@ -105,9 +107,9 @@ TEST_F(DecodingMemoryBudgetTests, AWaitingDecodeGivesUpWhenCancelledAndTheMainTh
     EXPECT_EQ(budget.reservedBytes(), 50u);
 }
 
-// Waiters are served in the order they asked: a small decode asking while a large one waits
-// queues behind it though its bytes are free, so the large one is not starved by smaller ones
-// coming and going; a waiter that gives up lets the next one through.
+// Waiters off the main thread are served in the order they asked: a small decode asking while a
+// large one waits queues behind it though its bytes are free, so the large one is not starved by
+// smaller ones coming and going; a waiter that gives up lets the next one through.
 TEST_F(DecodingMemoryBudgetTests, WaitersAreServedFirstComeFirstServed) {
     Budget budget(100);
     auto holder = budget.reserve(30, "small picture");
@@ -145,6 +147,61 @@ TEST_F(DecodingMemoryBudgetTests, WaitersAreServedFirstComeFirstServed) {
 // A flag's cancel wakes every decode of it that waits, also once another of its decodes got its
 // bytes and left; a flag raised before a decode asks refuses it, even for no bytes (a cancelled
 // load decodes nothing).
+// A picture decoded on the main thread (a banner) waits for no decode that merely waits: with its
+// bytes free it has them at once though a large photo waits for its own; without, it is served
+// before the photo as soon as the decode that holds them ends. The photo is served once the main
+// thread's decodes end. (Should the main thread queue behind the photo, a helper lets go of what is
+// held, the photo's bytes too, so that the test ends and says so.)
+TEST_F(DecodingMemoryBudgetTests, TheMainThreadWaitsOnlyForTheDecodesThatHoldTheBytes) {
+    Budget budget(100);
+    auto holder = budget.reserve(30, "small picture");
+    ASSERT_TRUE(holder);
+    auto photo = std::async(std::launch::async, [&] { return budget.reserve(80, "large photo"); });
+    ASSERT_TRUE(waitersReach(budget, 1));
+    std::atomic<bool> mainServed = false;
+    // Once the main thread waits beside the photo, lets go of the first of `held`; should the main
+    // thread still wait, of the others too and of the photo's bytes once it has them, so that the
+    // test ends. How far it had to go: 0, nothing let go; 1, the first; 2, more.
+    const auto helper = [&](std::vector<Budget::Reservation*> held) {
+        return std::async(std::launch::async, [&, held] {
+            while (!mainServed && budget.waiting() < 2) std::this_thread::yield();
+            if (mainServed) return 0;
+            *held[0] = {};
+            const auto deadline = std::chrono::steady_clock::now() + kPatience;
+            while (!mainServed && !ready(photo) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            if (mainServed) return 1;
+            for (auto* reservation : held) *reservation = {};
+            if (photo.wait_for(kPatience) == std::future_status::ready) auto served = photo.get();
+            return 2;
+        });
+    };
+
+    auto untouched = helper({&holder.value()});
+    auto banner = budget.reserve(30, "banner on the main thread");
+    mainServed = true;
+    ASSERT_TRUE(banner) << banner.error().localizedDescription();
+    ASSERT_EQ(untouched.get(), 0) << "the main thread waited behind the photo though its bytes were free";
+    EXPECT_EQ(budget.reservedBytes(), 60u);
+    EXPECT_FALSE(ready(photo));
+
+    // 60 held and 50 asked: the main thread waits for the holder, and is served ahead of the photo.
+    mainServed = false;
+    auto released = helper({&holder.value(), &banner.value()});
+    auto second = budget.reserve(50, "second banner on the main thread");
+    mainServed = true;
+    ASSERT_TRUE(second) << second.error().localizedDescription();
+    ASSERT_EQ(released.get(), 1) << "the main thread waited behind the photo for the bytes it then had";
+    EXPECT_FALSE(ready(photo));
+    EXPECT_EQ(budget.reservedBytes(), 80u);
+
+    banner.value() = {};
+    second.value() = {};
+    ASSERT_EQ(photo.wait_for(kPatience), std::future_status::ready);
+    auto served = photo.get();
+    ASSERT_TRUE(served);
+    EXPECT_EQ(budget.reservedBytes(), 80u);
+}
+
 TEST_F(DecodingMemoryBudgetTests, ACancelWakesEveryWaiterOfItsFlagAndRefusesLaterAsks) {
     Budget budget(100);
     auto holder = budget.reserve(90, "held picture");

@@ -73,13 +73,8 @@ TEST(ImageLimits, TheDeclaredSizeMustFitTheData) {
     EXPECT_EQ(flat.value()->pixelWidth(), 2000);
 }
 
-TEST(ImageLimits, TheCallersLimitRefusesPNGAndGIFAndReducesJPEG) {
+TEST(ImageLimits, TheCallersLimitRefusesGIFAndReducesJPEGAndPNGAlike) {
     const cg::ImageDecodingLimits small{1000};
-    auto png = cg::Image::decode(flatPNG(40, 30), 1, small);
-    ASSERT_FALSE(png.ok());
-    EXPECT_EQ(png.error().code(), cg::kImageErrorTooLarge);
-    EXPECT_TRUE(cg::Image::decode(flatPNG(40, 25), 1, small).ok());
-
     auto gif = cg::Image::decode(fixtures::gif(40, 30, {kRed, kGreen}, {{0, 0, 40, 30, std::vector<std::uint8_t>(1200, 1)}}), 1, small);
     ASSERT_FALSE(gif.ok());
     EXPECT_EQ(gif.error().code(), cg::kImageErrorTooLarge);
@@ -89,25 +84,36 @@ TEST(ImageLimits, TheCallersLimitRefusesPNGAndGIFAndReducesJPEG) {
         small);
     EXPECT_FALSE(frames.ok()) << "three 400-pixel frames exceed 1000 pixels together";
 
-    // A JPEG is decoded at the first of 1/2, 1/4, 1/8 that fits, keeping its size in points.
-    const ns::Data jpeg = fixtures::jpeg(64, 48, [](int x, int) { return x < 32 ? kRed : kGreen; });
+    // A JPEG is decoded at the first of 1/2, 1/4, 1/8 that fits, keeping its size in points; a PNG,
+    // row by row or interlaced, is made at the same size.
+    const auto halves = [](int x, int) { return x < 32 ? kRed : kGreen; };
+    const auto opaque = [&](int x, int y) { return 0xFF000000u | halves(x, y); };
+    const std::pair<const char*, ns::Data> pictures[] = {
+        {"JPEG", fixtures::jpeg(64, 48, halves)},
+        {"PNG", fixtures::png(64, 48, false, false, opaque)},
+        {"interlaced PNG", fixtures::png(64, 48, true, false, opaque)},
+    };
     struct Case {
         std::uint64_t limit;
         int width, height;
     };
-    for (const Case& c : {Case{5000, 64, 48}, Case{3072, 64, 48}, Case{3071, 32, 24}, Case{768, 32, 24}, Case{767, 16, 12}, Case{48, 8, 6}}) {
-        auto image = cg::Image::decode(jpeg, 2, cg::ImageDecodingLimits{c.limit});
-        ASSERT_TRUE(image.ok()) << c.limit << ": " << image.error().localizedDescription();
-        EXPECT_EQ(image.value()->pixelWidth(), c.width) << c.limit;
-        EXPECT_EQ(image.value()->pixelHeight(), c.height) << c.limit;
-        EXPECT_EQ(image.value()->size(), (cg::Size{32, 24})) << c.limit;
-        // The colours survive the reduction: red on the left, green on the right.
-        EXPECT_GT(image.value()->pixelAt(0, 0).red, 0.8) << c.limit;
-        EXPECT_GT(image.value()->pixelAt(c.width - 1, 0).green, 0.8) << c.limit;
+    for (const auto& [name, picture] : pictures) {
+        for (const Case& c : {Case{5000, 64, 48}, Case{3072, 64, 48}, Case{3071, 32, 24}, Case{768, 32, 24}, Case{767, 16, 12}, Case{48, 8, 6}}) {
+            SCOPED_TRACE(std::string(name) + " within " + std::to_string(c.limit));
+            auto image = cg::Image::decode(picture, 2, cg::ImageDecodingLimits{c.limit});
+            ASSERT_TRUE(image.ok()) << image.error().localizedDescription();
+            EXPECT_EQ(image.value()->pixelWidth(), c.width);
+            EXPECT_EQ(image.value()->pixelHeight(), c.height);
+            EXPECT_EQ(image.value()->size(), (cg::Size{32, 24}));
+            // The colours survive the reduction: red on the left, green on the right.
+            EXPECT_GT(image.value()->pixelAt(0, 0).red, 0.8);
+            EXPECT_GT(image.value()->pixelAt(c.width - 1, 0).green, 0.8);
+        }
+        auto tooLarge = cg::Image::decode(picture, 1, cg::ImageDecodingLimits{47});
+        ASSERT_FALSE(tooLarge.ok()) << name;
+        EXPECT_EQ(tooLarge.error().code(), cg::kImageErrorTooLarge) << name;
     }
-    auto tooLarge = cg::Image::decode(jpeg, 1, cg::ImageDecodingLimits{47});
-    ASSERT_FALSE(tooLarge.ok());
-    EXPECT_EQ(tooLarge.error().code(), cg::kImageErrorTooLarge);
+    EXPECT_EQ(cg::DecodingMemoryBudget::shared().reservedBytes(), 0u);
 }
 
 // A progressive JPEG keeps the coefficients of its whole image however small it is decoded, and
@@ -117,6 +123,7 @@ TEST(ImageLimits, TheCallersLimitRefusesPNGAndGIFAndReducesJPEG) {
 TEST(ImageLimits, ADecodeThatWouldHoldMoreThanTheWorkingBudgetIsRefusedBeforeDecoding) {
     using Components = fixtures::JPEGLayout::Components;
     const auto flat = [](int, int) { return 0x336699u; };
+    const auto opaqueFlat = [](int, int) { return 0xFF336699u; };
     // A thumbnail: within the fetchers' 4 million pixels (larger JPEGs come at 1/2 to 1/8), in a box.
     const auto thumbnail = cg::ImageDecodingLimits{4'000'000}.boxedTo(cg::Size{68, 68}, 2);
     const cg::ImageDecodingLimits whole;
@@ -142,6 +149,10 @@ TEST(ImageLimits, ADecodeThatWouldHoldMoreThanTheWorkingBudgetIsRefusedBeforeDec
          fixtures::gif(4000, 4000, {kRed, 0x336699}, {{0, 0, 4000, 4000, std::vector<std::uint8_t>(4000u * 4000u, 1)}}), page, 136},
         {"GIF of 4400 x 4400 reduced after a whole decode (74 MB)",
          fixtures::gif(4400, 4400, {kRed, 0x336699}, {{0, 0, 4400, 4400, std::vector<std::uint8_t>(4400u * 4400u, 1)}}), page, 0},
+        {"interlaced PNG of 4000 x 4000 reduced after a whole decode (61 MB)", fixtures::png(4000, 4000, true, false, opaqueFlat),
+         thumbnail, 136},
+        {"interlaced PNG of 4400 x 4400 reduced after a whole decode (74 MB)", fixtures::png(4400, 4400, true, false, opaqueFlat),
+         thumbnail, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +170,34 @@ TEST(ImageLimits, ADecodeThatWouldHoldMoreThanTheWorkingBudgetIsRefusedBeforeDec
         }
         // Every decode gives its working memory back.
         EXPECT_EQ(cg::DecodingMemoryBudget::shared().reservedBytes(), 0u);
+    }
+}
+
+// A PNG photo larger than the fetchers' 4 million pixels is reduced as its rows come: it never
+// holds its bitmap, whatever its size within the pixel limit.
+TEST(ImageLimits, ALargePNGIsReducedRowByRowWithoutHoldingItsBitmap) {
+    const ns::Data photo = fixtures::png(7000, 5000, false, false, [](int x, int) { return 0xFF000000u | (x < 3500 ? kRed : kGreen); });
+    struct Case {
+        const char* name;
+        cg::ImageDecodingLimits limits;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a box of 400 x 300 points", cg::ImageDecodingLimits{4'000'000}.boxedTo(cg::Size{400, 300}, 2), 840, 600},
+        {"no box: at a quarter, as a JPEG", cg::ImageDecodingLimits{4'000'000}, 1750, 1250},
+        {"a thumbnail", cg::ImageDecodingLimits{4'000'000}.boxedTo(cg::Size{68, 68}, 2), 190, 136},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LargestAllocation largest;
+        auto image = cg::Image::decode(photo, 1, c.limits);
+        ASSERT_TRUE(image.ok()) << image.error().localizedDescription();
+        EXPECT_EQ(image.value()->pixelWidth(), c.width);
+        EXPECT_EQ(image.value()->pixelHeight(), c.height);
+        EXPECT_GT(image.value()->pixelAt(0, 0).red, 0.9);
+        EXPECT_GT(image.value()->pixelAt(c.width - 1, c.height - 1).green, 0.9);
+        // The result, and rows: nothing near the 140 MB of the whole bitmap.
+        EXPECT_LE(largest.bytes(), std::max<std::uint64_t>(static_cast<std::uint64_t>(c.width) * c.height * 4, 1u << 20));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/host/DemoFeeds.h"
 #include "testing/SourcePaths.h"
+#include "tests/platform/graphics/ImageFixtures.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
 #include "tests/platform/host/PictureFeeds.h"
 
@@ -121,9 +122,9 @@ TEST_F(FailedPicturesProgramTests, VerboseRunsSayWhyEachPictureFailed) {
     const std::string picture(png->begin(), png->end());
     std::string padded = picture;
     padded.resize(600 * 1024, '\0');  // longer than a thumbnail may be
-    // More pixels than a thumbnail is decoded from, in a few kilobytes.
-    auto huge = cg::Image::withPixels(2100, 2000, std::vector<std::uint8_t>(2100u * 2000u * 4, 0x80))->PNGRepresentation();
-    ASSERT_TRUE(huge.ok());
+    // More pixels than a thumbnail is decoded from, in a few kilobytes, as a GIF (a JPEG or a PNG
+    // would come smaller).
+    const ns::Data huge = fixtures::gif(2100, 2000, {0x808080}, {{0, 0, 2100, 2000, std::vector<std::uint8_t>(2100u * 2000u, 0)}});
     struct Case {
         const char* name;
         std::string body;
@@ -136,7 +137,7 @@ TEST_F(FailedPicturesProgramTests, VerboseRunsSayWhyEachPictureFailed) {
         {"an HTML page", "<html><body>Sorry</body></html>", 200, "not a picture", ""},
         {"a damaged picture", picture.substr(0, picture.size() / 2), 200, "damaged (", ""},
         {"a picture too long for a thumbnail", padded, 200, "too long (more than 524288 bytes)", ""},
-        {"a picture too large to decode", std::string(huge->begin(), huge->end()), 200, "too large to decode (", ""},
+        {"a picture too large to decode", std::string(huge.begin(), huge.end()), 200, "too large to decode (", ""},
     };
     std::vector<std::unique_ptr<PictureFeeds>> servers;
     std::vector<ProgramRun> runs;

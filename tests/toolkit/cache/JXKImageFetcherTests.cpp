@@ -227,9 +227,9 @@ TEST_F(JXKImageFetcherTest, APictureThatCannotBeHadIsAskedForOnceUntilAReloadOrT
     FakeURLProtocol::install();
     std::string damaged = fixture("thumbnail.png");
     damaged.resize(damaged.size() / 2);
-    // More pixels than a fetcher decodes (4 million), in a few kilobytes.
-    const ns::Data huge =
-        cg::Image::withPixels(2100, 2000, std::vector<std::uint8_t>(2100u * 2000u * 4, 0x80))->PNGRepresentation().value();
+    // More pixels than a fetcher decodes (4 million), in a few kilobytes, as a GIF (a JPEG or a PNG
+    // would come smaller).
+    const ns::Data huge = fixtures::gif(2100, 2000, {0x808080}, {{0, 0, 2100, 2000, std::vector<std::uint8_t>(2100u * 2000u, 0)}});
     struct Case {
         const char* name;
         FakeURLProtocol::Answer answer;
@@ -241,7 +241,7 @@ TEST_F(JXKImageFetcherTest, APictureThatCannotBeHadIsAskedForOnceUntilAReloadOrT
          "an error status (404 not found)"},
         {"an HTML page", FakeURLProtocol::Answer::data(fixture("not_an_image.html"), "text/html"), true, "not a picture"},
         {"a damaged picture", FakeURLProtocol::Answer::data(damaged, "image/png"), true, "damaged ("},
-        {"a picture too large to decode", FakeURLProtocol::Answer::data(std::string(huge.begin(), huge.end()), "image/png"), true,
+        {"a picture too large to decode", FakeURLProtocol::Answer::data(std::string(huge.begin(), huge.end()), "image/gif"), true,
          "too large to decode ("},
         {"a body too long", FakeURLProtocol::Answer::failure(ns::kURLErrorDataLengthExceedsMaximum), true,
          "too long (more than " + std::to_string(JXKImageFetcher::kMaximumImageDownloadLength) + " bytes)"},
@@ -308,13 +308,12 @@ TEST_F(JXKImageFetcherTest, ARememberedFailureHoldsOnlyForTheRequestsItWouldFail
     const auto longest = static_cast<std::size_t>(JXKImageFetcher::kMaximumThumbnailDownloadLength);
     std::string photo = fixture("thumbnail.png");
     photo.resize(longest + longest / 2, '\0');  // a picture, padded past a thumbnail's length
-    const ns::Data huge =
-        cg::Image::withPixels(2100, 2000, std::vector<std::uint8_t>(2100u * 2000u * 4, 0x80))->PNGRepresentation().value();
+    const ns::Data huge = fixtures::gif(2100, 2000, {0x808080}, {{0, 0, 2100, 2000, std::vector<std::uint8_t>(2100u * 2000u, 0)}});
     const std::string tooLong = "http://images.example.test/one/photo.png";
     const std::string tooLarge = "http://images.example.test/one/huge.png";
     const std::string error = "http://images.example.test/one/missing.png";
     FakeURLProtocol::respond(tooLong, FakeURLProtocol::Answer::data(photo, "image/png"));
-    FakeURLProtocol::respond(tooLarge, FakeURLProtocol::Answer::data(std::string(huge.begin(), huge.end()), "image/png"));
+    FakeURLProtocol::respond(tooLarge, FakeURLProtocol::Answer::data(std::string(huge.begin(), huge.end()), "image/gif"));
     auto notFound = FakeURLProtocol::Answer::data(fixture("thumbnail.png"), "image/png");
     notFound.status = 404;
     FakeURLProtocol::respond(error, notFound);
