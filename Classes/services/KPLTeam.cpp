@@ -155,6 +155,13 @@ std::shared_ptr<cg::Image> KPLTeam::iconOrPlaceholder(const std::shared_ptr<KPLT
     return icon ? icon : iconPlaceholder();
 }
 
+ns::ObserverToken KPLTeam::observeIconUpdates(IconUpdateHandler handler) {
+    return ns::NotificationCenter::defaultCenter()->addObserver(
+        kKPLTeamIconUpdatedNotification, nullptr, [handler = std::move(handler)](const ns::Notification& notification) {
+            if (auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object)) handler(team);
+        });
+}
+
 ns::URL KPLTeam::iconCacheContainerURL() {
     return ns::URL::fileURLWithPath(ns::FileManager::defaultManager()->cachesDirectory() + "/KPLTeam/Icon", true);
 }

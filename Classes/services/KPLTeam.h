@@ -53,6 +53,11 @@ public:
     static std::shared_ptr<cg::Image> iconOrPlaceholder(const std::shared_ptr<KPLTeam>& team);
     // <Caches>/KPLTeam/Icon.
     static ns::URL iconCacheContainerURL();
+    // How a screen that shows clubs' icons hears of each icon that comes after it asked (`icon`
+    // answers nil on the main thread while a cache file decodes): `handler` is called on the main
+    // thread with the club whose icon came, for as long as the token is kept.
+    using IconUpdateHandler = std::function<void(const std::shared_ptr<KPLTeam>& team)>;
+    static ns::ObserverToken observeIconUpdates(IconUpdateHandler handler);
 
     // Only `teamNamed` makes teams (it also sets the folded name). Observes the memory warning.
     static std::shared_ptr<KPLTeam> initWithName(std::optional<std::string> name);
