@@ -12,9 +12,11 @@ std::optional<std::string> PictureAnswer::failureOf(const URLResponse* response)
            ")";
 }
 
-std::optional<std::string> PictureAnswer::failureOfLoad(const ns::Error& error, std::int64_t allowedLength) {
+std::optional<std::string> PictureAnswer::failureOfLoad(const ns::Error& error, std::optional<std::int64_t> allowedLength) {
     if (error.isCancellation()) return std::nullopt;
-    if (error.is(ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum)) return tooLong(allowedLength);
+    if (error.is(ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum)) {
+        return allowedLength ? tooLong(*allowedLength) : "too long (" + error.localizedDescription() + ")";
+    }
     return "a network failure (" + error.localizedDescription() + ")";
 }
 

@@ -22,9 +22,9 @@ public:
     // (a success, or no HTTP answer at all, as of a file).
     static std::optional<std::string> failureOf(const URLResponse* response);
     // Why a load that ended in `error` brought no picture: "too long (more than N bytes)" for a
-    // body past the `allowedLength` its request took, else "a network failure (...)". Nothing for a
-    // cancelled load, which failed no one.
-    static std::optional<std::string> failureOfLoad(const ns::Error& error, std::int64_t allowedLength);
+    // body past the `allowedLength` its request took (without it, the error's description within
+    // the brackets), else "a network failure (...)". Nothing for a cancelled load, which failed no one.
+    static std::optional<std::string> failureOfLoad(const ns::Error& error, std::optional<std::int64_t> allowedLength);
     // "too long (more than N bytes)".
     static std::string tooLong(std::int64_t allowedLength);
 

@@ -105,7 +105,8 @@ public:
     }
     void connectionDidFailWithError(net::URLConnection&, const ns::Error& error) override {
         const auto ending = std::move(connection_);
-        if (auto why = net::PictureAnswer::failureOfLoad(error, kMaximumImageLength)) {
+        // The longest body that held is unknown here: a registered protocol loads with its own.
+        if (auto why = net::PictureAnswer::failureOfLoad(error, std::nullopt)) {
             fail(*why);
         } else {
             end(false);
