@@ -11,6 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/graphics/DecodeFailure.h"
+#include "platform/net/PictureAnswer.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
@@ -153,6 +155,13 @@ std::shared_ptr<cg::Image> KPLTeam::iconOrPlaceholder(const std::shared_ptr<KPLT
     return icon ? icon : iconPlaceholder();
 }
 
+ns::ObserverToken KPLTeam::observeIconUpdates(IconUpdateHandler handler) {
+    return ns::NotificationCenter::defaultCenter()->addObserver(
+        kKPLTeamIconUpdatedNotification, nullptr, [handler = std::move(handler)](const ns::Notification& notification) {
+            if (auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object)) handler(team);
+        });
+}
+
 ns::URL KPLTeam::iconCacheContainerURL() {
     return ns::URL::fileURLWithPath(ns::FileManager::defaultManager()->cachesDirectory() + "/KPLTeam/Icon", true);
 }
@@ -187,17 +196,25 @@ std::shared_ptr<cg::Image> KPLTeam::readCachedIcon() const {
     if (!attributes.ok() || !attributes->isRegularFile) return nullptr;
     // The file holds a download as it came: a longer one is no icon of ours and is not read.
     auto data = files->contentsOfFileAtPath(path, static_cast<std::uint64_t>(kMaximumIconDownloadLength));
+    std::string why;
     if (data.ok()) {
-        if (auto image = cg::Image::imageWithData(*data, 1, iconDecodingLimits())) {
+        auto decoded = cg::Image::decode(*data, 1, iconDecodingLimits());
+        if (decoded.ok()) {
             decodedCacheFile_ = CacheFileStamp{attributes->modificationDate, attributes->size};
-            return image;
+            return *decoded;
         }
+        why = cg::decodeFailure(decoded.error());
+    } else if (data.error().is(ns::kCocoaErrorDomain, ns::kFileReadTooLargeError)) {
+        why = net::PictureAnswer::tooLong(kMaximumIconDownloadLength);
+    } else {
+        why = "unreadable (" + data.error().localizedDescription() + ")";
     }
     // Damaged or unreadable: kept, it would pass for a valid icon for days and the club would show
     // the placeholder all that time. Gone, it is missing, and the next feed that names the club
     // fetches it again. One too long to read went aside already.
     if (data.ok() || !data.error().is(ns::kCocoaErrorDomain, ns::kFileReadTooLargeError)) (void)files->removeFileAtPath(path);
     decodedCacheFile_.reset();
+    dispatch::Queue::main()->async([url = iconCacheURL(), why = std::move(why)] { net::PictureAnswer::noteFailure(url, why); });
     return nullptr;
 }
 
@@ -353,24 +370,37 @@ std::shared_ptr<JXKURLConnection> KPLTeam::iconDownloadOperationForURL(const ns:
     connection->setUsesBuffer(true);
     connection->setUserInfo(sharedAs<KPLTeam>());
     // The connection owns its handler, so the handler refers to it weakly.
-    connection->setCompletionHandler([weakTeam = weakAs<KPLTeam>(), weakConnection = std::weak_ptr(connection)](
-                                         bool success, const std::optional<ns::Error>&) {
-        if (!success) return;
+    connection->setCompletionHandler([weakTeam = weakAs<KPLTeam>(), weakConnection = std::weak_ptr(connection), url](
+                                         bool success, const std::optional<ns::Error>& error) {
         auto team = weakTeam.lock();
         auto loaded = weakConnection.lock();
         if (!team || !loaded) return;
+        if (!success) {
+            if (auto why = error ? net::PictureAnswer::failureOfLoad(*error, kMaximumIconDownloadLength) : std::nullopt) {
+                net::PictureAnswer::noteFailure(url, *why);
+            }
+            return;
+        }
+        // An error answer is no icon, whatever its body: it is neither shown nor kept, and the
+        // cached icon, if any, stays.
+        if (auto why = net::PictureAnswer::failureOf(loaded->response().get())) {
+            net::PictureAnswer::noteFailure(url, *why);
+            return;
+        }
         auto body = loaded->bufferedData();
-        if (!body || body->empty()) return;
-        dispatch::Queue::makeSerial("it.kpl.team.icon.decoding")->async([team, data = std::move(*body)] {
-            team->cacheIconImageData(data);
+        dispatch::Queue::makeSerial("it.kpl.team.icon.decoding")->async([team, url, data = std::move(body).value_or(ns::Data())] {
+            if (auto why = team->cacheIconImageData(data)) {
+                dispatch::Queue::main()->async([url, why = std::move(*why)] { net::PictureAnswer::noteFailure(url, why); });
+            }
         });
     });
     return connection;
 }
 
-void KPLTeam::cacheIconImageData(const ns::Data& data) {
-    auto image = cg::Image::imageWithData(data, 1, iconDecodingLimits());
-    if (!image) return;
+std::optional<std::string> KPLTeam::cacheIconImageData(const ns::Data& data) {
+    auto decoded = cg::Image::decode(data, 1, iconDecodingLimits());
+    if (!decoded.ok()) return cg::decodeFailure(decoded.error());
+    auto image = *decoded;
     ui::setNameOfImage(image, downloadedIconName());
     auto fileManager = ns::FileManager::defaultManager();
     // A failed write leaves the cache invalid, so a later feed asks again; the downloaded image
@@ -382,6 +412,7 @@ void KPLTeam::cacheIconImageData(const ns::Data& data) {
         team->setIcon(image);
         ns::NotificationCenter::defaultCenter()->post(kKPLTeamIconUpdatedNotification, team);
     });
+    return std::nullopt;
 }
 
 void KPLTeam::didReceiveMemoryWarning() {

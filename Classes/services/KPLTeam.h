@@ -53,6 +53,11 @@ public:
     static std::shared_ptr<cg::Image> iconOrPlaceholder(const std::shared_ptr<KPLTeam>& team);
     // <Caches>/KPLTeam/Icon.
     static ns::URL iconCacheContainerURL();
+    // How a screen that shows clubs' icons hears of each icon that comes after it asked (`icon`
+    // answers nil on the main thread while a cache file decodes): `handler` is called on the main
+    // thread with the club whose icon came, for as long as the token is kept.
+    using IconUpdateHandler = std::function<void(const std::shared_ptr<KPLTeam>& team)>;
+    static ns::ObserverToken observeIconUpdates(IconUpdateHandler handler);
 
     // Only `teamNamed` makes teams (it also sets the folded name). Observes the memory warning.
     static std::shared_ptr<KPLTeam> initWithName(std::optional<std::string> name);
@@ -92,12 +97,15 @@ public:
     // Runs the block on the download access queue and waits; an empty block is ignored. The block
     // must not itself wait on that queue.
     void performBlockOnDownloadAccessQueueAndWait(const std::function<void()>& block);
-    // A GET of the URL carrying this team as user info; its success hands a non-empty body to
-    // `cacheIconImageData` on a fresh serial queue. A failed load does nothing.
+    // A GET of the URL carrying this team as user info; a successful answer's body goes to
+    // `cacheIconImageData` on a fresh serial queue. A failed load, an answer with an error status
+    // (whatever its body) and a body that is no icon change nothing: each is noted
+    // (net::PictureAnswer) with why, but a cancelled load.
     std::shared_ptr<JXKURLConnection> iconDownloadOperationForURL(const ns::URL& url);
     // Decodes the bytes; an image is written as is to the cache file, then set as the icon and
-    // announced on the main queue. Data that is not an image changes nothing.
-    void cacheIconImageData(const ns::Data& data);
+    // announced on the main queue. Data that is not an image changes nothing: why, in words, is
+    // answered.
+    std::optional<std::string> cacheIconImageData(const ns::Data& data);
     // Cancels every icon download and empties the icon in memory.
     void didReceiveMemoryWarning();
 
@@ -106,7 +114,8 @@ public:
     std::string description() const override;
 
 private:
-    // The cache file's image, on iconQueue_; a file that cannot be read or decoded is removed.
+    // The cache file's image, on iconQueue_; a file that cannot be read or decoded is removed, and
+    // noted (net::PictureAnswer) with why.
     std::shared_ptr<cg::Image> readCachedIcon() const;
     // The lookup of `icon` past memory, on iconQueue_: the cache file, else the bundle image.
     std::shared_ptr<cg::Image> lookUpIcon() const;

@@ -10,8 +10,10 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringUtilities.h"
+#include "platform/graphics/DecodeFailure.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PDFDocument.h"
+#include "platform/net/PictureAnswer.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLError.h"
 #include "platform/net/URLProtocol.h"
@@ -37,20 +39,25 @@ cg::ImageDecodingLimits pictureCheckLimits(const cg::DecodingCancellation& cance
     return limits;
 }
 
-bool isPicture(const ns::Data& bytes, const cg::DecodingCancellation& cancellation) {
+// Why the bytes are no picture, in words; nothing when they are one.
+std::optional<std::string> pictureFailure(const ns::Data& bytes, const cg::DecodingCancellation& cancellation) {
     auto decoded = cg::Image::decode(bytes, 1, pictureCheckLimits(cancellation));
-    return decoded.ok() && *decoded;
+    if (decoded.ok()) return std::nullopt;
+    return cg::decodeFailure(decoded.error());
 }
 
-bool isPictureFile(const std::string& path, const cg::DecodingCancellation& cancellation) {
-    return cg::Image::imageWithContentsOfFile(path, pictureCheckLimits(cancellation)) != nullptr;
+std::optional<std::string> pictureFileFailure(const std::string& path, const cg::DecodingCancellation& cancellation) {
+    auto bytes = ns::FileManager::defaultManager()->contentsAtPath(path);
+    if (!bytes) return "unreadable";
+    return pictureFailure(*bytes, cancellation);
 }
 
 }  // namespace
 
 // One picture of the page on its way: its bytes are gathered as they come and, once whole, decoded
 // on the page's decoding queue; the picture counts as loaded only when they are a picture. An
-// answer with an HTTP error status is not read. At most kMaximumConcurrentImageLoads are under
+// answer with an HTTP status other than a success is not read. A picture that fails is noted
+// (net::PictureAnswer) with why, but after a cancel. At most kMaximumConcurrentImageLoads are under
 // way (their bytes included) at a time.
 class WebView::ImageLoad final : public net::URLConnectionDelegate {
 public:
@@ -65,7 +72,7 @@ public:
     // A picture of the disk, read and decoded on the decoding queue.
     void startReadingFile(const std::string& path, const std::shared_ptr<ImageLoad>& self) {
         self_ = self;
-        decodeThenEnd([path, cancelled = cancelled_] { return isPictureFile(path, *cancelled); });
+        decodeThenEnd([path, cancelled = cancelled_] { return pictureFileFailure(path, *cancelled); });
     }
     // Nothing is reported after a cancel; a decode not yet begun is skipped, one waiting for working
     // memory stops.
@@ -81,7 +88,7 @@ public:
             // Held here: the view may drop this load, and with it the connection that is calling.
             const auto ending = std::move(connection_);
             connection.cancel();
-            end(false);
+            fail(net::PictureAnswer::failureOf(http).value_or("no picture in the answer (status " + std::to_string(http->statusCode()) + ")"));
             return;
         }
         // The announced length is within the request's longest body (or the protocol's own); a
@@ -94,22 +101,40 @@ public:
     void connectionDidFinishLoading(net::URLConnection&) override {
         const auto ending = std::move(connection_);
         auto bytes = std::make_shared<const ns::Data>(std::exchange(bytes_, {}));
-        decodeThenEnd([bytes, cancelled = cancelled_] { return isPicture(*bytes, *cancelled); });
+        decodeThenEnd([bytes, cancelled = cancelled_] { return pictureFailure(*bytes, *cancelled); });
     }
-    void connectionDidFailWithError(net::URLConnection&, const ns::Error&) override {
+    void connectionDidFailWithError(net::URLConnection&, const ns::Error& error) override {
         const auto ending = std::move(connection_);
-        end(false);
+        // The longest body that held is unknown here: a registered protocol loads with its own.
+        if (auto why = net::PictureAnswer::failureOfLoad(error, std::nullopt)) {
+            fail(*why);
+        } else {
+            end(false);
+        }
     }
 
 private:
-    void decodeThenEnd(std::function<bool()> decodes) {
+    // `decodes` answers why the bytes are no picture, or nothing.
+    void decodeThenEnd(std::function<std::optional<std::string>()> decodes) {
         decoding_->async([load = self_, cancelled = cancelled_, decodes = std::move(decodes)]() mutable {
-            const bool picture = !cancelled->isCancelled() && decodes();
+            if (cancelled->isCancelled()) return;
+            auto failure = decodes();
             decodes = nullptr;  // the bytes go before the main thread hears of the result
-            dispatch::Queue::main()->async([load, picture] {
-                if (auto self = load.lock()) self->end(picture);
+            dispatch::Queue::main()->async([load, failure = std::move(failure)] {
+                auto self = load.lock();
+                if (!self) return;
+                if (failure) {
+                    self->fail(*failure);
+                } else {
+                    self->end(true);
+                }
             });
         });
+    }
+    void fail(const std::string& why) {
+        if (cancelled_->isCancelled()) return;
+        if (auto url = ns::URL::withString(address_)) net::PictureAnswer::noteFailure(*url, why);
+        end(false);
     }
     void end(bool loaded) {
         if (cancelled_->isCancelled()) return;

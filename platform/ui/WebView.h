@@ -31,8 +31,10 @@
 // the memory; so does a picture longer than its request's longest body, kMaximumImageLength. That
 // length holds where the built-in http/https handler loads the picture; a registered protocol that
 // loads it with a request of its own sets its own longest body, which is the one that holds. A
-// picture's bytes are held until decoded, so the page holds at most kMaximumConcurrentImageLoads
-// pictures at a time. Left out: forms, frames, scripts in pages, page zoom.
+// picture that fails (an answer other than a success, a failed load, bytes that are no picture)
+// is noted with why (net::PictureAnswer: the program's -v). A picture's bytes are held until
+// decoded, so the page holds at most kMaximumConcurrentImageLoads pictures at a time. Left out:
+// forms, frames, scripts in pages, page zoom.
 // Main thread only.
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/graphics/DecodeFailure.h"
 #include "platform/net/PictureAnswer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -39,15 +40,6 @@ void pictureFailed(const net::URLRequest& request, Failures::Reason reason, cons
                    const cg::ImageDecodingLimits& limits = {}) {
     Failures::shared().remember(request, reason, limits);
     net::PictureAnswer::noteFailure(request.url(), why);
-}
-
-// Why a decode gave no picture, in words.
-std::string decodeFailure(Failures::Reason reason, const ns::Error& error) {
-    switch (reason) {
-        case Failures::Reason::NotAPicture: return "not a picture";
-        case Failures::Reason::TooLarge: return "too large to decode (" + error.localizedDescription() + ")";
-        default: return "damaged (" + error.localizedDescription() + ")";
-    }
 }
 
 }  // namespace
@@ -287,8 +279,7 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
         if (!success) {
             // A picture refused for its length is remembered; a network failure is not.
             if (request && error && error->is(ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum)) {
-                pictureFailed(*request, Failures::Reason::TooLong,
-                              "too long (more than " + std::to_string(Failures::allowedLength(*request)) + " bytes)");
+                pictureFailed(*request, Failures::Reason::TooLong, net::PictureAnswer::tooLong(Failures::allowedLength(*request)));
             }
             // Unless the owner shows failures, a failed download is not reported; a cancelled one never.
             if (reportsFailure && !(error && error->isCancellation())) completionHandler(nullptr, JXKImageFetcherSearchDomainRemote);
@@ -326,7 +317,7 @@ void JXKImageFetcher::download(const ns::URL& url, JXKObjectCacheLocation cacheT
                         if (cacheToLocations & JXKObjectCacheLocationMemory) cache->saveObject(image, key, JXKObjectCacheLocationMemory);
                         if ((cacheToLocations & JXKObjectCacheLocationFile) && bodyFile) cache->saveFileForKey(bodyFile, key);
                     } else if (auto reason = Failures::reasonOfDecodeError(decoded->error()); reason && request) {
-                        pictureFailed(*request, *reason, decodeFailure(*reason, decoded->error()), limits);
+                        pictureFailed(*request, *reason, cg::decodeFailure(decoded->error()), limits);
                     }
                     completionHandler(image, JXKImageFetcherSearchDomainRemote);
                 });

@@ -194,8 +194,7 @@ KPLLiveMatchLineupsViewController::KPLLiveMatchLineupsViewController(std::string
     registerOutlet("leftArrowButton", leftArrowButton_);
     registerOutlet("rightArrowButton", rightArrowButton_);
     setTitle(KPLLocalizedString("LIVE_MATCH_LINEUPS", "Lineups"));
-    teamIconToken_ = ns::NotificationCenter::defaultCenter()->addObserver(
-        kKPLTeamIconUpdatedNotification, nullptr, [this](const ns::Notification& n) { teamIconUpdatedNotification(n); });
+    teamIconToken_ = KPLTeam::observeIconUpdates([this](const std::shared_ptr<KPLTeam>& team) { teamIconUpdatedNotification(team); });
 }
 
 KPLLiveMatchLineupsViewController::~KPLLiveMatchLineupsViewController() {
@@ -315,9 +314,7 @@ void KPLLiveMatchLineupsViewController::configureScrollViewContentSize() {
     scroll->setContentSize(cg::Size{2 * size.width, size.height});
 }
 
-void KPLLiveMatchLineupsViewController::teamIconUpdatedNotification(const ns::Notification& notification) {
-    auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object);
-    if (!team) return;
+void KPLLiveMatchLineupsViewController::teamIconUpdatedNotification(const std::shared_ptr<KPLTeam>& team) {
     auto header = lineupTableHeaderViewForTeam(team.get());
     if (!header) return;
     if (auto icon = header->iconImageView()) icon->setImage(team->icon());

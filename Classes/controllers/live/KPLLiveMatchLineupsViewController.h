@@ -99,7 +99,7 @@ private:
     void configureLineupTableHeaderView(KPLLiveMatchLineupTableHeaderView& header, const std::shared_ptr<KPLTeam>& team);
     void configureScrollViewContentSize();
     void scrollViewDidFinishScrolling(ui::ScrollView& scrollView);
-    void teamIconUpdatedNotification(const ns::Notification& notification);
+    void teamIconUpdatedNotification(const std::shared_ptr<KPLTeam>& team);
 
     std::shared_ptr<KPLLiveMatch> liveMatch_;
     std::weak_ptr<ui::ScrollView> scrollView_;

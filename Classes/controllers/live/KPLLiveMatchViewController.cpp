@@ -111,8 +111,7 @@ KPLLiveMatchViewController::KPLLiveMatchViewController(std::string nibName, std:
     registerOutlet("lastUpdateTitleLabel", lastUpdateTitleLabel_);
     registerOutlet("lastUpdateTimeLabel", lastUpdateTimeLabel_);
     registerOutlet("loadingTitleSpinningLabel", loadingTitleSpinningLabel_);
-    teamIconToken_ = ns::NotificationCenter::defaultCenter()->addObserver(
-        kKPLTeamIconUpdatedNotification, nullptr, [this](const ns::Notification& n) { teamIconUpdatedNotification(n); });
+    teamIconToken_ = KPLTeam::observeIconUpdates([this](const std::shared_ptr<KPLTeam>& team) { teamIconUpdatedNotification(team); });
 }
 
 KPLLiveMatchViewController::~KPLLiveMatchViewController() { teamIconToken_.reset(); }
@@ -665,9 +664,8 @@ std::optional<ui::IndexPath> KPLLiveMatchViewController::tableIndexPathOfComment
     return std::nullopt;
 }
 
-void KPLLiveMatchViewController::teamIconUpdatedNotification(const ns::Notification& notification) {
-    auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object);
-    if (!team || !liveMatch_ || !scoreboardView_) return;
+void KPLLiveMatchViewController::teamIconUpdatedNotification(const std::shared_ptr<KPLTeam>& team) {
+    if (!liveMatch_ || !scoreboardView_) return;
     if (ns::objectsEqual(team, liveMatch_->homeTeam())) {
         if (auto view = scoreboardView_->homeTeamImageView()) view->setImage(team->icon());
     } else if (ns::objectsEqual(team, liveMatch_->awayTeam())) {

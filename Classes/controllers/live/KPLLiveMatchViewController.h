@@ -150,7 +150,7 @@ public:
 
 private:
     std::shared_ptr<KPLLiveMatchViewController> sharedSelf();
-    void teamIconUpdatedNotification(const ns::Notification& notification);
+    void teamIconUpdatedNotification(const std::shared_ptr<KPLTeam>& team);
 
     std::shared_ptr<KPLLiveMatch> liveMatch_;
     std::shared_ptr<KPLLiveMatchScoreboardView> scoreboardView_;

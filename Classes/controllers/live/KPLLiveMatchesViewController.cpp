@@ -153,8 +153,7 @@ KPLLiveMatchesViewController::KPLLiveMatchesViewController(std::string nibName, 
     registerOutlet("tableHeaderLabel", tableHeaderLabel_);
     registerOutlet("tableHeaderActivityIndicatorView", tableHeaderActivityIndicatorView_);
     setTitle(KPLLocalizedString("LIVE_MATCHES", "Live"));
-    teamIconToken_ = ns::NotificationCenter::defaultCenter()->addObserver(
-        kKPLTeamIconUpdatedNotification, nullptr, [this](const ns::Notification& n) { teamIconUpdatedNotification(n); });
+    teamIconToken_ = KPLTeam::observeIconUpdates([this](const std::shared_ptr<KPLTeam>& team) { teamIconUpdatedNotification(team); });
     liveMatchesList_ = std::make_shared<KPLLiveMatchesList>();
     presentationLiveMatchesList_ = liveMatchesList_;
     previousCommentaryLiveMatchesCacheSaveQueue_ = std::make_shared<ns::OperationQueue>();
@@ -679,10 +678,9 @@ void KPLLiveMatchesViewController::didReceiveMemoryWarning() {
     inProgressLiveMatchCellsTimeDateFormatter_.reset();
 }
 
-void KPLLiveMatchesViewController::teamIconUpdatedNotification(const ns::Notification& notification) {
-    auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object);
+void KPLLiveMatchesViewController::teamIconUpdatedNotification(const std::shared_ptr<KPLTeam>& team) {
     auto table = tableView();
-    if (!team || !table) return;
+    if (!table) return;
     const auto* matches = presentationLiveMatchesList_->liveMatchesContainingTeam(team.get());
     if (!matches) return;
     for (const auto& match : *matches) {

@@ -142,7 +142,7 @@ public:
     void viewDidDisappear(bool animated) override;
     void didReceiveMemoryWarning() override;
     void applicationDidEnterBackground(const ns::Notification& notification) override;
-    void teamIconUpdatedNotification(const ns::Notification& notification);
+    void teamIconUpdatedNotification(const std::shared_ptr<KPLTeam>& team);
 
 private:
     std::shared_ptr<KPLLiveMatchesViewController> sharedSelf();

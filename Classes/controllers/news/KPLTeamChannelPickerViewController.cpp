@@ -108,9 +108,22 @@ void KPLTeamChannelPickerViewController::viewDidLoad() {
     });
     doneBarButtonItem_->setEnabled(false);
     navigationItem()->setRightBarButtonItem(doneBarButtonItem_);
+    teamIconToken_ = KPLTeam::observeIconUpdates([weak](const std::shared_ptr<KPLTeam>& team) {
+        if (auto self = weak.lock()) self->teamIconUpdated(team);
+    });
     if (auto table = tableView()) {
         table->setBackgroundView(nullptr);
         if (auto content = contentView()) table->setBackgroundColor(content->backgroundColor());
+    }
+}
+
+void KPLTeamChannelPickerViewController::teamIconUpdated(const std::shared_ptr<KPLTeam>& team) {
+    auto table = tableView();
+    if (!table) return;
+    for (std::size_t i = 0; i < teams_.size(); ++i) {
+        if (!ns::objectsEqual(teams_[i], team)) continue;
+        auto cell = std::dynamic_pointer_cast<KPLIconCell>(table->cellForRowAtIndexPath(ui::IndexPath{0, static_cast<int>(i)}));
+        if (auto icon = cell ? cell->iconImageView() : nullptr) icon->setImage(KPLTeam::iconOrPlaceholder(team));
     }
 }
 

@@ -4,8 +4,9 @@
 // stays disabled until a row is tapped and then hands the chosen index to the delegate, which
 // closes the picker (there is no cancel). No advertising, no logo. Its nib "KPLTeamChannelPickerViewController"
 // of "KP&L" gives the table and the header label; the rows come from the nib
-// "KPLTeamChannelPickerViewControllerCell". Main thread only; the delayed deselection of a tapped
-// row holds the picker weakly.
+// "KPLTeamChannelPickerViewControllerCell". A club's icon that comes while the picker shows (decoded
+// from its cache file, or downloaded) replaces the placeholder in its row. Main thread only; the
+// delayed deselection of a tapped row and the icons' observer hold the picker weakly.
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     bool shouldShowAdvertising() override { return false; }
 
 private:
+    // The club's visible row, if any, shows its icon.
+    void teamIconUpdated(const std::shared_ptr<KPLTeam>& team);
+
     std::vector<std::shared_ptr<ns::Object>> teams_;
     std::weak_ptr<KPLTeamChannelPickerViewControllerDelegate> delegate_;
     int selectedTeamIndex_ = -1;
@@ -68,4 +72,5 @@ private:
     std::shared_ptr<ui::Label> headerLabel_;
     std::shared_ptr<ui::BarButtonItem> doneBarButtonItem_;
     bool headerLaidOut_ = false;
+    ns::ObserverToken teamIconToken_;
 };

@@ -35,10 +35,9 @@ KPLTeamChannelsNewsViewController::~KPLTeamChannelsNewsViewController() = defaul
 
 void KPLTeamChannelsNewsViewController::observeTeamIcons() {
     std::weak_ptr<KPLTeamChannelsNewsViewController> weak = sharedAs<KPLTeamChannelsNewsViewController>();
-    teamIconObserver_ = ns::NotificationCenter::defaultCenter()->addObserver(
-        kKPLTeamIconUpdatedNotification, nullptr, [weak](const ns::Notification& notification) {
-            if (auto self = weak.lock()) self->teamIconUpdatedNotification(notification);
-        });
+    teamIconObserver_ = KPLTeam::observeIconUpdates([weak](const std::shared_ptr<KPLTeam>& team) {
+        if (auto self = weak.lock()) self->teamIconUpdatedNotification(team);
+    });
 }
 
 // --- Class answers ---
@@ -125,10 +124,9 @@ void KPLTeamChannelsNewsViewController::teamChannelPickerViewControllerDidFinish
 
 // --- Crests ---
 
-void KPLTeamChannelsNewsViewController::teamIconUpdatedNotification(const ns::Notification& notification) {
-    auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object);
+void KPLTeamChannelsNewsViewController::teamIconUpdatedNotification(const std::shared_ptr<KPLTeam>& team) {
     auto selected = teamOfGroup(selectedGroup());
-    if (team && selected && team->isEqual(*selected)) {
+    if (selected && team->isEqual(*selected)) {
         removeScaledBarButtonItemIconForTeam(selected);
         updateTitlesAndIconsForGroup(selected);
     }

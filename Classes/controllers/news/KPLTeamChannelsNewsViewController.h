@@ -67,7 +67,7 @@ public:
     void teamChannelPickerViewControllerDidFinishWithTeamAtIndex(KPLTeamChannelPickerViewController& picker, int index) override;
 
     // --- Crests of the change-team button ---
-    void teamIconUpdatedNotification(const ns::Notification& notification);
+    void teamIconUpdatedNotification(const std::shared_ptr<KPLTeam>& team);
     std::shared_ptr<cg::Image> scaledBarButtonItemIconForTeam(const std::shared_ptr<KPLTeam>& team);
     std::shared_ptr<cg::Image> newScaledBarButtonItemIconForTeam(const std::shared_ptr<KPLTeam>& team);
     void removeScaledBarButtonItemIconForTeam(const std::shared_ptr<KPLTeam>& team);

@@ -171,8 +171,7 @@ KPLCalendarViewController::KPLCalendarViewController(std::string nibName, std::s
     registerOutlet("toolbarJumpToCurrentMatchdayBarButtonItem", toolbarJumpToCurrentMatchdayBarButtonItem_);
     registerOutlet("fullPageCoverView", fullPageCoverView_);
     setTitle(KPLLocalizedString("CALENDAR", "Calendar"));
-    teamIconToken_ = ns::NotificationCenter::defaultCenter()->addObserver(
-        kKPLTeamIconUpdatedNotification, nullptr, [this](const ns::Notification& n) { teamIconUpdated_(n); });
+    teamIconToken_ = KPLTeam::observeIconUpdates([this](const std::shared_ptr<KPLTeam>& team) { teamIconUpdated_(team); });
 }
 
 KPLCalendarViewController::~KPLCalendarViewController() {
@@ -505,10 +504,9 @@ void KPLCalendarViewController::tableViewWillDisplayCell(ui::TableView&, ui::Tab
     KPLResultsRowSeparator::styleCellForDisplay(cell, indexPath);
 }
 
-void KPLCalendarViewController::teamIconUpdated_(const ns::Notification& notification) {
-    auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object);
+void KPLCalendarViewController::teamIconUpdated_(const std::shared_ptr<KPLTeam>& team) {
     auto grid = gridView();
-    if (!team || !grid || !calendar_ || !calendar_->containsTeam(team)) return;
+    if (!grid || !calendar_ || !calendar_->containsTeam(team)) return;
     for (long index : grid->indexesOfVisibleCells()) {
         auto page = std::dynamic_pointer_cast<KPLCalendarMatchDayView>(grid->cellViewAtIndex(index));
         auto day = page ? calendar_->matchDayAtIndex(static_cast<std::size_t>(page->matchDayIndex())) : nullptr;

@@ -163,7 +163,7 @@ public:
 private:
     void setupGrid_();
     std::shared_ptr<ui::View> newMatchDayViewAtIndex_(long index);
-    void teamIconUpdated_(const ns::Notification& notification);
+    void teamIconUpdated_(const std::shared_ptr<KPLTeam>& team);
     void cancelDownloadAndDecoding_();
     void setView_(const std::shared_ptr<ui::View>& view, bool shown, bool animated);
     std::shared_ptr<KPLCalendarMatchDay> matchDayOfPage_(const ui::TableView& table) const;

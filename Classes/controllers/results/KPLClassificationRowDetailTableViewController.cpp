@@ -121,8 +121,7 @@ void KPLClassificationRowDetailTableViewController::viewDidLoad() {
             KPLLoadingViewControllerWillLoadContentsNotification, standings,
             [this](const ns::Notification& n) { standingsWillLoad_(n); });
     }
-    teamIconToken_ = ns::NotificationCenter::defaultCenter()->addObserver(
-        kKPLTeamIconUpdatedNotification, nullptr, [this](const ns::Notification& n) { teamIconUpdated_(n); });
+    teamIconToken_ = KPLTeam::observeIconUpdates([this](const std::shared_ptr<KPLTeam>& team) { teamIconUpdated_(team); });
     if (auto table = tableView()) {
         table->setBackgroundView(nullptr);
         if (auto content = view()) table->setBackgroundColor(content->backgroundColor());
@@ -176,9 +175,8 @@ void KPLClassificationRowDetailTableViewController::setupHeader_() {
     table->setTableHeaderView(header);
 }
 
-void KPLClassificationRowDetailTableViewController::teamIconUpdated_(const ns::Notification& notification) {
-    auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object);
-    if (!team || !classificationRow_ || !ns::objectsEqual(classificationRow_->team(), team)) return;
+void KPLClassificationRowDetailTableViewController::teamIconUpdated_(const std::shared_ptr<KPLTeam>& team) {
+    if (!classificationRow_ || !ns::objectsEqual(classificationRow_->team(), team)) return;
     if (auto icon = iconImageView()) icon->setImage(KPLTeam::iconOrPlaceholder(team));
 }
 

@@ -70,7 +70,7 @@ private:
     void setupFooter_();
     void standingsWillLoad_(const ns::Notification& notification);
     // A club's icon came (decoded or downloaded): the header shows it when the club is this row's.
-    void teamIconUpdated_(const ns::Notification& notification);
+    void teamIconUpdated_(const std::shared_ptr<KPLTeam>& team);
 
     std::shared_ptr<KPLClassificationRow> classificationRow_;
     int position_ = 0;

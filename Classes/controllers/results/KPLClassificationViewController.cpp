@@ -66,8 +66,7 @@ KPLClassificationViewController::KPLClassificationViewController(std::string nib
     queue_ = std::make_shared<ns::OperationQueue>();
     queue_->setMaxConcurrentOperationCount(1);
     queue_->setName("KPLClassificationViewController.decoding");
-    teamIconToken_ = ns::NotificationCenter::defaultCenter()->addObserver(
-        kKPLTeamIconUpdatedNotification, nullptr, [this](const ns::Notification& n) { teamIconUpdated_(n); });
+    teamIconToken_ = KPLTeam::observeIconUpdates([this](const std::shared_ptr<KPLTeam>& team) { teamIconUpdated_(team); });
 }
 
 KPLClassificationViewController::~KPLClassificationViewController() {
@@ -287,10 +286,9 @@ void KPLClassificationViewController::showDetailsOfClassificationRow(const std::
     if (auto* navigation = parent->navigationController()) navigation->pushViewController(detail, true);
 }
 
-void KPLClassificationViewController::teamIconUpdated_(const ns::Notification& notification) {
-    auto team = std::dynamic_pointer_cast<KPLTeam>(notification.object);
+void KPLClassificationViewController::teamIconUpdated_(const std::shared_ptr<KPLTeam>& team) {
     auto table = tableView();
-    if (!team || !table || !classification_) return;
+    if (!table || !classification_) return;
     const auto& rows = classification_->rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!ns::objectsEqual(rows[i]->team(), team)) continue;

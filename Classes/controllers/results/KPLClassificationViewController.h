@@ -90,7 +90,7 @@ public:
 
 private:
     void cancelDownloadAndDecoding_();
-    void teamIconUpdated_(const ns::Notification& notification);
+    void teamIconUpdated_(const std::shared_ptr<KPLTeam>& team);
     long indexOfItem_(const std::shared_ptr<ns::Object>& item) const;
     std::shared_ptr<KPLClassificationViewController> sharedSelf();
 
