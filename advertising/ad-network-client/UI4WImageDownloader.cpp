@@ -71,11 +71,8 @@ void UI4WImageDownloader::connectionDidFinishLoading(net::URLConnection&) {
     if (!imageDecoder_) imageDecoder_ = std::make_unique<FWNImageDecoder>();
     auto image = imageDecoder_->imageWithData(activeDownload_, true, FWNImageDecoder::kBannerDecodingLimits);
     activeDownload_ = {};
-    if (!image->firstFrame()) {
-        // Shown as no picture, as a failed download is.
-        fail("not a picture, damaged, or too large for a banner");
-        return;
-    }
+    auto url = urlString_ ? ns::URL::withString(*urlString_) : std::nullopt;
+    if (!image->firstFrame() && url) net::PictureAnswer::noteFailure(*url, "not a picture, damaged, or too large for a banner");
     report(image);
 }
 

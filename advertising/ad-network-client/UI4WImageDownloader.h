@@ -1,8 +1,9 @@
 #pragma once
 // UI4WImageDownloader: downloads one image address and decodes the reply (on the main thread, when
 // it has arrived) into an FWNImage whose animation frames are composed over each other. The
-// delegate receives the image, or nil when the download failed or its reply is no picture: an
-// answer with an error status is a failed download, whatever its body, and nothing of it is kept. `cancelDownload` ends a download without calling the delegate; the
+// delegate receives the image (possibly without frames, when the reply is no image) or nil when
+// the download failed: an answer with an error status is a failed download, whatever its body,
+// and nothing of it is kept. `cancelDownload` ends a download without calling the delegate; the
 // owner cancels before each new start. The decoding limits and the longest answer are a banner's.
 // Every picture that fails is said to whoever watches the loads (the program's -v), with why.
 // One set to hand over the bytes (`setHandsOverBytes`) downloads a picture to be saved: it takes

@@ -45,7 +45,7 @@ using PhotoLibraryCompletion = std::function<void(const std::optional<ns::Error>
 
 // A save whose picture is still on its way (downloading): it counts as under way in its library
 // from `PhotoLibrary::beginSave` until its bytes are handed over (`write`) or it ends without them
-// (`fail`, or dropping it: a failed or cancelled download, no picture lost). Main thread.
+// (`fail`, or dropping it: a failed or cancelled download, no picture lost). One thread at a time.
 class PhotoSave {
 public:
     ~PhotoSave();
