@@ -5,6 +5,7 @@
 // and replaces nothing; when no name is free the picture is said lost, and the run ends with 1.
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,12 @@ TEST_F(SavedPicturesProgramTests, ALargePhotoIsSavedWholeWithinTheMemoryAndTimeO
     ASSERT_TRUE(feeds) << feeds.error().localizedDescription();
     picture_run_memory::SmallSanitizerQuarantine quarantine;
     using Components = fixtures::JPEGLayout::Components;
-    const auto twentyFourProgressive = cameraPhoto(6000, 4000, {true, Components::RGB, true}, 16);
+    // Made side by side: each takes a while.
+    auto making = std::async(std::launch::async, cameraPhoto, 6000, 4000, fixtures::JPEGLayout{true, Components::RGB, true}, 16u);
+    auto makingLongest = std::async(std::launch::async, cameraPhoto, 6000, 4000, fixtures::JPEGLayout{false, Components::RGB, true}, 48u);
     const auto forty = cameraPhoto(7300, 5470, {false, Components::RGB, true}, 16);
-    const auto longest = cameraPhoto(6000, 4000, {false, Components::RGB, true}, 48);
+    const auto twentyFourProgressive = making.get();
+    const auto longest = makingLongest.get();
     for (const auto& photo : {twentyFourProgressive, forty}) EXPECT_GT(photo->size(), 4u << 20);
     EXPECT_GT(longest->size(), 12u << 20);
     for (const auto& photo : {twentyFourProgressive, forty, longest}) EXPECT_LT(photo->size(), 16u << 20);
@@ -96,7 +100,10 @@ TEST_F(SavedPicturesProgramTests, ALargePhotoIsSavedWholeWithinTheMemoryAndTimeO
     PictureFeeds largest(*feeds, forty, 200, Places::SavedPicture);
     PictureFeeds longestServer(*feeds, longest, 200, Places::SavedPicture);
     PictureFeeds small(*feeds, cameraPhoto(300, 200, {true, Components::RGB, true}, 16), 200, Places::SavedPicture);
-    const std::string save = "tab Results\ntap Live\ntap Scarpe da calcio -30%\nlink 1\n";
+    // The sanitized build takes longer than a person waits for the big ones: there the script gives
+    // the save three commands more to end in.
+    const std::string save = std::string("tab Results\ntap Live\ntap Scarpe da calcio -30%\nlink 1\n") +
+                             (testing::kSanitizedBuild ? "wait 1\nwait 1\nwait 1\n" : "");
     struct Case {
         const char* name;
         const PictureFeeds* server;
@@ -122,7 +129,6 @@ TEST_F(SavedPicturesProgramTests, ALargePhotoIsSavedWholeWithinTheMemoryAndTimeO
         const ProgramRun& run = runs[i];
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.status, 0) << run.err;
-        // The sanitized build takes longer than a person waits for the big ones.
         if (!testing::kSanitizedBuild) {
             EXPECT_EQ(run.err, "");
         }
