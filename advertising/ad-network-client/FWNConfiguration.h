@@ -3,6 +3,8 @@
 // the hosts are ours to choose; the paths belong to the networks' interfaces.
 #include <cstdint>
 
+#include "toolkit/cache/JXKImageFetcher.h"
+
 namespace FWNConfiguration {
 
 // The 4Wnet ad feed: "http://" + host + "/feed.html.ashx?...".
@@ -21,5 +23,8 @@ inline constexpr const char* k4WnetInstallTrackingURL = "http://marketplace.4wne
 inline constexpr std::int64_t k4WnetFeedMaximumBodyLength = 1024 * 1024;
 inline constexpr std::int64_t kInMobiReplyMaximumBodyLength = 256 * 1024;
 inline constexpr std::int64_t kBannerImageMaximumBodyLength = 1024 * 1024;
+// A picture a landing page asks to save into the album is a photo, a camera's file as often as
+// not: it takes what an album photo's download takes.
+inline constexpr std::int64_t kSavedImageMaximumBodyLength = JXKImageFetcher::kMaximumImageDownloadLength;
 
 }  // namespace FWNConfiguration

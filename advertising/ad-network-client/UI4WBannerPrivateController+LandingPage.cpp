@@ -413,16 +413,18 @@ void UI4WBannerPrivateController::downloadImageRequestedByLandingPageWithPayload
     }
     showHUDWithProgress(0, true);
     cameraRollImageDownloader_->setUrlString(*address);
+    fwnprivate_beginPhotoLibrarySave_();
     cameraRollImageDownloader_->startDownload();
 }
 
-void UI4WBannerPrivateController::didDownloadImageRequestedByLandingPage(const std::optional<ns::Data>& bytes) {
+void UI4WBannerPrivateController::didDownloadImageRequestedByLandingPage(std::optional<ns::Data> bytes) {
     if (!bytes) {
+        cameraRollSave_.reset();
         showHUDWithProgress(2, false);
         hideProgressHUDAnimated(true);
         return;
     }
-    fwnprivate_saveImageToPhotoLibrary_(*bytes);
+    fwnprivate_saveImageToPhotoLibrary_(std::move(*bytes));
 }
 
 void UI4WBannerPrivateController::imageRequestedByLandingPageDidFinishSavingWithError(const std::optional<ns::Error>& error) {

@@ -83,6 +83,7 @@ void UI4WBannerPrivateController::fwnprivate_end_() {
         cameraRollImageDownloader_->cancelDownload();
         cameraRollImageDownloader_.reset();
     }
+    cameraRollSave_.reset();
     if (fwnprivate_phonePopupAlertView_) dismissPhonePopupAnimated(false);
     if (publisherView_ || adWebView_ || loadingView_) fwnprivate_close_();
     hideProgressHUDAnimated(false);
@@ -346,8 +347,16 @@ void UI4WBannerPrivateController::imageDownloaderDidFinishLoadingImage(UI4WImage
 }
 
 void UI4WBannerPrivateController::imageDownloaderDidFinishLoadingBytes(UI4WImageDownloader& downloader,
-                                                                       const std::optional<ns::Data>& bytes) {
-    if (&downloader == cameraRollImageDownloader_.get()) didDownloadImageRequestedByLandingPage(bytes);
+                                                                       std::optional<ns::Data> bytes) {
+    if (&downloader == cameraRollImageDownloader_.get()) didDownloadImageRequestedByLandingPage(std::move(bytes));
+}
+
+void UI4WBannerPrivateController::imageDownloaderDidReceiveErrorAnswer(UI4WImageDownloader& downloader, const std::string& why) {
+    if (&downloader != cameraRollImageDownloader_.get()) return;
+    // An error answer is no picture to save: the save fails as any other does.
+    cameraRollSave_.reset();
+    imageRequestedByLandingPageDidFinishSavingWithError(
+        ns::Error::withDescription(ns::kURLErrorDomain, ns::kURLErrorResourceUnavailable, "The picture came with " + why + "."));
 }
 
 // --- Animations

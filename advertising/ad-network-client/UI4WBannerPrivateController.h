@@ -31,7 +31,10 @@
 
 class UI4WBannerController;
 class FWNLoadingView;
-namespace svc { class ProgressHUD; }
+namespace svc {
+class PhotoSave;
+class ProgressHUD;
+}  // namespace svc
 
 class UI4WBannerPrivateController : public ui::ViewController,
                                     public UI4WBannerDataManagerDelegate,
@@ -134,7 +137,8 @@ public:
                                                  const std::optional<ns::Error>& error) override;
     // UI4WImageDownloaderDelegate
     void imageDownloaderDidFinishLoadingImage(UI4WImageDownloader& downloader, const std::shared_ptr<FWNImage>& image) override;
-    void imageDownloaderDidFinishLoadingBytes(UI4WImageDownloader& downloader, const std::optional<ns::Data>& bytes) override;
+    void imageDownloaderDidFinishLoadingBytes(UI4WImageDownloader& downloader, std::optional<ns::Data> bytes) override;
+    void imageDownloaderDidReceiveErrorAnswer(UI4WImageDownloader& downloader, const std::string& why) override;
 
     // --- Resources of the "Ad4Wnet" bundle
     static std::shared_ptr<ns::Bundle> fwnprivate_bundle_();
@@ -168,7 +172,7 @@ public:
     void sendLandingPageResponseWithIdentifier(const std::string& identifier, const std::optional<std::string>& jsonPayload);
     void sendLandingPageResponseWithCurrentLocation();
     void downloadImageRequestedByLandingPageWithPayload(const std::optional<std::string>& payload);
-    void didDownloadImageRequestedByLandingPage(const std::optional<ns::Data>& bytes);
+    void didDownloadImageRequestedByLandingPage(std::optional<ns::Data> bytes);
     void imageRequestedByLandingPageDidFinishSavingWithError(const std::optional<ns::Error>& error);
     // The query of an address as name -> value (not unescaped); nil without "?".
     static std::optional<std::map<std::string, std::string>> fwnprivate_parametersInURL_(const std::string& url);
@@ -199,7 +203,10 @@ private:
     void takeNextAdFromBuffer();
     void fwnprivate_startLoadingWatchdogTimer_();
     void fwnprivate_stopLoadingWatchdogTimer_();
-    // Writes the image to the saved-photos album; the outcome comes back through
+    // The save into the saved-photos album begins as its picture starts downloading: from then on
+    // the end of the run waits for it, or counts it lost (and stops the download).
+    void fwnprivate_beginPhotoLibrarySave_();
+    // Writes the downloaded image to the album; the outcome comes back through
     // imageRequestedByLandingPageDidFinishSavingWithError.
     void fwnprivate_saveImageToPhotoLibrary_(ns::Data bytes);
 
@@ -252,4 +259,6 @@ private:
     std::shared_ptr<ui::AlertView> fwnprivate_phonePopupAlertView_;
     std::optional<std::string> fwnprivate_phonePopupNumber_;
     std::shared_ptr<UI4WImageDownloader> cameraRollImageDownloader_;
+    // The album's save of the picture downloading, until its bytes are handed over.
+    std::shared_ptr<svc::PhotoSave> cameraRollSave_;
 };

@@ -2,6 +2,7 @@
 
 #include "advertising/ad-network-client/FWNConfiguration.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/net/PictureAnswer.h"
 
 #include <utility>
 
@@ -9,8 +10,12 @@ UI4WImageDownloader::~UI4WImageDownloader() {
     if (imageConnection_) imageConnection_->cancel();
 }
 
+std::int64_t UI4WImageDownloader::maximumBodyLength() const {
+    return handsOverBytes_ ? FWNConfiguration::kSavedImageMaximumBodyLength : FWNConfiguration::kBannerImageMaximumBodyLength;
+}
+
 void UI4WImageDownloader::startDownload() {
-    activeDownload_.clear();
+    activeDownload_ = {};
     unsigned generation = ++generation_;
     auto url = urlString_ ? ns::URL::withString(*urlString_) : std::nullopt;
     if (!url) {
@@ -20,20 +25,35 @@ void UI4WImageDownloader::startDownload() {
         imageConnection_.reset();
         dispatch::Queue::main()->async([weak, generation] {
             auto self = weak.lock();
-            if (self && self->generation_ == generation) self->report(nullptr);
+            if (self && self->generation_ == generation) self->fail("no usable address");
         });
         return;
     }
     net::URLRequest request(*url);
-    request.setMaximumBodyLength(FWNConfiguration::kBannerImageMaximumBodyLength);
+    request.setMaximumBodyLength(maximumBodyLength());
+    // A picture to be saved is what the person asked to keep: the end of the run does not cut it.
+    request.setWaitedForAtExit(handsOverBytes_);
     imageConnection_ = net::URLConnection::connectionWithRequest(request, weakAs<UI4WImageDownloader>());
 }
 
 void UI4WImageDownloader::cancelDownload() {
     if (imageConnection_) imageConnection_->cancel();
     imageConnection_.reset();
-    activeDownload_.clear();
+    activeDownload_ = {};
     ++generation_;
+}
+
+void UI4WImageDownloader::connectionDidReceiveResponse(net::URLConnection& connection,
+                                                       const std::shared_ptr<const net::URLResponse>& response) {
+    // An error answer is no picture, whatever its body: nothing of it is downloaded.
+    if (auto why = net::PictureAnswer::failureOf(response.get())) {
+        connection.cancel();
+        fail(*why, true);
+        return;
+    }
+    // The announced length at once, within the cap: a large picture is not copied as it grows.
+    const std::int64_t expected = response ? response->expectedContentLength() : -1;
+    if (expected > 0 && expected <= maximumBodyLength()) activeDownload_.reserve(static_cast<std::size_t>(expected));
 }
 
 void UI4WImageDownloader::connectionDidReceiveData(net::URLConnection&, const ns::Data& data) {
@@ -41,23 +61,42 @@ void UI4WImageDownloader::connectionDidReceiveData(net::URLConnection&, const ns
 }
 
 void UI4WImageDownloader::connectionDidFinishLoading(net::URLConnection&) {
+    imageConnection_.reset();
     if (handsOverBytes_) {
         ns::Data bytes = std::exchange(activeDownload_, {});
-        imageConnection_.reset();
         auto self = sharedAs<UI4WImageDownloader>();
-        if (auto delegate = delegate_.lock()) delegate->imageDownloaderDidFinishLoadingBytes(*this, bytes);
+        if (auto delegate = delegate_.lock()) delegate->imageDownloaderDidFinishLoadingBytes(*this, std::move(bytes));
         return;
     }
     if (!imageDecoder_) imageDecoder_ = std::make_unique<FWNImageDecoder>();
     auto image = imageDecoder_->imageWithData(activeDownload_, true, FWNImageDecoder::kBannerDecodingLimits);
-    activeDownload_.clear();
-    imageConnection_.reset();
+    activeDownload_ = {};
+    auto url = urlString_ ? ns::URL::withString(*urlString_) : std::nullopt;
+    if (!image->firstFrame() && url) net::PictureAnswer::noteFailure(*url, "not a picture, damaged, or too large for a banner");
     report(image);
 }
 
-void UI4WImageDownloader::connectionDidFailWithError(net::URLConnection&, const ns::Error&) {
-    activeDownload_.clear();
+void UI4WImageDownloader::connectionDidFailWithError(net::URLConnection&, const ns::Error& error) {
+    if (error.isCancellation()) {
+        // Cut as the process ends: nothing failed that anyone needs telling of.
+        fail(std::nullopt);
+    } else if (error.is(ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum)) {
+        fail("too long (more than " + std::to_string(maximumBodyLength()) + " bytes)");
+    } else {
+        fail(error.localizedDescription());
+    }
+}
+
+void UI4WImageDownloader::fail(const std::optional<std::string>& why, bool errorAnswer) {
+    activeDownload_ = {};
     imageConnection_.reset();
+    auto url = urlString_ ? ns::URL::withString(*urlString_) : std::nullopt;
+    if (url && why) net::PictureAnswer::noteFailure(*url, *why);
+    if (errorAnswer && handsOverBytes_) {
+        auto self = sharedAs<UI4WImageDownloader>();
+        if (auto delegate = delegate_.lock()) delegate->imageDownloaderDidReceiveErrorAnswer(*this, *why);
+        return;
+    }
     report(nullptr);
 }
 

@@ -206,13 +206,13 @@ int ApplicationMain(int argc, char** argv, const std::optional<std::string>& pri
         memoryWarnings.stop();
         endingStarted = std::chrono::steady_clock::now();
         ending.emplace(Session::kSettleBound);
+        // The end waits for the pictures being saved, downloading or writing, within its bound; one
+        // still under way then is lost, and said so below.
         session.terminate();
     }
     // Nothing of the application may outlive the server it loads from, nor the clock.
     ns::RunLoop::main().resetWhenBackgroundWorkEnds(endingStarted);
     ending.reset();
-    // A picture still being saved after that wait is lost, and said so below.
-    svc::PhotoLibrary::sharedInstance()->abandonSavesUnderWay();
     // The settings' last chance to reach the disk, waiting for another run's lock, before the
     // verdict: nothing writes them after it (changes whose write failed stay unsaved), so it is true
     // of the file.

@@ -11,6 +11,7 @@
 #include "platform/host/DemoFeeds.h"
 #include "platform/net/HTTPURLProtocol.h"
 #include "platform/services/LocationManager.h"
+#include "platform/services/PhotoLibrary.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Nib.h"
@@ -155,7 +156,11 @@ void Session::terminate() {
     // The process ends here on the device, cutting every transfer: none is waited for, nor any
     // that the client of a cut one asks for next (a list's next thumbnail).
     net::HTTPURLProtocol::setCancelsLoads(true);
+    // Pictures being saved are waited for within the bound, downloading or writing; one still
+    // under way then is lost (counted and said), its download stopped while the screen that
+    // started it is still there.
     settle();
+    svc::PhotoLibrary::sharedInstance()->abandonSavesUnderWay();
     application->setDelegate(nullptr);
     ns::RunLoop::main().runUntilIdle();
     net::HTTPURLProtocol::setCancelsLoads(false);

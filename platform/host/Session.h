@@ -61,7 +61,9 @@ public:
     ns::Result<void> run(const Command& command);
     // Runs one script line (nothing for a blank or comment line).
     ns::Result<void> run(const std::string& line);
-    // Tells the application it terminates (when launched) and settles; then drops the delegate.
+    // Tells the application it terminates (when launched) and settles, the pictures being saved
+    // included; the saves still under way then are lost (svc::PhotoLibrary::abandonSavesUnderWay).
+    // Then drops the delegate.
     void terminate();
 
     void settle();

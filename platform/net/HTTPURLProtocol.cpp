@@ -241,7 +241,7 @@ void HTTPURLProtocol::setCancelsLoads(bool cancels) {
     }
     for (const auto& protocol : loads) {
         // A client told of an earlier one may have stopped this one meanwhile.
-        if (protocol->stopped_) continue;
+        if (protocol->stopped_ || protocol->request().isWaitedForAtExit()) continue;
         if (protocol->transfer_) detail::CurlTransport::shared().cancel(protocol->transfer_);
         protocol->fail(makeURLError(ns::kURLErrorCancelled, protocol->request().url().absoluteString()));
     }

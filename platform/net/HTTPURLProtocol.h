@@ -61,7 +61,8 @@ public:
     // While set (as the process ends), every load in flight ends at once with the cancelled error
     // (-999), and so does every load that starts, before it connects: nothing waits for transfers
     // that may go on for hours, nor for those a client asks for next, and the clients let go of
-    // what they held for them. Main thread.
+    // what they held for them. A load in flight whose request is waited for at exit goes on (its
+    // client stops it when the end's wait is over). Main thread.
     static void setCancelsLoads(bool cancels);
 
     // "HOST:PORT:ADDRESS:PORT" as libcurl's connect-to writes it (HOST and PORT may be empty);

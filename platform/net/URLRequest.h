@@ -74,6 +74,10 @@ public:
     // sets its own, as it keeps nothing in memory.
     const std::optional<std::int64_t>& maximumBodyLength() const { return maximumBodyLength_; }
     void setMaximumBodyLength(std::optional<std::int64_t> bytes) { maximumBodyLength_ = bytes; }
+    // A load whose answer the person asked to keep (a picture being saved): when the process ends,
+    // the loads cut then leave it going, and the end waits for it within its bound. False by default.
+    bool isWaitedForAtExit() const { return waitedForAtExit_; }
+    void setWaitedForAtExit(bool waited) { waitedForAtExit_ = waited; }
     URLRequestCachePolicy cachePolicy() const { return cachePolicy_; }
     void setCachePolicy(URLRequestCachePolicy policy) { cachePolicy_ = policy; }
 
@@ -89,6 +93,7 @@ private:
     std::int64_t minimumBytesPerSecond_ = kDefaultMinimumBytesPerSecond;
     double minimumSpeedInterval_ = kMinimumSpeedInterval;
     std::optional<std::int64_t> maximumBodyLength_;
+    bool waitedForAtExit_ = false;
     URLRequestCachePolicy cachePolicy_;
 };
 

@@ -51,6 +51,12 @@ void PhotoLibrary::lose(const ns::Error& error) {
     std::fprintf(stderr, "PhotoLibrary: cannot save the picture (%s); it is lost\n", error.localizedDescription().c_str());
 }
 
+ns::Error PhotoLibrary::invalidDataError(std::optional<std::string> reason) {
+    ns::Value::Dictionary info{{ns::kLocalizedDescriptionKey, ns::Value(std::string("Invalid data"))}};
+    if (reason) info.emplace(kPhotoLibraryFailureReasonKey, ns::Value(std::move(*reason)));
+    return ns::Error(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError, std::move(info));
+}
+
 ns::Error PhotoLibrary::abandonedError() {
     return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteFailedError,
                                       "the run ended before the picture was written");
@@ -133,9 +139,7 @@ std::optional<ns::Error> PhotoLibrary::saveData(const ns::Data& data) {
     // Abandoned: counted lost already, whatever stopped it.
     if (abandoned_) return abandonedError();
     if (!transcoded) {
-        if (!writeError) {
-            return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError, "Invalid data");
-        }
+        if (!writeError) return invalidDataError(transcoded.error().localizedDescription());
         lose(*writeError);
         return writeError;
     }
@@ -149,36 +153,66 @@ std::optional<ns::Error> PhotoLibrary::saveData(const ns::Data& data) {
     return std::nullopt;
 }
 
+std::unique_ptr<PhotoSave> PhotoLibrary::beginSave(std::function<void()> stopDownload) {
+    std::lock_guard lock(mutex_);
+    if (abandoned_) {
+        lose(abandonedError());
+        return std::unique_ptr<PhotoSave>(new PhotoSave(shared_from_this(), 0));
+    }
+    const std::uint64_t identifier = ++lastSaveIdentifier_;
+    downloading_.emplace(identifier, std::move(stopDownload));
+    return std::unique_ptr<PhotoSave>(new PhotoSave(shared_from_this(), identifier));
+}
+
 void PhotoLibrary::writeImageDataToSavedPhotosAlbum(ns::Data data, Completion completion) {
+    beginSave({})->write(std::move(data), std::move(completion));
+}
+
+PhotoSave::~PhotoSave() { fail(); }
+
+void PhotoSave::fail() {
+    if (identifier_ == 0) return;
+    std::lock_guard lock(library_->mutex_);
+    library_->downloading_.erase(std::exchange(identifier_, 0));
+}
+
+void PhotoSave::write(ns::Data data, PhotoLibraryCompletion completion) {
     std::shared_ptr<dispatch::Queue> queue;
     {
-        std::lock_guard lock(mutex_);
-        if (abandoned_) {
-            lose(abandonedError());
-            completeLater(std::move(completion), abandonedError());
+        std::lock_guard lock(library_->mutex_);
+        // Not downloading any more: abandoned (counted lost then), or asked for once the run had ended.
+        if (library_->downloading_.erase(std::exchange(identifier_, 0)) == 0) {
+            PhotoLibrary::completeLater(std::move(completion), PhotoLibrary::abandonedError());
             return;
         }
-        if (!saving_) saving_ = dispatch::Queue::makeSerial("svc.PhotoLibrary.saving");
-        queue = saving_;
-        ++savesUnderWay_;
+        if (!library_->saving_) library_->saving_ = dispatch::Queue::makeSerial("svc.PhotoLibrary.saving");
+        queue = library_->saving_;
+        ++library_->savesUnderWay_;
     }
-    queue->async([self = shared_from_this(), data = std::move(data), completion = std::move(completion)] {
-        completeLater(std::move(completion), self->saveData(data));
+    queue->async([library = library_, data = std::move(data), completion = std::move(completion)] {
+        PhotoLibrary::completeLater(std::move(completion), library->saveData(data));
     });
 }
 
 void PhotoLibrary::abandonSavesUnderWay() {
+    std::map<std::uint64_t, std::function<void()>> downloads;
     {
         std::lock_guard lock(mutex_);
         if (abandoned_) return;
         abandoned_ = true;
-        if (savesUnderWay_ > 0) {
-            unwritten_.add(static_cast<std::size_t>(savesUnderWay_), abandonedError());
-            std::fprintf(stderr, "PhotoLibrary: the run ended while %d picture%s being saved; %s lost\n", savesUnderWay_,
-                         savesUnderWay_ == 1 ? " was" : "s were", savesUnderWay_ == 1 ? "it is" : "they are");
+        const int underWay = savesUnderWay_ + static_cast<int>(downloading_.size());
+        if (underWay > 0) {
+            unwritten_.add(static_cast<std::size_t>(underWay), abandonedError());
+            std::fprintf(stderr, "PhotoLibrary: the run ended while %d picture%s being saved; %s lost\n", underWay,
+                         underWay == 1 ? " was" : "s were", underWay == 1 ? "it is" : "they are");
         }
+        downloads = std::exchange(downloading_, {});
     }
     abandoning_.cancel();
+    // Outside the lock: stopping a download drops its save, which asks the library.
+    for (auto& [identifier, stop] : downloads) {
+        if (stop) stop();
+    }
 }
 
 UnwrittenRecords PhotoLibrary::unwrittenImages() const {
@@ -190,8 +224,7 @@ void PhotoLibrary::writeImageToSavedPhotosAlbum(const std::shared_ptr<cg::Image>
     // A picture in memory is saved as downloaded bytes are: as its PNG, the one way a file is written.
     auto png = image ? image->PNGRepresentation() : ns::Result<ns::Data>(ns::Data());
     if (!png) {
-        completeLater(std::move(completion),
-                      ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError, "Invalid data"));
+        completeLater(std::move(completion), invalidDataError(png.error().localizedDescription()));
         return;
     }
     writeImageDataToSavedPhotosAlbum(std::move(*png), std::move(completion));

@@ -12,12 +12,16 @@
 // A failed write (a full disk, no free name) is reported with the file system's error, said on
 // standard error and counted in `unwrittenImages`. A picture handed over as its downloaded bytes is
 // decoded and written row by row on the library's own serial queue (it never holds its whole
-// bitmap nor the caller's thread), at its whole size; at the end of the run a save still under way
-// is abandoned (`abandonSavesUnderWay`): it writes nothing and counts in `unwrittenImages`.
+// bitmap nor the caller's thread), at its whole size. A save may begin before its bytes are there,
+// while they download (`beginSave`): it is under way from then on. At the end of the run a save
+// still under way, downloading or writing, is abandoned (`abandonSavesUnderWay`): it writes
+// nothing, its download is stopped, and it counts in `unwrittenImages`.
 // Left out: albums, metadata, reading the library back other than listing the saved files, videos.
 // Thread-safe; the completion always runs on the main queue. One shared instance (`sharedInstance`),
 // dropped with the shared instances.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,17 +40,47 @@ namespace ns { class TemporaryFile; }
 
 namespace svc {
 
+class PhotoLibrary;
+using PhotoLibraryCompletion = std::function<void(const std::optional<ns::Error>& error)>;
+
+// A save whose picture is still on its way (downloading): it counts as under way in its library
+// from `PhotoLibrary::beginSave` until its bytes are handed over (`write`) or it ends without them
+// (`fail`, or dropping it: a failed or cancelled download, no picture lost). One thread at a time.
+class PhotoSave {
+public:
+    ~PhotoSave();
+    PhotoSave(const PhotoSave&) = delete;
+    PhotoSave& operator=(const PhotoSave&) = delete;
+
+    // Saves the picture of `data` as PhotoLibrary::writeImageDataToSavedPhotosAlbum does. Once only;
+    // after the save was abandoned (already counted lost), it completes with that error.
+    void write(ns::Data data, PhotoLibraryCompletion completion);
+    // The save ends without a picture.
+    void fail();
+
+private:
+    friend class PhotoLibrary;
+    PhotoSave(std::shared_ptr<PhotoLibrary> library, std::uint64_t identifier)
+        : library_(std::move(library)), identifier_(identifier) {}
+
+    std::shared_ptr<PhotoLibrary> library_;
+    std::uint64_t identifier_;  // 0: already settled
+};
+
 inline constexpr const char* kPhotoLibraryErrorDomain = "ALAssetsLibraryErrorDomain";
 enum PhotoLibraryErrorCode : std::int64_t {
     kPhotoLibraryWriteFailedError = -3301,       // the run ended before the picture was written
     kPhotoLibraryWriteInvalidDataError = -3302,  // no image, or one that cannot be encoded
     kPhotoLibraryAccessUserDeniedError = -3311,  // the person refused access to the library
 };
+// Of the invalid-data error, when its bytes were looked at: why they are no picture to save, in
+// words (the picture's own error: not a picture, damaged, too large).
+inline constexpr const char* kPhotoLibraryFailureReasonKey = "NSLocalizedFailureReason";
 
 class PhotoLibrary : public std::enable_shared_from_this<PhotoLibrary> {
 public:
     static constexpr const char* kSavedPhotosFolderRelativePath = "Media/DCIM";
-    using Completion = std::function<void(const std::optional<ns::Error>& error)>;
+    using Completion = PhotoLibraryCompletion;
 
     static std::shared_ptr<PhotoLibrary> sharedInstance();
 
@@ -57,8 +91,13 @@ public:
     // decoded and written on the library's queue; `completion` as above. Bytes that are no picture,
     // a damaged one or one too large to decode are not saved: the invalid-data error.
     void writeImageDataToSavedPhotosAlbum(ns::Data data, Completion completion);
+    // A save whose bytes come later (see PhotoSave), under way from now on. Should the run end
+    // before they come, `stopDownload` (may be empty) is called on the main thread to stop what
+    // brings them.
+    std::unique_ptr<PhotoSave> beginSave(std::function<void()> stopDownload);
     // The end of the run: each save under way stops where it is (one waiting for working memory
-    // too) and writes nothing; those and any asked for later count in `unwrittenImages`. For good.
+    // too, or still downloading) and writes nothing; those and any asked for later count in
+    // `unwrittenImages`. For good. Main thread.
     void abandonSavesUnderWay();
 
     // Full paths of the images saved so far (in the home's album folder), oldest first.
@@ -78,6 +117,8 @@ public:
     UnwrittenRecords unwrittenImages() const;
 
 private:
+    friend class PhotoSave;
+
     // The highest number of a saved image's name.
     static constexpr int kLastImageNumber = 9999;
 
@@ -88,6 +129,8 @@ private:
     // Counts a picture lost and says so on standard error; with mutex_ held.
     void lose(const ns::Error& error);
     static ns::Error abandonedError();
+    // No picture that can be saved, and why when known.
+    static ns::Error invalidDataError(std::optional<std::string> reason);
     // Runs the completion (when there is one) on the main queue, later.
     static void completeLater(Completion completion, std::optional<ns::Error> error);
 
@@ -99,6 +142,9 @@ private:
     // Where pictures handed over as bytes are saved, one at a time.
     std::shared_ptr<dispatch::Queue> saving_;
     int savesUnderWay_ = 0;
+    // The saves begun whose bytes have not come yet, by identifier, with what stops their download.
+    std::map<std::uint64_t, std::function<void()>> downloading_;
+    std::uint64_t lastSaveIdentifier_ = 0;
     bool abandoned_ = false;
     // Raised when the saves are abandoned: stops a decode that waits for working memory.
     cg::DecodingCancellation abandoning_;

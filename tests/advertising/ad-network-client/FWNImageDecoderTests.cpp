@@ -256,6 +256,10 @@ TEST_F(UI4WImageDownloaderTest, DeliversTheDecodedImageNilOnFailureAndNothingWhe
     FakeURLProtocol::respond("http://img/a.gif", FakeURLProtocol::Answer::data(std::string(gif.begin(), gif.end()), "image/gif"));
     FakeURLProtocol::respond("http://img/page", FakeURLProtocol::Answer::text("<html></html>", 200, "text/html"));
     FakeURLProtocol::respond("http://img/down", FakeURLProtocol::Answer::failure(-1004));
+    // The banner with an error status: no picture, whatever came with it.
+    auto gone = FakeURLProtocol::Answer::data(std::string(gif.begin(), gif.end()), "image/gif");
+    gone.status = 404;
+    FakeURLProtocol::respond("http://img/gone.gif", gone);
     // The banner followed by megabytes of junk: longer than a banner is, refused unread.
     FakeURLProtocol::respond("http://img/huge.gif",
                              FakeURLProtocol::Answer::data(std::string(gif.begin(), gif.end()) + std::string(2 * 1024 * 1024, 'x'), "image/gif"));
@@ -265,7 +269,7 @@ TEST_F(UI4WImageDownloaderTest, DeliversTheDecodedImageNilOnFailureAndNothingWhe
         std::size_t frames;
     };
     for (const Case& c : {Case{"http://img/a.gif", true, 3}, Case{"http://img/page", true, 0}, Case{"http://img/down", false, 0},
-                          Case{"http://img/huge.gif", false, 0}, Case{std::nullopt, false, 0}}) {
+                          Case{"http://img/gone.gif", false, 0}, Case{"http://img/huge.gif", false, 0}, Case{std::nullopt, false, 0}}) {
         SCOPED_TRACE(c.url.value_or("no address"));
         delegate->images.clear();
         downloader->cancelDownload();

@@ -248,6 +248,28 @@ TEST_F(LandingPageTest, ImageRequestedByThePageIsSavedToThePhotoLibrary) {
     }
 }
 
+// A picture answered with an error status was saved as if it were the picture; now it is a failed
+// save, which the page hears of, and nothing of it is written.
+TEST_F(LandingPageTest, ImageRequestedByThePageAnsweredWithAnErrorIsAFailedSave) {
+    auto png = cg::Image::withPixels(4, 4, std::vector<std::uint8_t>(64, 128))->PNGRepresentation();
+    for (int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        auto answer = FakeURLProtocol::Answer::data(std::string(png->begin(), png->end()), "image/png");
+        answer.status = status;
+        FakeURLProtocol::respond("http://img.example/error.png", answer);
+        open();
+        tapLink("x-4wnetsdkrequest://download_to_camera_roll/http%3A%2F%2Fimg.example%2Ferror.png");
+        runUntilIdle();
+        EXPECT_EQ(lastScript(), "_4WnetSDKResponse(\"download_to_camera_roll\", false);");
+        EXPECT_EQ(svc::PhotoLibrary::sharedInstance()->savedImagePaths(), std::vector<std::string>{});
+        EXPECT_EQ(svc::PhotoLibrary::sharedInstance()->unwrittenImages().count, 0u);
+        auto hud = controller().progressHUD();
+        ASSERT_TRUE(hud);
+        EXPECT_EQ(hud->mode(), svc::ProgressHUD::Mode::CustomView);
+        controller().fwnprivate_close_();
+    }
+}
+
 TEST_F(LandingPageTest, ImageRequestedByThePageThatFailsToDownloadGetsNoAnswer) {
     FakeURLProtocol::respond("http://img.example/gone.png", FakeURLProtocol::Answer::failure(-1004));
     open();

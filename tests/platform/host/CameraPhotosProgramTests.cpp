@@ -9,7 +9,6 @@
 // 24 megapixels 7 to 8) were refused above 4 MB. Now files of up to 16 MB show, several in a row on
 // phone and tablet, while the run stays small: a photo's bytes go to the cache's file as they come
 // and are read back only to be decoded, one at a time.
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/host/DemoFeeds.h"
 #include "testing/SourcePaths.h"
 #include "tests/platform/graphics/ImageFixtures.h"
+#include "tests/platform/host/CameraPhotos.h"
 #include "tests/platform/host/HomeFilesProgramFixture.h"
 #include "tests/platform/host/PictureFeeds.h"
 #include "tests/platform/host/PictureRunMemory.h"
@@ -30,22 +30,7 @@ using Places = PictureFeeds::Places;
 
 using CameraPhotosProgramTests = HomeFilesProgramFixture;
 
-// A photo of gentle colour bands under a camera sensor's grain, of `grain` levels: the more grain,
-// the longer the file, as a camera's files are for the same pixels.
-std::shared_ptr<const std::string> cameraPhoto(int width, int height, fixtures::JPEGLayout layout, std::uint32_t grain) {
-    const ns::Data data = fixtures::jpeg(
-        width, height,
-        [grain](int x, int y) {
-            std::uint32_t n = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
-            n ^= n >> 13;
-            n *= 0x5bd1e995u;
-            n ^= n >> 15;
-            const auto channel = [&](int band, int shift) { return static_cast<std::uint32_t>(band) + (n >> shift) % grain; };
-            return channel((x / 7 + y / 11) % 160, 0) << 16 | channel(x / 13 % 160, 8) << 8 | channel(y / 5 % 160, 16);
-        },
-        layout);
-    return std::make_shared<const std::string>(data.begin(), data.end());
-}
+using camera_photos::cameraPhoto;
 
 TEST_F(CameraPhotosProgramTests, APhotoWhoseThumbnailHasItsOwnAddressShowsInTheCarousel) {
     auto feeds = host::DemoFeeds::load(::testing::sourceDir() + "/resources/demo-feeds");

@@ -56,6 +56,15 @@ public:
         return arguments;
     }
 
+    // With SavedPicture, before the runs: the saved picture goes out `bytes` at a time, `interval`
+    // seconds apart (chunked, as a slow server sends it); and the demo's answer at `path` comes
+    // with `status`, its body as it is.
+    void dripSavedPicture(std::size_t bytes, double interval) {
+        dripBytes_ = bytes;
+        dripInterval_ = interval;
+    }
+    void answerWithStatus(std::string path, int status) { statuses_[std::move(path)] = status; }
+
     // How many times each path under `prefix` was asked for, by path.
     std::map<std::string, int> hitsUnder(const std::string& prefix) const {
         std::lock_guard lock(mutex_);
@@ -122,10 +131,18 @@ private:
             saved.status = pictureStatus_;
             saved.contentType = "image/jpeg";
             saved.sharedBody = picture_;
+            if (dripInterval_ > 0) {
+                // Dripped from the body alone.
+                saved.body = *picture_;
+                saved.sharedBody.reset();
+                saved.dripBytes = dripBytes_;
+                saved.dripInterval = dripInterval_;
+            }
             return saved;
         }
         auto turned = turns_ ? turns_->answer(request, *feeds_) : std::nullopt;
         auto answer = turned ? std::move(*turned) : feeds_->answer(request);
+        if (auto status = statuses_.find(request.path); status != statuses_.end()) answer.status = status->second;
         if (!request.path.starts_with("/ads/") || !request.path.ends_with(".html")) return answer;
         std::string body = answer.sharedBody ? *answer.sharedBody : answer.body;
         static const std::regex savedLink("(download_to_camera_roll/http%3A%2F%2F[^%]+)%2Fads%2F[^\"]+");
@@ -144,6 +161,9 @@ private:
     int pictureStatus_;
     Places places_;
     std::shared_ptr<host::DemoTurns> turns_;
+    std::size_t dripBytes_ = 1;
+    double dripInterval_ = 0;
+    std::map<std::string, int> statuses_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, int> hits_;
     ns::Result<LoopbackHTTPServer::TLSIdentity> identity_;

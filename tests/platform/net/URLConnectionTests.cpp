@@ -202,12 +202,24 @@ TEST_F(URLConnectionTest, WhileLoadsAreCancelledThoseInFlightAndThoseThatStartEn
     auto heldConnection = URLConnection::connectionWithRequest(URLRequest(url(server_.url("/held"))), held);
     auto dripping = std::make_shared<Recorder>();
     auto drippingConnection = URLConnection::connectionWithRequest(URLRequest(url(server_.url("/drip"))), dripping);
-    ASSERT_TRUE(testing::runMainLoopUntil([&] { return server_.heldRequestCount("/held") == 1 && !dripping->body.empty(); }));
+    server_.route("/kept", LoopbackFeedServer::Answer::text("kept", 200, "text/plain"));
+    server_.hold("/kept");
+    URLRequest keptRequest(url(server_.url("/kept")));
+    keptRequest.setWaitedForAtExit(true);
+    auto kept = std::make_shared<Recorder>();
+    auto keptConnection = URLConnection::connectionWithRequest(keptRequest, kept);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] {
+        return server_.heldRequestCount("/held") == 1 && server_.heldRequestCount("/kept") == 1 && !dripping->body.empty();
+    }));
 
     // A load waiting for its answer and one whose answer keeps coming end at once; the one that
-    // finished is not touched; one that starts meanwhile never reaches the server.
+    // finished is not touched; one that starts meanwhile never reaches the server. One waited for
+    // at exit goes on to its end.
     net::HTTPURLProtocol::setCancelsLoads(true);
-    EXPECT_EQ(ns::BackgroundActivity::inFlight(), 0);
+    EXPECT_EQ(ns::BackgroundActivity::inFlight(), 1);
+    server_.release("/kept");
+    EXPECT_TRUE(runUntilIdle());
+    EXPECT_EQ(kept->events.back(), "finish");
     auto late = load(URLRequest(url(server_.url("/done"))));
     EXPECT_EQ(held->events.back(), "fail -999");
     EXPECT_EQ(dripping->events.back(), "fail -999");

@@ -192,5 +192,42 @@ TEST_F(PhotoLibraryTests, ASaveUnderWayAtTheEndOfTheRunIsAbandonedAndCountedLost
     EXPECT_EQ(albumFolder(), std::vector<std::string>{}) << "nothing is left behind";
 }
 
+// A save begun while its picture downloads counts as under way: at the end of the run it is counted
+// lost and its download is stopped; one whose download failed first is no loss; bytes that come
+// after the end write nothing and are not counted twice.
+TEST_F(PhotoLibraryTests, ASaveStillDownloadingAtTheEndIsCountedLostAndItsDownloadStopped) {
+    auto library = svc::PhotoLibrary::sharedInstance();
+    int stopped = 0;
+    auto downloading = library->beginSave([&] { ++stopped; });
+    auto failed = library->beginSave([&] { ADD_FAILURE() << "a save that ended is not stopped"; });
+    failed->fail();
+    auto dropped = library->beginSave([&] { ADD_FAILURE() << "a save dropped is not stopped"; });
+    dropped.reset();
+
+    ::testing::internal::CaptureStderr();
+    library->abandonSavesUnderWay();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "PhotoLibrary: the run ended while 1 picture was being saved; it is lost\n");
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(library->unwrittenImages().count, 1u);
+
+    const ns::Data photo = fixtures::jpeg(64, 48, pattern, fixtures::JPEGLayout{});
+    const auto late = reportOf([&](auto done) { downloading->write(photo, done); });
+    ASSERT_TRUE(late.has_value());
+    EXPECT_EQ(late->code(), svc::kPhotoLibraryWriteFailedError);
+    EXPECT_EQ(library->unwrittenImages().count, 1u) << "counted once";
+    EXPECT_EQ(albumFolder(), std::vector<std::string>{});
+}
+
+// Bytes that are no picture are refused with the invalid-data error, which says why.
+TEST_F(PhotoLibraryTests, TheInvalidDataErrorSaysWhyTheBytesAreNoPicture) {
+    const auto refused = saveBytes(ns::Data{'<', 'h', 't', 'm', 'l', '>'});
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->code(), svc::kPhotoLibraryWriteInvalidDataError);
+    EXPECT_EQ(refused->localizedDescription(), "Invalid data");
+    ASSERT_TRUE(refused->userInfo().count(svc::kPhotoLibraryFailureReasonKey));
+    EXPECT_EQ(refused->userInfo().at(svc::kPhotoLibraryFailureReasonKey).toString(), "The data is not a PNG, JPEG or GIF image.");
+}
+
 }  // namespace
 }  // namespace photo_library_tests
