@@ -77,14 +77,8 @@ void UI4WImageDownloader::connectionDidFinishLoading(net::URLConnection&) {
 }
 
 void UI4WImageDownloader::connectionDidFailWithError(net::URLConnection&, const ns::Error& error) {
-    if (error.isCancellation()) {
-        // Cut as the process ends: nothing failed that anyone needs telling of.
-        fail(std::nullopt);
-    } else if (error.is(ns::kURLErrorDomain, ns::kURLErrorDataLengthExceedsMaximum)) {
-        fail("too long (more than " + std::to_string(maximumBodyLength()) + " bytes)");
-    } else {
-        fail(error.localizedDescription());
-    }
+    // A cancelled load (cut as the process ends) failed no one: nothing is said of it.
+    fail(net::PictureAnswer::failureOfLoad(error, maximumBodyLength()));
 }
 
 void UI4WImageDownloader::fail(const std::optional<std::string>& why, bool errorAnswer) {

@@ -16,14 +16,15 @@
 #include "platform/ui/BarItems.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Nib.h"
+#include "toolkit/cache/JXKImageFetcher.h"
 
 namespace {
 
 constexpr const char* kNibName = "KPLPhotogalleryDownloadProgressViewController";
 constexpr const char* kBundleName = "KP&L";
-// Larger photos than these are no photos the outlet publishes: the download fails and the photo is
-// skipped (as one the library cannot decode is).
-constexpr std::int64_t kMaximumPhotoLength = 16 * 1024 * 1024;
+// Larger photos than a gallery shows are no photos the outlet publishes: the download fails and the
+// photo is skipped (as one the library cannot decode is).
+constexpr std::int64_t kMaximumPhotoLength = JXKImageFetcher::kMaximumImageDownloadLength;
 
 // The screen's views: the title and status labels over the progress bar.
 void registerNibIfNeeded() {

@@ -46,6 +46,17 @@ std::string makePDF(int pages) {
     return pdf;
 }
 
+// The PDF of `pages` empty pages made 16 MB long by comment lines after its objects, as large
+// images would lie between them.
+std::string makeLargePDF(int pages) {
+    const std::string pdf = makePDF(pages);
+    const std::size_t eof = pdf.rfind("startxref");
+    std::string padded = pdf.substr(0, eof);
+    const std::string line = "%" + std::string(1022, 'k') + "\n";
+    while (padded.size() < (16u << 20)) padded += line;
+    return padded + pdf.substr(eof);
+}
+
 TEST(PDFDocument, OpensAWholeDocumentAndCountsItsPages) {
     auto doc = cg::PDFDocument::openData(bytes(makePDF(3)));
     ASSERT_TRUE(doc.ok()) << doc.error().localizedDescription();
@@ -62,13 +73,7 @@ TEST(PDFDocument, OpensAWholeDocumentAndCountsItsPages) {
 // An issue of many megabytes is read from its file as its pages need it: opening it, counting its
 // pages and reading one allocate nothing near its size (tracked under the address sanitizer).
 TEST(PDFDocument, OpensAFileWithoutReadingItWhole) {
-    std::string pdf = makePDF(4);
-    const std::size_t eof = pdf.rfind("startxref");
-    std::string padded = pdf.substr(0, eof);
-    // Comment lines after the objects, as large images would lie between them.
-    const std::string line = "%" + std::string(1022, 'k') + "\n";
-    while (padded.size() < (16u << 20)) padded += line;
-    padded += pdf.substr(eof);
+    const std::string padded = makeLargePDF(4);
     const std::string path = testing::TempDir() + "kpl_large_issue.pdf";
     std::ofstream(path, std::ios::binary) << padded;
 
@@ -90,12 +95,7 @@ TEST(PDFDocument, OpensAFileWithoutReadingItWhole) {
 // are byte-range locks of the process (NFS), closing another descriptor of the file would drop the
 // lock its writer holds, and another process could then take it.
 TEST(PDFDocument, OpensADescriptorInPlaceAndLeavesTheProcesssLockOfTheFile) {
-    std::string pdf = makePDF(4);
-    const std::size_t eof = pdf.rfind("startxref");
-    std::string padded = pdf.substr(0, eof);
-    const std::string line = "%" + std::string(1022, 'k') + "\n";
-    while (padded.size() < (16u << 20)) padded += line;
-    padded += pdf.substr(eof);
+    const std::string padded = makeLargePDF(4);
     const std::string path = testing::TempDir() + "kpl_locked_issue.pdf";
     std::ofstream(path, std::ios::binary) << padded;
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
