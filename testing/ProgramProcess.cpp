@@ -13,11 +13,13 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -34,14 +36,44 @@ struct Started {
     pid_t pid = -1;
     std::string out, err;
     std::chrono::steady_clock::time_point at;
+    // Where the launcher writes the run's peak resident set as it ends.
+    int peak = -1;
 };
+
+// The launcher each run starts through (testing/tools/PeakMemoryLauncher.c), built beside kpl: a
+// run forked from this process itself would count this process's resident set at the fork as its
+// own peak.
+const std::string& launcherPath() {
+    static const std::string path = (fs::path(programPath()).parent_path() / "kpl-peak-memory").string();
+    return path;
+}
+
+// The peak the launcher wrote on `fd` (KiB), or nothing (a launcher killed before it could say).
+std::optional<long> readPeak(int fd) {
+    std::string text;
+    char buffer[64];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (text.empty() || text.back() != '\n') return std::nullopt;
+    return std::strtol(text.c_str(), nullptr, 10);
+}
 
 // Starts one run; its pid, or -1 with the reason when it could not start. Everything the child
 // needs is made before the fork: between the fork and the exec the child of a process with threads
 // may only make system calls, and it tells the parent why it failed through a pipe closed by exec.
-pid_t start(const ProgramRun& run, const std::string& out, const std::string& err, std::string& failure) {
+pid_t start(const ProgramRun& run, const std::string& out, const std::string& err, int& peak, std::string& failure) {
+    int peakPipe[2] = {-1, -1};
+    if (::pipe2(peakPipe, O_CLOEXEC) != 0) {
+        failure = std::string("cannot make the run's pipe: ") + std::strerror(errno);
+        return -1;
+    }
     std::vector<std::string> arguments = run.arguments;
-    arguments.insert(arguments.begin(), programPath());
+    arguments.insert(arguments.begin(), {launcherPath(), std::to_string(peakPipe[1]), programPath()});
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -57,7 +89,8 @@ pid_t start(const ProgramRun& run, const std::string& out, const std::string& er
         failure = std::string("cannot open the run's files: ") + std::strerror(errno);
     } else if ((pid = ::fork()) == 0) {
         int step = 0;
-        const bool ready = (++step, ::dup2(input, 0) == 0) && (++step, ::dup2(output, 1) == 1) &&
+        // The launcher's end of the pipe stays open across its exec.
+        const bool ready = ::fcntl(peakPipe[1], F_SETFD, 0) == 0 && (++step, ::dup2(input, 0) == 0) && (++step, ::dup2(output, 1) == 1) &&
                            (++step, ::dup2(errors, 2) == 2) &&
                            (!dropsToUnprivileged ||
                             ((++step, ::setgroups(0, nullptr) == 0) && (++step, ::setgid(kUnprivilegedGroup) == 0) &&
@@ -72,7 +105,7 @@ pid_t start(const ProgramRun& run, const std::string& out, const std::string& er
     } else if (pid < 0) {
         failure = std::string("cannot fork: ") + std::strerror(errno);
     }
-    for (const int fd : {input, output, errors, report[1]}) {
+    for (const int fd : {input, output, errors, report[1], peakPipe[1]}) {
         if (fd >= 0) ::close(fd);
     }
     if (pid > 0) {
@@ -90,6 +123,11 @@ pid_t start(const ProgramRun& run, const std::string& out, const std::string& er
         }
     }
     if (report[0] >= 0) ::close(report[0]);
+    if (pid > 0) {
+        peak = peakPipe[0];
+    } else {
+        ::close(peakPipe[0]);
+    }
     return pid;
 }
 
@@ -116,13 +154,13 @@ void runPrograms(std::vector<ProgramRun>& runs, const std::string& folder, std::
         started[i].err = name + ".err";
         std::string failure;
         started[i].at = std::chrono::steady_clock::now();
-        started[i].pid = start(runs[i], started[i].out, started[i].err, failure);
+        started[i].pid = start(runs[i], started[i].out, started[i].err, started[i].peak, failure);
         EXPECT_GT(started[i].pid, 0) << programPath() << ": " << failure;
     }
     // One waiter a run tells when it ends; at the deadline, what still runs is killed, which ends
     // its waiter too. A waiter looks at its run's end before reaping it, so a pid is never
-    // signalled after it has been reaped (and may stand for another process). Reaping with wait4
-    // gives that one child's usage, whatever else ends meanwhile.
+    // signalled after it has been reaped (and may stand for another process). The run's peak comes
+    // from its launcher, which reaped it; killed at the deadline, the launcher takes the run with it.
     std::mutex mutex;
     std::condition_variable endedOne;
     std::vector<bool> killed(runs.size(), false);
@@ -146,8 +184,12 @@ void runPrograms(std::vector<ProgramRun>& runs, const std::string& folder, std::
                 --running;
             }
             endedOne.notify_one();
+            // The run's own peak, as the launcher saw it end; the launcher's, where it was killed
+            // before it could say.
+            const std::optional<long> peak = readPeak(started[i].peak);
+            ::close(started[i].peak);
             struct rusage usage {};
-            if (::wait4(started[i].pid, nullptr, 0, &usage) == started[i].pid) runs[i].peakMemoryKiB = usage.ru_maxrss;
+            if (::wait4(started[i].pid, nullptr, 0, &usage) == started[i].pid) runs[i].peakMemoryKiB = peak.value_or(usage.ru_maxrss);
         });
     }
     {
