@@ -1,8 +1,10 @@
 #pragma once
 // How much memory a run of kpl that shows large pictures may hold, for the end-to-end tests of
-// pictures: at most kPictureRunMemoryKiB in the optimised build; in the sanitized one, whose
-// allocator holds several times as much and keeps what was freed for a while, what the same run on
-// small pictures held, plus kPictureRunSanitizerMarginKiB.
+// pictures: at most kPictureRunMemoryKiB in the optimised build, which is the bound a person's
+// program keeps. In the sanitized one, whose allocator keeps what was freed in lists of each size
+// it served (a picture's rows, tiles and coefficients are many sizes), a run holds several times
+// as much: there the bound only catches a run that keeps growing, at three times what the same
+// run on small pictures held, plus kPictureRunSanitizerMarginKiB.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -16,7 +18,7 @@ constexpr long kPictureRunSanitizerMarginKiB = 100 * 1024;
 
 // The bound of a run with large pictures, beside the peak of the same run with small ones.
 constexpr long pictureRunLimitKiB(long smallRunPeakKiB) {
-    return testing::kSanitizedBuild ? smallRunPeakKiB + kPictureRunSanitizerMarginKiB : kPictureRunMemoryKiB;
+    return testing::kSanitizedBuild ? 3 * smallRunPeakKiB + kPictureRunSanitizerMarginKiB : kPictureRunMemoryKiB;
 }
 
 // The sanitizer keeps freed memory resident for a while (its quarantine, 256 MB by default), which

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,20 @@ TEST_F(ProgramProcessTests, EachRunTellsItsOwnPeakMemoryAndTime) {
         EXPECT_GT(run.elapsed.count(), 0);
     }
     EXPECT_FALSE(runs[1].out.empty());
+}
+
+// A run forked from this process would count what this process held at the fork as its own: a
+// test holding large pictures made every later small run look large.
+TEST_F(ProgramProcessTests, ARunsPeakMemoryLeavesOutWhatTheTestHolds) {
+    constexpr std::size_t kHeld = 512u << 20;
+    std::vector<char> held(kHeld);
+    for (std::size_t i = 0; i < kHeld; i += 4096) held[i] = 1;
+    std::vector<testing::ProgramRun> runs = {{{"--version"}}};
+    testing::runPrograms(runs, homeDirectory());
+
+    EXPECT_TRUE(runs[0].ended && runs[0].status == 0) << runs[0].err;
+    EXPECT_LT(runs[0].peakMemoryKiB, static_cast<long>(kHeld >> 10) / 2);
+    EXPECT_EQ(held[kHeld - 4096], 1);
 }
 
 }  // namespace
