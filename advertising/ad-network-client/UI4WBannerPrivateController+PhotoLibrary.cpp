@@ -20,11 +20,7 @@ void UI4WBannerPrivateController::fwnprivate_saveImageToPhotoLibrary_(ns::Data b
     auto completion = [weak, address = std::move(address)](const std::optional<ns::Error>& error) {
         // Whoever watches the loads hears why a picture that came was not saved.
         auto url = address ? ns::URL::withString(*address) : std::nullopt;
-        if (error && url) {
-            const auto reason = error->userInfo().find(svc::kPhotoLibraryFailureReasonKey);
-            const auto because = reason != error->userInfo().end() ? reason->second.toString() : std::nullopt;
-            net::PictureAnswer::noteFailure(*url, "not saved (" + error->localizedDescription() + (because ? ": " + *because : "") + ")");
-        }
+        if (error && url) net::PictureAnswer::noteFailure(*url, svc::PhotoLibrary::whyNotSaved(*error));
         auto self = weak.lock();
         if (self && self->controllerIsActive()) self->imageRequestedByLandingPageDidFinishSavingWithError(error);
     };

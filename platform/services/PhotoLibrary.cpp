@@ -57,6 +57,12 @@ ns::Error PhotoLibrary::invalidDataError(std::optional<std::string> reason) {
     return ns::Error(kPhotoLibraryErrorDomain, kPhotoLibraryWriteInvalidDataError, std::move(info));
 }
 
+std::string PhotoLibrary::whyNotSaved(const ns::Error& error) {
+    const auto reason = error.userInfo().find(kPhotoLibraryFailureReasonKey);
+    const auto because = reason != error.userInfo().end() ? reason->second.toString() : std::nullopt;
+    return "not saved (" + error.localizedDescription() + (because ? ": " + *because : "") + ")";
+}
+
 ns::Error PhotoLibrary::abandonedError() {
     return ns::Error::withDescription(kPhotoLibraryErrorDomain, kPhotoLibraryWriteFailedError,
                                       "the run ended before the picture was written");

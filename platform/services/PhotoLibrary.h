@@ -116,6 +116,10 @@ public:
     // The images handed over whose files could not be written: they are lost.
     UnwrittenRecords unwrittenImages() const;
 
+    // Why a save failed, in the words of a failed picture's note: "not saved (DESCRIPTION: REASON)",
+    // the reason (kPhotoLibraryFailureReasonKey) when the error has one.
+    static std::string whyNotSaved(const ns::Error& error);
+
 private:
     friend class PhotoSave;
 

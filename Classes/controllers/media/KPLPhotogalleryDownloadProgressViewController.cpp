@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringUtilities.h"
 #include "platform/graphics/Image.h"
+#include "platform/net/PictureAnswer.h"
 #include "platform/net/URLError.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/ui/BarItems.h"
@@ -249,15 +250,20 @@ void KPLPhotogalleryDownloadProgressViewController::beginToDownloadPhoto(const s
         if (auto bar = screen->progressBar()) bar->setProgress(screen->progressForPhotoAtIndex(screen->downloadingPhotoIndex_, received, expected));
     });
     photoDownloadOperation_->setCompletionBlockWithSuccess(
-        [weak, generation](net::HTTPRequestOperation&, const ns::Data& body) {
+        [weak, generation](net::HTTPRequestOperation& operation, const ns::Data& body) {
             auto self = weak.lock();
             if (!self || generation != self->photoGeneration_) return;
+            const ns::URL address = operation.request().url();
             self->photoDownloadOperation_.reset();
-            self->photoDownloadDidFinishWithData(body);
+            self->photoDownloadDidFinishWithData(body, address);
         },
-        [weak, generation](net::HTTPRequestOperation&, const ns::Error& error) {
+        [weak, generation](net::HTTPRequestOperation& operation, const ns::Error& error) {
             auto self = weak.lock();
             if (!self || generation != self->photoGeneration_) return;
+            // Whoever watches the loads hears why the photo is skipped, as of any failed picture.
+            auto why = net::PictureAnswer::failureOf(operation.response().get());
+            if (!why) why = net::PictureAnswer::failureOfLoad(error, kMaximumPhotoLength);
+            if (why) net::PictureAnswer::noteFailure(operation.request().url(), *why);
             self->photoDownloadOperation_.reset();
             self->photoDownloadDidFailWithError(error);
         });
@@ -273,14 +279,15 @@ float KPLPhotogalleryDownloadProgressViewController::progressForPhotoAtIndex(std
     return static_cast<float>(std::clamp((static_cast<double>(index) + part) / static_cast<double>(count), 0.0, 1.0));
 }
 
-void KPLPhotogalleryDownloadProgressViewController::photoDownloadDidFinishWithData(const ns::Data& data) {
+void KPLPhotogalleryDownloadProgressViewController::photoDownloadDidFinishWithData(const ns::Data& data, const ns::URL& url) {
     if (aborted_) return;
     const std::uint64_t generation = photoGeneration_;
     std::weak_ptr<KPLPhotogalleryDownloadProgressViewController> weak = sharedSelf();
     // The library decodes the bytes off the main thread at their whole size; data that is no image
-    // it refuses: the photo is skipped.
+    // it refuses: the photo is skipped, and whoever watches the loads hears why.
     svc::PhotoLibrary::sharedInstance()->writeImageDataToSavedPhotosAlbum(
-        data, [weak, generation](const std::optional<ns::Error>& error) {
+        data, [weak, generation, url](const std::optional<ns::Error>& error) {
+            if (error) net::PictureAnswer::noteFailure(url, svc::PhotoLibrary::whyNotSaved(*error));
             auto self = weak.lock();
             if (self && generation == self->photoGeneration_) self->imageDidFinishSavingWithError(error);
         });

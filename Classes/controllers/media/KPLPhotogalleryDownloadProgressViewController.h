@@ -70,7 +70,7 @@ public:
                                                const std::optional<ns::Error>& error);
     void beginToDownloadPhotoAtIndex(std::size_t index, KPLPhotoQuality withQuality);
     void beginToDownloadPhoto(const std::shared_ptr<KPLPhoto>& photo, KPLPhotoQuality withQuality);
-    void photoDownloadDidFinishWithData(const ns::Data& data);
+    void photoDownloadDidFinishWithData(const ns::Data& data, const ns::URL& url);
     void photoDownloadDidFailWithError(const ns::Error& error);
     // The photo library's answer for the current photo.
     void imageDidFinishSavingWithError(const std::optional<ns::Error>& error);

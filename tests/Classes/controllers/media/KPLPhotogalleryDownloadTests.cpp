@@ -3,6 +3,7 @@
 #include "Classes/controllers/media/KPLPhotogalleryDownloadProgressViewController.h"
 #include "Classes/controllers/media/KPLPhotogalleryDownloadViewController.h"
 #include "platform/graphics/Image.h"
+#include "platform/net/LoadNotes.h"
 #include "platform/services/PhotoLibrary.h"
 #include "testing/MainLoop.h"
 #include "tests/Classes/controllers/media/MediaScreensTestSupport.h"
@@ -141,10 +142,19 @@ TEST_F(KPLPhotogalleryDownloadTests, SkippedPhotosAreCountedInTheFinalStatus) {
     // The second has no address, the third is missing on the server, the fourth is no picture.
     serve(photoList(4, {2}), {"3-full.png"});
     FakeURLProtocol::respond(std::string(kImages) + "4-full.png", FakeURLProtocol::Answer::text("not a picture", 200, "image/png"));
+    std::vector<std::string> notes;
+    net::LoadNotes::setListener([&notes](const std::string& what, const ns::URL& url, const std::string& why) {
+        notes.push_back(what + " " + url.absoluteString() + ": " + why);
+    });
     auto progress = start(2);
+    net::LoadNotes::setListener(nullptr);
     EXPECT_EQ(imagesAsked(), (std::vector<std::string>{"1-full.png", "3-full.png", "4-full.png"}));
     EXPECT_EQ(progress->savedPhotoCount(), 1u);
     EXPECT_EQ(status(*progress), "Gallery has been downloaded: 1 of 4 photos saved");
+    // Each photo skipped says why to whoever watches the loads.
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "picture failed " + std::string(kImages) + "3-full.png: an error status (404 not found)");
+    EXPECT_TRUE(notes[1].starts_with("picture failed " + std::string(kImages) + "4-full.png: not saved (Invalid data: ")) << notes[1];
     advance(KPLPhotogalleryDownloadProgressViewController::kCloseDelay);
     EXPECT_EQ(delegate->finished, 1);
 }
